@@ -1,0 +1,86 @@
+// Scratch folders, fixture paths and the toolkit assertion hook for tests.
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+#include <wx/log.h>
+#include <wx/string.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace testsupport {
+
+namespace {
+int g_ExpectDepth = 0;
+int g_AssertCount = 0;
+std::string g_LastAssert;
+
+void OnAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
+              const wxString& msg)
+{
+    std::string text = std::string(cond.utf8_str()) + ": " + std::string(msg.utf8_str());
+    if (g_ExpectDepth > 0) {
+        ++g_AssertCount;
+        g_LastAssert = std::string(msg.utf8_str());
+        return;
+    }
+    ADD_FAILURE_AT(std::string(file.utf8_str()).c_str(), line)
+        << "toolkit assertion in " << func.utf8_str() << ": " << text;
+}
+} // namespace
+
+TempDir::TempDir()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "reelkeeper-test-XXXXXX").string();
+    if (!mkdtemp(pattern.data()))
+        throw std::runtime_error("cannot make a scratch folder");
+    m_Path = pattern;
+}
+
+TempDir::~TempDir()
+{
+    std::error_code ec;
+    std::filesystem::remove_all(m_Path, ec);
+}
+
+std::string TempDir::file(const std::string& name) const { return m_Path + "/" + name; }
+
+std::string DataPath(const std::string& relative) { return std::string(REELKEEPER_TEST_DATA) + "/" + relative; }
+std::string SharedPath(const std::string& relative) { return std::string(REELKEEPER_SHARED_DIR) + "/" + relative; }
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+void WriteFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+ExpectAsserts::ExpectAsserts()
+{
+    if (g_ExpectDepth++ == 0) {
+        g_AssertCount = 0;
+        g_LastAssert.clear();
+    }
+}
+ExpectAsserts::~ExpectAsserts() { --g_ExpectDepth; }
+int ExpectAsserts::count() const { return g_AssertCount; }
+const std::string& ExpectAsserts::lastMessage() const { return g_LastAssert; }
+
+void InstallToolkitHooks()
+{
+    wxSetAssertHandler(OnAssert);
+    // A log window or dialog would hang a headless run.
+    delete wxLog::SetActiveTarget(new wxLogStderr());
+}
+
+} // namespace testsupport

@@ -1,0 +1,48 @@
+// Helpers shared by the test programs: scratch folders, fixture paths and the
+// assertion hook that turns a toolkit assertion into a test failure.
+#pragma once
+
+#include <string>
+
+namespace testsupport {
+
+// A fresh folder under the system's temporary folder, removed with its
+// contents when the object goes away.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::string& path() const { return m_Path; }
+    // path() + "/" + name
+    std::string file(const std::string& name) const;
+
+private:
+    std::string m_Path;
+};
+
+// The project's test data folder (tests/data) and the shared folder beside
+// the project (format fixtures and the like).
+std::string DataPath(const std::string& relative);
+std::string SharedPath(const std::string& relative);
+
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& bytes);
+
+// Toolkit assertions reached while this many guards are alive are expected
+// by the test and counted instead of failing it.
+class ExpectAsserts {
+public:
+    ExpectAsserts();
+    ~ExpectAsserts();
+    int count() const;
+    const std::string& lastMessage() const;
+};
+
+// Installs the assertion handler and the stderr log target; both test mains
+// call it first.
+void InstallToolkitHooks();
+
+} // namespace testsupport
