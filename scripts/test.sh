@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the headless tests, the GUI tests
-# under Xvfb when there is no display, and a short fuzz run of the storage
-# reader. Fails when the GUI tests did not run.
+# Builds everything and runs every test: the headless tests in parallel, then
+# the GUI tests one at a time under Xvfb (started here when there is no
+# display), then a short fuzz run when scripts/fuzz.sh exists. Exits non-zero
+# when anything fails, and also when GUI tests exist but did not all run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
@@ -16,31 +17,70 @@ XVFB_PID=""
 cleanup() { if [ -n "$XVFB_PID" ]; then kill "$XVFB_PID" 2>/dev/null || true; fi; }
 trap cleanup EXIT
 if [ -z "${DISPLAY:-}" ]; then
-  for n in $(seq 91 120); do
-    if [ ! -e /tmp/.X11-unix/X$n ] && [ ! -e /tmp/.X$n-lock ]; then break; fi
-  done
-  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  n=91
+  while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
+  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
   XVFB_PID=$!
-  export DISPLAY=":$n"
-  for _ in $(seq 50); do
-    [ -e /tmp/.X11-unix/X$n ] && break
+  for _ in $(seq 100); do
+    [ -e "/tmp/.X11-unix/X$n" ] && break
+    kill -0 "$XVFB_PID" 2>/dev/null || break
     sleep 0.1
   done
+  if [ ! -e "/tmp/.X11-unix/X$n" ]; then
+    echo "error: Xvfb did not start on display :$n" >&2
+    exit 1
+  fi
+  export DISPLAY=":$n"
 fi
 
 cd "$BUILD"
-ctest --output-on-failure -j "$JOBS" --timeout 600
+REPORTS="$BUILD/test-reports"
+mkdir -p "$REPORTS"
+rc=0
 
-# A GUI test program that could not reach a display fails above; here we also
-# make sure the GUI tests exist and ran at all.
-gui_count=$(ctest -N -L gui | sed -n 's/^Total Tests: //p')
-if [ -d "$ROOT/tests/gui" ] && ls "$ROOT"/tests/gui/*.cpp >/dev/null 2>&1; then
-  if [ "${gui_count:-0}" -eq 0 ]; then
-    echo "error: no GUI tests ran" >&2
-    exit 1
+# The count of a testsuite attribute in a ctest JUnit report (0 when absent).
+junit_count() { sed -n "s/^[[:space:]]*$2=\"\([0-9]*\)\".*/\1/p" "$1" | head -n 1 | grep . || echo 0; }
+
+echo "== headless tests"
+ctest -LE gui --output-on-failure -j "$JOBS" --timeout 600 --output-junit "$REPORTS/headless.xml" || rc=1
+if [ -f "$REPORTS/headless.xml" ]; then
+  skipped=$(junit_count "$REPORTS/headless.xml" skipped)
+  if [ "$skipped" -gt 0 ]; then echo "note: $skipped headless test(s) skipped" >&2; fi
+fi
+
+# GUI tests share one display, so they run one at a time. Listing them runs
+# the GUI test program once, which needs no display.
+gui_listed=$(ctest -N -L gui | sed -n 's/^Total Tests: //p')
+gui_listed=${gui_listed:-0}
+gui_sources=0
+if compgen -G "$ROOT/tests/gui/*.cpp" >/dev/null; then gui_sources=1; fi
+if [ "$gui_listed" -gt 0 ]; then
+  echo "== GUI tests on display $DISPLAY"
+  ctest -L gui --output-on-failure -j 1 --timeout 600 --output-junit "$REPORTS/gui.xml" || rc=1
+  gui_total=0; gui_skipped=0; gui_failed=0
+  if [ -f "$REPORTS/gui.xml" ]; then
+    gui_total=$(junit_count "$REPORTS/gui.xml" tests)
+    gui_skipped=$(junit_count "$REPORTS/gui.xml" skipped)
+    gui_failed=$(junit_count "$REPORTS/gui.xml" failures)
   fi
+  gui_ran=$((gui_total - gui_skipped))
+  echo "GUI tests: $gui_listed listed, $gui_ran ran, $gui_skipped skipped, $gui_failed failed"
+  if [ "$gui_total" -ne "$gui_listed" ] || [ "$gui_skipped" -ne 0 ]; then
+    echo "error: not every GUI test ran" >&2
+    rc=1
+  fi
+elif [ "$gui_sources" -eq 1 ]; then
+  echo "error: tests/gui has tests but none were built or listed" >&2
+  rc=1
 fi
 
 if [ -x "$ROOT/scripts/fuzz.sh" ]; then
-  bash "$ROOT/scripts/fuzz.sh"
+  bash "$ROOT/scripts/fuzz.sh" || rc=1
 fi
+
+if [ "$rc" -ne 0 ]; then
+  echo "TESTS FAILED" >&2
+else
+  echo "All tests passed."
+fi
+exit "$rc"

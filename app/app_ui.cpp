@@ -1,0 +1,280 @@
+// CApp: the start-up, the single-instance check, the crash handler and the
+// sounds.
+//
+// Start-up order matters and is the one below; each step relies on the ones
+// before it (the settings on the work area, the database search on the
+// settings' portable mode, the collection on the database's row counts, the
+// main window on everything). A step that fails shows its message and ends
+// start-up at once; what was opened until then is released at process end.
+#include "app/app.h"
+
+#include "app/bitmaps.h"
+#include "app/collection.h"
+#include "app/collection_seams.h"
+#include "app/paths.h"
+#if __has_include("app/prices.h")
+#include "app/prices.h"
+#define REELKEEPER_HAVE_PRICES 1
+#endif
+#include "app/schema.h"
+#include "app/settings.h"
+#include "app/skin.h"
+#include "app/startup.h"
+#include "app/storage_rules.h"
+#include "pages/panel_item.h"
+#include "pages/panel_person.h"
+#include "platform/platform.h"
+#include "search/panel_item_filtered_search.h"
+#include "services/thread.h"
+#include "ui/collection_links.h"
+#include "ui/frame.h"
+#include "ui/frame_main.h"
+#include "ui/globals.h"
+#include "ui/message_panel.h"
+
+#include <wx/debugrpt.h>
+#include <wx/display.h>
+#include <wx/filename.h>
+#include <wx/font.h>
+#include <wx/image.h>
+#include <wx/log.h>
+#include <wx/msgdlg.h>
+#include <wx/snglinst.h>
+#include <wx/sound.h>
+#include <wx/stdpaths.h>
+#include <wx/utils.h>
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <vector>
+
+const char* const InstanceCheckerName = "Reelkeeper";
+
+namespace {
+
+bool MessagesToStderr()
+{
+    const char* v = std::getenv("REELKEEPER_MESSAGES");
+    return v && wxString(v) == "stderr";
+}
+
+void DefaultStartupMessage(const wxString& text, const wxString& caption)
+{
+    if (MessagesToStderr() || !wxTheApp) {
+        std::fprintf(stderr, "%s: %s\n", static_cast<const char*>(caption.utf8_str()),
+                     static_cast<const char*>(text.utf8_str()));
+        std::fflush(stderr);
+        return;
+    }
+    wxMessageBox(text, caption, wxOK | wxCENTRE);
+}
+
+bool PathsReady = false;
+
+} // namespace
+
+std::function<void(const wxString&, const wxString&)> StartupMessageHook = DefaultStartupMessage;
+
+void ShowStartupMessage(const wxString& text, const wxString& caption)
+{
+    if (StartupMessageHook)
+        StartupMessageHook(text, caption);
+}
+
+wxBEGIN_EVENT_TABLE(CApp, wxApp)
+    EVT_TIMER(wxID_ANY, CApp::OnQueueTimer)
+wxEND_EVENT_TABLE()
+
+CApp::~CApp() { delete m_checker; }
+
+bool CApp::OnInit()
+{
+    // The program writes no log of its own; what the toolkit reports goes to
+    // stderr, never into a dialog.
+    delete wxLog::SetActiveTarget(new wxLogStderr());
+    return RunStartup();
+}
+
+bool CApp::RunStartup()
+{
+    // 1. Process set-up.
+    std::setlocale(LC_ALL, "C");
+    m_checker = new wxSingleInstanceChecker;
+    {
+        wxLogNull quiet; // a checker that cannot be made counts as no other instance
+        if (m_checker->Create(InstanceCheckerName) && m_checker->IsAnotherRunning())
+            return false;
+    }
+    wxHandleFatalExceptions(true);
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    OsDescription = wxGetOsDescription().Lower();
+    CKeyRouter::Install();
+
+    // 2. Images and the work area.
+    RegisterProgramFonts();
+    wxImage::AddHandler(new wxJPEGHandler);
+    wxImage::AddHandler(new wxPNGHandler);
+    LoadBuiltinBitmaps();
+    wxRect area = wxGetClientDisplayRect();
+    WorkAreaWidth = area.GetWidth();
+    WorkAreaHeight = area.GetHeight();
+    UsableScreenHeight = WorkAreaHeight - 5;
+
+    // 3. The executable's folder and portable mode.
+    InitProgramFolder(wxStandardPaths::Get().GetExecutablePath());
+
+    // 4, 5. Settings (with the style clamp and the proxy).
+    wxString message;
+    if (!ReadSettings(WorkAreaWidth, WorkAreaHeight, &message) && !message.empty())
+        ShowStartupMessage(message, "Message"); // the defaults serve
+
+    // 6. The movie database fixes the two data roots.
+    storage_rules::Install();
+    DatabaseSearchResult found = DatabaseSearch(PortableMode, ProgramFolder, Platform());
+    if (!found.m_Found) {
+        ShowStartupMessage(found.m_Message, "Message");
+        return false;
+    }
+
+    // 7, 8. Folders, the collection path and the working-copy path.
+    ProgramPaths::Init(found.m_AppDataPath, found.m_UserDataPath);
+    PathsReady = true;
+    MakeStartFolders();
+    std::vector<wxString> args;
+    for (int i = 1; i < argc; ++i)
+        args.push_back(argv[i]);
+    InitCollectionPaths(args);
+
+    // 9. Prices, when their database exists.
+    wxString prices = Path(GetDir(FolderKind::Databases)) / "english.movies.prices.dat";
+#ifdef REELKEEPER_HAVE_PRICES
+    if (wxFileName::FileExists(prices))
+        LoadPrices();
+#endif
+
+    // 10. Sounds.
+    wxString sounds = Platform().GetSoundFolder();
+    StartSoundPath = FindSound(sounds, "Windows Navigation Start.wav", "start.wav");
+    DingSoundPath = FindSound(sounds, "Windows Ding.wav", "ding.wav");
+
+    // 11. The movie database and its views.
+    wxString database = Path(GetDir(FolderKind::Databases)) / "english.movies.dat";
+    MovieDatabase = c4_Storage(static_cast<const char*>(database.fn_str()), 0);
+    if (!MovieDatabase.IsValid()) {
+        ShowStartupMessage("ERROR: the file \"english.movies.dat\" could not be read:\n\n" + database + "\n\n" +
+                               wxString(MovieDatabase.ErrorText()),
+                           "Message");
+        return false;
+    }
+    BindMovieDatabase(MovieDatabase);
+
+    // 12 to 15. The working copy, repaired or seeded, the record pass and the
+    // outdated-database check; a failure has shown its message.
+    Seams().ShowMessageBox = [](const wxString& caption, const wxString& text) { ShowStartupMessage(text, caption); };
+    CollectionOpenResult opened = OpenCollection(&message);
+    if (opened != CollectionOpenResult::Opened && opened != CollectionOpenResult::Created)
+        return false;
+    ConnectCollectionSeams();
+
+    // 16. The default skin.
+    BuildDefaultSkin();
+
+    // 17. Window geometry, the first movie and person, the popularity scale.
+    WindowGeometry geometry = ClampWindowGeometry(StartWindowGeometry, WorkAreaWidth, WorkAreaHeight);
+    CurrentMovie = ClampStoredRow(CurrentMovie, DatabaseMovieCount);
+    CurrentPerson = ClampStoredRow(CurrentPerson, DatabasePersonCount);
+    int highestVotes = DatabaseInfoView.GetSize() > 3 ? static_cast<int>(col::InfoValue(DatabaseInfoView[3])) : 0;
+    PopularityScale = ComputePopularityScale(highestVotes);
+
+    // 18. The main window.
+    CFrameMain* frame = new CFrameMain(MainWindowTitle(PortableMode), geometry.m_X, geometry.m_Y, geometry.m_Width,
+                                       geometry.m_Height, geometry.m_Maximized);
+    frame->m_WriteSettingsAtExit = true;
+    MainFrame = frame;
+    SetTopWindow(frame);
+    frame->Freeze();
+    if (MovieListMode == 1)
+        ItemFilteredSearchPanel->SetStatusFilter(StatusOwned, "owned", true);
+    else if (MovieListMode == 2)
+        ItemFilteredSearchPanel->SetStatusFilter(StatusInStores, "existing video is available in stores", true);
+    ItemFilteredSearchPanel->Search(true);
+    ItemPanel->ShowMovie(CurrentMovie);
+    PersonPanel->ShowPerson(CurrentPerson);
+    frame->Show();
+    frame->Thaw();
+
+    PictureProbeRunning = true;
+    MakeDirs(GetPictureFolder());
+    StartPictureServerProbe();
+
+    if (AutoUpdateCheck) {
+        CFrame* update = new CFrame(frame, MessageFrameTitleUpdate, FrameUpdate, 0, 0, 0);
+        update->Show();
+    }
+    frame->m_QueueTimer.SetOwner(this);
+    return true;
+}
+
+void CApp::OnQueueTimer(wxTimerEvent& event)
+{
+    // The picture requests come with the picture downloads; until then the
+    // queue is always empty, and the first tick stops the timer.
+    if (wxTimer* timer = &event.GetTimer())
+        timer->Stop();
+}
+
+void CApp::OnFatalException() { ReportFatalException(OsDescription); }
+
+wxString ReportFatalException(const wxString& os)
+{
+    if (!IsSupportedSystem(os)) {
+        ShowStartupMessage(UnsupportedSystemText, "Message");
+        return wxString();
+    }
+    ShowStartupMessage(CrashText, "Message");
+    wxString folder = PathsReady ? wxString(GetDir(FolderKind::Tmp)) : wxFileName::GetTempDir();
+    wxDebugReportCompress report;
+    report.SetCompressedFileDirectory(folder);
+    report.AddAll(wxDebugReport::Context_Exception);
+    if (!report.Process())
+        return wxString();
+    wxString written = wxFileName(report.GetCompressedFileName()).GetPath();
+    Platform().OpenPath(written);
+    return written;
+}
+
+void RegisterProgramFonts()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    for (const char* file : {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"})
+        if (wxFileName::FileExists(file))
+            wxFont::AddPrivateFont(file);
+}
+
+wxString FindSound(const wxString& folder, const char* first, const char* second)
+{
+    if (folder.empty())
+        return wxString();
+    for (const char* name : {first, second}) {
+        wxString path = wxFileName(folder, name).GetFullPath();
+        if (wxFileName::FileExists(path))
+            return path;
+    }
+    return wxString();
+}
+
+void PlaySoundAsync(const wxString& path)
+{
+    if (path.empty())
+        return;
+    wxLogNull quiet; // no sound device is no error
+    wxSound::Play(path, wxSOUND_ASYNC);
+}
+
+void PlayStartSound() { PlaySoundAsync(StartSoundPath); }
+void PlayDingSound() { PlaySoundAsync(DingSoundPath); }

@@ -1,0 +1,172 @@
+// Loading of the built-in pictures and the making of their darkened and
+// faint forms.
+#include "app/bitmaps.h"
+
+#include <wx/image.h>
+#include <wx/imagjpeg.h>
+#include <wx/imagpng.h>
+#include <wx/log.h>
+#include <wx/mstream.h>
+
+namespace {
+#include "art/generated/pictures.inc"
+
+#define RK_PICTURE(name) EmbeddedPicture{name, static_cast<unsigned int>(sizeof(name))}
+
+const EmbeddedPicture LargeIcons[IconCount] = {
+    RK_PICTURE(icon0_large_png),  RK_PICTURE(icon1_large_png),  RK_PICTURE(icon2_large_png),
+    RK_PICTURE(icon3_large_png),  RK_PICTURE(icon4_large_png),  RK_PICTURE(icon5_large_png),
+    RK_PICTURE(icon6_large_png),  RK_PICTURE(icon7_large_png),  RK_PICTURE(icon8_large_png),
+    RK_PICTURE(icon9_large_png),  RK_PICTURE(icon10_large_png), RK_PICTURE(icon11_large_png),
+    RK_PICTURE(icon12_large_png), RK_PICTURE(icon13_large_png), RK_PICTURE(icon14_large_png),
+};
+const EmbeddedPicture SmallIcons[IconCount] = {
+    RK_PICTURE(icon0_small_png),  RK_PICTURE(icon1_small_png),  RK_PICTURE(icon2_small_png),
+    RK_PICTURE(icon3_small_png),  RK_PICTURE(icon4_small_png),  RK_PICTURE(icon5_small_png),
+    RK_PICTURE(icon6_small_png),  RK_PICTURE(icon7_small_png),  RK_PICTURE(icon8_small_png),
+    RK_PICTURE(icon9_small_png),  RK_PICTURE(icon10_small_png), RK_PICTURE(icon11_small_png),
+    RK_PICTURE(icon12_small_png), RK_PICTURE(icon13_small_png), RK_PICTURE(icon14_small_png),
+};
+
+wxBitmap ToBitmap(const wxImage& image)
+{
+    return image.IsOk() ? wxBitmap(image) : wxBitmap();
+}
+
+void EnsureImageHandlers()
+{
+    // Start-up registers both (JPEG first); a caller that did not, such as a
+    // test, still gets working pictures.
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_JPEG))
+        wxImage::AddHandler(new wxJPEGHandler);
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+}
+} // namespace
+
+wxBitmap BackgroundTile;
+wxBitmap SearchBackgroundTile;
+int BackgroundTileWidth = 0;
+int BackgroundTileHeight = 0;
+wxBitmap NoMoviePictureBitmap;
+wxBitmap NoPersonPictureBitmap;
+wxBitmap NoPictureBitmap;
+wxBitmap IconBitmaps[IconCount];
+wxBitmap MarkBitmaps[MarkCount];
+wxBitmap DarkIconBitmaps[IconCount];
+wxBitmap DarkSmallIconBitmaps[IconCount];
+wxBitmap FaintSmallIconBitmaps[FaintIconCount];
+wxBitmap DvdBadgeBitmap;
+wxBitmap VhsBadgeBitmap;
+wxBitmap HdDvdBadgeBitmap;
+wxBitmap BluRayBadgeBitmap;
+wxBitmap UmdBadgeBitmap;
+
+EmbeddedPicture LargeIconPng(int index)
+{
+    return index >= 0 && index < IconCount ? LargeIcons[index] : EmbeddedPicture{nullptr, 0};
+}
+
+EmbeddedPicture SmallIconPng(int index)
+{
+    return index >= 0 && index < IconCount ? SmallIcons[index] : EmbeddedPicture{nullptr, 0};
+}
+
+EmbeddedPicture BuiltinPicturePng(BuiltinPicture which)
+{
+    switch (which) {
+    case BuiltinPicture::BackgroundTile: return RK_PICTURE(bgd_png);
+    case BuiltinPicture::SearchBackgroundTile: return RK_PICTURE(bgd2_png);
+    case BuiltinPicture::NoMoviePicture: return RK_PICTURE(nomovie_png);
+    case BuiltinPicture::NoPersonPicture: return RK_PICTURE(noperson_png);
+    case BuiltinPicture::NoPicture: return RK_PICTURE(novideo_png);
+    }
+    return EmbeddedPicture{nullptr, 0};
+}
+
+wxImage DecodePng(const EmbeddedPicture& picture)
+{
+    if (!picture.m_Data || picture.m_Size == 0)
+        return wxImage();
+    EnsureImageHandlers();
+    wxLogNull quiet;
+    wxMemoryInputStream stream(picture.m_Data, picture.m_Size);
+    wxImage image;
+    if (!image.LoadFile(stream, wxBITMAP_TYPE_PNG))
+        return wxImage();
+    // The toolkit turns an indexed image whose transparency is all-or-nothing
+    // into a mask; the icons are drawn by their alpha, so give them one.
+    if (image.HasMask() && !image.HasAlpha())
+        image.InitAlpha();
+    return image;
+}
+
+void DarkenImage(wxImage& image)
+{
+    if (!image.IsOk())
+        return;
+    unsigned char* p = image.GetData();
+    const long count = static_cast<long>(image.GetWidth()) * image.GetHeight();
+    for (long i = 0; i < count; ++i, p += 3) {
+        wxImage::HSVValue hsv = wxImage::RGBtoHSV(wxImage::RGBValue(p[0], p[1], p[2]));
+        hsv.value = hsv.value > 0.2 ? hsv.value - 0.2 : 0.0;
+        const wxImage::RGBValue rgb = wxImage::HSVtoRGB(hsv);
+        p[0] = rgb.red;
+        p[1] = rgb.green;
+        p[2] = rgb.blue;
+    }
+}
+
+void MakeImageFaint(wxImage& image)
+{
+    if (!image.IsOk())
+        return;
+    if (!image.HasAlpha())
+        image.InitAlpha();
+    unsigned char* a = image.GetAlpha();
+    const long count = static_cast<long>(image.GetWidth()) * image.GetHeight();
+    for (long i = 0; i < count; ++i)
+        a[i] = FaintAlpha(a[i]);
+}
+
+void LoadBuiltinBitmaps()
+{
+    EnsureImageHandlers();
+
+    BackgroundTile = ToBitmap(DecodePng(BuiltinPicturePng(BuiltinPicture::BackgroundTile)));
+    SearchBackgroundTile = ToBitmap(DecodePng(BuiltinPicturePng(BuiltinPicture::SearchBackgroundTile)));
+    BackgroundTileWidth = BackgroundTile.IsOk() ? BackgroundTile.GetWidth() : 0;
+    BackgroundTileHeight = BackgroundTile.IsOk() ? BackgroundTile.GetHeight() : 0;
+
+    NoPersonPictureBitmap = ToBitmap(DecodePng(BuiltinPicturePng(BuiltinPicture::NoPersonPicture)));
+    NoMoviePictureBitmap = ToBitmap(DecodePng(BuiltinPicturePng(BuiltinPicture::NoMoviePicture)));
+    NoPictureBitmap = ToBitmap(DecodePng(BuiltinPicturePng(BuiltinPicture::NoPicture)));
+    for (int i = 0; i < IconCount; ++i)
+        IconBitmaps[i] = ToBitmap(DecodePng(LargeIcons[i]));
+    for (int i = 0; i < MarkCount; ++i)
+        MarkBitmaps[i] = ToBitmap(DecodePng(SmallIcons[i]));
+
+    for (int i = 0; i < IconCount; ++i) {
+        wxImage large = DecodePng(LargeIcons[i]);
+        wxImage small = DecodePng(SmallIcons[i]);
+        DarkenImage(large);
+        DarkIconBitmaps[i] = ToBitmap(large);
+        if (i < FaintIconCount) {
+            wxImage faint = small.IsOk() ? small.Copy() : wxImage();
+            MakeImageFaint(faint);
+            FaintSmallIconBitmaps[i] = ToBitmap(faint);
+        }
+        DarkenImage(small);
+        DarkSmallIconBitmaps[i] = ToBitmap(small);
+    }
+
+    // The badges are pixel tables with a transparent colour; the toolkit
+    // makes their masks. They are built here rather than with the
+    // process-wide objects because no bitmap can be made before the toolkit
+    // is initialised.
+    DvdBadgeBitmap = wxBitmap(badge_dvd_xpm);
+    VhsBadgeBitmap = wxBitmap(badge_vhs_xpm);
+    HdDvdBadgeBitmap = wxBitmap(badge_hddvd_xpm);
+    BluRayBadgeBitmap = wxBitmap(badge_bluray_xpm);
+    UmdBadgeBitmap = wxBitmap(badge_umd_xpm);
+}

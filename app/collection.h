@@ -1,0 +1,109 @@
+// The user's collection as the program holds it for a run: the working copy
+// made from the collection file at start-up, the record counts and indexes
+// that are not stored, and the counters that the menus and pages show.
+//
+// Order of start-up: OpenCollection runs after the movie database is bound
+// (it needs DatabasePersonCount and DatabaseMovieCount) and after the
+// program's storage rules are installed. It copies the collection file over
+// the working copy, opens and binds the working copy, repairs an existing
+// collection's derived chains or seeds a new one, and then runs the record
+// pass. The collection file itself is never written here.
+//
+// Everything here is touched by the GUI thread only.
+#pragma once
+
+#include <wx/string.h>
+
+#include <cstdint>
+#include <string>
+
+// ---------------------------------------------------------------------------
+// Process-wide values, filled by OpenCollection and kept by the record code.
+
+// The three change stamps this process last wrote into the working copy's
+// info rows 2 to 4, or read from them at start-up.
+extern int32_t CurrentChangeStamps[3];
+
+// Records of the blocked tables, row 0 included: the next RecordId to use.
+extern int CollectionPersonCount;
+extern int CollectionMovieCount;
+// Rows of the owned tables, placeholder row 0 included.
+extern int PackRecordCount;
+extern int VideoRecordCount;
+extern int PackElementRecordCount;
+extern int PackLinkRecordCount;
+
+// Counters shown by the pop-up menu and the pages.
+extern int RatedPersonCount;
+extern int OwnedMovieCount;      // movies with an owned video or pack link
+extern int FileLinkedMovieCount; // movies with a video or pack whose Location is a file
+extern int LoanedMovieCount;
+extern int RatedMovieCount;
+extern int WishedMovieCount;
+extern int OrderedMovieCount;
+
+// The RecordId of the movie shown on the movie page and of the person shown on
+// the person page, 0 for none (kept by the pages; followed by record moves).
+extern int CurrentMovieRecord;
+extern int CurrentPersonRecord;
+
+// Info rows of the collection.
+constexpr int kCollectionInfoRows = 39;
+constexpr int kInfoStampRow = 2;          // rows 2, 3, 4
+constexpr int kInfoLastMediaTypeRow = 8;
+constexpr int kInfoRecentLanguagesRow = 9;
+constexpr int kInfoRecentSubtitlesRow = 19;
+constexpr int kInfoRecentDetailsRow = 29;
+
+// The address the outdated-database message sends the user to.
+extern const char* const MakerWebSite;
+
+// ---------------------------------------------------------------------------
+// Opening.
+
+enum class CollectionOpenResult {
+    Opened,        // an existing collection, repaired and counted
+    Created,       // a new collection seeded and committed in the working copy
+    CopyFailed,    // the collection file could not be copied over the working copy
+    OpenFailed,    // the working copy could not be opened as a storage
+    Refused,       // rows in the collection but no info rows: not seeded, left untouched
+    Damaged,       // a reference or chain points outside its view or loops
+    CommitFailed,  // a new collection could not be committed
+    Outdated,      // records name persons or movies beyond the movie database
+};
+
+// Start-up's opening of the collection (see the order above). On failure
+// the message box is shown through the seams, `message` receives its text,
+// and start-up must end. CollectionPath, WorkingCopyPath and the Tmp folder
+// come from the paths; the stamps of a new collection from StampRandom().
+CollectionOpenResult OpenCollection(wxString* message = nullptr);
+
+// The same on explicit files, for tools and tests.
+CollectionOpenResult OpenCollectionFiles(const wxString& collectionPath, const wxString& workingCopyPath,
+                                         wxString* message = nullptr);
+
+// The working copy's views already bound: decides new or existing, repairs
+// or seeds, and runs the record pass (no copy, no file names in messages but
+// `fileName`).
+CollectionOpenResult PrepareBoundCollection(const wxString& fileName, wxString* message);
+
+// The pieces, for tests and benchmarks.
+// Rebuilds the name order of the packs and every movie's chain of owned
+// videos from the videos' movie references (videos of one movie in row
+// order, from its lowest row); movies without videos get no chain.
+void RepairCollectionChains();
+// An empty text when every reference and chain of the collection stays
+// inside its view and no chain loops; else what is damaged.
+wxString CheckCollectionIntegrity();
+// Fills the record indexes and the counters; false when a record names a
+// person or movie beyond the database ("person" or "movie" in missingKind).
+bool RunRecordPass(wxString* missingKind);
+// The outdated-database message for "person" or "movie".
+wxString OutdatedDatabaseMessage(const wxString& missingKind);
+
+// Whether the movie record has an owned video, or a pack, whose Location is
+// a file path. Walks are bounded by their views.
+bool MovieRecordIsFileLinked(int record);
+
+// Sets every value above to its state before any collection is opened.
+void ResetCollectionState();

@@ -1,0 +1,246 @@
+// Program folders and paths: the path builder, the two data roots, the data
+// folders, the database search and the collection's paths.
+#include "app/paths.h"
+
+#include "platform/platform.h"
+
+#include <wx/debug.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/log.h>
+#include <wx/utils.h>
+
+#include <algorithm>
+
+wxString ExecutablePath;
+wxString ProgramFolder;
+bool PortableMode = false;
+wxString CollectionPath;
+wxString WorkingCopyPath;
+
+wxString ProgramPaths::ms_AppDataPath;
+wxString ProgramPaths::ms_UserDataPath;
+
+namespace {
+
+const char* const DatabaseFile = "Databases/english.movies.dat";
+
+bool HoldsDatabase(const wxString& root)
+{
+    return !root.empty() && wxFileName::FileExists(root + DatabaseFile);
+}
+
+} // namespace
+
+Path::Path(const wxString& basedir) : m_Path(basedir)
+{
+    wxASSERT_MSG(!basedir.empty(), "Base directory must be non-empty");
+    // The root folder "/" keeps its only separator.
+    if (m_Path.size() > 1 && (m_Path.EndsWith("/") || m_Path.EndsWith("\\")))
+        m_Path.RemoveLast();
+}
+
+Path& Path::operator/(const wxString& component)
+{
+    const bool hasSeparator = component.Contains("/") || component.Contains("\\");
+    wxASSERT_MSG(!hasSeparator, "Path component shouldn't include path separators");
+    const bool namesEntry = !component.empty() && component != "." && component != "..";
+    wxASSERT_MSG(namesEntry, "Path component must name a file or folder");
+    if (hasSeparator || !namesEntry)
+        return *this;
+    if (!m_Path.empty() && !m_Path.EndsWith("/"))
+        m_Path += "/";
+    m_Path += component;
+    return *this;
+}
+
+void ProgramPaths::Init(const wxString& appDataPath, const wxString& userDataPath)
+{
+    if (ms_AppDataPath != appDataPath)
+        ms_AppDataPath = appDataPath;
+    if (ms_UserDataPath != userDataPath)
+        ms_UserDataPath = userDataPath;
+    MakeDirs(ms_UserDataPath);
+}
+
+wxString ProgramPaths::GetUserData()
+{
+    wxASSERT_MSG(!ms_UserDataPath.empty(), "Forgot to initialize?");
+    return ms_UserDataPath;
+}
+
+wxString ProgramPaths::GetAppData()
+{
+    wxASSERT_MSG(!ms_AppDataPath.empty(), "Forgot to initialize?");
+    return ms_AppDataPath;
+}
+
+wxString FolderName(FolderKind kind)
+{
+    switch (kind) {
+    case FolderKind::Databases: return "Databases";
+    case FolderKind::Images: return "Images";
+    case FolderKind::Backups: return "Backups";
+    case FolderKind::Export: return "Export";
+    case FolderKind::Skins: return "Skins";
+    case FolderKind::Tmp: return "Tmp";
+    }
+    wxFAIL_MSG("unknown folder kind");
+    return "Tmp";
+}
+
+Path GetDirPath(FolderKind kind)
+{
+    const bool shared = kind == FolderKind::Databases || kind == FolderKind::Images;
+    const wxString root = shared ? ProgramPaths::GetAppData() : ProgramPaths::GetUserData();
+    return Path(root) / FolderName(kind);
+}
+
+Path GetDir(FolderKind kind)
+{
+    Path dir = GetDirPath(kind);
+    // Before the roots are set the path is relative: nothing is made then.
+    if (wxFileName(dir).IsAbsolute())
+        MakeDirs(dir);
+    return dir;
+}
+
+Path GetPictureFolder() { return GetDir(FolderKind::Images) / "RivuzoDev"; }
+
+bool MakeDirs(const wxString& folder)
+{
+    if (folder.empty())
+        return false;
+    if (wxFileName::DirExists(folder))
+        return true;
+    wxLogNull quiet;
+    return wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL) && wxFileName::DirExists(folder);
+}
+
+bool IsAbsolutePath(const wxString& text)
+{
+    return text.Mid(1, 2) == ":\\" || text.Contains("\\\\") || text.Contains("//") || text.StartsWith("/");
+}
+
+void ExpandLeadingVariable(wxString& text)
+{
+    if (!text.StartsWith("%"))
+        return;
+    text.Remove(0, 1);
+    int end = text.Find('%');
+    if (end == wxNOT_FOUND)
+        return;
+    wxString value;
+    if (!wxGetEnv(text.Left(end), &value))
+        value.clear();
+    text = value + text.Mid(end + 1);
+}
+
+DatabaseSearchResult DatabaseSearch(bool portable, const wxString& programFolder, const CPlatform& platform)
+{
+    DatabaseSearchResult result;
+    std::vector<wxString> tried; // roots, in the order tried
+    auto tryRoot = [&tried](const wxString& root) {
+        if (std::find(tried.begin(), tried.end(), root) == tried.end())
+            tried.push_back(root);
+        return HoldsDatabase(root);
+    };
+    wxArrayString sharedRoots;
+    for (wxString dir : platform.GetSharedDataFolders()) {
+        ExpandLeadingVariable(dir);
+        if (!dir.empty())
+            sharedRoots.push_back(dir + (dir.EndsWith("/") ? "" : "/") + "Reelkeeper/");
+    }
+
+    wxString shared, user;
+    if (portable) {
+        shared = user = programFolder;
+        tryRoot(shared);
+    } else {
+        wxString documents = platform.GetDocumentsFolder();
+        ExpandLeadingVariable(documents);
+        if (documents.empty())
+            documents = wxGetHomeDir() + "/Documents";
+        user = documents + (documents.EndsWith("/") ? "" : "/") + "Reelkeeper/";
+        for (const wxString& root : sharedRoots) {
+            if (tryRoot(root)) {
+                shared = root;
+                break;
+            }
+        }
+    }
+    // Last resort: the shared data folders not tried yet, so that a portable
+    // program folder without a database still finds an installed one.
+    if (!HoldsDatabase(shared)) {
+        for (const wxString& root : sharedRoots) {
+            if (std::find(tried.begin(), tried.end(), root) != tried.end())
+                continue;
+            shared = root;
+            if (tryRoot(root))
+                break;
+        }
+    }
+
+    for (const wxString& root : tried)
+        result.m_Searched.push_back(root + DatabaseFile);
+    if (HoldsDatabase(shared)) {
+        result.m_Found = true;
+        result.m_AppDataPath = shared;
+        result.m_UserDataPath = user;
+        return result;
+    }
+    // The final candidate first, then the others in the order tried.
+    if (shared.empty() && !tried.empty())
+        shared = tried.back();
+    result.m_Message = "ERROR: the file \"english.movies.dat\" couldn't be found\n\nSearched those locations:\n\n";
+    result.m_Message += shared + DatabaseFile;
+    for (const wxString& root : tried) {
+        if (root != shared)
+            result.m_Message += "\n" + root + DatabaseFile;
+    }
+    return result;
+}
+
+wxString GetUpdaterFilePath() { return GetDir(FolderKind::Tmp) / "ReelkeeperUpdater.exe"; }
+
+void MakeStartFolders()
+{
+    GetDir(FolderKind::Databases);
+    GetDir(FolderKind::Tmp);
+    const wxString updater = GetUpdaterFilePath();
+    if (wxFileName::FileExists(updater)) {
+        wxLogNull quiet;
+        wxRemoveFile(updater);
+    }
+}
+
+wxString WorkingCopyName(const wxString& collectionPath)
+{
+    wxString name = collectionPath;
+    name.Replace(":\\", "_");
+    name.Replace("\\", "_");
+    name.Replace("/", "_");
+    name.Replace(" ", "_");
+    // "." and ".." would name the Tmp folder or its parent.
+    if (name.empty() || name == "." || name == "..")
+        name = wxString('_', std::max<size_t>(name.size(), 1));
+    return name;
+}
+
+void InitProgramFolder(const wxString& executablePath)
+{
+    ExecutablePath = executablePath;
+    ProgramFolder = wxFileName(executablePath).GetPath(wxPATH_GET_VOLUME | wxPATH_GET_SEPARATOR);
+    PortableMode = wxFileName::FileExists(ProgramFolder + "Portable.txt");
+}
+
+void InitCollectionPaths(const std::vector<wxString>& args)
+{
+    // Linux has no short path forms: the argument is the long form already.
+    // An empty argument names no file, so it counts as none.
+    if (!args.empty() && !args[0].empty())
+        CollectionPath = args[0];
+    else
+        CollectionPath = Path(ProgramPaths::GetUserData()) / "MyReelkeeping.reel";
+    WorkingCopyPath = GetDir(FolderKind::Tmp) / WorkingCopyName(CollectionPath);
+}

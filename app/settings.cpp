@@ -1,0 +1,530 @@
+// The settings stores, the settings text of portable mode and its escape
+// form, and the readers and writers of every key.
+#include "app/settings.h"
+
+#include "app/paths.h"
+#include "platform/platform.h"
+
+#include <wx/ffile.h>
+#include <wx/file.h>
+#include <wx/fileconf.h>
+#include <wx/filename.h>
+#include <wx/log.h>
+#include <wx/utils.h>
+
+#include <cctype>
+#include <climits>
+
+wxString PriceMediaFilter;
+int MovieListMode = 0;
+wxString ExportFileName = "list";
+int PriceChangeDays = 10;
+wxString LastScanFolder;
+bool ShowPriceOnMoviePage = true;
+bool ShowPriceInFilmography = true;
+bool ShowPriceInResults = true;
+bool ShowPriceInPacks = true;
+bool AutoUpdateCheck = true;
+int CurrentMovie = 17191;
+int CurrentPerson = 453;
+wxString ProxyAddress;
+WindowGeometry StartWindowGeometry;
+GridSettingsValues GridSettings;
+wxString SettingsText;
+
+namespace {
+
+const char* const SettingsFileName = "Portable.txt";
+const wxUniChar EscapeChar = '|';
+
+// The configuration file object; created on first use, kept until
+// CloseSettingsStore. It is not destroyed with the statics: the toolkit may
+// be gone by then.
+wxFileConfig* ms_Config = nullptr;
+// "Portable.txt" existed but could not be read: writing it back at exit
+// would replace the user's settings by defaults.
+bool ms_PortableUnreadable = false;
+
+wxString PortableFilePath() { return ProgramFolder + SettingsFileName; }
+
+wxString DefaultScanFolder() { return wxGetHomeDir(); }
+
+bool EnsureConfigFolder(wxString* message)
+{
+    const wxString folder = wxFileName(ConfigStorePath()).GetPath();
+    if (MakeDirs(folder))
+        return true;
+    if (message)
+        *message = wxString::Format("The settings folder \"%s\" could not be created, so changed settings "
+                                    "cannot be saved. Please check that this folder can be made.",
+                                    folder);
+    return false;
+}
+
+wxFileConfig& Config()
+{
+    if (!ms_Config) {
+        wxLogNull quiet; // an unreadable file gives defaults, not a log window
+        ms_Config = new wxFileConfig("Reelkeeper", wxEmptyString, ConfigStorePath(), wxEmptyString,
+                                     wxCONFIG_USE_LOCAL_FILE);
+        // A folder named "$HOME" must stay that name.
+        ms_Config->SetExpandEnvVars(false);
+    }
+    return *ms_Config;
+}
+
+bool FlushConfig(wxString* message)
+{
+    bool ok = EnsureConfigFolder(message);
+    if (!ok)
+        return false;
+    {
+        wxLogNull quiet;
+        ok = Config().Flush();
+    }
+    if (!ok && message)
+        *message = wxString::Format("The settings could not be saved to \"%s\".", ConfigStorePath());
+    return ok;
+}
+
+void AppendSettingLine(const wxString& key, const wxString& value)
+{
+    if (!SettingsText.empty() && !SettingsText.EndsWith("\n"))
+        SettingsText += "\n";
+    SettingsText += key + " = " + EncodeSettingValue(value) + "\n";
+}
+
+void SetPortableLine(const wxString& key, const wxString& value)
+{
+    if (!ReplaceSettingLine(SettingsText, key, value))
+        AppendSettingLine(key, value);
+}
+
+bool DecodeUtf8(const char* data, size_t size, wxString& text)
+{
+    text = wxString::FromUTF8(data, size);
+    return size == 0 || !text.empty();
+}
+
+void AppendCodePoint(wxString& text, wxUint32 code)
+{
+    if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        code = 0xFFFD;
+    text += wxUniChar(code);
+}
+
+wxString DecodeUtf16(const std::string& bytes, size_t start, bool bigEndian)
+{
+    wxString text;
+    const size_t count = (bytes.size() - start) / 2;
+    auto unit = [&](size_t i) {
+        unsigned char a = bytes[start + 2 * i], b = bytes[start + 2 * i + 1];
+        return static_cast<wxUint32>(bigEndian ? (a << 8) | b : (b << 8) | a);
+    };
+    for (size_t i = 0; i < count; ++i) {
+        wxUint32 u = unit(i);
+        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < count) {
+            wxUint32 low = unit(i + 1);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                AppendCodePoint(text, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
+                ++i;
+                continue;
+            }
+        }
+        AppendCodePoint(text, u);
+    }
+    return text;
+}
+
+wxString DecodeUtf32(const std::string& bytes, size_t start, bool bigEndian)
+{
+    wxString text;
+    for (size_t i = start; i + 4 <= bytes.size(); i += 4) {
+        const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes.data() + i);
+        wxUint32 u = bigEndian ? (wxUint32(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3]
+                               : (wxUint32(p[3]) << 24) | (p[2] << 16) | (p[1] << 8) | p[0];
+        AppendCodePoint(text, u);
+    }
+    return text;
+}
+
+bool StartsWithBytes(const std::string& bytes, const char* prefix, size_t size)
+{
+    return bytes.size() >= size && bytes.compare(0, size, prefix, size) == 0;
+}
+
+int HexValue(wxUniChar c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+bool ReadPortableFile(wxString* message)
+{
+    SettingsText.clear();
+    ms_PortableUnreadable = false;
+    const wxString path = PortableFilePath();
+    if (!wxFileName::FileExists(path))
+        return true;
+    wxFFile file;
+    std::string bytes;
+    bool ok;
+    {
+        wxLogNull quiet;
+        ok = file.Open(path, "rb");
+        if (ok) {
+            char buffer[4096];
+            size_t n;
+            while ((n = file.Read(buffer, sizeof buffer)) > 0)
+                bytes.append(buffer, n);
+            ok = !file.Error();
+        }
+    }
+    if (!ok) {
+        ms_PortableUnreadable = true;
+        if (message)
+            *message = wxString::Format("The settings file \"%s\" could not be read. The program starts with the "
+                                        "default settings and leaves the file as it is.",
+                                        path);
+        return false;
+    }
+    SettingsText = DecodeSettingsBytes(bytes);
+    // A file saved with Windows line ends throughout: its lines end at "\r\n".
+    const size_t lineFeeds = SettingsText.Freq('\n');
+    if (lineFeeds > 0) {
+        wxString probe = SettingsText;
+        if (probe.Replace("\r\n", "\n") == lineFeeds)
+            SettingsText = probe;
+    }
+    if (!SettingsText.empty() && !SettingsText.EndsWith("\n"))
+        SettingsText += "\n";
+    return true;
+}
+
+bool WritePortableFile(wxString* message)
+{
+    const wxString path = PortableFilePath();
+    if (ms_PortableUnreadable) {
+        if (message)
+            *message = wxString::Format("The settings file \"%s\" could not be read at start-up, so it was left "
+                                        "as it is and the settings of this session are not saved.",
+                                        path);
+        return false;
+    }
+    const wxScopedCharBuffer bytes = SettingsText.utf8_str();
+    bool ok;
+    {
+        wxLogNull quiet;
+        // The new text goes to a scratch file that replaces the old one only
+        // when complete: a full disk leaves the old settings in place.
+        wxTempFile file;
+        ok = file.Open(path) && file.Write(bytes.data(), bytes.length()) && file.Commit();
+    }
+    if (!ok && message)
+        *message = wxString::Format("The settings could not be written to \"%s\". The settings changed "
+                                    "since the program started are not saved.",
+                                    path);
+    return ok;
+}
+
+} // namespace
+
+wxString GridSettingsSuffix(GridSettingsSet set)
+{
+    switch (set) {
+    case GridSettingsSet::Item: return "Item";
+    case GridSettingsSet::Person: return "Person";
+    case GridSettingsSet::ItemFiltered: return "Item.Filtered";
+    case GridSettingsSet::PersonFiltered: return "Person.Filtered";
+    case GridSettingsSet::ItemString: return "Item.String";
+    case GridSettingsSet::PersonString: return "Person.String";
+    }
+    return "Item";
+}
+
+int ClampGridStyle(int style) { return style >= 0 && style <= 2 ? style : -1; }
+
+wxString DecodeSettingsBytes(const std::string& bytes)
+{
+    wxString text;
+    if (StartsWithBytes(bytes, "\xEF\xBB\xBF", 3)) {
+        if (!DecodeUtf8(bytes.data() + 3, bytes.size() - 3, text))
+            text = wxString(bytes.data() + 3, wxConvISO8859_1, bytes.size() - 3);
+        return text;
+    }
+    if (StartsWithBytes(bytes, "\xFF\xFE\0\0", 4))
+        return DecodeUtf32(bytes, 4, false);
+    if (StartsWithBytes(bytes, "\0\0\xFE\xFF", 4))
+        return DecodeUtf32(bytes, 4, true);
+    if (StartsWithBytes(bytes, "\xFF\xFE", 2))
+        return DecodeUtf16(bytes, 2, false);
+    if (StartsWithBytes(bytes, "\xFE\xFF", 2))
+        return DecodeUtf16(bytes, 2, true);
+    if (!DecodeUtf8(bytes.data(), bytes.size(), text))
+        text = wxString(bytes.data(), wxConvISO8859_1, bytes.size());
+    return text;
+}
+
+int FindSettingLine(const wxString& text, const wxString& key)
+{
+    const wxString search = key + " = ";
+    if (text.StartsWith(search))
+        return 0;
+    size_t pos = text.find("\n" + search);
+    return pos == wxString::npos ? wxNOT_FOUND : static_cast<int>(pos + 1);
+}
+
+bool FindSettingValue(const wxString& text, const wxString& key, wxString& stored)
+{
+    int pos = FindSettingLine(text, key);
+    if (pos == wxNOT_FOUND)
+        return false;
+    const size_t start = pos + key.size() + 3;
+    const size_t end = text.find('\n', start);
+    stored = text.substr(start, end == wxString::npos ? wxString::npos : end - start);
+    return true;
+}
+
+wxString EncodeSettingValue(const wxString& value)
+{
+    wxString stored;
+    stored.reserve(value.size());
+    for (wxUniChar c : value) {
+        wxUint32 code = c.GetValue();
+        if (code < 32 || code == 127 || c == EscapeChar)
+            stored += wxString::Format("|%02X", code);
+        else
+            stored += c;
+    }
+    return stored;
+}
+
+wxString DecodeSettingValue(const wxString& stored)
+{
+    wxString value;
+    value.reserve(stored.size());
+    for (size_t i = 0; i < stored.size(); ++i) {
+        wxUniChar c = stored[i];
+        if (c == EscapeChar && i + 2 < stored.size() && HexValue(stored[i + 1]) >= 0 && HexValue(stored[i + 2]) >= 0) {
+            value += wxUniChar(HexValue(stored[i + 1]) * 16 + HexValue(stored[i + 2]));
+            i += 2;
+            continue;
+        }
+        value += c;
+    }
+    return value;
+}
+
+int ParseSettingInt(const wxString& stored)
+{
+    size_t i = 0;
+    while (i < stored.size() && (stored[i] == ' ' || stored[i] == '\t' || stored[i] == '\r' || stored[i] == '\v' ||
+                                 stored[i] == '\f'))
+        ++i;
+    bool negative = false;
+    if (i < stored.size() && (stored[i] == '+' || stored[i] == '-')) {
+        negative = stored[i] == '-';
+        ++i;
+    }
+    long long value = 0;
+    bool digits = false;
+    for (; i < stored.size() && stored[i] >= '0' && stored[i] <= '9'; ++i) {
+        digits = true;
+        value = value * 10 + (stored[i] - '0');
+        if (value > static_cast<long long>(INT_MAX) + 1)
+            return 0;
+    }
+    if (!digits)
+        return 0;
+    if (negative)
+        value = -value;
+    if (value < INT_MIN || value > INT_MAX)
+        return 0;
+    return static_cast<int>(value);
+}
+
+bool ReplaceSettingLine(wxString& text, const wxString& key, const wxString& value)
+{
+    int pos = FindSettingLine(text, key);
+    if (pos == wxNOT_FOUND)
+        return false;
+    size_t end = text.find('\n', pos);
+    const wxString line = key + " = " + EncodeSettingValue(value);
+    text.replace(pos, end == wxString::npos ? wxString::npos : end - pos, line);
+    return true;
+}
+
+bool ReplaceSettingLine(const wxString& key, const wxString& value) { return ReplaceSettingLine(SettingsText, key, value); }
+
+wxString ConfigStorePath() { return Platform().GetConfigFolder() + "/Reelkeeper/Reelkeeper.conf"; }
+
+wxString ReadTextSetting(const wxString& key, const wxString& defaultValue)
+{
+    if (PortableMode) {
+        wxString stored;
+        if (FindSettingValue(SettingsText, key, stored))
+            return DecodeSettingValue(stored);
+        AppendSettingLine(key, defaultValue);
+        return defaultValue;
+    }
+    wxString value;
+    Config().Read(key, &value, defaultValue);
+    return value;
+}
+
+int ReadIntSetting(const wxString& key, int defaultValue)
+{
+    if (PortableMode) {
+        wxString stored;
+        if (FindSettingValue(SettingsText, key, stored))
+            return ParseSettingInt(stored);
+        AppendSettingLine(key, wxString::Format("%d", defaultValue));
+        return defaultValue;
+    }
+    wxString stored;
+    if (!Config().Read(key, &stored))
+        return defaultValue;
+    return ParseSettingInt(stored);
+}
+
+bool ReadBoolSetting(const wxString& key, bool defaultValue)
+{
+    if (PortableMode) {
+        wxString stored;
+        if (FindSettingValue(SettingsText, key, stored))
+            return stored.StartsWith("Y");
+        AppendSettingLine(key, defaultValue ? "Y" : "N");
+        return defaultValue;
+    }
+    bool value = defaultValue;
+    Config().Read(key, &value, defaultValue);
+    return value;
+}
+
+bool WriteTextSetting(const wxString& key, const wxString& value, wxString* message)
+{
+    if (PortableMode) {
+        SetPortableLine(key, value);
+        return true;
+    }
+    Config().Write(key, value);
+    return FlushConfig(message);
+}
+
+bool WriteIntSetting(const wxString& key, int value, wxString* message)
+{
+    if (PortableMode) {
+        SetPortableLine(key, wxString::Format("%d", value));
+        return true;
+    }
+    Config().Write(key, static_cast<long>(value));
+    return FlushConfig(message);
+}
+
+bool WriteBoolSetting(const wxString& key, bool value, wxString* message)
+{
+    if (PortableMode) {
+        SetPortableLine(key, value ? "Y" : "N");
+        return true;
+    }
+    Config().Write(key, value);
+    return FlushConfig(message);
+}
+
+bool ReadSettings(int workAreaWidth, int workAreaHeight, wxString* message)
+{
+    bool ok;
+    if (PortableMode) {
+        ok = ReadPortableFile(message);
+    } else {
+        CloseSettingsStore();
+        ok = EnsureConfigFolder(message);
+    }
+
+    // The order is the order of the lines a new "Portable.txt" receives.
+    PriceMediaFilter = ReadTextSetting("filter", wxString());
+    MovieListMode = ReadIntSetting("mode", 0);
+    ExportFileName = ReadTextSetting("print", "list");
+    PriceChangeDays = ReadIntSetting("change", 10);
+    LastScanFolder = ReadTextSetting("scan", DefaultScanFolder());
+    ShowPriceOnMoviePage = ReadBoolSetting("panel", true);
+    ShowPriceInFilmography = ReadBoolSetting("filmo", true);
+    ShowPriceInResults = ReadBoolSetting("results", true);
+    ShowPriceInPacks = ReadBoolSetting("packs", true);
+    AutoUpdateCheck = ReadBoolSetting("auto", true);
+
+    WindowGeometry& window = StartWindowGeometry;
+    window.m_Maximized = ReadBoolSetting("maximized", true);
+    window.m_Width = ReadIntSetting("width", 795);
+    window.m_Height = ReadIntSetting("height", 550);
+    // Centred on the work area; computed wide, so that no stored width overflows.
+    window.m_X = ReadIntSetting("x", static_cast<int>((static_cast<long long>(workAreaWidth) - window.m_Width) / 2));
+    window.m_Y = ReadIntSetting("y", static_cast<int>((static_cast<long long>(workAreaHeight) - window.m_Height) / 2));
+    CurrentMovie = ReadIntSetting("movies.item", 17191);
+    CurrentPerson = ReadIntSetting("movies.person", 453);
+
+    for (int i = 0; i < GridSettingsSetCount; ++i)
+        GridSettings.m_Sets[i].m_Size = ReadIntSetting("Size." + GridSettingsSuffix(GridSettingsSet(i)), 52);
+    GridSettings.m_PriceSize = ReadIntSetting("Size.Price", 52);
+    for (int i = 0; i < GridSettingsSetCount; ++i)
+        GridSettings.m_Sets[i].m_Columns = ReadIntSetting("Columns." + GridSettingsSuffix(GridSettingsSet(i)), 5);
+    for (int i = 0; i < GridSettingsSetCount; ++i)
+        GridSettings.m_Sets[i].m_Style = ReadIntSetting("Style." + GridSettingsSuffix(GridSettingsSet(i)), -1);
+
+    for (auto& set : GridSettings.m_Sets)
+        set.m_Style = ClampGridStyle(set.m_Style);
+    ProxyAddress = Platform().GetProxyAddress();
+    return ok;
+}
+
+bool WriteSettingsAtExit(const WindowGeometry& window, wxString* message)
+{
+    if (MovieListMode == -1)
+        MovieListMode = 0;
+
+    // In the configuration store every key is written in memory first and
+    // the file once at the end.
+    auto writeBool = [](const wxString& key, bool value) {
+        if (PortableMode)
+            SetPortableLine(key, value ? "Y" : "N");
+        else
+            Config().Write(key, value);
+    };
+    auto writeInt = [](const wxString& key, int value) {
+        if (PortableMode)
+            SetPortableLine(key, wxString::Format("%d", value));
+        else
+            Config().Write(key, static_cast<long>(value));
+    };
+
+    writeBool("maximized", window.m_Maximized);
+    writeInt("width", window.m_Width);
+    writeInt("height", window.m_Height);
+    writeInt("x", window.m_X);
+    writeInt("y", window.m_Y);
+    writeInt("mode", MovieListMode);
+    writeInt("movies.item", CurrentMovie);
+    writeInt("movies.person", CurrentPerson);
+    for (int i = 0; i < GridSettingsSetCount; ++i)
+        writeInt("Size." + GridSettingsSuffix(GridSettingsSet(i)), GridSettings.m_Sets[i].m_Size);
+    writeInt("Size.Price", GridSettings.m_PriceSize);
+    for (int i = 0; i < GridSettingsSetCount; ++i)
+        writeInt("Columns." + GridSettingsSuffix(GridSettingsSet(i)), GridSettings.m_Sets[i].m_Columns);
+    for (int i = 0; i < GridSettingsSetCount; ++i)
+        writeInt("Style." + GridSettingsSuffix(GridSettingsSet(i)), GridSettings.m_Sets[i].m_Style);
+
+    if (PortableMode)
+        return WritePortableFile(message);
+    return FlushConfig(message);
+}
+
+void CloseSettingsStore()
+{
+    delete ms_Config;
+    ms_Config = nullptr;
+}

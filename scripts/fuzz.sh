@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Builds the storage reader's libFuzzer target with clang in build/fuzz and
+# runs it for a bounded time on a corpus of the worked example files. Fails
+# when the fuzzer finds a crash, a leak or a hang.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ROOT=$PWD
+OUT=${REELKEEPER_FUZZ_DIR:-$ROOT/build/fuzz}
+SECONDS_TOTAL=${REELKEEPER_FUZZ_SECONDS:-55}
+mkdir -p "$OUT/obj" "$OUT/corpus" "$OUT/artifacts"
+
+CXX=clang++
+if command -v ccache >/dev/null 2>&1; then CXX="ccache clang++"; fi
+FLAGS=(-std=c++17 -O1 -g -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -I"$ROOT")
+objs=()
+for src in "$ROOT"/storage/*.cpp "$ROOT"/tests/fuzz/storage_fuzz.cpp; do
+  obj="$OUT/obj/$(basename "${src%.cpp}").o"
+  if [ ! -e "$obj" ] || [ "$src" -nt "$obj" ] || [ -n "$(find "$ROOT/storage" -name '*.h' -newer "$obj" -print -quit)" ]; then
+    $CXX "${FLAGS[@]}" -c "$src" -o "$obj"
+  fi
+  objs+=("$obj")
+done
+clang++ -fsanitize=fuzzer,address,undefined "${objs[@]}" -lpthread -o "$OUT/storage_fuzz"
+
+# The corpus starts from the worked examples; what the fuzzer adds stays in
+# build/fuzz/corpus for the next run.
+cp -f "$ROOT"/tests/data/metakit/examples/*.mk "$OUT/corpus/"
+
+echo "fuzzing the storage reader for ${SECONDS_TOTAL}s"
+"$OUT/storage_fuzz" "$OUT/corpus" -max_total_time="$SECONDS_TOTAL" -max_len=12000 -timeout=10 \
+  -rss_limit_mb=2048 -artifact_prefix="$OUT/artifacts/" -print_final_stats=1 2>&1 | tail -n 25
+status=${PIPESTATUS[0]}
+if [ "$status" -ne 0 ]; then
+  echo "error: the storage fuzzer failed (status $status); see $OUT/artifacts" >&2
+  exit 1
+fi

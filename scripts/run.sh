@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Builds the program and starts it in portable mode on the sample movie
+# database: the build folder holds the program, "Portable.txt" (made here
+# when missing) and Databases/english.movies.dat, so that everything the run
+# reads and writes stays in build/. Arguments are passed to the program (the
+# first names a collection file).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ROOT=$PWD
+bash scripts/setup.sh
+
+BUILD=${REELKEEPER_BUILD_DIR:-$ROOT/build}
+JOBS=${REELKEEPER_JOBS:-$(nproc)}
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$BUILD" -j "$JOBS"
+
+# Portable mode: an empty file is enough, the program fills in the defaults.
+if [ ! -e "$BUILD/Portable.txt" ]; then
+  : > "$BUILD/Portable.txt"
+  echo "Made $BUILD/Portable.txt (portable mode)."
+fi
+
+if [ ! -x "$BUILD/reelkeeper" ]; then
+  echo "The build holds no program to start yet (build/reelkeeper is built once the"
+  echo "main window exists). Built so far:"
+  find "$BUILD" -maxdepth 3 -type f -perm -u+x \( -name 'reelkeeper*' -o -name 'tests_*' -o -name 'rk*' \) \
+    -printf '  %P\n' | sort
+  exit 0
+fi
+if [ ! -f "$BUILD/Databases/english.movies.dat" ]; then
+  echo "warning: $BUILD/Databases/english.movies.dat is missing; the program will say so." >&2
+fi
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "error: no display to show the program on (DISPLAY is not set)." >&2
+  exit 1
+fi
+exec "$BUILD/reelkeeper" "$@"

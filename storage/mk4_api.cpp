@@ -1,0 +1,712 @@
+// The public classes of the storage library over its views and storages.
+#include "storage/mk4_impl.h"
+
+#include <cerrno>
+#include <climits>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace mk4;
+
+// ---------------------------------------------------------------- c4_Bytes
+
+c4_Bytes::c4_Bytes(const void* data, int size, bool copy) : m_Size(size < 0 ? 0 : size)
+{
+    if (copy) {
+        m_Own.assign((const char*)data, (size_t)m_Size);
+        m_Data = (const uint8_t*)m_Own.data();
+    } else {
+        m_Data = (const uint8_t*)data;
+    }
+}
+
+c4_Bytes::c4_Bytes(const c4_Bytes& other) : m_Data(other.m_Data), m_Size(other.m_Size), m_Own(other.m_Own)
+{
+    if (!other.m_Own.empty() || other.m_Data == (const uint8_t*)other.m_Own.data())
+        m_Data = (const uint8_t*)m_Own.data();
+}
+
+c4_Bytes& c4_Bytes::operator=(const c4_Bytes& other)
+{
+    if (this != &other) {
+        m_Own = other.m_Own;
+        m_Size = other.m_Size;
+        bool owned = other.m_Data == (const uint8_t*)other.m_Own.data();
+        m_Data = owned ? (const uint8_t*)m_Own.data() : other.m_Data;
+    }
+    return *this;
+}
+
+bool c4_Bytes::operator==(const c4_Bytes& other) const
+{
+    return m_Size == other.m_Size && (m_Size == 0 || memcmp(m_Data, other.m_Data, (size_t)m_Size) == 0);
+}
+
+// ---------------------------------------------------------------- streams
+
+c4_Stream::~c4_Stream() = default;
+
+c4_FileStream::c4_FileStream(FILE* file, bool owned) : m_File(file), m_Owned(owned) {}
+
+c4_FileStream::~c4_FileStream()
+{
+    if (m_Owned && m_File)
+        fclose(m_File);
+}
+
+int c4_FileStream::Read(void* buffer, int length)
+{
+    if (!m_File || length <= 0)
+        return 0;
+    size_t n = fread(buffer, 1, (size_t)length, m_File);
+    if (n == 0 && ferror(m_File))
+        return -1;
+    return (int)n;
+}
+
+bool c4_FileStream::Write(const void* buffer, int length)
+{
+    if (!m_File)
+        return false;
+    return length <= 0 || fwrite(buffer, 1, (size_t)length, m_File) == (size_t)length;
+}
+
+// ---------------------------------------------------------------- properties
+
+c4_Property::c4_Property(char type, const char* name) : m_Type(type), m_Id(PropertyId(name)) {}
+
+const char* c4_Property::Name() const
+{
+    return PropertyName(m_Id);
+}
+
+namespace {
+
+template <class C>
+C* ColumnFor(c4_ViewImpl* v, int prop, char kind)
+{
+    if (!v)
+        return nullptr;
+    int c = v->ColOf(prop);
+    if (c < 0)
+        return nullptr;
+    mk4::Column* col = v->Col(c);
+    return col->Kind() == kind ? static_cast<C*>(col) : nullptr;
+}
+
+template <class C>
+C* WritableColumn(c4_ViewImpl* v, int prop, char kind)
+{
+    if (!v)
+        return nullptr;
+    int c = v->ColFor(prop, kind);
+    if (c < 0)
+        return nullptr;
+    mk4::Column* col = v->Col(c);
+    return col->Kind() == kind ? static_cast<C*>(col) : nullptr;
+}
+
+c4_Row OneValueRow()
+{
+    c4_Row row;
+    return row;
+}
+
+} // namespace
+
+c4_IntRef::operator t4_i32() const
+{
+    int c = m_View ? m_View->ColOf(m_Prop) : -1;
+    if (c < 0)
+        return 0;
+    mk4::Column* col = m_View->Col(c);
+    if (col->Kind() != 'I')
+        return 0;
+    return static_cast<IntColumn*>(col)->Get(m_Row);
+}
+
+c4_IntRef& c4_IntRef::operator=(t4_i32 value)
+{
+    if (IntColumn* col = WritableColumn<IntColumn>(m_View, m_Prop, 'I'))
+        col->Set(m_Row, value);
+    return *this;
+}
+
+c4_LongRef::operator t4_i64() const
+{
+    if (WideColumn* col = ColumnFor<WideColumn>(m_View, m_Prop, 'L'))
+        return col->Get(m_Row);
+    if (IntColumn* col = ColumnFor<IntColumn>(m_View, m_Prop, 'I'))
+        return col->Get(m_Row);
+    return 0;
+}
+
+c4_LongRef& c4_LongRef::operator=(t4_i64 value)
+{
+    if (WideColumn* col = WritableColumn<WideColumn>(m_View, m_Prop, 'L'))
+        col->Set(m_Row, value);
+    return *this;
+}
+
+c4_FloatRef::operator float() const
+{
+    if (IntColumn* col = ColumnFor<IntColumn>(m_View, m_Prop, 'F')) {
+        int32_t bits = col->Get(m_Row);
+        float f;
+        memcpy(&f, &bits, 4);
+        return f;
+    }
+    return 0.0f;
+}
+
+c4_FloatRef& c4_FloatRef::operator=(float value)
+{
+    if (IntColumn* col = WritableColumn<IntColumn>(m_View, m_Prop, 'F')) {
+        int32_t bits;
+        memcpy(&bits, &value, 4);
+        col->Set(m_Row, bits);
+    }
+    return *this;
+}
+
+c4_DoubleRef::operator double() const
+{
+    if (WideColumn* col = ColumnFor<WideColumn>(m_View, m_Prop, 'D')) {
+        int64_t bits = col->Get(m_Row);
+        double d;
+        memcpy(&d, &bits, 8);
+        return d;
+    }
+    return 0.0;
+}
+
+c4_DoubleRef& c4_DoubleRef::operator=(double value)
+{
+    if (WideColumn* col = WritableColumn<WideColumn>(m_View, m_Prop, 'D')) {
+        int64_t bits;
+        memcpy(&bits, &value, 8);
+        col->Set(m_Row, bits);
+    }
+    return *this;
+}
+
+c4_StringRef::operator const char*() const
+{
+    int c = m_View ? m_View->ColOf(m_Prop) : -1;
+    if (c < 0)
+        return "";
+    mk4::Column* col = m_View->Col(c);
+    if (col->Kind() != 'S')
+        return "";
+    return static_cast<StringColumn*>(col)->GetString(m_Row);
+}
+
+c4_StringRef& c4_StringRef::operator=(const char* value)
+{
+    if (StringColumn* col = WritableColumn<StringColumn>(m_View, m_Prop, 'S'))
+        col->SetString(m_Row, value);
+    return *this;
+}
+
+c4_StringRef& c4_StringRef::operator=(const c4_StringRef& other)
+{
+    std::string copy = (const char*)other;
+    return *this = copy.c_str();
+}
+
+c4_BytesRef::operator c4_Bytes() const
+{
+    if (StringColumn* col = ColumnFor<StringColumn>(m_View, m_Prop, 'B')) {
+        const uint8_t* d;
+        uint32_t n;
+        col->GetItem(m_Row, d, n);
+        return c4_Bytes(d, (int)n);
+    }
+    return c4_Bytes();
+}
+
+c4_BytesRef& c4_BytesRef::operator=(const c4_Bytes& value)
+{
+    if (StringColumn* col = WritableColumn<StringColumn>(m_View, m_Prop, 'B'))
+        col->SetItem(m_Row, value.Contents(), (uint32_t)value.Size());
+    return *this;
+}
+
+c4_ViewRef::operator c4_View() const
+{
+    if (SubColumn* col = ColumnFor<SubColumn>(m_View, m_Prop, 'V')) {
+        std::shared_ptr<c4_ViewImpl> v = col->GetView(m_Row);
+        if (v)
+            return c4_View(v);
+    }
+    return c4_View();
+}
+
+c4_ViewRef& c4_ViewRef::operator=(const c4_View& value)
+{
+    if (SubColumn* col = WritableColumn<SubColumn>(m_View, m_Prop, 'V'))
+        if (value.Impl())
+            col->SetView(m_Row, *value.Impl());
+    return *this;
+}
+
+// ---------------------------------------------------------------- rows
+
+c4_RowRef& c4_RowRef::operator=(const c4_RowRef& other)
+{
+    if (m_View && other.m_View)
+        m_View->SetRow(m_Row, *other.m_View, other.m_Row);
+    return *this;
+}
+
+c4_View c4_RowRef::Container() const
+{
+    // A row reference does not own its view; give a detached copy of the row.
+    c4_Row row(*this);
+    return c4_View(row.Impl()->Duplicate());
+}
+
+c4_Row::c4_Row() : c4_RowRef(nullptr, 0), m_Own(std::make_shared<c4_ViewImpl>())
+{
+    m_Own->InsertRows(0, 1);
+    m_View = m_Own.get();
+}
+
+c4_Row::c4_Row(const c4_RowRef& other) : c4_Row()
+{
+    if (other.Impl())
+        m_Own->SetRow(0, *other.Impl(), other.Index());
+}
+
+c4_Row::c4_Row(const c4_Row& other) : c4_Row()
+{
+    m_Own->SetRow(0, *other.m_Own, 0);
+}
+
+c4_Row& c4_Row::operator=(const c4_RowRef& other)
+{
+    if (other.Impl() == m_Own.get())
+        return *this;
+    c4_Row fresh(other);
+    m_Own = fresh.m_Own;
+    m_View = m_Own.get();
+    m_Row = 0;
+    return *this;
+}
+
+c4_Row& c4_Row::operator=(const c4_Row& other)
+{
+    return *this = static_cast<const c4_RowRef&>(other);
+}
+
+c4_Row::~c4_Row() = default;
+
+c4_Row operator+(const c4_RowRef& a, const c4_RowRef& b)
+{
+    c4_Row row(a);
+    if (b.Impl())
+        row.Impl()->SetRow(0, *b.Impl(), b.Index());
+    return row;
+}
+
+c4_Row c4_IntProp::operator[](t4_i32 value) const
+{
+    c4_Row row = OneValueRow();
+    (*this)(row) = value;
+    return row;
+}
+
+c4_Row c4_LongProp::operator[](t4_i64 value) const
+{
+    c4_Row row = OneValueRow();
+    (*this)(row) = value;
+    return row;
+}
+
+c4_Row c4_FloatProp::operator[](float value) const
+{
+    c4_Row row = OneValueRow();
+    (*this)(row) = value;
+    return row;
+}
+
+c4_Row c4_DoubleProp::operator[](double value) const
+{
+    c4_Row row = OneValueRow();
+    (*this)(row) = value;
+    return row;
+}
+
+c4_Row c4_StringProp::operator[](const char* value) const
+{
+    c4_Row row = OneValueRow();
+    (*this)(row) = value;
+    return row;
+}
+
+c4_Row c4_BytesProp::operator[](const c4_Bytes& value) const
+{
+    c4_Row row = OneValueRow();
+    (*this)(row) = value;
+    return row;
+}
+
+c4_Row c4_ViewProp::operator[](const c4_View& value) const
+{
+    c4_Row row = OneValueRow();
+    (*this)(row) = value;
+    return row;
+}
+
+// ---------------------------------------------------------------- views
+
+c4_View::c4_View() : m_Impl(std::make_shared<c4_ViewImpl>()) {}
+
+c4_View::c4_View(std::shared_ptr<c4_ViewImpl> impl) : m_Impl(impl ? std::move(impl) : std::make_shared<c4_ViewImpl>()) {}
+
+c4_View::~c4_View() = default;
+
+int c4_View::GetSize() const
+{
+    return m_Impl->m_Rows;
+}
+
+void c4_View::SetSize(int size, int)
+{
+    if (size < 0)
+        size = 0;
+    if (size > m_Impl->m_Rows)
+        m_Impl->InsertRows(m_Impl->m_Rows, size - m_Impl->m_Rows);
+    else if (size < m_Impl->m_Rows)
+        m_Impl->RemoveRows(size, m_Impl->m_Rows - size);
+}
+
+int c4_View::Add(const c4_RowRef& row)
+{
+    int at = m_Impl->m_Rows;
+    InsertAt(at, row, 1);
+    return at;
+}
+
+void c4_View::InsertAt(int index, const c4_RowRef& row, int count)
+{
+    if (count <= 0 || index < 0 || index > m_Impl->m_Rows)
+        return;
+    // The row may be one of this view's own rows, which move below.
+    c4_Row copy(row);
+    m_Impl->InsertRows(index, count);
+    for (int i = 0; i < count; ++i)
+        m_Impl->SetRow(index + i, *copy.Impl(), 0);
+}
+
+void c4_View::RemoveAt(int index, int count)
+{
+    m_Impl->RemoveRows(index, count);
+}
+
+void c4_View::SetAt(int index, const c4_RowRef& row)
+{
+    if (row.Impl())
+        m_Impl->SetRow(index, *row.Impl(), row.Index());
+}
+
+int c4_View::Find(const c4_RowRef& pattern, int start) const
+{
+    c4_ViewImpl* p = pattern.Impl();
+    c4_ViewImpl* v = m_Impl.get();
+    if (!p || start < 0)
+        start = start < 0 ? 0 : start;
+    if (!p)
+        return -1;
+    const Struct& ps = *p->m_Struct;
+    std::vector<std::pair<const mk4::Column*, const mk4::Column*>> pairs;
+    for (size_t i = 0; i < ps.fields.size(); ++i) {
+        int c = v->ColOf(ps.fields[i].id);
+        const mk4::Column* pc = p->Col((int)i);
+        if (c < 0 || v->Col(c)->Kind() != pc->Kind()) {
+            // a property the view lacks matches only its default value
+            c4_ViewImpl blank;
+            blank.m_Struct = p->m_Struct;
+            auto col = mk4::Column::Create(ps.fields[i], 1);
+            if (!col->SameValue(0, *pc, pattern.Index()))
+                return -1;
+            continue;
+        }
+        pairs.emplace_back(v->Col(c), pc);
+    }
+    const int prow = pattern.Index();
+    const int n = v->m_Rows;
+    if (pairs.size() == 1 && pairs[0].first->Kind() == 'S') {
+        // The common case: one string, compared without building anything.
+        auto* col = static_cast<const StringColumn*>(pairs[0].first);
+        const char* want = static_cast<const StringColumn*>(pairs[0].second)->GetString(prow);
+        size_t len = strlen(want);
+        for (int r = start; r < n; ++r) {
+            const uint8_t* d;
+            uint32_t size;
+            col->GetItem(r, d, size);
+            if (len == 0 ? (size <= 1) : (size == len + 1 && memcmp(d, want, len) == 0))
+                return r;
+        }
+        return -1;
+    }
+    if (pairs.size() == 1 && pairs[0].first->Kind() == 'I') {
+        auto* col = static_cast<const IntColumn*>(pairs[0].first);
+        int32_t want = static_cast<const IntColumn*>(pairs[0].second)->Get(prow);
+        for (int r = start; r < n; ++r)
+            if (col->Get(r) == want)
+                return r;
+        return -1;
+    }
+    for (int r = start; r < n; ++r) {
+        bool all = true;
+        for (auto& pr : pairs) {
+            if (!pr.first->SameValue(r, *pr.second, prow)) {
+                all = false;
+                break;
+            }
+        }
+        if (all)
+            return r;
+    }
+    return -1;
+}
+
+c4_View c4_View::Duplicate() const
+{
+    return c4_View(m_Impl->Duplicate());
+}
+
+c4_View c4_View::Clone() const
+{
+    auto v = std::make_shared<c4_ViewImpl>();
+    for (const Field& f : m_Impl->m_Struct->fields) {
+        v->m_Cols.push_back(mk4::Column::Create(f, 0));
+        if (f.kind == 'V')
+            static_cast<SubColumn*>(v->m_Cols.back().get())->m_Owner = v.get();
+    }
+    v->m_Struct = m_Impl->m_Struct;
+    return c4_View(v);
+}
+
+int c4_View::NumProperties() const
+{
+    return (int)m_Impl->m_Struct->fields.size();
+}
+
+c4_Property c4_View::NthProperty(int column) const
+{
+    const auto& fields = m_Impl->m_Struct->fields;
+    if (column < 0 || column >= (int)fields.size())
+        return c4_Property('I', "");
+    const Field& f = fields[column];
+    return c4_Property(f.kind, f.name.c_str());
+}
+
+int c4_View::FindProperty(int propId) const
+{
+    return m_Impl->ColOf(propId);
+}
+
+int c4_View::FindPropIndexByName(const char* name) const
+{
+    return m_Impl->ColOf(PropertyId(name));
+}
+
+int c4_View::AddProperty(const c4_Property& prop)
+{
+    return m_Impl->ColFor(prop.GetId(), prop.Type());
+}
+
+std::string c4_View::Describe() const
+{
+    c4_FormatRules rules = Rules();
+    return DescribeStruct(*m_Impl->m_Struct, rules.intLetter, rules.stringLetter);
+}
+
+// ---------------------------------------------------------------- storages
+
+namespace {
+
+std::shared_ptr<c4_StorageImpl> NewStorage()
+{
+    auto s = std::make_shared<c4_StorageImpl>();
+    s->m_Root = EmptyRoot();
+    return s;
+}
+
+bool SameIgnoringCase(const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z')
+            x = (char)(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z')
+            y = (char)(y - 'A' + 'a');
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+c4_Storage::c4_Storage() : m_Impl(NewStorage()) {}
+
+c4_Storage::c4_Storage(const char* path, int mode) : m_Impl(NewStorage())
+{
+    c4_StorageImpl& s = *m_Impl;
+    s.m_Path = path ? path : "";
+    s.m_Mode = mode <= 0 ? 0 : 1;
+    int fd = open(s.m_Path.c_str(), (s.m_Mode ? (O_RDWR | O_CREAT) : O_RDONLY) | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        if (errno == ENOENT && s.m_Mode == 0)
+            return;     // a missing file read-only: an empty storage
+        s.m_Valid = false;
+        s.m_Error = s.m_Path + ": cannot open: " + strerror(errno);
+        return;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        s.m_Valid = false;
+        s.m_Error = s.m_Path + ": not a regular file";
+        close(fd);
+        return;
+    }
+    auto file = std::make_shared<FileData>();
+    if (st.st_size > 0) {
+        if ((uint64_t)st.st_size >= ((uint64_t)1 << 32)) {
+            s.m_Valid = false;
+            s.m_Error = s.m_Path + ": file too large for a storage";
+            close(fd);
+            return;
+        }
+        void* map = mmap(nullptr, (size_t)st.st_size, PROT_READ, MAP_SHARED, fd, 0);
+        if (map == MAP_FAILED) {
+            s.m_Valid = false;
+            s.m_Error = s.m_Path + ": cannot map: " + strerror(errno);
+            close(fd);
+            return;
+        }
+        file->map = map;
+        file->data = (const uint8_t*)map;
+        file->size = (size_t)st.st_size;
+    }
+    s.m_FileSize = (uint64_t)st.st_size;
+    std::string error;
+    if (!ReadState(file, false, Rules(), s, error)) {
+        s.m_Valid = false;
+        s.m_Error = s.m_Path + ": not a valid storage: " + error;
+        s.m_Root = EmptyRoot();
+        close(fd);
+        return;
+    }
+    if (s.m_Mode == 1)
+        s.m_Fd = fd;
+    else
+        close(fd);
+}
+
+c4_Storage::~c4_Storage() = default;
+
+c4_View c4_Storage::GetAs(const char* description)
+{
+    c4_StorageImpl& s = *m_Impl;
+    c4_FormatRules rules = Rules();
+    StructPtr want;
+    std::string error;
+    if (!description || !ParseStruct(description, rules.intLetter, rules.stringLetter, want, error) || want->fields.size() != 1) {
+        s.m_Error = "bad view description: " + (error.empty() ? std::string(description ? description : "") : error);
+        return c4_View();
+    }
+    const Field& f = want->fields[0];
+    c4_ViewImpl& root = *s.m_Root;
+    int at = root.m_Struct->Find(f.id);
+    if (f.kind != 'V') {
+        // a name without brackets removes the view
+        if (at >= 0) {
+            auto st = std::make_shared<Struct>(*root.m_Struct);
+            st->fields.erase(st->fields.begin() + at);
+            root.SetStruct(st);
+        }
+        return c4_View();
+    }
+    bool same = false;
+    if (at >= 0 && root.m_Struct->fields[at].kind == 'V') {
+        const Field& have = root.m_Struct->fields[at];
+        same = SameIgnoringCase(have.name, f.name) &&
+               SameIgnoringCase(DescribeStruct(*have.sub, 'I', 'S'), DescribeStruct(*f.sub, 'I', 'S'));
+    }
+    if (!same) {
+        auto st = std::make_shared<Struct>(*root.m_Struct);
+        if (at >= 0)
+            st->fields[at] = f;
+        else
+            st->fields.push_back(f);
+        root.SetStruct(st);
+    }
+    at = root.m_Struct->Find(f.id);
+    auto* col = static_cast<SubColumn*>(root.Col(at));
+    return c4_View(col->GetView(0));
+}
+
+c4_View c4_Storage::View(const char* name)
+{
+    c4_ViewImpl& root = *m_Impl->m_Root;
+    int at = root.m_Struct->Find(PropertyId(name));
+    if (at < 0 || root.Col(at)->Kind() != 'V')
+        return c4_View();
+    return c4_View(static_cast<SubColumn*>(root.Col(at))->GetView(0));
+}
+
+bool c4_Storage::Commit(bool)
+{
+    return StorageCommit(*m_Impl);
+}
+
+bool c4_Storage::SaveTo(c4_Stream& stream)
+{
+    return StorageSave(*m_Impl, stream);
+}
+
+bool c4_Storage::LoadFrom(c4_Stream& stream)
+{
+    return StorageLoad(*m_Impl, stream);
+}
+
+const char* c4_Storage::Description() const
+{
+    c4_FormatRules rules = Rules();
+    m_Impl->m_Description = DescribeStruct(*m_Impl->m_Root->m_Struct, rules.intLetter, rules.stringLetter);
+    return m_Impl->m_Description.c_str();
+}
+
+bool c4_Storage::IsValid() const
+{
+    return m_Impl->m_Valid;
+}
+
+const char* c4_Storage::ErrorText() const
+{
+    c4_StorageImpl& s = *m_Impl;
+    if (s.m_Error.empty() && s.m_Ctx) {
+        std::lock_guard<std::mutex> guard(s.m_Ctx->file->damageLock);
+        if (!s.m_Ctx->file->damage.empty())
+            s.m_Error = s.m_Path + ": " + s.m_Ctx->file->damage;
+    }
+    return s.m_Error.c_str();
+}
+
+void c4_Storage::SetFormatRules(const c4_FormatRules& rules)
+{
+    SetRules(rules);
+}
+
+void c4_Storage::ResetFormatRules()
+{
+    SetRules(c4_FormatRules());
+}

@@ -1,0 +1,500 @@
+// Internals of the storage library: structures, columns, views, the file
+// reader and the writer. Nothing outside storage/ (and its tests) includes it.
+#pragma once
+
+#include "storage/mk4.h"
+
+#include <atomic>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace mk4 {
+
+// ---------------------------------------------------------------- structures
+
+struct Struct;
+typedef std::shared_ptr<const Struct> StructPtr;
+
+struct Field {
+    std::string name;
+    int id = -1;        // process-wide property id of the name
+    char kind = 'S';    // one of I L F D S B V (the library's own letters)
+    StructPtr sub;      // kind V only
+};
+
+// An immutable list of fields; views share it until their structure changes.
+struct Struct {
+    std::vector<Field> fields;
+    int Find(int id) const;
+};
+
+StructPtr EmptyStruct();
+// Parses a list of fields ("a:I,b[c:S]"), optionally inside one pair of
+// brackets, with the given letters for integer and string columns.
+bool ParseStruct(const std::string& text, char intLetter, char stringLetter, StructPtr& out, std::string& error);
+std::string DescribeStruct(const Struct& st, char intLetter, char stringLetter);
+bool SameStruct(const Struct& a, const Struct& b);    // names compared without case
+StructPtr AddField(const StructPtr& st, const Field& field);
+
+int PropertyId(const char* name);
+const char* PropertyName(int id);
+int PropertyCount();
+
+// ---------------------------------------------------------------- file bytes
+
+// Bytes of a mapped file or of a loaded stream; columns read from it keep it
+// alive. Damage found while decoding columns lazily is noted here.
+struct FileData {
+    const uint8_t* data = nullptr;
+    size_t size = 0;
+    void* map = nullptr;            // munmap on destruction when set
+    std::vector<uint8_t> own;       // or the bytes themselves
+    std::mutex damageLock;
+    std::string damage;
+    ~FileData();
+    void NoteDamage(const std::string& what);
+};
+
+// Where locations of one storage state resolve: base offset and length of
+// the storage inside the file bytes, and its number byte order.
+struct Ctx {
+    std::shared_ptr<FileData> file;
+    uint64_t base = 0;
+    uint64_t length = 0;
+    bool bigEndian = false;
+    const uint8_t* At(uint32_t pos) const { return file->data + base + pos; }
+};
+typedef std::shared_ptr<const Ctx> CtxPtr;
+
+struct Loc {
+    uint32_t size = 0;
+    uint32_t pos = 0;
+};
+
+bool NativeBigEndian();
+
+// Bytes readers: bounded varint reading over [p, end).
+struct Reader {
+    const uint8_t* p;
+    const uint8_t* end;
+    bool ok = true;
+    uint32_t Varint();
+    Loc ReadLoc(const Ctx& ctx);
+};
+void PutVarint(std::string& out, uint32_t value);
+void PutLoc(std::string& out, const Loc& loc);
+
+// Width in bits of an integer column of `rows` rows stored in `size` bytes, or
+// -1 when no width fits.
+int WidthOf(uint32_t rows, uint32_t size);
+// Bytes an integer column of that width and row count is written with.
+uint32_t SizeFor(int width, uint32_t rows);
+int WidthNeeded(int32_t value);
+
+// ---------------------------------------------------------------- columns
+
+class c4_Column;
+class SubColumn;
+struct Sink;
+
+// Column of 32-bit values (I, and F as bit patterns) or 64-bit values (L, D).
+class Column {
+public:
+    explicit Column(char kind) : m_Kind(kind) {}
+    virtual ~Column();
+    char Kind() const { return m_Kind; }
+    int Rows() const { return m_Rows; }
+
+    virtual void InsertRows(int at, int count) = 0;
+    virtual void RemoveRows(int at, int count) = 0;
+    // Sets row `row` from row `srcRow` of a column of the same kind.
+    virtual void CopyValue(int row, const Column& src, int srcRow) = 0;
+    virtual bool SameValue(int row, const Column& other, int otherRow) const = 0;
+    // A new in-memory column with the same values and no file references.
+    virtual std::unique_ptr<Column> Detached() const = 0;
+    // Loads everything into memory so the file may change under it.
+    virtual void Detach() = 0;
+    // Appends this column's group to `entry`, placing changed bytes through
+    // the sink; reuse allows keeping unchanged columns where they are.
+    virtual void Encode(Sink& sink, std::string& entry) = 0;
+    // After a commit to the file: the column's bytes now sit where the last
+    // Encode put them.
+    virtual void Committed() = 0;
+    // After a commit in which the column's view had no rows (nothing stored).
+    void ResetStored()
+    {
+        m_InFile = false;
+        m_Loc[0] = m_Loc[1] = m_Loc[2] = Loc();
+    }
+    virtual bool Dirty() const { return m_Dirty; }
+
+    static std::unique_ptr<Column> Create(const Field& field, int rows);
+    // From a stored group; the caller has validated the locations.
+    static std::unique_ptr<Column> FromFile(const Field& field, int rows, const CtxPtr& ctx, const Loc* locs, bool inFile);
+
+protected:
+    char m_Kind;
+    int m_Rows = 0;
+    bool m_Dirty = false;
+    bool m_InFile = false;      // current bytes are those at m_Loc in the storage file
+    CtxPtr m_Ctx;
+    Loc m_Loc[3];
+    Loc m_NewLoc[3];
+};
+
+class IntColumn : public Column {
+public:
+    explicit IntColumn(char kind) : Column(kind) {}
+    void Init(const CtxPtr& ctx, const Loc& loc, bool inFile);
+
+    int32_t Get(int row) const
+    {
+        if ((unsigned)row >= (unsigned)m_Rows)
+            return 0;
+        const uint8_t* p = m_P;
+        switch (m_Mode) {
+        case 0: return 0;
+        case 1: return (p[row >> 3] >> (row & 7)) & 1;
+        case 2: return (p[row >> 2] >> ((row & 3) * 2)) & 3;
+        case 4: return (p[row >> 1] >> ((row & 1) * 4)) & 15;
+        case 8: return (int8_t)p[row];
+        case 16: { int16_t v; memcpy(&v, p + row * 2, 2); return v; }
+        case 32: { int32_t v; memcpy(&v, p + row * 4, 4); return v; }
+        case 116: return (int16_t)(p[row * 2] << 8 | p[row * 2 + 1]);
+        default: { const uint8_t* q = p + row * 4; return (int32_t)((uint32_t)q[0] << 24 | (uint32_t)q[1] << 16 | (uint32_t)q[2] << 8 | q[3]); }
+        }
+    }
+    void Set(int row, int32_t value);
+
+    void InsertRows(int at, int count) override;
+    void RemoveRows(int at, int count) override;
+    void CopyValue(int row, const Column& src, int srcRow) override;
+    bool SameValue(int row, const Column& other, int otherRow) const override;
+    std::unique_ptr<Column> Detached() const override;
+    void Detach() override;
+    void Encode(Sink& sink, std::string& entry) override;
+    void Committed() override;
+
+private:
+    void MakeOwned();
+    const uint8_t* m_P = nullptr;
+    int m_Mode = 0;                 // width, or 116/132 for big-endian 16/32 bits
+    std::vector<int32_t> m_Own;
+    bool m_Owned = false;
+    std::string m_Encoded;
+};
+
+class WideColumn : public Column {
+public:
+    explicit WideColumn(char kind) : Column(kind) {}
+    void Init(const CtxPtr& ctx, const Loc& loc, bool inFile);
+    int64_t Get(int row) const
+    {
+        if ((unsigned)row >= (unsigned)m_Rows)
+            return 0;
+        if (m_Owned)
+            return m_Own[row];
+        if (!m_P)
+            return 0;
+        uint64_t v;
+        memcpy(&v, m_P + (size_t)row * 8, 8);
+        if (m_Swap)
+            v = __builtin_bswap64(v);
+        return (int64_t)v;
+    }
+    void Set(int row, int64_t value);
+
+    void InsertRows(int at, int count) override;
+    void RemoveRows(int at, int count) override;
+    void CopyValue(int row, const Column& src, int srcRow) override;
+    bool SameValue(int row, const Column& other, int otherRow) const override;
+    std::unique_ptr<Column> Detached() const override;
+    void Detach() override;
+    void Encode(Sink& sink, std::string& entry) override;
+    void Committed() override;
+
+private:
+    void MakeOwned();
+    const uint8_t* m_P = nullptr;
+    bool m_Swap = false;
+    std::vector<int64_t> m_Own;
+    bool m_Owned = false;
+    std::string m_Encoded;
+};
+
+// Strings (S, items end in a zero byte) and byte strings (B).
+class StringColumn : public Column {
+public:
+    explicit StringColumn(char kind) : Column(kind) {}
+    void Init(const CtxPtr& ctx, const Loc* locs, bool inFile);
+
+    // Item bytes; for S they include the final zero byte (size 0 = empty).
+    void GetItem(int row, const uint8_t*& data, uint32_t& size) const
+    {
+        if ((unsigned)row >= (unsigned)m_Rows) {
+            data = nullptr;
+            size = 0;
+            return;
+        }
+        if (!m_Ready.load(std::memory_order_acquire))
+            Prepare();
+        if (m_Owned) {
+            size = m_OwnLen[row];
+            data = (const uint8_t*)m_Arena.data() + m_OwnOff[row];
+            return;
+        }
+        if (m_Data) {
+            uint32_t a = m_Off[row], b = m_Off[row + 1];
+            if (b > a) {
+                data = m_Data + a;
+                size = b - a;
+                return;
+            }
+        }
+        data = nullptr;
+        size = 0;
+        if (!m_Memo.empty())
+            FindMemo(row, data, size);
+    }
+    const char* GetString(int row) const
+    {
+        const uint8_t* d;
+        uint32_t n;
+        GetItem(row, d, n);
+        return n ? (const char*)d : "";
+    }
+    void SetItem(int row, const uint8_t* data, uint32_t size);
+    void Check() const
+    {
+        if (!m_Ready.load(std::memory_order_acquire))
+            Prepare();
+    }
+    void SetString(int row, const char* text);
+
+    void InsertRows(int at, int count) override;
+    void RemoveRows(int at, int count) override;
+    void CopyValue(int row, const Column& src, int srcRow) override;
+    bool SameValue(int row, const Column& other, int otherRow) const override;
+    std::unique_ptr<Column> Detached() const override;
+    void Detach() override;
+    void Encode(Sink& sink, std::string& entry) override;
+    void Committed() override;
+
+private:
+    void Prepare() const;
+    void FindMemo(int row, const uint8_t*& data, uint32_t& size) const;
+    void MakeOwned();
+    void Compact();
+
+    // Lazily decoded file form.
+    mutable std::atomic<bool> m_Ready{false};
+    mutable const uint8_t* m_Data = nullptr;
+    mutable std::vector<uint32_t> m_Off;        // rows + 1 offsets into m_Data
+    mutable std::vector<std::pair<int, Loc>> m_Memo;
+    // Owned form after a change.
+    bool m_Owned = false;
+    std::vector<uint64_t> m_OwnOff;
+    std::vector<uint32_t> m_OwnLen;
+    std::string m_Arena;
+    uint64_t m_Garbage = 0;
+    std::vector<Loc> m_NewMemo;               // memo items placed by the last Encode
+    std::vector<Loc> m_KeepMemo;              // memo items of the stored bytes
+    bool m_KeepMemoValid = false;
+};
+
+struct c4_ViewImplBase;
+
+// Sub-view column: per row either a live view or the stored entry.
+class SubColumn : public Column {
+public:
+    SubColumn() : Column('V') {}
+    void Init(const StructPtr& sub, const CtxPtr& ctx, const Loc& loc, bool inFile);
+    void InitEmpty(const StructPtr& sub, int rows);
+
+    std::shared_ptr<c4_ViewImpl> GetView(int row);
+    // Decodes every stored row without keeping the views (full file checks).
+    void CheckRows(int depth);
+    int SubRows(int row);   // without materializing when possible
+    void SetView(int row, const c4_ViewImpl& src);
+    const StructPtr& Sub() const { return m_Sub; }
+    // Adopts a new structure for every row (restructuring live rows now and
+    // stored ones when they are first touched).
+    void Restructure(const StructPtr& sub);
+    // The view of this column that changed its own structure.
+    void ChildStructChanged(const StructPtr& sub);
+    // Cuts the rows loose from the storage (views still held elsewhere are
+    // copied into memory first).
+    void Orphan();
+    c4_ViewImpl* m_Owner = nullptr;
+
+    void InsertRows(int at, int count) override;
+    void RemoveRows(int at, int count) override;
+    void CopyValue(int row, const Column& src, int srcRow) override;
+    bool SameValue(int row, const Column& other, int otherRow) const override;
+    std::unique_ptr<Column> Detached() const override;
+    void Detach() override;
+    void Encode(Sink& sink, std::string& entry) override;
+    void Committed() override;
+    bool Dirty() const override;
+
+private:
+    struct Slot {
+        std::shared_ptr<c4_ViewImpl> view;
+        uint32_t off = 0;   // stored entry in m_Entries
+        uint32_t len = 0;   // 0: no stored entry (empty sub-view)
+    };
+    void Prepare() const;
+    std::shared_ptr<c4_ViewImpl> Materialize(int row) const;
+    void DropSlot(Slot& slot);
+
+    StructPtr m_Sub;
+    StructPtr m_StoredSub;      // structure of the stored entries
+    mutable std::atomic<bool> m_Ready{false};
+    mutable std::mutex m_Lock;
+    mutable std::vector<Slot> m_Slots;
+    // The stored entries: in the file, or a buffer left by a commit.
+    std::shared_ptr<const std::string> m_EntryBuf;
+    mutable const uint8_t* m_Entries = nullptr;
+    mutable uint32_t m_EntriesLen = 0;
+    bool m_EntriesInFile = false;   // locations inside stored entries are file positions
+    bool m_Changed = false;
+    std::shared_ptr<const std::string> m_NewBuf;
+    std::vector<uint32_t> m_NewOff;
+    std::vector<uint32_t> m_NewLen;
+    bool m_Rewritten = false;
+    bool m_KeptValid = false;
+    std::vector<Loc> m_Kept;        // locations inside the clean stored rows
+};
+
+// Parses one stored entry (reserved 0, row count, groups) of the given
+// structure, validating every location; on success `view` holds the rows.
+bool ParseEntry(Reader& r, const StructPtr& st, const CtxPtr& ctx, bool inFile, std::shared_ptr<c4_ViewImpl>& view, std::string& error);
+// The same after the row count (the table of contents holds the root so).
+bool ParseBody(Reader& r, uint32_t rows, const StructPtr& st, const CtxPtr& ctx, bool inFile, std::shared_ptr<c4_ViewImpl>& view, std::string& error);
+// Checks one stored entry without building anything; steps over it.
+bool SkipEntry(Reader& r, const Struct& st, const Ctx& ctx, std::string& error);
+
+// ---------------------------------------------------------------- writing
+
+// Receives the bytes of a storage being written and says where they go.
+struct Sink {
+    virtual ~Sink();
+    // Places `size` bytes and returns their position. `keep` keeps the bytes
+    // alive until the sink is done with them.
+    virtual uint32_t Place(const uint8_t* data, uint32_t size, std::shared_ptr<const void> keep) = 0;
+    // A location that stays as it is in the new state.
+    virtual void Keep(const Loc& loc) = 0;
+    bool reuse = false;         // unchanged columns stay where they are
+    bool bigEndian = false;
+    bool failed = false;
+    std::string error;
+    const Ctx* fileCtx = nullptr;   // the storage file being committed to
+};
+
+// Encodes a stored entry found in other bytes (not touched since loading)
+// for a new state, copying its columns.
+void EncodeStoredEntry(Sink& sink, const Ctx& ctx, Reader& r, const Struct& st, std::string& entry, bool inFile);
+// Notes every location reachable from a stored entry as kept.
+void KeepStoredEntry(Sink& sink, const Ctx& ctx, Reader& r, const Struct& st);
+
+void EncodeInts(const int32_t* values, uint32_t rows, bool bigEndian, std::string& out);
+
+bool MemoRule(uint32_t length, uint32_t rows);
+
+} // namespace mk4
+
+// ---------------------------------------------------------------- views
+
+struct c4_ViewImpl {
+    mk4::StructPtr m_Struct;
+    int m_Rows = 0;
+    std::vector<std::unique_ptr<mk4::Column>> m_Cols;
+    mk4::SubColumn* m_Parent = nullptr;     // column holding this view, if any
+    bool m_Changed = false;                 // row count or structure changed
+
+    c4_ViewImpl();
+    ~c4_ViewImpl();
+
+    int ColOf(int prop) const
+    {
+        const Map* m = m_Map.load(std::memory_order_acquire);
+        if (m && prop < m->count)
+            return m->col[prop];
+        return SlowColOf(prop);
+    }
+    // Column for a property, adding it when missing.
+    int ColFor(int prop, char kind);
+    mk4::Column* Col(int c) const { return m_Cols[c].get(); }
+
+    void SetStruct(const mk4::StructPtr& st);   // restructure in place
+    void StructChanged();                       // invalidates the property map
+    void InsertRows(int at, int count);
+    void RemoveRows(int at, int count);
+    void SetRow(int row, const c4_ViewImpl& src, int srcRow);
+    std::shared_ptr<c4_ViewImpl> Duplicate() const;
+    void Detach();
+    bool Dirty() const;
+    void Encode(mk4::Sink& sink, std::string& entry);
+    void Committed();
+    // Decodes every column of the view and its sub-views; damage is noted
+    // with the file bytes.
+    void CheckAll(int depth = 0);
+
+private:
+    struct Map {
+        int count;
+        std::vector<int16_t> col;
+    };
+    int SlowColOf(int prop) const;
+    mutable std::atomic<const Map*> m_Map{nullptr};
+    mutable std::vector<std::unique_ptr<Map>> m_Maps;
+    mutable std::mutex m_MapLock;
+};
+
+// ---------------------------------------------------------------- storages
+
+struct c4_StorageImpl {
+    std::shared_ptr<c4_ViewImpl> m_Root;
+    std::string m_Path;
+    int m_Mode = -1;            // -1: in memory
+    int m_Fd = -1;
+    bool m_Valid = true;
+    std::string m_Error;
+    mutable std::string m_Description;
+    mk4::CtxPtr m_Ctx;          // the current state in the file, if any
+    std::string m_Toc;          // its table of contents
+    uint64_t m_TocPos = 0;
+    mk4::StructPtr m_StoredStruct;  // the structure its groups follow
+    bool m_HeaderStale = false; // the header's length is not yet the state's
+    uint64_t m_End = 0;         // its length (tails included)
+    uint64_t m_FileSize = 0;    // physical file length
+    bool m_LiveKnown = false;
+    std::vector<std::pair<uint64_t, uint64_t>> m_Live;   // [begin, end) relative to base
+    c4_FormatRules m_Rules;
+
+    ~c4_StorageImpl();
+};
+
+namespace mk4 {
+// Reads a storage state from the bytes: the tails at the end, or the state
+// that the header's recorded length delimits when the end holds none.
+bool ReadState(const std::shared_ptr<FileData>& file, bool stream, const c4_FormatRules& rules, c4_StorageImpl& into, std::string& error);
+c4_FormatRules Rules();
+void SetRules(const c4_FormatRules& rules);
+std::shared_ptr<c4_ViewImpl> EmptyRoot();
+} // namespace mk4
+
+bool StorageCommit(c4_StorageImpl& s);
+bool StorageSave(c4_StorageImpl& s, c4_Stream& stream);
+bool StorageLoad(c4_StorageImpl& s, c4_Stream& stream);
+
+// Test hooks: a budget of bytes after which the storage file's writes fail
+// (each fsync and truncation counts as one byte), -1 for none.
+namespace mk4test {
+void SetWriteBudget(long long bytes);
+long long WritesDone();
+// Benchmarks measure commits with and without the flushes.
+void SetSyncEnabled(bool on);
+} // namespace mk4test

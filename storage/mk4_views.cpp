@@ -1,0 +1,729 @@
+// Views of the storage library: rows over columns, sub-view columns, stored
+// entries and restructuring.
+#include "storage/mk4_impl.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace mk4 {
+
+namespace {
+
+// Records the locations a clean stored subtree keeps.
+struct RecordSink : Sink {
+    std::vector<Loc> locs;
+    RecordSink() { reuse = true; }
+    uint32_t Place(const uint8_t*, uint32_t, std::shared_ptr<const void>) override
+    {
+        failed = true;
+        return 0;
+    }
+    void Keep(const Loc& loc) override
+    {
+        if (loc.size)
+            locs.push_back(loc);
+    }
+};
+
+bool CheckGroup(Reader& r, const Field& f, uint32_t rows, const Ctx& ctx, Loc* locs, std::string& error)
+{
+    locs[0] = locs[1] = locs[2] = Loc();
+    switch (f.kind) {
+    case 'I': case 'F':
+        locs[0] = r.ReadLoc(ctx);
+        if (!r.ok)
+            break;
+        if (WidthOf(rows, locs[0].size) < 0) {
+            error = "column '" + f.name + "' has an impossible width (" + std::to_string(locs[0].size) + " bytes for " + std::to_string(rows) + " rows)";
+            return false;
+        }
+        return true;
+    case 'L': case 'D':
+        locs[0] = r.ReadLoc(ctx);
+        if (!r.ok)
+            break;
+        if (locs[0].size != 0 && (uint64_t)locs[0].size != (uint64_t)rows * 8) {
+            error = "column '" + f.name + "' has an impossible size";
+            return false;
+        }
+        return true;
+    case 'S': case 'B':
+        locs[0] = r.ReadLoc(ctx);
+        if (r.ok && locs[0].size > 0) {
+            locs[1] = r.ReadLoc(ctx);
+            if (r.ok) {
+                int w = WidthOf(rows, locs[1].size);
+                if (locs[1].size == 0 || w < 0 || w > 32) {
+                    error = "column '" + f.name + "' has sizes that do not add up";
+                    return false;
+                }
+                // the largest sum the sizes can reach
+                uint64_t most = w >= 31 ? UINT64_MAX : (uint64_t)rows * (((uint64_t)1 << (w == 8 ? 7 : w == 16 ? 15 : w)) - 1);
+                if (most < locs[0].size) {
+                    error = "column '" + f.name + "' has sizes that do not add up";
+                    return false;
+                }
+                if (f.kind == 'S' && ctx.At(locs[0].pos)[locs[0].size - 1] != 0) {
+                    error = "column '" + f.name + "' has an unterminated string";
+                    return false;
+                }
+            }
+        }
+        if (r.ok)
+            locs[2] = r.ReadLoc(ctx);
+        if (!r.ok)
+            break;
+        return true;
+    default:
+        locs[0] = r.ReadLoc(ctx);
+        if (!r.ok)
+            break;
+        if (locs[0].size != 0 && (uint64_t)locs[0].size < (uint64_t)rows * 2) {
+            error = "sub-view column '" + f.name + "' is too short for its rows";
+            return false;
+        }
+        return true;
+    }
+    error = "column '" + f.name + "' points outside the storage or is cut short";
+    return false;
+}
+
+bool ReadHead(Reader& r, uint32_t& rows, std::string& error)
+{
+    uint32_t reserved = r.Varint();
+    rows = r.Varint();
+    if (!r.ok || reserved != 0) {
+        error = "damaged view entry";
+        return false;
+    }
+    if (rows > (uint32_t)INT_MAX) {
+        error = "view with an impossible row count";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool ParseEntry(Reader& r, const StructPtr& st, const CtxPtr& ctx, bool inFile, std::shared_ptr<c4_ViewImpl>& view, std::string& error)
+{
+    uint32_t rows;
+    if (!ReadHead(r, rows, error))
+        return false;
+    return ParseBody(r, rows, st, ctx, inFile, view, error);
+}
+
+bool ParseBody(Reader& r, uint32_t rows, const StructPtr& st, const CtxPtr& ctx, bool inFile, std::shared_ptr<c4_ViewImpl>& view, std::string& error)
+{
+    auto v = std::make_shared<c4_ViewImpl>();
+    v->m_Struct = st;
+    v->m_Rows = (int)rows;
+    v->m_Cols.reserve(st->fields.size());
+    for (const Field& f : st->fields) {
+        if (rows == 0) {
+            v->m_Cols.push_back(Column::Create(f, 0));
+            continue;
+        }
+        Loc locs[3];
+        if (!CheckGroup(r, f, rows, *ctx, locs, error))
+            return false;
+        v->m_Cols.push_back(Column::FromFile(f, (int)rows, ctx, locs, inFile));
+    }
+    for (auto& c : v->m_Cols)
+        if (c->Kind() == 'V')
+            static_cast<SubColumn*>(c.get())->m_Owner = v.get();
+    view = v;
+    return true;
+}
+
+bool SkipEntry(Reader& r, const Struct& st, const Ctx& ctx, std::string& error)
+{
+    uint32_t rows;
+    if (!ReadHead(r, rows, error))
+        return false;
+    if (rows == 0)
+        return true;
+    for (const Field& f : st.fields) {
+        Loc locs[3];
+        if (!CheckGroup(r, f, rows, ctx, locs, error))
+            return false;
+    }
+    return true;
+}
+
+void EncodeStoredEntry(Sink& sink, const Ctx& ctx, Reader& r, const Struct& st, std::string& entry, bool inFile)
+{
+    std::shared_ptr<c4_ViewImpl> tmp;
+    std::string error;
+    auto c = std::make_shared<Ctx>(ctx);
+    auto sp = std::make_shared<Struct>(st);
+    if (!ParseEntry(r, sp, c, inFile, tmp, error)) {
+        entry += "\x80\x80";
+        return;
+    }
+    tmp->Encode(sink, entry);
+}
+
+void KeepStoredEntry(Sink& sink, const Ctx& ctx, Reader& r, const Struct& st)
+{
+    std::string scratch;
+    EncodeStoredEntry(sink, ctx, r, st, scratch, true);
+}
+
+// ---------------------------------------------------------------- SubColumn
+
+void SubColumn::Init(const StructPtr& sub, const CtxPtr& ctx, const Loc& loc, bool inFile)
+{
+    m_Sub = m_StoredSub = sub ? sub : EmptyStruct();
+    m_Ctx = ctx;
+    m_Loc[0] = loc;
+    m_InFile = inFile;
+    m_EntriesInFile = inFile;
+    if (loc.size) {
+        m_Entries = ctx->At(loc.pos);
+        m_EntriesLen = loc.size;
+    }
+}
+
+void SubColumn::InitEmpty(const StructPtr& sub, int rows)
+{
+    m_Sub = m_StoredSub = sub;
+    m_Rows = rows;
+}
+
+void SubColumn::Prepare() const
+{
+    std::lock_guard<std::mutex> guard(m_Lock);
+    if (m_Ready.load(std::memory_order_relaxed))
+        return;
+    std::vector<Slot> slots((size_t)m_Rows);
+    if (m_Entries && m_Rows > 0) {
+        Reader r{m_Entries, m_Entries + m_EntriesLen};
+        std::string error;
+        for (int i = 0; i < m_Rows; ++i) {
+            const uint8_t* start = r.p;
+            if (!SkipEntry(r, *m_StoredSub, *m_Ctx, error)) {
+                for (int j = 0; j < m_Rows; ++j)
+                    slots[j] = Slot();
+                m_Ctx->file->NoteDamage("damaged sub-view column: " + error);
+                break;
+            }
+            slots[i].off = (uint32_t)(start - m_Entries);
+            slots[i].len = (uint32_t)(r.p - start);
+        }
+    }
+    m_Slots.swap(slots);
+    m_Ready.store(true, std::memory_order_release);
+}
+
+std::shared_ptr<c4_ViewImpl> SubColumn::Materialize(int row) const
+{
+    const Slot& s = m_Slots[row];
+    std::shared_ptr<c4_ViewImpl> view;
+    if (s.len) {
+        Reader r{m_Entries + s.off, m_Entries + s.off + s.len};
+        std::string error;
+        if (!ParseEntry(r, m_StoredSub, m_Ctx, m_EntriesInFile, view, error)) {
+            m_Ctx->file->NoteDamage("damaged sub-view: " + error);
+            view.reset();
+        }
+    }
+    if (!view) {
+        view = std::make_shared<c4_ViewImpl>();
+        view->m_Struct = m_StoredSub;
+        for (const Field& f : m_StoredSub->fields) {
+            view->m_Cols.push_back(Column::Create(f, 0));
+            if (f.kind == 'V')
+                static_cast<SubColumn*>(view->m_Cols.back().get())->m_Owner = view.get();
+        }
+    }
+    if (m_StoredSub != m_Sub && !SameStruct(*m_StoredSub, *m_Sub))
+        view->SetStruct(m_Sub);
+    else
+        view->m_Struct = m_Sub;
+    view->m_Parent = const_cast<SubColumn*>(this);
+    return view;
+}
+
+std::shared_ptr<c4_ViewImpl> SubColumn::GetView(int row)
+{
+    if (!m_Ready.load(std::memory_order_acquire))
+        Prepare();
+    if ((unsigned)row >= (unsigned)m_Rows)
+        return nullptr;
+    std::lock_guard<std::mutex> guard(m_Lock);
+    Slot& s = m_Slots[row];
+    if (!s.view)
+        s.view = Materialize(row);
+    return s.view;
+}
+
+void SubColumn::CheckRows(int depth)
+{
+    if (!m_Ready.load(std::memory_order_acquire))
+        Prepare();
+    for (int i = 0; i < m_Rows; ++i) {
+        std::shared_ptr<c4_ViewImpl> v;
+        {
+            std::lock_guard<std::mutex> guard(m_Lock);
+            v = m_Slots[i].view ? m_Slots[i].view : Materialize(i);
+        }
+        v->CheckAll(depth + 1);
+    }
+}
+
+int SubColumn::SubRows(int row)
+{
+    if (!m_Ready.load(std::memory_order_acquire))
+        Prepare();
+    if ((unsigned)row >= (unsigned)m_Rows)
+        return 0;
+    std::lock_guard<std::mutex> guard(m_Lock);
+    Slot& s = m_Slots[row];
+    if (s.view)
+        return s.view->m_Rows;
+    if (!s.len)
+        return 0;
+    Reader r{m_Entries + s.off, m_Entries + s.off + s.len};
+    r.Varint();
+    return (int)r.Varint();
+}
+
+void SubColumn::SetView(int row, const c4_ViewImpl& src)
+{
+    std::shared_ptr<c4_ViewImpl> view = GetView(row);
+    if (!view || view.get() == &src)
+        return;
+    if (m_Sub->fields.empty() && !src.m_Struct->fields.empty())
+        ChildStructChanged(src.m_Struct);
+    // Copy first: the source may be a sub-view of this very row.
+    std::shared_ptr<c4_ViewImpl> copy = src.Duplicate();
+    view->RemoveRows(0, view->m_Rows);
+    view->InsertRows(0, copy->m_Rows);
+    for (int i = 0; i < copy->m_Rows; ++i)
+        view->SetRow(i, *copy, i);
+    m_Changed = true;
+}
+
+void SubColumn::Restructure(const StructPtr& sub)
+{
+    if (!m_Ready.load(std::memory_order_acquire))
+        Prepare();
+    bool same = SameStruct(*m_Sub, *sub);
+    m_Sub = sub;
+    for (Slot& s : m_Slots)
+        if (s.view)
+            s.view->SetStruct(sub);
+    if (!same)
+        m_Changed = true;
+}
+
+void SubColumn::ChildStructChanged(const StructPtr& sub)
+{
+    Restructure(sub);
+    c4_ViewImpl* owner = m_Owner;
+    if (!owner)
+        return;
+    for (size_t i = 0; i < owner->m_Cols.size(); ++i) {
+        if (owner->m_Cols[i].get() != this)
+            continue;
+        auto st = std::make_shared<Struct>(*owner->m_Struct);
+        st->fields[i].sub = sub;
+        owner->m_Struct = st;
+        owner->StructChanged();
+        owner->m_Changed = true;
+        if (owner->m_Parent)
+            owner->m_Parent->ChildStructChanged(st);
+        return;
+    }
+}
+
+void SubColumn::DropSlot(Slot& slot)
+{
+    if (slot.view) {
+        slot.view->m_Parent = nullptr;
+        if (slot.view.use_count() > 1)
+            slot.view->Detach();
+    }
+    slot = Slot();
+}
+
+void SubColumn::Orphan()
+{
+    if (!m_Ready.load(std::memory_order_acquire))
+        return;
+    for (Slot& s : m_Slots)
+        DropSlot(s);
+}
+
+void SubColumn::InsertRows(int at, int count)
+{
+    if (!m_Ready.load(std::memory_order_acquire))
+        Prepare();
+    m_Slots.insert(m_Slots.begin() + at, (size_t)count, Slot());
+    m_Rows += count;
+    m_Changed = true;
+}
+
+void SubColumn::RemoveRows(int at, int count)
+{
+    if (!m_Ready.load(std::memory_order_acquire))
+        Prepare();
+    for (int i = at; i < at + count; ++i)
+        DropSlot(m_Slots[i]);
+    m_Slots.erase(m_Slots.begin() + at, m_Slots.begin() + at + count);
+    m_Rows -= count;
+    m_Changed = true;
+}
+
+void SubColumn::CopyValue(int row, const Column& src, int srcRow)
+{
+    auto& from = const_cast<SubColumn&>(static_cast<const SubColumn&>(src));
+    std::shared_ptr<c4_ViewImpl> view = from.GetView(srcRow);
+    if (view)
+        SetView(row, *view);
+}
+
+bool SubColumn::SameValue(int row, const Column& other, int otherRow) const
+{
+    auto& a = const_cast<SubColumn&>(*this);
+    auto& b = const_cast<SubColumn&>(static_cast<const SubColumn&>(other));
+    return a.SubRows(row) == b.SubRows(otherRow);
+}
+
+std::unique_ptr<Column> SubColumn::Detached() const
+{
+    auto col = std::make_unique<SubColumn>();
+    col->InitEmpty(m_Sub, m_Rows);
+    col->m_Slots.resize((size_t)m_Rows);
+    col->m_Ready.store(true);
+    auto& self = const_cast<SubColumn&>(*this);
+    for (int i = 0; i < m_Rows; ++i) {
+        std::shared_ptr<c4_ViewImpl> v = self.GetView(i);
+        col->m_Slots[i].view = v ? v->Duplicate() : nullptr;
+        if (col->m_Slots[i].view)
+            col->m_Slots[i].view->m_Parent = col.get();
+    }
+    return col;
+}
+
+void SubColumn::Detach()
+{
+    for (int i = 0; i < m_Rows; ++i) {
+        std::shared_ptr<c4_ViewImpl> v = GetView(i);
+        if (v)
+            v->Detach();
+    }
+    m_Ctx.reset();
+    m_Entries = nullptr;
+    m_EntriesLen = 0;
+    m_EntryBuf.reset();
+    m_InFile = false;
+    m_EntriesInFile = false;
+    m_StoredSub = m_Sub;
+}
+
+bool SubColumn::Dirty() const
+{
+    if (m_Dirty || m_Changed)
+        return true;
+    if (m_StoredSub != m_Sub && !SameStruct(*m_StoredSub, *m_Sub))
+        return true;
+    if (!m_Ready.load(std::memory_order_acquire))
+        return false;
+    for (const Slot& s : m_Slots)
+        if (s.view && s.view->Dirty())
+            return true;
+    return false;
+}
+
+void SubColumn::Encode(Sink& sink, std::string& entry)
+{
+    m_Rewritten = false;
+    if (sink.reuse && m_InFile && !Dirty()) {
+        if (!m_KeptValid) {
+            RecordSink rec;
+            if (!m_Ready.load(std::memory_order_acquire))
+                Prepare();
+            for (Slot& s : m_Slots) {
+                std::string scratch;
+                if (s.view) {
+                    s.view->Encode(rec, scratch);
+                } else if (s.len) {
+                    Reader r{m_Entries + s.off, m_Entries + s.off + s.len};
+                    KeepStoredEntry(rec, *m_Ctx, r, *m_StoredSub);
+                }
+            }
+            m_Kept.swap(rec.locs);
+            m_KeptValid = true;
+        }
+        sink.Keep(m_Loc[0]);
+        for (const Loc& l : m_Kept)
+            sink.Keep(l);
+        m_NewLoc[0] = m_Loc[0];
+        PutLoc(entry, m_Loc[0]);
+        return;
+    }
+    if (!m_Ready.load(std::memory_order_acquire))
+        Prepare();
+    bool restructured = m_StoredSub != m_Sub && !SameStruct(*m_StoredSub, *m_Sub);
+    auto col = std::make_shared<std::string>();
+    m_NewOff.assign((size_t)m_Rows, 0);
+    m_NewLen.assign((size_t)m_Rows, 0);
+    for (int i = 0; i < m_Rows; ++i) {
+        Slot& s = m_Slots[i];
+        if (!s.view && s.len && (restructured || (sink.reuse && !m_EntriesInFile))) {
+            std::lock_guard<std::mutex> guard(m_Lock);
+            s.view = Materialize(i);
+        }
+        std::string e;
+        if (s.view) {
+            s.view->Encode(sink, e);
+        } else if (!s.len) {
+            e = "\x80\x80";
+        } else {
+            Reader r{m_Entries + s.off, m_Entries + s.off + s.len};
+            if (sink.reuse && m_EntriesInFile) {
+                e.assign((const char*)m_Entries + s.off, s.len);
+                KeepStoredEntry(sink, *m_Ctx, r, *m_StoredSub);
+            } else {
+                EncodeStoredEntry(sink, *m_Ctx, r, *m_StoredSub, e, false);
+            }
+        }
+        m_NewOff[i] = (uint32_t)col->size();
+        m_NewLen[i] = (uint32_t)e.size();
+        *col += e;
+    }
+    Loc loc;
+    loc.size = (uint32_t)col->size();
+    if (loc.size)
+        loc.pos = sink.Place((const uint8_t*)col->data(), loc.size, col);
+    m_NewBuf = col;
+    m_NewLoc[0] = loc;
+    m_Rewritten = true;
+    PutLoc(entry, loc);
+}
+
+void SubColumn::Committed()
+{
+    for (Slot& s : m_Slots)
+        if (s.view)
+            s.view->Committed();
+    if (!m_Rewritten)
+        return;
+    m_Loc[0] = m_NewLoc[0];
+    m_EntryBuf = m_NewBuf;
+    m_Entries = (const uint8_t*)m_EntryBuf->data();
+    m_EntriesLen = (uint32_t)m_EntryBuf->size();
+    for (int i = 0; i < m_Rows; ++i) {
+        m_Slots[i].off = m_NewOff[i];
+        m_Slots[i].len = m_NewLen[i];
+    }
+    m_StoredSub = m_Sub;
+    m_EntriesInFile = true;
+    m_InFile = true;
+    m_Changed = false;
+    m_Dirty = false;
+    m_KeptValid = false;
+    m_Rewritten = false;
+}
+
+} // namespace mk4
+
+// ---------------------------------------------------------------- c4_ViewImpl
+
+using namespace mk4;
+
+c4_ViewImpl::c4_ViewImpl() : m_Struct(EmptyStruct()) {}
+
+c4_ViewImpl::~c4_ViewImpl() = default;
+
+int c4_ViewImpl::SlowColOf(int prop) const
+{
+    if (prop < 0)
+        return -1;
+    std::lock_guard<std::mutex> guard(m_MapLock);
+    const Map* cur = m_Map.load(std::memory_order_acquire);
+    if (cur && prop < cur->count)
+        return cur->col[prop];
+    auto m = std::make_unique<Map>();
+    m->count = std::max(PropertyCount(), prop + 1);
+    m->col.assign((size_t)m->count, (int16_t)-1);
+    for (size_t i = 0; i < m_Struct->fields.size(); ++i) {
+        int id = m_Struct->fields[i].id;
+        if (id >= 0 && id < m->count)
+            m->col[id] = (int16_t)i;
+    }
+    int result = m->col[prop];
+    m_Map.store(m.get(), std::memory_order_release);
+    m_Maps.push_back(std::move(m));
+    return result;
+}
+
+void c4_ViewImpl::StructChanged()
+{
+    m_Map.store(nullptr, std::memory_order_release);
+}
+
+int c4_ViewImpl::ColFor(int prop, char kind)
+{
+    int c = ColOf(prop);
+    if (c >= 0)
+        return c;
+    Field f;
+    f.name = PropertyName(prop);
+    f.id = prop;
+    f.kind = kind;
+    if (kind == 'V')
+        f.sub = EmptyStruct();
+    StructPtr st = AddField(m_Struct, f);
+    if (m_Parent)
+        m_Parent->ChildStructChanged(st);
+    else
+        SetStruct(st);
+    return ColOf(prop);
+}
+
+void c4_ViewImpl::SetStruct(const StructPtr& st)
+{
+    if (st == m_Struct)
+        return;
+    std::vector<std::unique_ptr<Column>> cols;
+    cols.reserve(st->fields.size());
+    for (const Field& f : st->fields) {
+        int old = m_Struct->Find(f.id);
+        std::unique_ptr<Column> col;
+        if (old >= 0 && m_Cols[old] && m_Cols[old]->Kind() == f.kind) {
+            col = std::move(m_Cols[old]);
+            if (f.kind == 'V')
+                static_cast<SubColumn*>(col.get())->Restructure(f.sub);
+        } else {
+            col = Column::Create(f, m_Rows);
+        }
+        if (f.kind == 'V')
+            static_cast<SubColumn*>(col.get())->m_Owner = this;
+        cols.push_back(std::move(col));
+    }
+    for (auto& dropped : m_Cols)
+        if (dropped && dropped->Kind() == 'V')
+            static_cast<SubColumn*>(dropped.get())->Orphan();
+    bool same = SameStruct(*m_Struct, *st);
+    m_Cols.swap(cols);
+    m_Struct = st;
+    StructChanged();
+    if (!same)
+        m_Changed = true;
+}
+
+void c4_ViewImpl::InsertRows(int at, int count)
+{
+    if (count <= 0)
+        return;
+    if (at < 0)
+        at = 0;
+    if (at > m_Rows)
+        at = m_Rows;
+    if ((int64_t)m_Rows + count > INT_MAX)
+        return;
+    for (auto& c : m_Cols)
+        c->InsertRows(at, count);
+    m_Rows += count;
+    m_Changed = true;
+}
+
+void c4_ViewImpl::RemoveRows(int at, int count)
+{
+    if (at < 0 || count <= 0 || at >= m_Rows)
+        return;
+    if (count > m_Rows - at)
+        count = m_Rows - at;
+    for (auto& c : m_Cols)
+        c->RemoveRows(at, count);
+    m_Rows -= count;
+    m_Changed = true;
+}
+
+void c4_ViewImpl::SetRow(int row, const c4_ViewImpl& src, int srcRow)
+{
+    if ((unsigned)row >= (unsigned)m_Rows || (unsigned)srcRow >= (unsigned)src.m_Rows)
+        return;
+    if (&src == this && row == srcRow)
+        return;
+    // The source's structure may change below when it is this view.
+    StructPtr st = src.m_Struct;
+    for (size_t i = 0; i < st->fields.size(); ++i) {
+        const Field& f = st->fields[i];
+        int c = ColFor(f.id, f.kind);
+        int sc = src.ColOf(f.id);
+        if (c < 0 || sc < 0)
+            continue;
+        Column* to = m_Cols[c].get();
+        const Column* from = src.m_Cols[sc].get();
+        if (to->Kind() == from->Kind())
+            to->CopyValue(row, *from, srcRow);
+    }
+}
+
+std::shared_ptr<c4_ViewImpl> c4_ViewImpl::Duplicate() const
+{
+    auto v = std::make_shared<c4_ViewImpl>();
+    v->m_Struct = m_Struct;
+    v->m_Rows = m_Rows;
+    for (auto& c : m_Cols) {
+        v->m_Cols.push_back(c->Detached());
+        if (c->Kind() == 'V')
+            static_cast<SubColumn*>(v->m_Cols.back().get())->m_Owner = v.get();
+    }
+    v->m_Changed = true;
+    return v;
+}
+
+void c4_ViewImpl::Detach()
+{
+    for (auto& c : m_Cols)
+        c->Detach();
+    m_Changed = true;
+}
+
+bool c4_ViewImpl::Dirty() const
+{
+    if (m_Changed)
+        return true;
+    for (auto& c : m_Cols)
+        if (c->Dirty())
+            return true;
+    return false;
+}
+
+void c4_ViewImpl::Encode(Sink& sink, std::string& entry)
+{
+    entry += '\x80';
+    PutVarint(entry, (uint32_t)m_Rows);
+    if (m_Rows == 0)
+        return;
+    for (auto& c : m_Cols)
+        c->Encode(sink, entry);
+}
+
+void c4_ViewImpl::CheckAll(int depth)
+{
+    if (depth > 200)
+        return;
+    for (auto& c : m_Cols) {
+        if (c->Kind() == 'S' || c->Kind() == 'B')
+            static_cast<StringColumn*>(c.get())->Check();
+        else if (c->Kind() == 'V')
+            static_cast<SubColumn*>(c.get())->CheckRows(depth);
+    }
+}
+
+void c4_ViewImpl::Committed()
+{
+    m_Changed = false;
+    for (auto& c : m_Cols) {
+        if (m_Rows == 0)
+            c->ResetStored();
+        else
+            c->Committed();
+    }
+}

@@ -1,0 +1,186 @@
+// A scratch collection for the collection tests: real storage files in a
+// scratch folder, the program's storage rules, a counting random source and a
+// recorder of every call the collection makes into the windows.
+#pragma once
+
+#include "app/collection.h"
+#include "app/collection_seams.h"
+#include "app/records.h"
+#include "app/save_collection.h"
+#include "app/schema.h"
+#include "app/settings.h"
+#include "app/storage_rules.h"
+#include "app/textkeys.h"
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace collectiontest {
+
+// 0, 1, 2, ... so that every stamp is known in advance.
+class CountingRandom : public IRandomSource {
+public:
+    explicit CountingRandom(uint32_t start = 0) : m_Next(start) {}
+    uint32_t Next() override { return m_Next++; }
+    uint32_t m_Next;
+};
+
+// The stamp the counting source gives for its draws from `first` on.
+inline int32_t StampFrom(uint32_t first)
+{
+    uint32_t p = 1;
+    for (uint32_t i = 0; i < 4; ++i)
+        p *= ((first + i) % 30000u) + 1u;
+    return (int32_t)p;
+}
+
+struct SeamLog {
+    std::vector<std::string> boxes;       // caption + "|" + text
+    std::vector<std::string> frames;      // title + "|" + kind
+    std::vector<std::string> failures;    // title + "|" + text
+    std::vector<std::pair<int, bool>> ownedChanges;
+    std::vector<int> videosChanged, fileIcons;
+    int reruns = 0;
+    int filterStatus = -1;
+    int editorWindow = -1;
+};
+
+inline std::string S(const wxString& s) { return std::string(s.utf8_str()); }
+
+class CollectionTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        storage_rules::Install();
+        DatabasePersonCount = 500;
+        DatabaseMovieCount = 5000;
+        CurrentMovie = -1;
+        CollectionChanged = false;
+        ResetCollectionState();
+        for (auto& list : OpenEditorLists)
+            list = c4_View();
+        m_Random = new CountingRandom;
+        SetStampRandom(std::unique_ptr<IRandomSource>(m_Random));
+        Seams() = CollectionSeams();
+        Seams().ShowMessageBox = [this](const wxString& c, const wxString& t) { log.boxes.push_back(S(c) + "|" + S(t)); };
+        Seams().ShowMessageFrame = [this](const wxString& t, int k) { log.frames.push_back(S(t) + "|" + std::to_string(k)); };
+        Seams().ShowSaveFailure = [this](const wxString& t, const wxString& x) { log.failures.push_back(S(t) + "|" + S(x)); };
+        Seams().MovieFilterStatus = [this] { return log.filterStatus; };
+        Seams().RerunMovieFilter = [this] { ++log.reruns; };
+        Seams().OwnedStateChanged = [this](int m, bool o) { log.ownedChanges.emplace_back(m, o); };
+        Seams().OwnedVideosChanged = [this](int m) { log.videosChanged.push_back(m); };
+        Seams().VideoFileIconChanged = [this](int m) { log.fileIcons.push_back(m); };
+        Seams().ActiveEditorWindowId = [this] { return log.editorWindow; };
+        collection = dir.file("MyReelkeeping.reel");
+        working = dir.file("Tmp/working.reel");
+    }
+
+    void TearDown() override
+    {
+        WorkingCopy = c4_Storage();
+        CollectionFile = c4_Storage();
+        for (int i = 0; i < schema::kCollectionViewCount; ++i)
+            CollectionView(i) = c4_View();
+        ResetCollectionState();
+        Seams() = CollectionSeams();
+        SetStampRandom(nullptr);
+        SetFileOps(nullptr);
+        storage_rules::Uninstall();
+    }
+
+    CollectionOpenResult Open(wxString* message = nullptr)
+    {
+        return OpenCollectionFiles(collection, working, message);
+    }
+
+    // Opens a new collection and saves it, so that the collection file exists.
+    void MakeSavedCollection()
+    {
+        ASSERT_EQ(Open(), CollectionOpenResult::Created);
+        ASSERT_EQ(Save(), SaveResult::Saved);
+    }
+
+    SaveResult Save() { return SaveCollectionFiles(collection, working); }
+
+    // Releases the working copy and opens the collection again from its file.
+    CollectionOpenResult Reopen(wxString* message = nullptr)
+    {
+        WorkingCopy = c4_Storage();
+        return Open(message);
+    }
+
+    // Writes a collection file directly, bypassing the program's opening:
+    // `fill` gets the bound views of a fresh storage at the collection path.
+    template <typename F>
+    void WriteCollectionFile(F&& fill)
+    {
+        {
+            c4_Storage s(collection.c_str(), 1);
+            ASSERT_TRUE(s.IsValid());
+            BindCollectionViews(s);
+            fill();
+            ASSERT_TRUE(s.Commit());
+        }
+        for (int i = 0; i < schema::kCollectionViewCount; ++i)
+            CollectionView(i) = c4_View();
+    }
+
+    // A new movie record with one single video of the media-type row.
+    int AddVideo(int movieRow, const char* mediaType, const char* location = "")
+    {
+        CEditedRecord e;
+        e.m_StoreMode = kStoreNewVideo;
+        e.m_MediaTypeText = mediaType;
+        e.m_Location = location;
+        e.m_DiscCount = 1;
+        CEditedElement el;
+        el.m_Ref = movieRow;
+        e.m_Elements.push_back(el);
+        e.m_OpeningElements.push_back(el);
+        EXPECT_TRUE(SaveVideoRecord(e));
+        return e.m_Elements[0].m_FirstVideo;
+    }
+
+    int RecordOf(int movieRow) { return col::RowId(MovieRecordIndex[movieRow]); }
+
+    std::string VideoCounts(int movieRow)
+    {
+        const char* s = col::VideoMediaCounts(MovieRecord(RecordOf(movieRow)));
+        return s ? s : "";
+    }
+    std::string PackCounts(int movieRow)
+    {
+        const char* s = col::PackMediaCounts(MovieRecord(RecordOf(movieRow)));
+        return s ? s : "";
+    }
+
+    // The rows of a movie's owned-video chain.
+    std::vector<int> VideoChain(int record)
+    {
+        std::vector<int> rows;
+        int v = col::FirstVideo(MovieRecord(record));
+        while (v != 0 && rows.size() < 100000) {
+            rows.push_back(v);
+            v = col::Next(OwnedVideoTable[v]);
+        }
+        return rows;
+    }
+
+    testsupport::TempDir dir;
+    std::string collection, working;
+    SeamLog log;
+    CountingRandom* m_Random = nullptr;
+};
+
+inline std::string Pairs(std::initializer_list<int> bytes)
+{
+    std::string s;
+    for (int b : bytes)
+        s += (char)b;
+    return s;
+}
+
+} // namespace collectiontest

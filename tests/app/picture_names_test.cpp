@@ -1,0 +1,60 @@
+// Tests of the picture cache's file names.
+#include "app/picture_names.h"
+
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(PictureNames, file_names_by_table_size_and_sub_folder)
+{
+    const Path root("/cache/RivuzoDev");
+    struct Case { wxString id; int table; int size; wxString sub; const char* path; const char* tag; };
+    const Case cases[] = {
+        {PictureId(7), PictureTableMovies, PictureSmall, "", "/cache/RivuzoDev/Items/07/0000007.jpg", "movie small"},
+        {PictureId(7), PictureTableMovies, PictureBig, "", "/cache/RivuzoDev/Items/07/0000007_b.jpg", "movie big"},
+        {PictureId(345), PictureTableMovies, PictureBig, "", "/cache/RivuzoDev/Items/45/0000345_b.jpg", "345 big"},
+        {RolePictureId(1234, 54321), PictureTablePersons, PictureSmall, "", "/cache/RivuzoDev/Persons/21/00012340054321.jpg",
+         "role, sub-folder from the id's end"},
+        {RolePictureId(1234, 54321), PictureTablePersons, PictureSmall, RolePictureId(1234, 54321).Mid(5, 2),
+         "/cache/RivuzoDev/Persons/34/00012340054321.jpg", "role beside the person's picture"},
+        {RolePictureId(678, 345), PictureTablePersons, PictureSmall, "78", "/cache/RivuzoDev/Persons/78/00006780000345.jpg",
+         "role 678 in 345"},
+        {PictureId(12), PictureTableVideos, 2, "", "/cache/RivuzoDev/Medias/12/0000012.jpg", "size 2 has no suffix"},
+        {PictureId(99), PictureTablePacks, PictureSmall, "", "/cache/RivuzoDev/MediaPacks/99/0000099.jpg", "pack"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GetPictureFileNameIn(root, c.id, c.table, c.size, c.sub), wxString(c.path)) << c.tag;
+}
+
+TEST(PictureNames, folders_and_suffixes)
+{
+    EXPECT_EQ(PictureTableFolder(0), "Medias");
+    EXPECT_EQ(PictureTableFolder(1), "MediaPacks");
+    EXPECT_EQ(PictureTableFolder(2), "Items");
+    EXPECT_EQ(PictureTableFolder(3), "Persons");
+    EXPECT_EQ(PictureTableFolder(4), "");
+    EXPECT_EQ(BigPictureSuffix(1), "_b");
+    EXPECT_EQ(BigPictureSuffix(0), "");
+    EXPECT_EQ(BigPictureSuffix(2), "");
+    EXPECT_EQ(PictureId(0), "0000000");
+}
+
+TEST(PictureNames, a_sub_folder_with_a_separator_is_refused)
+{
+    testsupport::ExpectAsserts guard;
+    const wxString name = GetPictureFileNameIn(Path("/cache"), "0000001", PictureTableMovies, 0, "../x");
+    EXPECT_GE(guard.count(), 1);
+    EXPECT_EQ(name.Find(".."), wxNOT_FOUND);
+}
+
+TEST(PictureNames, names_lie_in_the_picture_folder)
+{
+    testsupport::TempDir dir;
+    ProgramPaths::Init(dir.path() + "/", dir.path() + "/");
+    const wxString name = GetPictureFileName(PictureId(345), PictureTableMovies, PictureBig, "");
+    EXPECT_EQ(name, wxString(dir.path()) + "/Images/RivuzoDev/Items/45/0000345_b.jpg");
+}
+
+} // namespace

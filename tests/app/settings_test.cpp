@@ -1,0 +1,493 @@
+// Tests of the settings: "Portable.txt" read, edited and written back (with
+// damaged and foreign files), the escape form of text values, the
+// configuration file, and the reports of failed writes.
+#include "app/paths.h"
+#include "app/settings.h"
+#include "platform/fake_platform.h"
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+#include <wx/utils.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+
+static void PrintTo(const wxString& text, std::ostream* out) { *out << '"' << text.utf8_str() << '"'; }
+
+namespace {
+
+using testsupport::ReadFile;
+using testsupport::TempDir;
+using testsupport::WriteFile;
+
+namespace fs = std::filesystem;
+
+std::string S(const wxString& text)
+{
+    const wxScopedCharBuffer bytes = text.utf8_str();
+    return std::string(bytes.data(), bytes.length());
+}
+
+// The lines that reading an empty "Portable.txt" produces, in order, on a
+// 1280 x 1024 work area.
+std::string DefaultLines()
+{
+    std::string text = "filter = \nmode = 0\nprint = list\nchange = 10\nscan = " + S(wxGetHomeDir()) +
+                       "\npanel = Y\nfilmo = Y\nresults = Y\npacks = Y\nauto = Y\nmaximized = Y\nwidth = 795\n"
+                       "height = 550\nx = 242\ny = 237\nmovies.item = 17191\nmovies.person = 453\n";
+    const char* sets[] = {"Item", "Person", "Item.Filtered", "Person.Filtered", "Item.String", "Person.String"};
+    for (const char* set : sets)
+        text += std::string("Size.") + set + " = 52\n";
+    text += "Size.Price = 52\n";
+    for (const char* set : sets)
+        text += std::string("Columns.") + set + " = 5\n";
+    for (const char* set : sets)
+        text += std::string("Style.") + set + " = -1\n";
+    return text;
+}
+
+// Each test runs in portable mode with the program folder and the
+// configuration folder in a scratch folder of its own.
+class Settings : public ::testing::Test {
+protected:
+    TempDir m_Dir;
+    CFakePlatformScope m_Platform;
+
+    void SetUp() override
+    {
+        ProgramFolder = m_Dir.file("");
+        PortableMode = true;
+        m_Platform->m_ConfigFolder = m_Dir.file("config");
+        SettingsText.clear();
+        MovieListMode = 0;
+        GridSettings = GridSettingsValues();
+    }
+    void TearDown() override
+    {
+        CloseSettingsStore();
+        PortableMode = false;
+        ProgramFolder.clear();
+        SettingsText.clear();
+    }
+    std::string PortableFile() const { return m_Dir.file("Portable.txt"); }
+    bool ReadPortable(const std::string& bytes, wxString* message = nullptr)
+    {
+        WriteFile(PortableFile(), bytes);
+        return ReadSettings(1280, 1024, message);
+    }
+    void UseConfigStore() { PortableMode = false; }
+};
+
+} // namespace
+
+TEST_F(Settings, empty_file_gets_every_key_with_its_default_in_order)
+{
+    ASSERT_TRUE(ReadPortable(""));
+    EXPECT_EQ(S(SettingsText), DefaultLines());
+    EXPECT_EQ(ExportFileName, "list");
+    EXPECT_EQ(PriceChangeDays, 10);
+    EXPECT_TRUE(AutoUpdateCheck);
+    EXPECT_EQ(CurrentMovie, 17191);
+    EXPECT_EQ(StartWindowGeometry.m_X, 242);
+    EXPECT_EQ(GridSettings[GridSettingsSet::PersonString].m_Style, -1);
+    EXPECT_EQ(ReadFile(PortableFile()), "") << "nothing is written before exit";
+}
+
+TEST_F(Settings, exit_writes_the_whole_text_with_the_window_values)
+{
+    ASSERT_TRUE(ReadPortable(""));
+    MovieListMode = -1;
+    CurrentMovie = 12;
+    CurrentPerson = 34;
+    GridSettings[GridSettingsSet::ItemFiltered].m_Columns = 3;
+    GridSettings[GridSettingsSet::Person].m_Style = 2;
+    GridSettings.m_PriceSize = 80;
+    AutoUpdateCheck = false; // not written at exit: its writer did not run
+
+    WindowGeometry window;
+    window.m_Maximized = false;
+    window.m_Width = 1000;
+    window.m_Height = 700;
+    window.m_X = -4;
+    window.m_Y = 20;
+    wxString message;
+    ASSERT_TRUE(WriteSettingsAtExit(window, &message)) << message;
+
+    std::string expected = DefaultLines();
+    auto replace = [&expected](const std::string& from, const std::string& to) {
+        size_t pos = expected.find("\n" + from);
+        ASSERT_NE(pos, std::string::npos) << from;
+        expected.replace(pos + 1, from.size(), to);
+    };
+    replace("maximized = Y", "maximized = N");
+    replace("width = 795", "width = 1000");
+    replace("height = 550", "height = 700");
+    replace("x = 242", "x = -4");
+    replace("y = 237", "y = 20");
+    replace("movies.item = 17191", "movies.item = 12");
+    replace("movies.person = 453", "movies.person = 34");
+    replace("Columns.Item.Filtered = 5", "Columns.Item.Filtered = 3");
+    replace("Style.Person = -1", "Style.Person = 2");
+    replace("Size.Price = 52", "Size.Price = 80");
+    EXPECT_EQ(ReadFile(PortableFile()), expected) << "mode -1 is written as 0, auto is left alone";
+    EXPECT_EQ(MovieListMode, 0);
+}
+
+TEST_F(Settings, values_read_by_the_rules_of_their_type)
+{
+    struct Row {
+        const char* tag;
+        const char* line;
+        std::function<bool()> check;
+    } rows[] = {
+        {"maximized N", "maximized = N\n", [] { return !StartWindowGeometry.m_Maximized; }},
+        {"maximized lower-case y", "maximized = y\n", [] { return !StartWindowGeometry.m_Maximized; }},
+        {"maximized Yes", "maximized = Yes\n", [] { return StartWindowGeometry.m_Maximized; }},
+        {"maximized empty", "maximized = \n", [] { return !StartWindowGeometry.m_Maximized; }},
+        {"width with unit", "width = 1200px\n", [] { return StartWindowGeometry.m_Width == 1200; }},
+        {"width no digits", "width = abc\n", [] { return StartWindowGeometry.m_Width == 0; }},
+        {"width signed", "width = -5\n", [] { return StartWindowGeometry.m_Width == -5; }},
+        {"width leading blank", "width =  42\n", [] { return StartWindowGeometry.m_Width == 42; }},
+        {"width beyond int", "width = 99999999999\n", [] { return StartWindowGeometry.m_Width == 0; }},
+        {"x centres the stored width", "width = 1001\n", [] { return StartWindowGeometry.m_X == 139; }},
+        {"x truncates toward zero", "width = 2001\n", [] { return StartWindowGeometry.m_X == -360; }},
+        {"huge negative width", "width = -2147483647\n", [] { return StartWindowGeometry.m_X == 1073742463; }},
+        {"stored x wins", "x = 7\nwidth = 1001\n", [] { return StartWindowGeometry.m_X == 7; }},
+        {"style 7 is automatic", "Style.Item = 7\n", [] { return GridSettings[GridSettingsSet::Item].m_Style == -1; }},
+        {"style -3 is automatic", "Style.Item = -3\n", [] { return GridSettings[GridSettingsSet::Item].m_Style == -1; }},
+        {"style 2 kept", "Style.Person.String = 2\n", [] { return GridSettings[GridSettingsSet::PersonString].m_Style == 2; }},
+        {"columns kept", "Columns.Item.Filtered = 9\n", [] { return GridSettings[GridSettingsSet::ItemFiltered].m_Columns == 9; }},
+        {"price size", "Size.Price = 30\n", [] { return GridSettings.m_PriceSize == 30; }},
+        {"mode", "mode = 2\n", [] { return MovieListMode == 2; }},
+        {"text keeps blanks", "print = my list \n", [] { return ExportFileName == "my list "; }},
+        {"legacy Windows folder", "scan = C:\\new\\films\n", [] { return LastScanFolder == "C:\\new\\films"; }},
+        {"legacy raw filter codes", "filter = \x03\x05\x0B\r\nmode = 1\n", [] { return PriceMediaFilter == "\x03\x05\x0B\r"; }},
+    };
+    for (const Row& row : rows) {
+        ASSERT_TRUE(ReadPortable(row.line)) << row.tag;
+        EXPECT_TRUE(row.check()) << row.tag;
+    }
+}
+
+TEST_F(Settings, a_key_counts_only_at_the_start_of_a_line)
+{
+    ASSERT_TRUE(ReadPortable("print = list mode = 2\nxauto = N\n auto = N\nmaximized = N\n"));
+    EXPECT_EQ(MovieListMode, 0) << "found inside another value";
+    EXPECT_TRUE(AutoUpdateCheck) << "found inside another key or after a blank";
+    EXPECT_EQ(ExportFileName, "list mode = 2");
+    EXPECT_FALSE(StartWindowGeometry.m_Maximized);
+}
+
+TEST_F(Settings, replacing_a_line_touches_that_key_s_first_line_only)
+{
+    struct Row {
+        const char* tag;
+        const char* before;
+        const char* key;
+        const char* value;
+        bool found;
+        const char* after;
+    } rows[] = {
+        {"plain", "mode = 1\nauto = Y\n", "mode", "2", true, "mode = 2\nauto = Y\n"},
+        {"same text in another value", "print = scan = a\nscan = a\n", "scan", "b", true, "print = scan = a\nscan = b\n"},
+        {"same line twice", "mode = 1\nmode = 1\n", "mode", "2", true, "mode = 2\nmode = 1\n"},
+        {"inside another key", "xmode = 1\nmode = 1\n", "mode", "2", true, "xmode = 1\nmode = 2\n"},
+        {"last line without line feed", "auto = Y\nmode = 1", "mode", "0", true, "auto = Y\nmode = 0"},
+        {"missing key", "auto = Y\n", "mode", "2", false, "auto = Y\n"},
+        {"value breaks no line", "print = a\nauto = Y\n", "print", "x\nauto = N", true, "print = x|0Aauto = N\nauto = Y\n"},
+    };
+    for (const Row& row : rows) {
+        wxString text = row.before;
+        EXPECT_EQ(ReplaceSettingLine(text, row.key, row.value), row.found) << row.tag;
+        EXPECT_EQ(S(text), row.after) << row.tag;
+    }
+}
+
+TEST_F(Settings, every_filter_value_reads_back_exactly)
+{
+    const std::vector<wxString> values = {
+        wxString("\x01\x02\x03"),            // ordinary media-type rows
+        wxString("\x0A"),                    // row 10 would break the line
+        wxString("\x0D\x0A\x0D"),            // carriage returns
+        wxString("|0A"),                     // the escape form itself as text
+        wxString("||"),
+        wxString("\x09\x1B\x7F"),
+        wxString(wxUniChar(0)) + "x",        // row 0
+        wxString(wxUniChar(300)) + wxUniChar(0xE9),
+        wxString(),
+    };
+    const std::string defaults = DefaultLines();
+    const int lineCount = static_cast<int>(std::count(defaults.begin(), defaults.end(), '\n'));
+    for (size_t i = 0; i < values.size(); ++i) {
+        ASSERT_TRUE(ReadPortable(""));
+        PriceMediaFilter = values[i];
+        ASSERT_TRUE(WriteTextSetting("filter", PriceMediaFilter));
+        ASSERT_TRUE(WriteSettingsAtExit(StartWindowGeometry));
+        PriceMediaFilter = "changed";
+        ASSERT_TRUE(ReadSettings(1280, 1024));
+        EXPECT_EQ(PriceMediaFilter, values[i]) << "row " << i;
+        EXPECT_EQ(MovieListMode, 0) << "row " << i << ": the lines after it are intact";
+        EXPECT_EQ(SettingsText.Freq('\n'), lineCount) << "row " << i;
+    }
+}
+
+TEST_F(Settings, texts_with_line_breaks_cannot_add_a_key)
+{
+    ASSERT_TRUE(ReadPortable(""));
+    const wxString hostile = "films\nauto = N\npanel = N";
+    ASSERT_TRUE(WriteTextSetting("scan", hostile));
+    ASSERT_TRUE(WriteTextSetting("print", "a|b"));
+    ASSERT_TRUE(WriteSettingsAtExit(StartWindowGeometry));
+    ASSERT_TRUE(ReadSettings(1280, 1024));
+    EXPECT_EQ(LastScanFolder, hostile);
+    EXPECT_EQ(ExportFileName, "a|b");
+    EXPECT_TRUE(AutoUpdateCheck);
+    EXPECT_TRUE(ShowPriceOnMoviePage);
+}
+
+TEST_F(Settings, byte_order_mark_or_its_absence_selects_the_encoding)
+{
+    // "print = Amélie\nmode = 2\n" in each encoding.
+    const std::u32string text = U"print = Am\u00E9lie \u263A\nmode = 2\n";
+    auto utf16 = [&text](bool big) {
+        std::string out = big ? "\xFE\xFF" : "\xFF\xFE";
+        for (char32_t c : text) {
+            char hi = static_cast<char>(c >> 8), lo = static_cast<char>(c & 0xFF);
+            out += big ? std::string{hi, lo} : std::string{lo, hi};
+        }
+        return out;
+    };
+    auto utf32 = [&text](bool big) {
+        std::string out = big ? std::string("\0\0\xFE\xFF", 4) : std::string("\xFF\xFE\0\0", 4);
+        for (char32_t c : text) {
+            char b[4] = {char(c >> 24), char((c >> 16) & 0xFF), char((c >> 8) & 0xFF), char(c & 0xFF)};
+            out += big ? std::string{b[0], b[1], b[2], b[3]} : std::string{b[3], b[2], b[1], b[0]};
+        }
+        return out;
+    };
+    const std::string utf8 = "print = Am\xC3\xA9lie \xE2\x98\xBA\nmode = 2\n";
+    struct Row {
+        const char* tag;
+        std::string bytes;
+        const char* print;
+    } rows[] = {
+        {"UTF-8 without mark", utf8, "Am\xC3\xA9lie \xE2\x98\xBA"},
+        {"UTF-8 with mark", "\xEF\xBB\xBF" + utf8, "Am\xC3\xA9lie \xE2\x98\xBA"},
+        {"UTF-16 LE", utf16(false), "Am\xC3\xA9lie \xE2\x98\xBA"},
+        {"UTF-16 BE", utf16(true), "Am\xC3\xA9lie \xE2\x98\xBA"},
+        {"UTF-32 LE", utf32(false), "Am\xC3\xA9lie \xE2\x98\xBA"},
+        {"UTF-32 BE", utf32(true), "Am\xC3\xA9lie \xE2\x98\xBA"},
+        {"Latin-1", "print = Am\xE9lie\nmode = 2\n", "Am\xC3\xA9lie"},
+        {"UTF-16 with an odd last byte", utf16(false) + "x", "Am\xC3\xA9lie \xE2\x98\xBA"},
+    };
+    for (const Row& row : rows) {
+        ASSERT_TRUE(ReadPortable(row.bytes)) << row.tag;
+        EXPECT_EQ(S(ExportFileName), row.print) << row.tag;
+        EXPECT_EQ(MovieListMode, 2) << row.tag;
+        ASSERT_TRUE(WriteSettingsAtExit(StartWindowGeometry)) << row.tag;
+        const std::string written = ReadFile(PortableFile());
+        EXPECT_EQ(written.rfind(std::string("print = ") + row.print + "\nmode = 2\n", 0), 0u)
+            << row.tag << ": written as UTF-8 without a mark";
+    }
+}
+
+TEST_F(Settings, lines_it_does_not_understand_are_kept)
+{
+    const std::string file = "# my notes\nmode=2\nwidth = 900\ncolour = blue\nwidth = 1000\n\nauto: N\n";
+    ASSERT_TRUE(ReadPortable(file));
+    EXPECT_EQ(MovieListMode, 0) << "a line without \" = \" is no value";
+    EXPECT_EQ(StartWindowGeometry.m_Width, 900) << "the first of duplicate keys counts";
+    EXPECT_TRUE(AutoUpdateCheck);
+    WindowGeometry window;
+    window.m_Width = 1111;
+    ASSERT_TRUE(WriteSettingsAtExit(window));
+    const std::string written = ReadFile(PortableFile());
+    EXPECT_EQ(written.rfind("# my notes\nmode=2\nwidth = 1111\ncolour = blue\nwidth = 1000\n\nauto: N\nfilter = \nmode = 0\n", 0), 0u)
+        << written;
+}
+
+TEST_F(Settings, a_missing_final_line_feed_is_added_before_the_new_keys)
+{
+    ASSERT_TRUE(ReadPortable("mode = 2"));
+    EXPECT_EQ(MovieListMode, 2);
+    EXPECT_EQ(S(SettingsText).rfind("mode = 2\nfilter = \nprint = list\n", 0), 0u) << S(SettingsText);
+}
+
+TEST_F(Settings, windows_line_ends_throughout_are_line_ends)
+{
+    ASSERT_TRUE(ReadPortable("mode = 2\r\nprint = films\r\nauto = N\r\n"));
+    EXPECT_EQ(MovieListMode, 2);
+    EXPECT_EQ(ExportFileName, "films");
+    EXPECT_FALSE(AutoUpdateCheck);
+}
+
+TEST_F(Settings, single_key_writers_change_only_their_line_until_exit)
+{
+    const std::string file = "auto = Y\nmode = 1\n";
+    ASSERT_TRUE(ReadPortable(file));
+    const wxString before = SettingsText;
+    AutoUpdateCheck = false;
+    ASSERT_TRUE(WriteBoolSetting("auto", AutoUpdateCheck));
+    wxString expected = before;
+    expected.replace(0, 8, "auto = N");
+    EXPECT_EQ(SettingsText, expected);
+    EXPECT_EQ(ReadFile(PortableFile()), file) << "the file changes at exit";
+
+    // A key start-up does not read gets its line the first time it is used.
+    EXPECT_EQ(ReadIntSetting("order1", 5), 5);
+    EXPECT_TRUE(SettingsText.EndsWith("order1 = 5\n"));
+    ASSERT_TRUE(WriteIntSetting("order1", 9));
+    EXPECT_EQ(ReadIntSetting("order1", 5), 9);
+    ASSERT_TRUE(WriteIntSetting("order2", 3)) << "a writer without a line adds one";
+    EXPECT_EQ(ReadIntSetting("order2", 1), 3);
+}
+
+TEST_F(Settings, a_failed_write_of_portable_txt_is_reported_and_the_old_file_survives)
+{
+    ASSERT_TRUE(ReadPortable("mode = 1\n"));
+    // The program folder has gone (a removed stick): nothing can be written.
+    fs::remove_all(m_Dir.path());
+    wxString message;
+    EXPECT_FALSE(WriteSettingsAtExit(StartWindowGeometry, &message));
+    EXPECT_NE(message.Find("could not be written"), wxNOT_FOUND) << message;
+    EXPECT_NE(message.Find("Portable.txt"), wxNOT_FOUND) << message;
+    fs::create_directories(m_Dir.path());
+}
+
+TEST_F(Settings, a_portable_txt_replaced_by_a_folder_is_reported)
+{
+    ASSERT_TRUE(ReadPortable("mode = 1\n"));
+    fs::remove(PortableFile());
+    fs::create_directories(PortableFile() + "/inside");
+    wxString message;
+    EXPECT_FALSE(WriteSettingsAtExit(StartWindowGeometry, &message));
+    EXPECT_NE(message.Find("could not be written"), wxNOT_FOUND) << message;
+    EXPECT_TRUE(fs::is_directory(PortableFile() + "/inside"));
+}
+
+TEST_F(Settings, an_unreadable_portable_txt_gives_defaults_and_is_never_overwritten)
+{
+    // Reading /proc/self/mem from its start fails with an I/O error, even for root.
+    fs::create_symlink("/proc/self/mem", PortableFile());
+    wxString message;
+    EXPECT_FALSE(ReadSettings(1280, 1024, &message));
+    EXPECT_NE(message.Find("could not be read"), wxNOT_FOUND) << message;
+    EXPECT_EQ(MovieListMode, 0);
+    EXPECT_EQ(ExportFileName, "list");
+    EXPECT_FALSE(WriteSettingsAtExit(StartWindowGeometry, &message));
+    EXPECT_TRUE(fs::is_symlink(PortableFile()));
+}
+
+TEST_F(Settings, configuration_file_keeps_values_exactly)
+{
+    UseConfigStore();
+    ASSERT_TRUE(ReadSettings(1280, 1024));
+    EXPECT_EQ(ExportFileName, "list") << "defaults when the file does not exist";
+    EXPECT_EQ(StartWindowGeometry.m_Y, 237);
+    const wxString filter = wxString("\x01\x0A\x0D|") + wxUniChar(0xE9);
+    ASSERT_TRUE(WriteTextSetting("filter", filter));
+    ASSERT_TRUE(WriteTextSetting("scan", "$HOME/films %d \"quoted\"\\"));
+    ASSERT_TRUE(WriteBoolSetting("auto", false));
+    ASSERT_TRUE(WriteIntSetting("change", 30));
+    MovieListMode = -1;
+    CurrentPerson = 99;
+    GridSettings[GridSettingsSet::Item].m_Style = 1;
+    WindowGeometry window;
+    window.m_Maximized = false;
+    window.m_Width = 1024;
+    window.m_X = 5;
+    ASSERT_TRUE(WriteSettingsAtExit(window));
+    EXPECT_TRUE(fs::exists(m_Dir.file("config/Reelkeeper/Reelkeeper.conf")));
+
+    CloseSettingsStore();
+    PriceMediaFilter = LastScanFolder = "";
+    ASSERT_TRUE(ReadSettings(1280, 1024));
+    EXPECT_EQ(PriceMediaFilter, filter);
+    EXPECT_EQ(LastScanFolder, "$HOME/films %d \"quoted\"\\") << "no variable is expanded";
+    EXPECT_FALSE(AutoUpdateCheck);
+    EXPECT_EQ(PriceChangeDays, 30);
+    EXPECT_EQ(MovieListMode, 0);
+    EXPECT_EQ(CurrentPerson, 99);
+    EXPECT_EQ(GridSettings[GridSettingsSet::Item].m_Style, 1);
+    EXPECT_FALSE(StartWindowGeometry.m_Maximized);
+    EXPECT_EQ(StartWindowGeometry.m_Width, 1024);
+    EXPECT_EQ(StartWindowGeometry.m_X, 5) << "the stored x wins over centring";
+}
+
+TEST_F(Settings, configuration_file_values_follow_the_same_rules)
+{
+    UseConfigStore();
+    fs::create_directories(m_Dir.file("config/Reelkeeper"));
+    WriteFile(m_Dir.file("config/Reelkeeper/Reelkeeper.conf"),
+              "width=1200px\nheight=abc\nStyle.Item=7\nStyle.Person=2\nunknown=kept\n");
+    ASSERT_TRUE(ReadSettings(1280, 1024));
+    EXPECT_EQ(StartWindowGeometry.m_Width, 1200);
+    EXPECT_EQ(StartWindowGeometry.m_Height, 0);
+    EXPECT_EQ(GridSettings[GridSettingsSet::Item].m_Style, -1);
+    EXPECT_EQ(GridSettings[GridSettingsSet::Person].m_Style, 2);
+    ASSERT_TRUE(WriteIntSetting("mode", 1));
+    EXPECT_NE(ReadFile(m_Dir.file("config/Reelkeeper/Reelkeeper.conf")).find("unknown=kept"), std::string::npos);
+}
+
+TEST_F(Settings, a_settings_folder_that_cannot_be_made_is_reported)
+{
+    UseConfigStore();
+    WriteFile(m_Dir.file("config"), "a file where the folder should be");
+    wxString message;
+    EXPECT_FALSE(ReadSettings(1280, 1024, &message));
+    EXPECT_NE(message.Find("settings folder"), wxNOT_FOUND) << message;
+    EXPECT_NE(message.Find(m_Dir.file("config/Reelkeeper")), wxNOT_FOUND) << message;
+    EXPECT_EQ(ExportFileName, "list");
+    EXPECT_TRUE(AutoUpdateCheck);
+
+    message.clear();
+    EXPECT_FALSE(WriteBoolSetting("auto", false, &message));
+    EXPECT_NE(message.Find("could not be created"), wxNOT_FOUND) << message;
+    message.clear();
+    EXPECT_FALSE(WriteSettingsAtExit(StartWindowGeometry, &message));
+    EXPECT_FALSE(message.empty());
+}
+
+TEST_F(Settings, a_failed_write_of_the_configuration_file_is_reported)
+{
+    UseConfigStore();
+    fs::create_directories(m_Dir.file("config/Reelkeeper/Reelkeeper.conf/inside"));
+    ASSERT_TRUE(ReadSettings(1280, 1024));
+    wxString message;
+    EXPECT_FALSE(WriteIntSetting("change", 3, &message));
+    EXPECT_NE(message.Find("could not be saved"), wxNOT_FOUND) << message;
+    message.clear();
+    EXPECT_FALSE(WriteSettingsAtExit(StartWindowGeometry, &message));
+    EXPECT_NE(message.Find("Reelkeeper.conf"), wxNOT_FOUND) << message;
+}
+
+TEST_F(Settings, proxy_is_read_with_the_settings)
+{
+    m_Platform->m_ProxyAddress = "http://proxy.example:3128";
+    ASSERT_TRUE(ReadPortable(""));
+    EXPECT_EQ(ProxyAddress, "http://proxy.example:3128");
+    m_Platform->m_ProxyAddress = "";
+    ASSERT_TRUE(ReadPortable(""));
+    EXPECT_EQ(ProxyAddress, "");
+}
+
+TEST(SettingsValues, escape_form_decodes_leniently)
+{
+    struct Row {
+        const char* stored;
+        std::string value;
+    } rows[] = {
+        {"plain text", "plain text"},
+        {"|0A", "\n"},
+        {"|7c", "|"},            // lower-case hex
+        {"a|b", "a|b"},          // no hex after it: kept
+        {"a|0", "a|0"},          // cut short
+        {"|", "|"},
+        {"||7C", "||"},
+        {"C:\\new\\x", "C:\\new\\x"},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(S(DecodeSettingValue(row.stored)), row.value) << row.stored;
+    EXPECT_EQ(S(EncodeSettingValue(wxString("a\x01|\x7F b"))), "a|01|7C|7F b");
+}

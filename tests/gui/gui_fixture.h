@@ -1,0 +1,158 @@
+// What the GUI tests share: a small movie database in memory, the built-in
+// bitmaps, the key router, a main window made and destroyed per test, and
+// helpers that pump the event loop and read pixels.
+#pragma once
+
+#include "app/app.h"
+#include "app/bitmaps.h"
+#include "app/schema.h"
+#include "app/settings.h"
+#include "app/startup.h"
+#include "app/storage_rules.h"
+#include "search/grid.h"
+#include "ui/frame.h"
+#include "ui/frame_main.h"
+#include "ui/globals.h"
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/bitmap.h>
+#include <wx/display.h>
+#include <wx/image.h>
+#include <wx/utils.h>
+
+#include <functional>
+
+namespace guitest {
+
+// Lets the toolkit and the X server deliver what is pending (sizes, paints,
+// activations, synthetic input) and runs idle processing, which also
+// destroys closed frames.
+inline void Pump(int rounds = 5)
+{
+    for (int i = 0; i < rounds; ++i) {
+        wxTheApp->Yield(true);
+        wxMilliSleep(10);
+        wxTheApp->ProcessIdle();
+    }
+}
+
+// Pumps until the condition holds or about two seconds passed.
+inline bool PumpUntil(const std::function<bool()>& condition)
+{
+    for (int i = 0; i < 200; ++i) {
+        if (condition())
+            return true;
+        Pump(1);
+    }
+    return condition();
+}
+
+// A movie database in memory: persons and movies with their titles, and the
+// highest vote count in info row 3.
+inline void MakeSmallDatabase()
+{
+    MovieDatabase = c4_Storage();
+    BindMovieDatabase(MovieDatabase);
+    PersonTable.SetSize(4);
+    col::Text(PersonTable[1]) = "Hitchcock, Alfred";
+    col::Text(PersonTable[2]) = "Kelly, Grace";
+    col::Text(PersonTable[3]) = "Stewart, James";
+    MovieTable.SetSize(4);
+    col::Title(MovieTable[1]) = "Rear Window";
+    col::Year(MovieTable[1]) = 1954;
+    col::Title(MovieTable[2]) = "Vertigo";
+    col::Year(MovieTable[2]) = 1958;
+    col::Title(MovieTable[3]) = "Birds, (The)";
+    col::Year(MovieTable[3]) = 1963;
+    DatabaseInfoView.SetSize(4);
+    col::InfoValue(DatabaseInfoView[3]) = 250000;
+    DatabaseMovieCount = MovieTable.GetSize();
+    DatabasePersonCount = PersonTable.GetSize();
+}
+
+// Every test starts from a fresh main window over the small database.
+class ShellTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        static bool once = false;
+        if (!once) {
+            once = true;
+            if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+                wxImage::AddHandler(new wxPNGHandler);
+            RegisterProgramFonts();
+            LoadBuiltinBitmaps();
+            storage_rules::Install(); // the program's own type letters
+            CKeyRouter::Install();
+        }
+        wxRect area = wxGetClientDisplayRect();
+        WorkAreaWidth = area.GetWidth();
+        WorkAreaHeight = area.GetHeight();
+        UsableScreenHeight = WorkAreaHeight - 5;
+    }
+
+    void SetUp() override
+    {
+        MakeSmallDatabase();
+        CurrentMovie = 2;
+        CurrentPerson = 3;
+        MovieListMode = 0;
+    }
+
+    void TearDown() override
+    {
+        CloseAllFrames();
+        if (CFrameMain* main = MainFrame.load()) {
+            MainFrame = nullptr;
+            main->Destroy();
+        }
+        Pump(3);
+    }
+
+    // A main window of the given size at (0, 0), shown.
+    CFrameMain* MakeMain(int width = 900, int height = 650)
+    {
+        CFrameMain* main = new CFrameMain("Reelkeeper Movie Database  v2.99.4", 0, 0, width, height, false);
+        MainFrame = main;
+        main->Show();
+        PumpUntil([main] { return main->IsShownOnScreen(); });
+        Pump(3);
+        return main;
+    }
+
+    static void CloseAllFrames()
+    {
+        for (int round = 0; round < 3; ++round) {
+            bool any = false;
+            for (wxWindow* w : wxTopLevelWindows) {
+                if (w != MainFrame.load() && !w->IsBeingDeleted()) {
+                    w->Destroy();
+                    any = true;
+                }
+            }
+            if (!any)
+                break;
+            Pump(2);
+        }
+    }
+};
+
+// The colour of a pixel of a bitmap.
+inline wxColour PixelAt(const wxBitmap& bitmap, int x, int y)
+{
+    wxImage image = bitmap.ConvertToImage();
+    return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
+}
+
+inline bool SameColour(const wxColour& a, const wxColour& b)
+{
+    return a.Red() == b.Red() && a.Green() == b.Green() && a.Blue() == b.Blue();
+}
+
+inline std::string ColourText(const wxColour& c)
+{
+    return std::to_string(c.Red()) + "," + std::to_string(c.Green()) + "," + std::to_string(c.Blue());
+}
+
+} // namespace guitest

@@ -1,0 +1,207 @@
+// The message panel: sizes, lines, buttons, keys and what the buttons do.
+#include "tests/gui/gui_fixture.h"
+
+#include "app/paths.h"
+#include "platform/fake_platform.h"
+#include "tests/support/test_support.h"
+#include "ui/button.h"
+#include "ui/message_panel.h"
+
+#include <wx/dcmemory.h>
+#include <wx/filename.h>
+
+using namespace guitest;
+
+namespace {
+
+class MessagePanelTest : public ShellTest {
+protected:
+    CPanelMessage* Open(int kind, const wxString& title = "t")
+    {
+        m_Frame = ShowMessage(title, kind);
+        Pump(2);
+        return dynamic_cast<CPanelMessage*>(m_Frame->m_Panel);
+    }
+    bool FrameGone()
+    {
+        return PumpUntil([this] {
+            for (wxWindow* w : wxTopLevelWindows)
+                if (w == m_Frame && !w->IsBeingDeleted())
+                    return false;
+            return true;
+        });
+    }
+    CFrame* m_Frame = nullptr;
+};
+
+TEST_F(MessagePanelTest, kind_zero_takes_the_callers_lines_and_size)
+{
+    MakeMain();
+    m_Frame = ShowMessageLines("You can't do that", "One line only");
+    auto* one = dynamic_cast<CPanelMessage*>(m_Frame->m_Panel);
+    ASSERT_NE(one, nullptr);
+    EXPECT_EQ(m_Frame->GetClientSize(), wxSize(293, 72));
+    EXPECT_EQ(one->m_Lines[0], "One line only");
+    EXPECT_EQ(m_Frame->GetTitle(), "You can't do that");
+    EXPECT_EQ(m_Frame->m_WindowWidth, m_Frame->GetSize().GetWidth());
+    m_Frame->Close(true);
+    Pump();
+    m_Frame = ShowMessageLines("You can't do that", "First", "Second");
+    EXPECT_EQ(m_Frame->GetClientSize(), wxSize(293, 82));
+    // Centred on the work area.
+    wxPoint p = m_Frame->GetPosition();
+    EXPECT_EQ(p.x, (WorkAreaWidth - m_Frame->GetSize().GetWidth()) / 2);
+    EXPECT_EQ(p.y, (WorkAreaHeight - m_Frame->GetSize().GetHeight()) / 2);
+}
+
+TEST_F(MessagePanelTest, buttons_stand_on_their_line_in_the_kinds_order)
+{
+    MakeMain();
+    CPanelMessage* five = Open(5, "Remove element from pack");
+    ASSERT_NE(five, nullptr);
+    ASSERT_TRUE(five->m_Button10 && five->m_Button11 && five->m_Button12);
+    int x10 = five->m_Button10->GetPosition().x, x11 = five->m_Button11->GetPosition().x,
+        x12 = five->m_Button12->GetPosition().x;
+    EXPECT_LT(x12, x10);
+    EXPECT_LT(x10, x11);
+    EXPECT_EQ(x10, x12 + five->m_Button12->m_Width + 10);
+    EXPECT_EQ(five->m_Button10->GetPosition().y, 97 - 30);
+    EXPECT_TRUE(five->m_Button10->m_Bold);
+    EXPECT_FALSE(five->m_Button11->m_Bold);
+    EXPECT_EQ(five->m_Button12->m_Caption, "Extract from this pack");
+}
+
+TEST_F(MessagePanelTest, tab_cycles_the_highlight_through_all_buttons)
+{
+    MakeMain();
+    CPanelMessage* five = Open(5);
+    int seen[4];
+    for (int& s : seen) {
+        s = five->HighlightedButton();
+        five->OnChar(9);
+    }
+    EXPECT_EQ(seen[0], 10);
+    EXPECT_EQ(seen[1], 11);
+    EXPECT_EQ(seen[2], 12);
+    EXPECT_EQ(seen[3], 10);
+    // One bold button at a time.
+    int bold = five->m_Button10->m_Bold + five->m_Button11->m_Bold + five->m_Button12->m_Bold;
+    EXPECT_EQ(bold, 1);
+}
+
+TEST_F(MessagePanelTest, enter_presses_the_highlighted_button)
+{
+    CFrameMain* main = MakeMain();
+    // Kind 11's OK asks for the restart; after one Tab Enter would cancel,
+    // but a one-button message keeps its highlight.
+    CPanelMessage* eleven = Open(11, "Changes could not be saved");
+    eleven->OnChar(9);
+    EXPECT_EQ(eleven->HighlightedButton(), 10);
+    eleven->OnChar(13);
+    EXPECT_TRUE(main->m_RestartOnExit);
+    EXPECT_TRUE(FrameGone());
+    main->m_RestartOnExit = false;
+
+    // A fresh two-button message: one Tab, then Enter cancels.
+    CPanelMessage* two = Open(8, "Confirmation Needed");
+    two->OnChar(9);
+    two->OnChar(13);
+    EXPECT_TRUE(FrameGone());
+    EXPECT_FALSE(main->m_RestartOnExit);
+}
+
+TEST_F(MessagePanelTest, escape_closes_without_acting)
+{
+    CFrameMain* main = MakeMain();
+    CPanelMessage* eleven = Open(11);
+    eleven->OnChar(27);
+    EXPECT_TRUE(FrameGone());
+    EXPECT_FALSE(main->m_RestartOnExit);
+    EXPECT_TRUE(main->IsEnabled());
+}
+
+TEST_F(MessagePanelTest, go_to_backups_makes_the_folder_and_opens_it)
+{
+    testsupport::TempDir dir;
+    ProgramPaths::Init(dir.path() + "/shared/", dir.path() + "/user/");
+    CFakePlatformScope fake;
+    MakeMain();
+    wxString backups = wxString(dir.path()) + "/user/Backups";
+    ASSERT_FALSE(wxFileName::DirExists(backups));
+    CPanelMessage* ten = Open(10, "Automatic Backups");
+    ten->OnChar(13);
+    EXPECT_TRUE(wxFileName::DirExists(backups));
+    ASSERT_EQ(fake->m_Opened.size(), 1u);
+    EXPECT_EQ(fake->m_Opened[0], backups);
+    EXPECT_TRUE(FrameGone());
+}
+
+TEST_F(MessagePanelTest, unknown_kinds_are_the_pack_removal_and_paint_their_lines)
+{
+    MakeMain();
+    CPanelMessage* odd = Open(77, "No regrets ?");
+    EXPECT_EQ(odd->m_Lines[1], "to remove this pack");
+    EXPECT_EQ(m_Frame->GetClientSize(), wxSize(192, 97));
+    EXPECT_EQ(odd->m_Button10->m_Caption, "Yes, remove");
+
+    wxBitmap bitmap(192, 97);
+    {
+        wxMemoryDC dc(bitmap);
+        dc.SetBackground(*wxWHITE_BRUSH);
+        dc.Clear();
+        odd->Draw(dc);
+    }
+    // The background tile covers the panel; the text lines are dark pixels
+    // around the middle of their rows.
+    wxImage tile = BackgroundTile.ConvertToImage();
+    EXPECT_TRUE(SameColour(PixelAt(bitmap, 1, 95), wxColour(tile.GetRed(1, 95 % BackgroundTileHeight),
+                                                             tile.GetGreen(1, 95 % BackgroundTileHeight),
+                                                             tile.GetBlue(1, 95 % BackgroundTileHeight))));
+    auto darkInRows = [&](int top, int bottom) {
+        wxImage image = bitmap.ConvertToImage();
+        for (int y = top; y < bottom; ++y)
+            for (int x = 20; x < 172; ++x)
+                if (image.GetRed(x, y) < 90 && image.GetGreen(x, y) < 90 && image.GetBlue(x, y) < 90)
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(darkInRows(10, 24)) << "line 1";
+    EXPECT_TRUE(darkInRows(25, 39)) << "line 2";
+    EXPECT_TRUE(darkInRows(40, 54)) << "line 3";
+}
+
+TEST_F(MessagePanelTest, the_character_question_adds_two_grey_lines)
+{
+    MakeMain();
+    CPanelMessage* eight = Open(8, "Confirmation Needed");
+    wxBitmap bitmap(400, 120);
+    {
+        wxMemoryDC dc(bitmap);
+        eight->Draw(dc);
+    }
+    wxImage image = bitmap.ConvertToImage();
+    bool grey = false;
+    for (int y = 40; y < 70 && !grey; ++y)
+        for (int x = 30; x < 370 && !grey; ++x)
+            grey = image.GetRed(x, y) == 100 && image.GetGreen(x, y) == 100 && image.GetBlue(x, y) == 100;
+    EXPECT_TRUE(grey);
+}
+
+TEST_F(MessagePanelTest, how_to_add_a_video_shows_its_illustration)
+{
+    MakeMain();
+    CPanelMessage* twelve = Open(12, "Here's how to add an owned video");
+    EXPECT_EQ(m_Frame->GetClientSize(), wxSize(450, 170));
+    EXPECT_EQ(MessageIllustration().GetWidth(), 336);
+    EXPECT_EQ(MessageIllustration().GetHeight(), 43);
+    wxBitmap bitmap(450, 170);
+    {
+        wxMemoryDC dc(bitmap);
+        twelve->Draw(dc);
+    }
+    // The illustration's frame at (57, 50).
+    EXPECT_TRUE(SameColour(PixelAt(bitmap, 57, 70), wxColour(179, 200, 236)))
+        << ColourText(PixelAt(bitmap, 57, 70));
+}
+
+} // namespace

@@ -1,0 +1,411 @@
+// Tests of the Linux layer: the freedesktop folders and MIME lookup, the
+// proxy, opening through xdg-open (a fake one that records its arguments)
+// and starting processes from an argument vector.
+#include "platform/desktop_files.h"
+#include "platform/fake_platform.h"
+#include "platform/platform.h"
+#include "platform/process.h"
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <sys/stat.h>
+#include <thread>
+
+// Readable wxString values in failure messages.
+static void PrintTo(const wxString& text, std::ostream* out) { *out << '"' << text.utf8_str() << '"'; }
+
+namespace {
+
+using testsupport::ReadFile;
+using testsupport::TempDir;
+using testsupport::WriteFile;
+
+// Sets (or, with nullptr, unsets) an environment variable for the life of
+// the object.
+class CScopedEnv {
+public:
+    CScopedEnv(const char* name, const char* value) : m_Name(name)
+    {
+        if (const char* old = std::getenv(name))
+            m_Old = old;
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    }
+    ~CScopedEnv()
+    {
+        if (m_Old)
+            ::setenv(m_Name.c_str(), m_Old->c_str(), 1);
+        else
+            ::unsetenv(m_Name.c_str());
+    }
+
+private:
+    std::string m_Name;
+    std::optional<std::string> m_Old;
+};
+
+void MakeExecutable(const std::string& path, const std::string& script)
+{
+    WriteFile(path, script);
+    ::chmod(path.c_str(), 0755);
+}
+
+// Waits for a file that a detached process writes; the limit only keeps a
+// broken run from hanging.
+bool WaitForFile(const std::string& path)
+{
+    for (int i = 0; i < 500; ++i) {
+        if (std::filesystem::exists(path))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+std::vector<std::string> SplitNul(const std::string& bytes)
+{
+    std::vector<std::string> parts;
+    std::string current;
+    for (char c : bytes) {
+        if (c == '\0') {
+            parts.push_back(current);
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    return parts;
+}
+
+wxArrayString Argv(std::initializer_list<const char*> items)
+{
+    wxArrayString argv;
+    for (const char* item : items)
+        argv.push_back(wxString::FromUTF8(item));
+    return argv;
+}
+
+// A PATH whose first folder holds the recording xdg-open.
+class CFakeOpener {
+public:
+    CFakeOpener()
+        : m_Bin(m_Dir.file("bin")), m_Log(m_Dir.file("opened")),
+          m_Path(("PATH"), (m_Bin + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin")).c_str()),
+          m_LogEnv("REELKEEPER_FAKE_OPEN_LOG", m_Log.c_str())
+    {
+    }
+    std::vector<std::string> Recorded() const
+    {
+        if (!WaitForFile(m_Log))
+            return {"<nothing recorded>"};
+        return SplitNul(ReadFile(m_Log));
+    }
+    bool AnythingRecorded() const { return std::filesystem::exists(m_Log); }
+
+private:
+    TempDir m_Dir;
+    std::string m_Bin;
+    std::string m_Log;
+    bool m_Made = Make();
+    CScopedEnv m_Path;
+    CScopedEnv m_LogEnv;
+
+    bool Make()
+    {
+        std::filesystem::create_directories(m_Bin);
+        MakeExecutable(m_Bin + "/xdg-open", ReadFile(testsupport::DataPath("../platform/fake-bin/xdg-open")));
+        return true;
+    }
+};
+
+} // namespace
+
+TEST(DesktopFiles, mime_type_comes_from_the_heaviest_matching_glob)
+{
+    const wxString globs =
+        "# comment line\n"
+        "50:video/x-msvideo:*.avi\n"
+        "50:video/mp4:*.mp4\n"
+        "80:video/x-matroska:*.mkv\n"
+        "40:video/x-other:*.mkv\n"
+        "50:text/x-c:*.C:cs\n"
+        "50:text/x-csrc:*.c\n"
+        "garbage line\n"
+        "x:broken/weight:*.bad\n";
+    struct Row {
+        const char* tag;
+        const char* extension;
+        const char* type;
+    } rows[] = {
+        {"plain", "avi", "video/x-msvideo"},
+        {"leading dot", ".mp4", "video/mp4"},
+        {"case folded", "AVI", "video/x-msvideo"},
+        {"heavier wins", "mkv", "video/x-matroska"},
+        {"case-sensitive glob", "C", "text/x-c"},
+        {"case-sensitive glob not folded", "c", "text/x-csrc"},
+        {"unknown", "xyz", ""},
+        {"bad weight ignored", "bad", ""},
+        {"empty", "", ""},
+        {"only a dot", ".", ""},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(MimeTypeFromGlobs(globs, row.extension), row.type) << row.tag;
+}
+
+TEST(DesktopFiles, program_is_the_first_word_of_exec_in_the_entry_group)
+{
+    struct Row {
+        const char* tag;
+        const char* entry;
+        const char* program;
+    } rows[] = {
+        {"plain", "[Desktop Entry]\nName=VLC\nExec=/usr/bin/vlc --started-from-file %U\n", "/usr/bin/vlc"},
+        {"name only", "[Desktop Entry]\nExec=mpv -- %U\n", "mpv"},
+        {"quoted with space", "[Desktop Entry]\nExec=\"/opt/My Player/play\" %f\n", "/opt/My Player/play"},
+        {"escaped quote", "[Desktop Entry]\nExec=\"/opt/a\\\"b\" %f\n", "/opt/a\"b"},
+        {"spaces around =", "[Desktop Entry]\nExec = totem %U\n", "totem"},
+        {"other group ignored", "[Desktop Action New]\nExec=other\n[Desktop Entry]\nExec=main %f\n", "main"},
+        {"first Exec wins", "[Desktop Entry]\nExec=first\nExec=second\n", "first"},
+        {"hidden entry", "[Desktop Entry]\nExec=vlc\nHidden=true\n", ""},
+        {"no Exec", "[Desktop Entry]\nName=Nothing\n", ""},
+        {"no group", "Exec=vlc\n", ""},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(ProgramFromDesktopEntry(row.entry), row.program) << row.tag;
+}
+
+TEST(Process, programs_are_found_on_path_but_never_in_the_current_folder)
+{
+    TempDir dir;
+    std::filesystem::create_directories(dir.file("bin"));
+    MakeExecutable(dir.file("bin/tool"), "#!/bin/sh\n");
+    WriteFile(dir.file("bin/plain"), "not executable");
+    std::filesystem::create_directories(dir.file("bin/folder"));
+    const wxString path = "relative/bin::" + wxString(dir.file("bin"));
+
+    EXPECT_EQ(FindProgram("tool", path), wxString(dir.file("bin/tool")));
+    EXPECT_EQ(FindProgram("plain", path), "") << "not executable";
+    EXPECT_EQ(FindProgram("folder", path), "") << "a folder is no program";
+    EXPECT_EQ(FindProgram("missing", path), "");
+    EXPECT_EQ(FindProgram(wxString(dir.file("bin/tool"))), wxString(dir.file("bin/tool"))) << "full path";
+    EXPECT_EQ(FindProgram(wxString(dir.file("bin/plain"))), "");
+
+    // A program in the current folder is not found through an empty PATH entry.
+    auto cwd = std::filesystem::current_path();
+    std::filesystem::current_path(dir.file("bin"));
+    EXPECT_EQ(FindProgram("tool", "::relative"), "");
+    std::filesystem::current_path(cwd);
+}
+
+TEST(Process, arguments_reach_the_program_unchanged_and_no_shell_runs)
+{
+    TempDir dir;
+    const std::string log = dir.file("args");
+    MakeExecutable(dir.file("record"), "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"" + log +
+                                           ".part\"\nmv \"" + log + ".part\" \"" + log + "\"\n");
+    const std::string marker = dir.file("pwned");
+    const std::string hostile[] = {"two words", "; touch " + marker, "$(touch " + marker + ")", "`touch " + marker + "`",
+                                   "it's \"quoted\"", "line\nbreak", "-v", ""};
+    wxArrayString argv;
+    argv.push_back(wxString(dir.file("record")));
+    for (const auto& a : hostile)
+        argv.push_back(wxString::FromUTF8(a));
+
+    ASSERT_TRUE(StartDetachedProcess(argv));
+    ASSERT_TRUE(WaitForFile(log));
+    std::vector<std::string> got = SplitNul(ReadFile(log));
+    ASSERT_EQ(got.size(), std::size(hostile));
+    for (size_t i = 0; i < got.size(); ++i)
+        EXPECT_EQ(got[i], hostile[i]) << "argument " << i;
+    EXPECT_FALSE(std::filesystem::exists(marker));
+}
+
+TEST(Process, a_program_that_cannot_run_is_reported)
+{
+    TempDir dir;
+    WriteFile(dir.file("plain"), "#!/bin/sh\n");
+    std::filesystem::create_directories(dir.file("folder"));
+    MakeExecutable(dir.file("badinterp"), "#!/nonexistent/interpreter\n");
+    EXPECT_FALSE(StartDetachedProcess(wxArrayString())) << "empty argv";
+    EXPECT_FALSE(StartDetachedProcess(Argv({"reelkeeper-no-such-program"}))) << "not on PATH";
+    EXPECT_FALSE(StartDetachedProcess(Argv({dir.file("plain").c_str()}))) << "not executable";
+    EXPECT_FALSE(StartDetachedProcess(Argv({dir.file("folder").c_str()}))) << "a folder";
+    EXPECT_FALSE(StartDetachedProcess(Argv({dir.file("badinterp").c_str()}))) << "exec fails";
+}
+
+TEST(Process, output_and_exit_code_are_collected_and_a_hung_program_is_killed)
+{
+    wxString output;
+    EXPECT_EQ(RunProcessForOutput(Argv({"printf", "%s\\n", "caf\xC3\xA9"}), output), 0);
+    EXPECT_EQ(output, wxString::FromUTF8("caf\xC3\xA9\n"));
+    EXPECT_EQ(RunProcessForOutput(Argv({"sh", "-c", "echo out; echo err >&2; exit 3"}), output), 3);
+    EXPECT_EQ(output, "out\n") << "error output is not mixed in";
+    EXPECT_EQ(RunProcessForOutput(Argv({"reelkeeper-no-such-program"}), output), -1);
+    EXPECT_EQ(RunProcessForOutput(Argv({"sleep", "30"}), output, 200), -1) << "killed at the timeout";
+}
+
+TEST(LinuxPlatform, shared_data_and_config_folders_follow_the_xdg_variables)
+{
+    auto platform = MakeLinuxPlatform();
+    struct Row {
+        const char* tag;
+        const char* dataDirs;
+        std::vector<wxString> expected;
+    } rows[] = {
+        {"unset", nullptr, {"/usr/local/share", "/usr/share"}},
+        {"empty", "", {"/usr/local/share", "/usr/share"}},
+        {"trailing slashes dropped", "/opt/share/:/usr/share/", {"/opt/share", "/usr/share"}},
+        {"relative entries ignored", "share:/a::/b", {"/a", "/b"}},
+    };
+    for (const Row& row : rows) {
+        CScopedEnv env("XDG_DATA_DIRS", row.dataDirs);
+        wxArrayString got = platform->GetSharedDataFolders();
+        EXPECT_EQ(std::vector<wxString>(got.begin(), got.end()), row.expected) << row.tag;
+    }
+
+    CScopedEnv home("HOME", "/home/tester");
+    {
+        CScopedEnv env("XDG_CONFIG_HOME", nullptr);
+        EXPECT_EQ(platform->GetConfigFolder(), "/home/tester/.config");
+    }
+    {
+        CScopedEnv env("XDG_CONFIG_HOME", "/tmp/conf/");
+        EXPECT_EQ(platform->GetConfigFolder(), "/tmp/conf");
+    }
+    {
+        CScopedEnv env("XDG_CONFIG_HOME", "relative/conf");
+        EXPECT_EQ(platform->GetConfigFolder(), "/home/tester/.config") << "a relative value is invalid";
+    }
+}
+
+TEST(LinuxPlatform, documents_folder_is_the_user_dir_else_documents_in_home)
+{
+    TempDir home;
+    CScopedEnv homeEnv("HOME", home.path().c_str());
+    CScopedEnv config("XDG_CONFIG_HOME", home.file("config").c_str());
+    auto platform = MakeLinuxPlatform();
+    EXPECT_EQ(platform->GetDocumentsFolder(), wxString(home.file("Documents"))) << "nothing configured";
+
+    std::filesystem::create_directories(home.file("config"));
+    WriteFile(home.file("config/user-dirs.dirs"), "XDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n");
+    if (FindProgram("xdg-user-dir").empty())
+        GTEST_SKIP() << "xdg-user-dir is not installed";
+    EXPECT_EQ(platform->GetDocumentsFolder(), wxString(home.file("Papers")));
+}
+
+TEST(LinuxPlatform, proxy_comes_from_http_proxy_then_HTTP_PROXY)
+{
+    auto platform = MakeLinuxPlatform();
+    struct Row {
+        const char* tag;
+        const char* lower;
+        const char* upper;
+        const char* expected;
+    } rows[] = {
+        {"neither", nullptr, nullptr, ""},
+        {"lower case", "http://proxy:3128", nullptr, "http://proxy:3128"},
+        {"upper case", nullptr, "http://upper:8080", "http://upper:8080"},
+        {"lower case wins", "http://lower:1", "http://upper:2", "http://lower:1"},
+        {"empty lower falls back", "", "http://upper:2", "http://upper:2"},
+    };
+    for (const Row& row : rows) {
+        CScopedEnv lower("http_proxy", row.lower);
+        CScopedEnv upper("HTTP_PROXY", row.upper);
+        EXPECT_EQ(platform->GetProxyAddress(), row.expected) << row.tag;
+    }
+}
+
+TEST(LinuxPlatform, sound_folder_lies_beside_the_executable_and_linux_is_supported)
+{
+    auto platform = MakeLinuxPlatform();
+    wxString exe = platform->GetExecutablePath();
+    EXPECT_TRUE(exe.EndsWith("/tests_platform")) << exe;
+    EXPECT_EQ(platform->GetSoundFolder(), exe.BeforeLast('/') + "/sounds");
+    EXPECT_TRUE(platform->IsSupportedSystem());
+}
+
+TEST(LinuxPlatform, opening_a_file_hands_its_path_to_xdg_open)
+{
+    CFakeOpener opener;
+    auto platform = MakeLinuxPlatform();
+    ASSERT_TRUE(platform->OpenPath("/home/u/My Films/a; b.avi"));
+    EXPECT_EQ(opener.Recorded(), std::vector<std::string>{"/home/u/My Films/a; b.avi"});
+}
+
+TEST(LinuxPlatform, a_path_that_looks_like_an_option_is_opened_as_a_path)
+{
+    CFakeOpener opener;
+    auto platform = MakeLinuxPlatform();
+    ASSERT_TRUE(platform->OpenPath("--help"));
+    EXPECT_EQ(opener.Recorded(), std::vector<std::string>{"./--help"});
+}
+
+TEST(LinuxPlatform, addresses_open_in_the_browser_only_for_http_and_https)
+{
+    auto platform = MakeLinuxPlatform();
+    {
+        CFakeOpener opener;
+        ASSERT_TRUE(platform->OpenAddress("https://www.imdb.com/find?q=the+abyss"));
+        EXPECT_EQ(opener.Recorded(), std::vector<std::string>{"https://www.imdb.com/find?q=the+abyss"});
+    }
+    const char* refused[] = {"file:///etc/passwd", "javascript:alert(1)", "--version", "/usr/bin/xterm", ""};
+    for (const char* address : refused) {
+        CFakeOpener opener;
+        EXPECT_FALSE(platform->OpenAddress(address)) << address;
+        EXPECT_FALSE(opener.AnythingRecorded()) << address;
+    }
+    EXPECT_FALSE(platform->OpenPath("")) << "an empty path opens nothing";
+}
+
+TEST(LinuxPlatform, program_of_an_extension_comes_from_the_mime_database)
+{
+    if (FindProgram("xdg-mime").empty())
+        GTEST_SKIP() << "xdg-mime is not installed";
+    TempDir dir;
+    std::filesystem::create_directories(dir.file("data/mime"));
+    std::filesystem::create_directories(dir.file("data/applications"));
+    std::filesystem::create_directories(dir.file("config"));
+    std::filesystem::create_directories(dir.file("empty"));
+    // xdg-mime itself passes over an entry whose program it cannot find, and
+    // it cannot follow a quoted path with spaces: the player has a plain one.
+    std::filesystem::create_directories(dir.file("player"));
+    MakeExecutable(dir.file("player/play"), "#!/bin/sh\n");
+    WriteFile(dir.file("data/mime/globs2"), "50:video/x-reelkeeper-test:*.rktest\n50:video/x-orphan:*.rkorphan\n");
+    WriteFile(dir.file("data/applications/rkplayer.desktop"),
+              "[Desktop Entry]\nType=Application\nName=Player\nExec=" + dir.file("player/play") + " %f\n");
+    WriteFile(dir.file("config/mimeapps.list"), "[Default Applications]\nvideo/x-reelkeeper-test=rkplayer.desktop\n");
+
+    CScopedEnv dataHome("XDG_DATA_HOME", dir.file("data").c_str());
+    CScopedEnv dataDirs("XDG_DATA_DIRS", dir.file("empty").c_str());
+    CScopedEnv configHome("XDG_CONFIG_HOME", dir.file("config").c_str());
+    CScopedEnv configDirs("XDG_CONFIG_DIRS", dir.file("empty").c_str());
+    CScopedEnv desktop("XDG_CURRENT_DESKTOP", nullptr);
+    auto platform = MakeLinuxPlatform();
+
+    EXPECT_EQ(platform->GetProgramForExtension(".rktest"), wxString(dir.file("player/play")));
+    EXPECT_EQ(platform->GetProgramForExtension("RKTEST"), wxString(dir.file("player/play")));
+    EXPECT_EQ(platform->GetProgramForExtension(".rkorphan"), "") << "a type without a default program";
+    EXPECT_EQ(platform->GetProgramForExtension(".nosuchext"), "") << "an unknown extension";
+}
+
+TEST(FakePlatform, records_what_it_was_asked_to_open_and_start)
+{
+    CFakePlatformScope fake;
+    fake->m_Programs["avi"] = "/usr/bin/player";
+    EXPECT_TRUE(Platform().OpenPath("/films/a.avi"));
+    EXPECT_TRUE(Platform().OpenAddress("https://example.org/"));
+    EXPECT_TRUE(Platform().StartProcess(Argv({"/usr/bin/player", "/films/a.avi"})));
+    EXPECT_EQ(Platform().GetProgramForExtension(".avi"), "/usr/bin/player");
+    EXPECT_EQ(Platform().GetProgramForExtension("mkv"), "");
+    EXPECT_EQ(std::vector<wxString>(fake->m_Opened.begin(), fake->m_Opened.end()),
+              (std::vector<wxString>{"/films/a.avi", "https://example.org/"}));
+    ASSERT_EQ(fake->m_Started.size(), 1u);
+    EXPECT_EQ(fake->m_Started[0][1], "/films/a.avi");
+}

@@ -1,0 +1,168 @@
+// The fixture dump text: one line per structure, view and row, values in the
+// reference library's formatting.
+#include "tests/storage/dump.h"
+
+#include <cstring>
+
+namespace storagetest {
+
+namespace {
+
+std::string Hash(const uint8_t* p, size_t n)
+{
+    uint64_t h = 1469598103934665603ull;
+    for (size_t i = 0; i < n; ++i) {
+        h ^= p[i];
+        h *= 1099511628211ull;
+    }
+    char buf[17];
+    snprintf(buf, sizeof buf, "%016llx", (unsigned long long)h);
+    return buf;
+}
+
+std::string Quote(const uint8_t* p, size_t n)
+{
+    std::string out = "\"";
+    for (size_t i = 0; i < n; ++i) {
+        uint8_t c = p[i];
+        switch (c) {
+        case '\\': out += "\\\\"; break;
+        case '"': out += "\\\""; break;
+        case '\t': out += "\\t"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        default:
+            if (c < 0x20 || c == 0x7f) {
+                char buf[8];
+                snprintf(buf, sizeof buf, "\\x%02x", c);
+                out += buf;
+            } else {
+                out += (char)c;
+            }
+        }
+    }
+    return out + "\"";
+}
+
+std::string Value(const c4_View& v, int row, const c4_Property& prop)
+{
+    char buf[64];
+    switch (prop.Type()) {
+    case 'I':
+        return std::to_string((int)c4_IntProp(prop.Name())(v[row]));
+    case 'L':
+        return std::to_string((long long)c4_LongProp(prop.Name())(v[row]));
+    case 'F':
+        snprintf(buf, sizeof buf, "%.9g", (double)c4_FloatProp(prop.Name())(v[row]));
+        return buf;
+    case 'D':
+        snprintf(buf, sizeof buf, "%.17g", (double)c4_DoubleProp(prop.Name())(v[row]));
+        return buf;
+    case 'S': {
+        const char* s = c4_StringProp(prop.Name())(v[row]);
+        size_t n = strlen(s);
+        if (n > 256)
+            return "s(" + std::to_string(n) + ")=" + Quote((const uint8_t*)s, 48) + "...fnv=" + Hash((const uint8_t*)s, n);
+        return Quote((const uint8_t*)s, n);
+    }
+    case 'B': {
+        c4_Bytes b = c4_BytesProp(prop.Name())(v[row]);
+        std::string out = "b(" + std::to_string(b.Size()) + ")=";
+        int shown = b.Size() > 64 ? 64 : b.Size();
+        for (int i = 0; i < shown; ++i) {
+            snprintf(buf, sizeof buf, "%02x", b.Contents()[i]);
+            out += buf;
+        }
+        if (b.Size() > 64)
+            out += "...fnv=" + Hash(b.Contents(), (size_t)b.Size());
+        return out;
+    }
+    default: {
+        c4_View sub = c4_ViewProp(prop.Name())(v[row]);
+        return "[" + std::to_string(sub.GetSize()) + "]";
+    }
+    }
+}
+
+void DumpView(const c4_View& v, const std::string& name, const std::string& indent, std::string& out)
+{
+    out += indent + "view\t" + name + "\t" + std::to_string(v.GetSize()) + "\t" + v.Describe() + "\n";
+    int n = v.NumProperties();
+    for (int r = 0; r < v.GetSize(); ++r) {
+        out += indent + "row\t" + std::to_string(r);
+        for (int c = 0; c < n; ++c)
+            out += "\t" + Value(v, r, v.NthProperty(c));
+        out += "\n";
+        for (int c = 0; c < n; ++c) {
+            c4_Property p = v.NthProperty(c);
+            if (p.Type() != 'V')
+                continue;
+            c4_View sub = c4_ViewProp(p.Name())(v[r]);
+            if (sub.GetSize() > 0)
+                DumpView(sub, p.Name(), indent + "  ", out);
+        }
+    }
+}
+
+} // namespace
+
+std::string Dump(c4_Storage& storage)
+{
+    std::string desc = storage.Description();
+    std::string out = "structure\t" + desc + "\n";
+    // top-level views in stored order: names run up to the first '['
+    size_t at = 0;
+    int depth = 0;
+    size_t start = 0;
+    for (; at <= desc.size(); ++at) {
+        char c = at < desc.size() ? desc[at] : ',';
+        if (c == '[')
+            ++depth;
+        else if (c == ']')
+            --depth;
+        else if (c == ',' && depth == 0) {
+            std::string field = desc.substr(start, at - start);
+            start = at + 1;
+            size_t br = field.find('[');
+            if (br == std::string::npos)
+                continue;
+            std::string name = field.substr(0, br);
+            DumpView(storage.View(name.c_str()), name, "", out);
+        }
+    }
+    return out;
+}
+
+std::string DumpFile(const std::string& path, bool stream)
+{
+    if (stream) {
+        FILE* f = fopen(path.c_str(), "rb");
+        if (!f)
+            return "refused: cannot open";
+        c4_FileStream in(f, true);
+        c4_Storage storage;
+        if (!storage.LoadFrom(in))
+            return std::string("refused: ") + storage.ErrorText();
+        return Dump(storage);
+    }
+    c4_Storage storage(path.c_str(), 0);
+    if (!storage.IsValid())
+        return std::string("refused: ") + storage.ErrorText();
+    return Dump(storage);
+}
+
+int StringStream::Read(void* buffer, int length)
+{
+    size_t n = std::min(m_Bytes.size() - m_At, (size_t)(length < 0 ? 0 : length));
+    memcpy(buffer, m_Bytes.data() + m_At, n);
+    m_At += n;
+    return (int)n;
+}
+
+bool StringStream::Write(const void* buffer, int length)
+{
+    m_Bytes.append((const char*)buffer, (size_t)length);
+    return true;
+}
+
+} // namespace storagetest

@@ -1,0 +1,30 @@
+// Text dumps of storages in the form the format fixtures use, so a storage
+// read by this library can be compared with what the reference library read.
+#pragma once
+
+#include "storage/mk4.h"
+
+#include <string>
+
+namespace storagetest {
+
+// The whole storage: structure line, then every view with its rows.
+std::string Dump(c4_Storage& storage);
+// Reads a storage from a file (mode 0) or a stream file and dumps it; on a
+// refused file the text starts with "refused: ".
+std::string DumpFile(const std::string& path, bool stream);
+
+// Stream over a string, for SaveTo and LoadFrom.
+class StringStream : public c4_Stream {
+public:
+    explicit StringStream(std::string bytes = std::string()) : m_Bytes(std::move(bytes)) {}
+    int Read(void* buffer, int length) override;
+    bool Write(const void* buffer, int length) override;
+    const std::string& Bytes() const { return m_Bytes; }
+
+private:
+    std::string m_Bytes;
+    size_t m_At = 0;
+};
+
+} // namespace storagetest

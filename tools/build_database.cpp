@@ -1,0 +1,87 @@
+// The movie-database builder: writes "english.movies.dat" and
+// "english.movies.prices.dat" into a folder, from the sample movie list or,
+// for benchmarks, as a synthetic database of a given size.
+//
+//   reelkeeper_build_db --sample data/movies.tsv --out build/Databases
+//   reelkeeper_build_db --scale [--movies N] [--persons N] [--credits N] --out DIR
+#include "tools/lib/database_writer.h"
+#include "tools/lib/sources.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+int Usage()
+{
+    std::fprintf(stderr, "usage: reelkeeper_build_db (--sample movies.tsv | --scale [--movies N] [--persons N] "
+                         "[--credits N]) --out folder\n");
+    return 2;
+}
+
+bool PositiveNumber(const char* text, int& out)
+{
+    char* end = nullptr;
+    const long v = std::strtol(text, &end, 10);
+    if (!end || *end || v <= 0 || v > 100000000)
+        return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string sample, out;
+    bool scale = false;
+    tools::ScaleCounts counts;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (a == "--sample" && hasValue) {
+            sample = argv[++i];
+        } else if (a == "--out" && hasValue) {
+            out = argv[++i];
+        } else if (a == "--scale") {
+            scale = true;
+        } else if (a == "--movies" && hasValue) {
+            if (!PositiveNumber(argv[++i], counts.movies))
+                return Usage();
+        } else if (a == "--persons" && hasValue) {
+            if (!PositiveNumber(argv[++i], counts.persons))
+                return Usage();
+        } else if (a == "--credits" && hasValue) {
+            if (!PositiveNumber(argv[++i], counts.credits))
+                return Usage();
+        } else {
+            return Usage();
+        }
+    }
+    if (out.empty() || scale == !sample.empty())
+        return Usage();
+
+    const auto start = std::chrono::steady_clock::now();
+    tools::Database db;
+    std::string error;
+    if (scale) {
+        tools::MakeScaleDatabase(counts, db);
+    } else if (!tools::LoadSampleDatabase(sample, db, &error)) {
+        std::fprintf(stderr, "reelkeeper_build_db: %s\n", error.c_str());
+        return 1;
+    }
+    const std::string dbPath = out + "/english.movies.dat";
+    const std::string pricesPath = out + "/english.movies.prices.dat";
+    if (!tools::WriteMovieDatabase(db, dbPath, &error) || !tools::WritePriceDatabase(db, pricesPath, &error)) {
+        std::fprintf(stderr, "reelkeeper_build_db: %s\n", error.c_str());
+        return 1;
+    }
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("%s: %zu movies, %zu persons, %zu credits, %zu videos, %zu packs in %.1f s\n", dbPath.c_str(),
+                db.movies.size(), db.persons.size(), db.credits.size(), db.videos.size(), db.packs.size(), seconds);
+    return 0;
+}

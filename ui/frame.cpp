@@ -1,0 +1,247 @@
+// CFrame: top-level windows, their frame kinds, the key router and the
+// opening of video editors.
+#include "ui/frame.h"
+
+#include "app/schema.h"
+#include "app/settings.h"
+#include "app/shell_layout.h"
+#include "search/grid.h"
+#include "ui/context_menu.h"
+#include "ui/frame_main.h"
+#include "ui/globals.h"
+#include "ui/message_panel.h"
+#include "ui/panel.h"
+#include "pages/panel_item.h"
+#include "pages/panel_media.h"
+#include "pages/panel_new_loan.h"
+#include "search/panel_print_results.h"
+#include "services/panel_scan_hdd.h"
+#include "services/panel_settings.h"
+#include "services/panel_update.h"
+
+#include <wx/app.h>
+#include <wx/utils.h>
+
+std::function<bool(wxWindow*, int)> WheelScrollHook;
+std::function<void(int)> MenuWheelHook;
+
+wxBEGIN_EVENT_TABLE(CFrame, wxFrame)
+    EVT_ERASE_BACKGROUND(CFrame::OnEraseBackground)
+    EVT_MOUSEWHEEL(CFrame::OnMouseWheel)
+    EVT_CHAR(CFrame::OnCharEvent)
+    EVT_KEY_UP(CFrame::OnKeyUpEvent)
+    EVT_ACTIVATE(CFrame::OnActivateEvent)
+    EVT_CLOSE(CFrame::OnCloseEvent)
+wxEND_EVENT_TABLE()
+
+CFrame::CFrame(wxWindow* parent, const wxString& title, const wxPoint& pos, const wxSize& size)
+    : wxFrame(parent, wxID_ANY, title, pos, size,
+              wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxMAXIMIZE_BOX | wxCLOSE_BOX | wxRESIZE_BORDER,
+              "frame"),
+      m_Kind(0), m_Parent(parent)
+{
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+}
+
+CFrame::CFrame(wxWindow* parent, const wxString& title, int kind, int first, int second, int third)
+    : wxFrame(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX,
+              "frame"),
+      m_Kind(kind), m_Parent(parent)
+{
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    HostedPanel hosted = HostedPanelFor(kind);
+    if (hosted == HostedPanel::MediaEditor) {
+        m_HostWindow = new wxWindow(this, wxID_ANY, wxPoint(0, 0), wxDefaultSize, 0, "panel");
+        m_Panel = new CPanelMedia(m_HostWindow, this, first, second, third);
+        return;
+    }
+    // The disabler comes first so that the panel's own windows stay enabled.
+    m_Disabler = new wxWindowDisabler(this);
+    switch (hosted) {
+    case HostedPanel::Message: m_Panel = new CPanelMessage(this, first); break;
+    case HostedPanel::NewLoan: m_Panel = new CPanelNewLoan(this); break;
+    case HostedPanel::Settings: m_Panel = new CPanelSettings(this); break;
+    case HostedPanel::ScanHDD: m_Panel = new CPanelScanHDD(this); break;
+    case HostedPanel::Update: m_Panel = new CPanelUpdate(this); break;
+    default: m_Panel = new CPanelPrintResults(this, first); break;
+    }
+}
+
+CFrame::~CFrame()
+{
+    // A frame destroyed without closing (the program ending) must still give
+    // the other windows back.
+    ReleaseDisabler();
+}
+
+void CFrame::ReleaseDisabler()
+{
+    delete m_Disabler;
+    m_Disabler = nullptr;
+}
+
+void CFrame::SetFocus()
+{
+    if (IsShown())
+        wxFrame::SetFocus();
+}
+
+void CFrame::OnChar(wxKeyEvent& event)
+{
+    if (m_Panel)
+        m_Panel->OnChar(event.GetKeyCode());
+}
+
+void CFrame::OnKeyUp(wxKeyEvent& event)
+{
+    if (m_Panel)
+        m_Panel->OnKeyUp(event.GetKeyCode());
+}
+
+void CFrame::OnActivate(wxActivateEvent& event)
+{
+    event.Skip();
+    if (!IsShown())
+        return;
+    bool active = event.GetActive();
+    m_Active = active;
+    HideContextMenu();
+    HidePictureZoom();
+    EndActiveComboEdit();
+    if (m_Panel)
+        m_Panel->Enable(active);
+    if (active) {
+        if (m_Kind == FrameMediaEditor)
+            ActiveMediaEditor = static_cast<CPanelMedia*>(m_Panel);
+        SetFocus();
+    } else if (m_Kind == FrameMediaEditor && ActiveMediaEditor && ActiveMediaEditor->m_ShowsPackElements &&
+               ActiveMediaEditor->m_ElementGrid) {
+        ActiveMediaEditor->m_ElementGrid->m_HoverCell = -999;
+    }
+}
+
+void CFrame::OnClose(wxCloseEvent& event)
+{
+    EndActiveComboEdit();
+    if (m_Kind == FrameMediaEditor) {
+        if (m_Panel) {
+            int id = m_Panel->GetId();
+            for (c4_View& list : OpenEditorLists) {
+                for (int r = list.GetSize() - 1; r >= 0; --r)
+                    if (col::WindowId(list[r]) == id)
+                        list.RemoveAt(r, 1);
+            }
+            if (ActiveMediaEditor == m_Panel)
+                ActiveMediaEditor = nullptr;
+        }
+        if (m_HostWindow) {
+            m_HostWindow->Destroy();
+            m_HostWindow = nullptr;
+            m_Panel = nullptr;
+        }
+    } else if (m_Kind != 0) {
+        ReleaseDisabler();
+    }
+    if (m_Kind != 0) {
+        CFrameMain* main = MainFrame.load();
+        if (main && (main->m_InstallOnExit || main->m_RestartOnExit))
+            main->Close(false);
+    }
+    event.Skip(); // the toolkit destroys the frame
+}
+
+void CFrame::OnMouseWheel(wxMouseEvent& event)
+{
+    int delta = event.GetWheelDelta() ? event.GetWheelDelta() : 120;
+    int notches = event.GetWheelRotation() / delta;
+    if (ContextMenu && ContextMenu->IsShown()) {
+        if (MenuWheelHook)
+            MenuWheelHook(notches);
+        return;
+    }
+    HidePictureZoom();
+    wxWindow* under = wxFindWindowAtPoint(wxGetMousePosition());
+    if (under && WheelScrollHook)
+        WheelScrollHook(under, notches);
+}
+
+// ---- Key routing -----------------------------------------------------------
+
+namespace {
+CKeyRouter* TheKeyRouter = nullptr;
+}
+
+int CKeyRouter::FilterEvent(wxEvent& event)
+{
+    wxEventType type = event.GetEventType();
+    bool key = type == wxEVT_KEY_DOWN || type == wxEVT_CHAR || type == wxEVT_KEY_UP;
+    if (!key && type != wxEVT_MOUSEWHEEL)
+        return wxEventFilter::Event_Skip;
+    wxWindow* target = wxDynamicCast(event.GetEventObject(), wxWindow);
+    if (!target)
+        return wxEventFilter::Event_Skip;
+    CFrame* frame = dynamic_cast<CFrame*>(wxGetTopLevelParent(target));
+    if (!frame || frame == target)
+        return wxEventFilter::Event_Skip;
+    bool handled;
+    if (key) {
+        wxKeyEvent copy(static_cast<wxKeyEvent&>(event));
+        copy.SetEventObject(frame);
+        copy.SetId(frame->GetId());
+        handled = frame->GetEventHandler()->ProcessEvent(copy);
+    } else {
+        wxMouseEvent copy(static_cast<wxMouseEvent&>(event));
+        copy.SetEventObject(frame);
+        copy.SetId(frame->GetId());
+        handled = frame->GetEventHandler()->ProcessEvent(copy);
+    }
+    return handled ? wxEventFilter::Event_Processed : wxEventFilter::Event_Skip;
+}
+
+void CKeyRouter::Install()
+{
+    if (TheKeyRouter)
+        return;
+    TheKeyRouter = new CKeyRouter;
+    wxEvtHandler::AddFilter(TheKeyRouter);
+}
+
+void CKeyRouter::Uninstall()
+{
+    if (!TheKeyRouter)
+        return;
+    wxEvtHandler::RemoveFilter(TheKeyRouter);
+    delete TheKeyRouter;
+    TheKeyRouter = nullptr;
+}
+
+// ---- Video editors ---------------------------------------------------------
+
+void OpenMediaFrame(const wxString& title, int mode, int row, int pack)
+{
+    EditorListChoice choice = ChooseEditorList(mode, row, pack, CurrentMovie);
+    c4_View& list = OpenEditorLists[choice.list];
+    for (int r = 0; r < list.GetSize(); ++r) {
+        if (col::RowId(list[r]) != choice.key)
+            continue;
+        if (wxWindow* editor = wxWindow::FindWindowById(col::WindowId(list[r]))) {
+            if (wxWindow* top = wxGetTopLevelParent(editor)) {
+                top->Raise();
+                top->SetFocus();
+            }
+        }
+        return;
+    }
+    CFrame* frame = new CFrame(nullptr, title, FrameMediaEditor, mode, row, pack);
+    frame->Show();
+    c4_Row entry;
+    col::WindowId(entry) = frame->m_Panel->GetId();
+    col::RowId(entry) = choice.key;
+    list.Add(entry);
+}
+
+void OpenItemVideo()
+{
+    wxString title = ItemPanel ? ItemPanel->TitleLine() : wxString();
+    OpenMediaFrame(title, 7, 0, CurrentSeriesId != 0 ? -1 : 0);
+}

@@ -1,0 +1,98 @@
+// CFrame, the top-level window of the program: the main window is one, and
+// every other window is a secondary frame made from a FrameKind that hosts
+// exactly one panel.
+//
+// Keys: on wxGTK the key events of a frame go to the child that GTK gave the
+// focus (a frame with one panel focuses the panel, whatever the panel says to
+// the focus query), never to the frame. CKeyRouter, one application-level
+// event filter, therefore hands every key event of a window inside a CFrame
+// to that frame, which passes the key code to its panel.
+#pragma once
+
+#include <wx/event.h>
+#include <wx/eventfilter.h>
+#include <wx/frame.h>
+
+#include <functional>
+
+class CPanel;
+class wxWindowDisabler;
+
+// FrameKind: the panel a secondary frame hosts.
+enum FrameKind {
+    FrameMediaEditor = 1,
+    FrameMessage = 2,
+    FrameNewLoan = 3,
+    FrameSettings = 4,
+    FrameScanHDD = 5,
+    FrameUpdate = 7,
+    FramePrintResults = 8, // and every kind not listed
+};
+
+// A top-level window hosting one panel (none for the main window). Every
+// kind but the video editor disables all other top-level windows from its
+// construction until it closes. The constructor does not show the frame: the
+// caller does; the hosted panel sizes and places its frame.
+class CFrame : public wxFrame {
+public:
+    // The main-window form: resizable, with the minimize and maximize boxes.
+    CFrame(wxWindow* parent, const wxString& title, const wxPoint& pos, const wxSize& size);
+    // The secondary form: a fixed-size frame with a close box, hosting the
+    // panel of `kind` built from the three values.
+    CFrame(wxWindow* parent, const wxString& title, int kind, int first, int second, int third);
+    ~CFrame() override;
+
+    // Takes the focus only while shown.
+    void SetFocus() override;
+
+    virtual void OnChar(wxKeyEvent& event);
+    virtual void OnKeyUp(wxKeyEvent& event);
+    virtual void OnActivate(wxActivateEvent& event);
+    virtual void OnClose(wxCloseEvent& event);
+
+    int m_Kind = 0;
+    wxWindow* m_Parent = nullptr;
+    CPanel* m_Panel = nullptr;
+    wxWindow* m_HostWindow = nullptr;      // kind 1: the plain window that parents the editor
+    wxWindowDisabler* m_Disabler = nullptr; // every kind but 1, until closed
+    int m_WindowWidth = 0;
+    int m_WindowHeight = 0;
+    bool m_Active = true;
+
+protected:
+    void OnEraseBackground(wxEraseEvent& event) {}
+    void OnMouseWheel(wxMouseEvent& event);
+
+private:
+    void OnCharEvent(wxKeyEvent& event) { OnChar(event); }
+    void OnKeyUpEvent(wxKeyEvent& event) { OnKeyUp(event); }
+    void OnActivateEvent(wxActivateEvent& event) { OnActivate(event); }
+    void OnCloseEvent(wxCloseEvent& event) { OnClose(event); }
+    void ReleaseDisabler();
+
+    wxDECLARE_EVENT_TABLE();
+};
+
+// Hands the key events (key down, character, key up) of every window inside
+// a CFrame to that frame. Installed once by the application (and by the GUI
+// tests); a key the frame does not handle goes on to its window as usual.
+class CKeyRouter : public wxEventFilter {
+public:
+    int FilterEvent(wxEvent& event) override;
+    static void Install();   // idempotent
+    static void Uninstall();
+};
+
+// The wheel's target below the pointer, for the scrolled windows and the
+// video editor, which come with their own controls: given the window under
+// the pointer and the notches (positive away from the user), scrolls it and
+// returns true, or returns false to let the wheel go. Empty: the wheel
+// scrolls nothing.
+extern std::function<bool(wxWindow* underPointer, int notches)> WheelScrollHook;
+// The pop-up menu's share of the wheel while the menu is shown.
+extern std::function<void(int notches)> MenuWheelHook;
+
+// Opens or raises the video editor for (mode, row, pack); see ChooseEditorList.
+void OpenMediaFrame(const wxString& title, int mode, int row, int pack);
+// The "add from scratch" editor of the shown movie.
+void OpenItemVideo();

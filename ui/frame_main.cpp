@@ -1,0 +1,336 @@
+// CFrameMain: construction, layout, painting, activation and the wiring of
+// the tabs to the movie filter panel and the pop-up menu.
+#include "ui/frame_main.h"
+
+#include "app/app.h"
+#include "app/bitmaps.h"
+#include "app/settings.h"
+#include "app/shell_layout.h"
+#include "pages/panel_item.h"
+#include "pages/panel_person.h"
+#include "search/grid.h"
+#include "search/panel_item_filtered_search.h"
+#include "search/panel_item_string_search.h"
+#include "search/panel_person_filtered_search.h"
+#include "search/panel_person_string_search.h"
+#include "ui/button.h"
+#include "ui/collection_links.h"
+#include "ui/context_menu.h"
+#include "ui/globals.h"
+#include "ui/picture_zoom.h"
+
+#include <wx/dcbuffer.h>
+#include <wx/dcmemory.h>
+#include <wx/tooltip.h>
+
+wxBEGIN_EVENT_TABLE(CFrameMain, CFrame)
+    EVT_MOVE(CFrameMain::OnMove)
+    EVT_SIZE(CFrameMain::OnSize)
+    EVT_PAINT(CFrameMain::OnPaint)
+    EVT_KEY_DOWN(CFrameMain::OnKeyDown)
+    EVT_MENU(wxID_ANY, CFrameMain::OnThreadEvent)
+wxEND_EVENT_TABLE()
+
+CFrameMain::CFrameMain(const wxString& title, int x, int y, int width, int height, bool maximized)
+    : CFrame(nullptr, title, wxPoint(x, y), wxSize(width, height)), m_CaretTimer(), m_QueueTimer()
+{
+    m_FirstSize = true;
+    m_RestartOnExit = false;
+    m_InstallOnExit = false;
+    SetSizeHints(795, 550);
+    m_SavedX = x;
+    m_SavedY = y;
+    m_SavedWidth = width;
+    m_SavedHeight = height;
+    if (maximized)
+        Maximize(true);
+    wxToolTip::SetDelay(10);
+    ComputeLayout();
+
+    for (const TabSpec& tab : MainTabs()) {
+        CButton* button = new CButton(this, tab.id, tab.caption, true);
+        button->Move(tab.x, tab.y);
+        m_TabButtons[tab.id] = button;
+    }
+
+    const int left = 10, top = 26, right = m_ClientWidth - m_PanelWidth - 10;
+    ItemPanel = new CPanelItem(this, right, top, m_PanelWidth, m_PanelHeight);
+    CastGrid->m_ShowPriceSignal = false;
+
+    PersonPanel = new CPanelPerson(this, left, top, m_PanelWidth, m_PanelHeight);
+    PersonPanel->Hide();
+    FilmographyGrid->m_ShowPriceSignal = ShowPriceInFilmography;
+
+    ItemFilteredSearchPanel = new CPanelItemFilteredSearch(this, left, top, m_PanelWidth, m_PanelHeight);
+    ItemFilteredSearchPanel->Hide();
+    MovieFilterGrid->m_ShowPriceSignal = ShowPriceInResults;
+    MovieFilterGrid->m_SelectedItem = CurrentMovie;
+
+    ItemStringSearchPanel = new CPanelItemStringSearch(this, left, top, m_PanelWidth, m_PanelHeight);
+    ItemStringSearchPanel->Hide();
+    TitleSearchGrid->m_ShowPriceSignal = ShowPriceInResults;
+    TitleSearchGrid->m_SelectedItem = CurrentMovie;
+
+    PersonFilteredSearchPanel = new CPanelPersonFilteredSearch(this, right, top, m_PanelWidth, m_PanelHeight);
+    PersonFilteredSearchPanel->Hide();
+    PersonFilterGrid->m_ShowPriceSignal = false;
+
+    PersonStringSearchPanel = new CPanelPersonStringSearch(this, right, top, m_PanelWidth, m_PanelHeight);
+    PersonStringSearchPanel->Hide();
+    PersonNameGrid->m_ShowPriceSignal = false;
+
+    ContextMenu = new CContextMenu(this);
+    ContextMenu->Hide();
+    PictureZoom = new CPictureZoom(this);
+    PictureZoomSecond = new CPictureZoom(this);
+    HidePictureZoom();
+
+    ConnectButtonLinks();
+}
+
+CFrameMain::~CFrameMain()
+{
+    if (MainFrame.load() == this)
+        MainFrame = nullptr;
+    m_QueueTimer.Stop();
+    m_CaretTimer.Stop();
+    if (m_WriteSettingsAtExit) {
+        WindowGeometry g;
+        g.m_Maximized = IsMaximized();
+        g.m_X = m_SavedX;
+        g.m_Y = m_SavedY;
+        g.m_Width = m_SavedWidth;
+        g.m_Height = m_SavedHeight;
+        Hide();
+        wxString message;
+        if (!WriteSettingsAtExit(g, &message) && !message.empty())
+            ShowStartupMessage(message, "Message");
+    }
+    TheButtonLinks = ButtonLinks();
+    DisconnectCollectionSeams();
+    for (CButton*& tab : m_TabButtons)
+        tab = nullptr;
+    // The panels go now, while the pointers to them are still cleared in
+    // order; the toolkit would destroy them after this destructor.
+    DestroyChildren();
+    ItemPanel = nullptr;
+    PersonPanel = nullptr;
+    ItemFilteredSearchPanel = nullptr;
+    ItemStringSearchPanel = nullptr;
+    PersonFilteredSearchPanel = nullptr;
+    PersonStringSearchPanel = nullptr;
+    ContextMenu = nullptr;
+    PictureZoom = nullptr;
+    PictureZoomSecond = nullptr;
+    CurrentList = nullptr;
+    PageCoveredBySearch = false;
+}
+
+void RedrawListTabs()
+{
+    if (CFrameMain* main = MainFrame.load())
+        for (int i = 0; i < 3; ++i)
+            if (main->m_TabButtons[i])
+                main->m_TabButtons[i]->Redraw();
+}
+
+void CFrameMain::ConnectButtonLinks()
+{
+    TheButtonLinks.m_PopupMenu = [](int kind, int screenX, int screenY) {
+        if (!ContextMenu)
+            return;
+        ContextMenu->m_Kind = kind;
+        ContextMenu->Popup(screenX, screenY);
+    };
+    TheButtonLinks.m_IsMenuShown = [] { return ContextMenu && ContextMenu->IsShown(); };
+    TheButtonLinks.m_PresetMovieList = [](int tab) {
+        CPanelItemFilteredSearch* panel = ItemFilteredSearchPanel;
+        if (!panel)
+            return;
+        panel->ResetFilters();
+        if (tab == 1)
+            panel->SetStatusFilter(StatusOwned, "owned", true);
+        else if (tab == 2)
+            panel->SetStatusFilter(StatusInStores, "existing video is available in stores", true);
+        panel->Search(true);
+    };
+    TheButtonLinks.m_PlayStartSound = [] { PlayStartSound(); };
+}
+
+void CFrameMain::ComputeLayout()
+{
+    wxSize window = GetSize();
+    wxSize client = GetClientSize();
+    m_WindowWidth = window.GetWidth();
+    m_WindowHeight = window.GetHeight();
+    // On GTK a maximized window's client area is exactly what the toolkit
+    // reports (no border lies off screen), so the first layout takes it as is.
+    MainLayout l = ComputeMainLayout(m_WindowWidth, m_WindowHeight, client.GetWidth(), client.GetHeight(), false);
+    m_ClientWidth = l.clientWidth;
+    m_ClientHeight = l.clientHeight;
+    m_PanelWidth = l.panelWidth;
+    m_PanelHeight = l.panelHeight;
+    PagePictureHeight = l.pagePictureHeight;
+    PagePictureWidth = l.pagePictureWidth;
+    RebuildBackgrounds();
+}
+
+void CFrameMain::RebuildBackgrounds()
+{
+    if (m_PanelWidth <= 0 || m_PanelHeight <= 0)
+        return;
+    if (m_PanelWidth == m_BackgroundWidth && m_PanelHeight == m_BackgroundHeight && PanelBitmap.IsOk())
+        return;
+    m_BackgroundWidth = m_PanelWidth;
+    m_BackgroundHeight = m_PanelHeight;
+    auto tile = [this](wxBitmap& target, const wxBitmap& source) {
+        target = wxBitmap(m_PanelWidth, m_PanelHeight);
+        wxMemoryDC dc(target);
+        dc.SetBackground(wxBrush(wxColour(240, 240, 240)));
+        dc.Clear();
+        if (source.IsOk() && BackgroundTileWidth > 0 && BackgroundTileHeight > 0)
+            for (int x = 0; x < m_PanelWidth; x += BackgroundTileWidth)
+                for (int y = 0; y < m_PanelHeight; y += BackgroundTileHeight)
+                    dc.DrawBitmap(source, x, y, false);
+        dc.SelectObject(wxNullBitmap);
+    };
+    tile(PanelBitmap, BackgroundTile);
+    tile(SearchPanelBitmap, SearchBackgroundTile);
+}
+
+void CFrameMain::DrawShell(wxDC& dc)
+{
+    dc.SetBrush(wxBrush(wxColour(240, 240, 240)));
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.DrawRectangle(0, 0, m_ClientWidth, 26);
+    dc.DrawRectangle(0, 26, 10, m_ClientHeight);
+    dc.DrawRectangle(m_PanelWidth + 10, 26, m_ClientWidth - 2 * m_PanelWidth - 20, m_ClientHeight);
+    dc.DrawRectangle(m_ClientWidth - 10, 26, 10, m_ClientHeight);
+    dc.DrawRectangle(0, m_ClientHeight - 10, m_ClientWidth, 10);
+    dc.SetPen(*wxBLACK_PEN);
+    dc.DrawLine(150, 5, 150, 20);
+    dc.DrawLine(270, 5, 270, 20);
+    dc.SetPen(*wxTRANSPARENT_PEN);
+}
+
+void CFrameMain::OnPaint(wxPaintEvent&)
+{
+    wxAutoBufferedPaintDC dc(this);
+    DrawShell(dc);
+}
+
+void CFrameMain::OnMove(wxMoveEvent& event)
+{
+    event.Skip();
+    if (IsIconized() || IsMaximized())
+        return;
+    wxPoint p = GetPosition();
+    m_SavedX = p.x;
+    m_SavedY = p.y;
+}
+
+void CFrameMain::OnSize(wxSizeEvent& event)
+{
+    // The first size event is not ignored here as on the system the program
+    // was made for: GTK delivers the size of a maximized window after
+    // creation, and the slots must follow it. An unchanged size stops below.
+    m_FirstSize = false;
+    EndActiveComboEdit();
+    int oldWidth = m_WindowWidth, oldHeight = m_WindowHeight;
+    ComputeLayout();
+    if (m_WindowWidth == oldWidth && m_WindowHeight == oldHeight)
+        return;
+    if (!IsMaximized() && !IsIconized()) {
+        m_SavedWidth = m_WindowWidth;
+        m_SavedHeight = m_WindowHeight;
+    }
+    Freeze();
+    auto resize = [this](CPanel* p) {
+        p->m_Width = m_PanelWidth;
+        p->m_Height = m_PanelHeight;
+        p->SetSize(m_PanelWidth, m_PanelHeight);
+    };
+    if (PersonPanel->IsShown()) {
+        resize(PersonPanel);
+        PersonPanel->UpdateLayout();
+        PersonPanel->LayoutGrid();
+    } else if (ItemFilteredSearchPanel->IsShown()) {
+        resize(ItemFilteredSearchPanel);
+        ItemFilteredSearchPanel->Layout(false);
+    } else if (ItemStringSearchPanel->IsShown()) {
+        resize(ItemStringSearchPanel);
+        ItemStringSearchPanel->Layout(false);
+    }
+    const int right = m_ClientWidth - m_PanelWidth - 10;
+    auto place = [&](CPanel* p) {
+        p->m_Width = m_PanelWidth;
+        p->m_Height = m_PanelHeight;
+        p->SetSize(right, 26, m_PanelWidth, m_PanelHeight);
+    };
+    if (ItemPanel->IsShown()) {
+        place(ItemPanel);
+        ItemPanel->LayoutPicture();
+        ItemPanel->LayoutMedias();
+    } else if (PersonFilteredSearchPanel->IsShown()) {
+        place(PersonFilteredSearchPanel);
+        PersonFilteredSearchPanel->Layout(false);
+    } else if (PersonStringSearchPanel->IsShown()) {
+        place(PersonStringSearchPanel);
+        PersonStringSearchPanel->Layout(false);
+    }
+    Thaw();
+    Refresh();
+}
+
+void CFrameMain::OnActivate(wxActivateEvent& event)
+{
+    event.Skip();
+    if (!IsShown())
+        return;
+    bool active = event.GetActive();
+    m_Active = active;
+    if (ContextMenu && ContextMenu->IsShown())
+        ContextMenu->Hide();
+    HidePictureZoom();
+    if (!active) {
+        if (ItemPanel->HeaderIconsDimmed())
+            ItemPanel->LightHeaderIcons();
+        else if (PersonPanel->HeaderIconsDimmed())
+            PersonPanel->LightHeaderIcons();
+    }
+    EndActiveComboEdit();
+    if (ItemPanel->IsShown()) {
+        ItemPanel->Enable(active);
+        if (!active)
+            CastGrid->m_HoverCell = -999;
+    } else {
+        PersonFilteredSearchPanel->Enable(active);
+        if (!active)
+            PersonFilterGrid->m_HoverCell = -999;
+    }
+    if (PersonPanel->IsShown()) {
+        PersonPanel->Enable(active);
+        if (!active)
+            FilmographyGrid->m_HoverCell = -999;
+    } else {
+        ItemFilteredSearchPanel->Enable(active);
+        if (!active)
+            MovieFilterGrid->m_HoverCell = -999;
+    }
+}
+
+void CFrameMain::OnKeyDown(wxKeyEvent& event)
+{
+    m_LastKey = event.GetKeyCode();
+    event.Skip(); // the character event follows
+}
+
+void CFrameMain::OnChar(wxKeyEvent& event) { m_LastKey = event.GetKeyCode(); }
+
+void CFrameMain::OnKeyUp(wxKeyEvent& event) {}
+
+void CFrameMain::OnThreadEvent(wxCommandEvent& event)
+{
+    m_EventId = event.GetId();
+    m_EventText = event.GetString();
+}

@@ -1,0 +1,71 @@
+// CFrameMain, the program's one main window: the tab bar of seven buttons
+// and the two panel slots below it, each showing one of three panels.
+#pragma once
+
+#include "ui/frame.h"
+
+#include <wx/timer.h>
+
+class CButton;
+class wxPaintEvent;
+class wxMoveEvent;
+class wxSizeEvent;
+class wxCommandEvent;
+
+// The main window. It makes the six main panels, the pop-up menu and the two
+// zoom pop-ups at construction and keeps them for its whole life, only
+// showing, hiding and resizing them; they are reached through the pointers
+// of ui/globals.h. Its two timers are borrowed by other parts: the caret
+// timer by the combo box being edited, the picture-queue timer by the
+// application object.
+class CFrameMain : public CFrame {
+public:
+    CFrameMain(const wxString& title, int x, int y, int width, int height, bool maximized);
+    ~CFrameMain() override;
+
+    // Sizes of the client area, the slots and the page picture, and the two
+    // slot backgrounds, for the window's present size.
+    void ComputeLayout();
+
+    void OnChar(wxKeyEvent& event) override;
+    void OnKeyUp(wxKeyEvent& event) override;
+    void OnActivate(wxActivateEvent& event) override;
+
+    // Opens the picture-search pages of a contribution (the message of
+    // MessageKind 8 confirms it).
+    void SearchPicturesOnWeb() {}
+
+    // Paints the tab band and the margins on any device context.
+    void DrawShell(wxDC& dc);
+
+    CButton* m_TabButtons[7] = {};
+    wxTimer m_CaretTimer;
+    wxTimer m_QueueTimer;
+    int m_SavedX = 0, m_SavedY = 0, m_SavedWidth = 0, m_SavedHeight = 0;
+    int m_LastKey = 0;
+    int m_EventPictureId = 0, m_EventMovieId = 0;
+    int m_ClientWidth = 0, m_ClientHeight = 0;
+    int m_PanelWidth = 0, m_PanelHeight = 0;
+    int m_EventId = 0;
+    wxString m_EventText;
+    wxString m_LastCharacterPictureName;
+    bool m_KeyRepeat = false;
+    bool m_InstallOnExit = false;
+    bool m_FirstSize = true;
+    bool m_RestartOnExit = false;
+    // Start-up sets it: the window then writes the settings when it goes.
+    bool m_WriteSettingsAtExit = false;
+
+private:
+    void OnMove(wxMoveEvent& event);
+    void OnSize(wxSizeEvent& event);
+    void OnPaint(wxPaintEvent& event);
+    void OnKeyDown(wxKeyEvent& event);
+    void OnThreadEvent(wxCommandEvent& event);
+    void RebuildBackgrounds();
+    void ConnectButtonLinks();
+
+    int m_BackgroundWidth = 0, m_BackgroundHeight = 0;
+
+    wxDECLARE_EVENT_TABLE();
+};

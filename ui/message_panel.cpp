@@ -1,0 +1,280 @@
+// CPanelMessage: the message frames' panel.
+#include "ui/message_panel.h"
+
+#include "app/app.h"
+#include "app/bitmaps.h"
+#include "app/collection.h"
+#include "app/collection_seams.h"
+#include "app/format.h"
+#include "app/paths.h"
+#include "app/save_collection.h"
+#include "app/schema.h"
+#include "app/startup.h"
+#include "app/textkeys.h"
+#include "pages/panel_item.h"
+#include "pages/panel_media.h"
+#include "platform/platform.h"
+#include "ui/button.h"
+#include "ui/frame.h"
+#include "ui/frame_main.h"
+#include "ui/globals.h"
+
+#include <wx/app.h>
+#include <wx/bitmap.h>
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+#include <wx/font.h>
+
+wxString MessageLine1;
+wxString MessageLine2;
+
+wxBEGIN_EVENT_TABLE(CPanelMessage, CPanel)
+    EVT_PAINT(CPanelMessage::OnPaint)
+    EVT_BUTTON(wxID_ANY, CPanelMessage::OnButton)
+wxEND_EVENT_TABLE()
+
+CPanelMessage::CPanelMessage(CFrame* frame, int kind)
+    : CPanel(frame, 0, 0, 0, 0), m_Kind(kind)
+{
+    m_Spec = GetMessageSpec(kind, MessageLine1, MessageLine2);
+    for (int i = 0; i < 4; ++i)
+        m_Lines[i] = m_Spec.lines[i];
+    m_Width = m_Spec.width;
+    m_Height = m_Spec.height;
+    for (const MessageButton& b : m_Spec.buttons) {
+        CButton* button = new CButton(this, b.id, b.caption, b.id == 10);
+        if (b.id == 10)
+            m_Button10 = button;
+        else if (b.id == 11)
+            m_Button11 = button;
+        else
+            m_Button12 = button;
+    }
+    if (m_Spec.playsDing)
+        PlayDingSound();
+
+    frame->SetClientSize(m_Width, m_Height);
+    SetSize(0, 0, m_Width, m_Height);
+    wxSize outer = frame->GetSize();
+    frame->m_WindowWidth = outer.GetWidth();
+    frame->m_WindowHeight = outer.GetHeight();
+    frame->Move((WorkAreaWidth - outer.GetWidth()) / 2, (WorkAreaHeight - outer.GetHeight()) / 2);
+
+    std::vector<CButton*> buttons;
+    std::vector<int> widths;
+    for (CButton* b : {m_Button10, m_Button11, m_Button12})
+        if (b) {
+            buttons.push_back(b);
+            widths.push_back(b->m_Width);
+        }
+    std::vector<int> xs = LayoutMessageButtons(m_Width, widths);
+    for (size_t i = 0; i < buttons.size(); ++i)
+        buttons[i]->Move(xs[i], MessageButtonY(m_Height));
+}
+
+int CPanelMessage::HighlightedButton() const
+{
+    if (m_Button11 && m_Button11->m_Bold)
+        return 11;
+    if (m_Button12 && m_Button12->m_Bold)
+        return 12;
+    return 10;
+}
+
+void CPanelMessage::SetHighlight(int id)
+{
+    for (CButton* b : {m_Button10, m_Button11, m_Button12}) {
+        if (!b)
+            continue;
+        bool bold = b->m_Id == id;
+        if (b->m_Bold != bold) {
+            b->m_Bold = bold;
+            b->Redraw();
+        }
+    }
+}
+
+void CPanelMessage::OnChar(int keyCode)
+{
+    switch (keyCode) {
+    case 9:
+        SetHighlight(NextMessageHighlight(m_Spec, HighlightedButton()));
+        break;
+    case 13:
+        switch (EnterAction(HighlightedButton())) {
+        case MessageAction::Yes: OnYes(); break;
+        case MessageAction::Cancel: Cancel(); break;
+        case MessageAction::No: OnNo(); break;
+        }
+        break;
+    case 27:
+        Cancel();
+        break;
+    default:
+        break;
+    }
+}
+
+void CPanelMessage::OnButton(wxCommandEvent& event)
+{
+    switch (event.GetId()) {
+    case 10: OnYes(); break;
+    case 11: Cancel(); break;
+    case 12: OnNo(); break;
+    default: break;
+    }
+}
+
+void CPanelMessage::CloseFrame()
+{
+    if (m_Frame)
+        m_Frame->Close(false);
+}
+
+void CPanelMessage::Cancel() { CloseFrame(); }
+
+void CPanelMessage::OnYes()
+{
+    CPanelMedia* editor = ActiveMediaEditor;
+    switch (m_Spec.kind) {
+    case 2:
+        if (ItemPanel)
+            ItemPanel->EndLoan();
+        break;
+    case 3:
+        if (editor) {
+            editor->UpdateOwnedRecord();
+            editor->m_Frame->Close(false);
+            SaveCollection();
+        }
+        break;
+    case 4:
+        if (editor) {
+            editor->UpdateAllElements();
+            editor->m_Frame->Close(false);
+            SaveCollection();
+        }
+        break;
+    case 5:
+        if (editor) {
+            editor->UpdateElementRecord(0);
+            editor->RemoveElementFromPack(5);
+            SaveCollection();
+        }
+        break;
+    case 6:
+        if (editor)
+            editor->RemoveElementFromPack(6);
+        break;
+    case 8:
+        if (CFrameMain* main = MainFrame.load())
+            main->SearchPicturesOnWeb();
+        break;
+    case 9:
+        Platform().OpenPath(ProgramPaths::GetUserData());
+        break;
+    case 10:
+        Platform().OpenPath(GetDir(FolderKind::Backups));
+        break;
+    case 11:
+        if (CFrameMain* main = MainFrame.load())
+            main->m_RestartOnExit = true;
+        break;
+    default: // 0, 12
+        break;
+    }
+    CloseFrame();
+}
+
+void CPanelMessage::OnNo()
+{
+    CPanelMedia* editor = ActiveMediaEditor;
+    if (editor) {
+        editor->UpdateElementRecord(1);
+        SaveCollection();
+        wxString title;
+        int movie = editor->m_ElementMovieRow;
+        if (InRange(movie, MovieTable.GetSize())) {
+            title = DisplayTitle(wxString(static_cast<const char*>(col::Title(MovieTable[movie])), wxConvISO8859_1)) +
+                    " (" + FormatNumberOrUnknown(col::Year(MovieTable[movie])) + ")";
+        }
+        editor->RemoveElementFromPack(7);
+        OpenMediaFrame(title, 2, VideoRecordCount - 1, 0);
+    }
+    if (wxTheApp && wxTheApp->Pending())
+        wxTheApp->Yield(true);
+    CloseFrame();
+}
+
+void CPanelMessage::Draw(wxDC& dc)
+{
+    TileBackground(dc, BackgroundTile, m_Width, m_Height);
+    wxFont font(wxFontInfo(10).FaceName("Tahoma"));
+    dc.SetFont(font);
+    dc.SetTextForeground(*wxBLACK);
+    dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+    auto centred = [&](const wxString& text, int y) {
+        wxSize size = dc.GetTextExtent(text);
+        dc.DrawText(text, (m_Width - size.GetWidth()) / 2, y);
+    };
+    std::vector<int> ys = MessageLineYs(m_Spec);
+    if (m_Spec.illustration && ys[1] >= 0 && ys[2] >= 0)
+        dc.DrawBitmap(MessageIllustration(), 57, 50, true);
+    for (int i = 0; i < 4; ++i)
+        if (ys[i] >= 0)
+            centred(m_Lines[i], ys[i]);
+    if (m_Spec.kind == 8) {
+        dc.SetTextForeground(wxColour(100, 100, 100));
+        centred("if you just wanted to contribute a photo of this PERSON", 40);
+        centred("you should have clicked the person's picture on the left panel", 55);
+    }
+}
+
+void CPanelMessage::OnPaint(wxPaintEvent&)
+{
+    wxPaintDC dc(this);
+    Draw(dc);
+}
+
+CFrame* ShowMessage(const wxString& title, int kind)
+{
+    CFrame* frame = new CFrame(MainFrame.load(), title, FrameMessage, kind, 0, 0);
+    frame->Show();
+    return frame;
+}
+
+CFrame* ShowMessageLines(const wxString& title, const wxString& line1, const wxString& line2)
+{
+    MessageLine1 = line1;
+    MessageLine2 = line2;
+    return ShowMessage(title, 0);
+}
+
+const wxBitmap& MessageIllustration()
+{
+    // The "Owned Videos" box with its ADD button, as the user finds it on the
+    // movie page: a framed strip with a title and a small plus button.
+    static wxBitmap picture;
+    if (picture.IsOk())
+        return picture;
+    picture.Create(336, 43, 24);
+    wxMemoryDC dc(picture);
+    dc.SetBackground(wxBrush(wxColour(236, 241, 250)));
+    dc.Clear();
+    dc.SetPen(wxPen(wxColour(179, 200, 236)));
+    dc.SetBrush(*wxTRANSPARENT_BRUSH);
+    dc.DrawRectangle(0, 0, 336, 43);
+    dc.SetFont(wxFont(wxFontInfo(8).FaceName("Tahoma").Bold()));
+    dc.SetTextForeground(wxColour(56, 104, 156));
+    dc.DrawText("Owned Videos", 10, 6);
+    dc.SetFont(wxFont(wxFontInfo(8).FaceName("Tahoma")));
+    dc.SetTextForeground(wxColour(90, 90, 90));
+    dc.DrawText("no video in your reelkeeping yet", 10, 23);
+    dc.SetPen(wxPen(wxColour(0, 60, 116)));
+    dc.SetBrush(wxBrush(wxColour(250, 250, 255)));
+    dc.DrawRoundedRectangle(270, 11, 56, 21, 3);
+    dc.SetTextForeground(wxColour(0, 0, 0));
+    dc.DrawText("+ ADD", 281, 14);
+    dc.SelectObject(wxNullBitmap);
+    return picture;
+}

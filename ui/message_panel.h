@@ -1,0 +1,64 @@
+// CPanelMessage: every message, confirmation and short explanation of the
+// program, shown in a modal frame of FrameKind 2.
+#pragma once
+
+#include "app/shell_layout.h"
+#include "ui/panel.h"
+
+#include <wx/string.h>
+
+class CButton;
+class wxPaintEvent;
+class wxCommandEvent;
+
+// The caller's two lines of a MessageKind 0 message; an empty second line
+// makes a one-line message.
+extern wxString MessageLine1;
+extern wxString MessageLine2;
+
+// The panel of a message frame. Its MessageKind alone chooses the lines, the
+// size, the buttons and what they do (see GetMessageSpec). It sizes and
+// centres its frame on the work area; the caller shows the frame.
+class CPanelMessage : public CPanel {
+public:
+    CPanelMessage(CFrame* frame, int kind);
+
+    // Tab moves the highlight, Enter presses the highlighted button, Escape
+    // closes the frame.
+    void OnChar(int keyCode) override;
+
+    // Paints the message on any device context (the paint handler and the
+    // tests use it).
+    void Draw(wxDC& dc);
+
+    // Button 10 and the third button of kind 5; each closes the frame.
+    void OnYes();
+    void OnNo();
+    void Cancel();
+
+    int HighlightedButton() const;
+
+    CButton* m_Button10 = nullptr;
+    CButton* m_Button11 = nullptr;
+    CButton* m_Button12 = nullptr;
+    int m_Kind = 0;
+    wxString m_Lines[4];
+    MessageSpec m_Spec;
+
+private:
+    void OnPaint(wxPaintEvent& event);
+    void OnButton(wxCommandEvent& event);
+    void SetHighlight(int id);
+    void CloseFrame();
+
+    wxDECLARE_EVENT_TABLE();
+};
+
+// Opens a message frame of that kind with the title (parent: the main
+// window when there is one) and shows it.
+CFrame* ShowMessage(const wxString& title, int kind);
+// The same for a kind 0 message with its lines.
+CFrame* ShowMessageLines(const wxString& title, const wxString& line1, const wxString& line2 = wxString());
+
+// The picture drawn by the kind 12 message, 336 x 43.
+const wxBitmap& MessageIllustration();

@@ -1,0 +1,61 @@
+// CPanel, the base of every panel, and the page switching of the main
+// window's two slots.
+#pragma once
+
+#include <wx/panel.h>
+
+class CFrame;
+class wxDC;
+
+// The base of the six main panels and of the panel each secondary frame
+// hosts. It takes no focus and is never erased (every panel paints its whole
+// area); its frame hands it the key codes (OnChar, OnKeyUp); a click on a
+// page makes that page's list the keyboard's list.
+class CPanel : public wxPanel {
+public:
+    // A panel of the frame at (x, y), width x height; the dialog panels pass
+    // zeros and size themselves.
+    CPanel(CFrame* frame, int x, int y, int width, int height);
+    // A panel of another parent with that id, off screen until its owner
+    // places it (the video editor).
+    CPanel(wxWindow* parent, CFrame* frame, int id);
+
+    bool AcceptsFocus() const override { return false; }
+    bool AcceptsFocusFromKeyboard() const override { return false; }
+
+    virtual void OnEraseBackground(wxEraseEvent& event) {}
+    virtual void OnMouseDown(wxMouseEvent& event);
+    virtual void OnChar(int keyCode) {}
+    virtual void OnKeyUp(int keyCode) {}
+
+    // The red frame of the panel that holds the keyboard's list, and of the
+    // search panels, three lines deep.
+    void DrawBorder(wxDC& dc);
+
+    CFrame* m_Frame = nullptr;
+    wxWindow* m_Parent = nullptr;
+    int m_Width = 0;
+    int m_Height = 0;
+
+private:
+    void OnEraseEvent(wxEraseEvent& event) { OnEraseBackground(event); }
+    void OnMouseDownEvent(wxMouseEvent& event) { OnMouseDown(event); }
+
+    wxDECLARE_EVENT_TABLE();
+};
+
+// Tiles the area (0, 0, width, height) of dc with the bitmap from the
+// top-left corner, in steps of BackgroundTileWidth x BackgroundTileHeight.
+void TileBackground(wxDC& dc, const class wxBitmap& tile, int width, int height);
+
+// Page switching (all on the main window's panels).
+void RestoreItemPanel();   // the movie page back in the right slot
+void RestorePersonPanel(); // the person page back in the left slot
+void FocusItemPanel();     // the cast becomes the keyboard's list
+void FocusPersonPanel();   // the filmography becomes the keyboard's list
+void HideContextMenu();
+void RefreshPageHeaders();
+
+// Resizes a page to the size of the panel it replaces, when it differs, and
+// reports whether it changed (the page then lays itself out).
+bool TakeSlotSize(CPanel* page, const CPanel* replaced);
