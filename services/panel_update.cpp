@@ -10,7 +10,7 @@ CPanelUpdate::CPanelUpdate(CFrame* frame)
 {
     UpdatePanel = this;
     Bind(wxEVT_TIMER, &CPanelUpdate::OnTimer, this);
-    m_Timer.StartOnce(400);
+    m_Timer.StartOnce(1000);
 }
 
 CPanelUpdate::~CPanelUpdate()
@@ -25,5 +25,5 @@ void CPanelUpdate::OnTimer(wxTimerEvent&)
     if (m_Frame->IsShown())
         m_Frame->Close(false);
     else
-        m_Timer.StartOnce(400);
+        m_Timer.StartOnce(1000);
 }

@@ -78,7 +78,7 @@ bool CheckGroup(Reader& r, const Field& f, uint32_t rows, const Ctx& ctx, Loc* l
         locs[0] = r.ReadLoc(ctx);
         if (!r.ok)
             break;
-        if (locs[0].size != 0 && (uint64_t)locs[0].size < (uint64_t)rows * 2) {
+        if ((uint64_t)locs[0].size < (uint64_t)rows * 2) {
             error = "sub-view column '" + f.name + "' is too short for its rows";
             return false;
         }
@@ -103,6 +103,17 @@ bool ReadHead(Reader& r, uint32_t& rows, std::string& error)
     return true;
 }
 
+// Rows cost bytes in every real file; a count far beyond what the storage
+// could hold is damage, and refusing it keeps allocations bounded.
+bool RowsFit(uint32_t rows, const Ctx& ctx, std::string& error)
+{
+    if ((uint64_t)rows > ctx.length * 16 + 4096) {
+        error = "view with an impossible row count";
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool ParseEntry(Reader& r, const StructPtr& st, const CtxPtr& ctx, bool inFile, std::shared_ptr<c4_ViewImpl>& view, std::string& error)
@@ -115,6 +126,8 @@ bool ParseEntry(Reader& r, const StructPtr& st, const CtxPtr& ctx, bool inFile, 
 
 bool ParseBody(Reader& r, uint32_t rows, const StructPtr& st, const CtxPtr& ctx, bool inFile, std::shared_ptr<c4_ViewImpl>& view, std::string& error)
 {
+    if (!RowsFit(rows, *ctx, error))
+        return false;
     auto v = std::make_shared<c4_ViewImpl>();
     v->m_Struct = st;
     v->m_Rows = (int)rows;
@@ -139,7 +152,7 @@ bool ParseBody(Reader& r, uint32_t rows, const StructPtr& st, const CtxPtr& ctx,
 bool SkipEntry(Reader& r, const Struct& st, const Ctx& ctx, std::string& error)
 {
     uint32_t rows;
-    if (!ReadHead(r, rows, error))
+    if (!ReadHead(r, rows, error) || !RowsFit(rows, ctx, error))
         return false;
     if (rows == 0)
         return true;

@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,6 +39,68 @@ inline int32_t StampFrom(uint32_t first)
         p *= ((first + i) % 30000u) + 1u;
     return (int32_t)p;
 }
+
+// The system's file operations, cut short at operation number `failAt`
+// (counted from 0): that operation fails with EIO (a write first writes half
+// its bytes, as a full disk or a crash would). With `crash`, every later
+// operation fails too, so nothing is cleaned up, as after a power cut.
+class CutFileOps : public CPosixFileOps {
+public:
+    int failAt = -1;
+    bool crash = false;
+    int count = 0;
+    bool dead = false;
+    std::vector<int> openFds;
+
+    ~CutFileOps() override
+    {
+        for (int fd : openFds)
+            CPosixFileOps::Close(fd);
+    }
+    bool Step()
+    {
+        if (dead)
+            return false;
+        if (count++ == failAt) {
+            dead = crash;
+            errno = EIO;
+            return false;
+        }
+        return true;
+    }
+    int Open(const std::string& path, int flags, mode_t mode) override
+    {
+        if (!Step()) return -1;
+        const int fd = CPosixFileOps::Open(path, flags, mode);
+        if (fd >= 0) openFds.push_back(fd);
+        return fd;
+    }
+    ssize_t Read(int fd, void* b, size_t n) override { return Step() ? CPosixFileOps::Read(fd, b, n) : -1; }
+    ssize_t Write(int fd, const void* b, size_t n) override
+    {
+        if (!Step()) {
+            if (!dead || count - 1 == failAt)
+                CPosixFileOps::Write(fd, b, n / 2);
+            errno = EIO;
+            return -1;
+        }
+        return CPosixFileOps::Write(fd, b, n);
+    }
+    bool SetOwnerAndMode(int fd, uid_t o, gid_t g, mode_t m, bool c) override
+    {
+        return Step() && CPosixFileOps::SetOwnerAndMode(fd, o, g, m, c);
+    }
+    bool Sync(int fd) override { return Step() && CPosixFileOps::Sync(fd); }
+    bool Close(int fd) override
+    {
+        if (!Step()) return false;
+        openFds.erase(std::remove(openFds.begin(), openFds.end(), fd), openFds.end());
+        return CPosixFileOps::Close(fd);
+    }
+    bool Rename(const std::string& a, const std::string& b) override { return Step() && CPosixFileOps::Rename(a, b); }
+    bool SyncFolder(const std::string& f) override { return Step() && CPosixFileOps::SyncFolder(f); }
+    bool Remove(const std::string& p) override { return Step() && CPosixFileOps::Remove(p); }
+};
 
 struct SeamLog {
     std::vector<std::string> boxes;       // caption + "|" + text

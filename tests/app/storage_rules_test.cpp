@@ -272,13 +272,25 @@ TEST_F(StorageRules, the_letters_are_exchanged_in_stored_files)
         v.Add(c4_IntProp("num")[5] + c4_StringProp("txt")["x"]);
         ASSERT_TRUE(s.Commit());
     }
-    // A standard reader sees "num" as a string column and "txt" as an integer.
+    // A standard reader takes "num" for a string column and "txt" for an
+    // integer one: it refuses the file, whose column data do not fit those
+    // kinds, or reads the columns with the wrong kinds.
     storage_rules::Uninstall();
     c4_Storage s(path.c_str(), 0);
-    c4_View v = s.View("abc");
+    if (s.IsValid()) {
+        c4_View v = s.View("abc");
+        ASSERT_EQ(v.NumProperties(), 2);
+        EXPECT_EQ(v.NthProperty(0).Type(), 'S');
+        EXPECT_EQ(v.NthProperty(1).Type(), 'I');
+    }
+    // With the program's rules the same file reads back.
+    storage_rules::Install();
+    c4_Storage again(path.c_str(), 0);
+    ASSERT_TRUE(again.IsValid()) << again.ErrorText();
+    c4_View v = again.View("abc");
     ASSERT_EQ(v.NumProperties(), 2);
-    EXPECT_EQ(v.NthProperty(0).Type(), 'S');
-    EXPECT_EQ(v.NthProperty(1).Type(), 'I');
+    EXPECT_EQ(v.NthProperty(0).Type(), 'I');
+    EXPECT_EQ(c4_IntProp("num")(v[0]), 5);
 }
 
 TEST_F(StorageRules, a_database_file_reads_with_the_full_database_layout)

@@ -45,8 +45,20 @@ void Walk(const c4_View& v, int depth)
             switch (p.Type()) {
             case 'I': g_Sink += (uint32_t)c4_IntProp(p.Name())(v[r]); break;
             case 'L': g_Sink += (uint64_t)c4_LongProp(p.Name())(v[r]); break;
-            case 'F': g_Sink += (uint64_t)(float)c4_FloatProp(p.Name())(v[r]); break;
-            case 'D': g_Sink += (uint64_t)(double)c4_DoubleProp(p.Name())(v[r]); break;
+            case 'F': {
+                float x = c4_FloatProp(p.Name())(v[r]);
+                uint32_t bits;
+                memcpy(&bits, &x, 4);
+                g_Sink += bits;
+                break;
+            }
+            case 'D': {
+                double x = c4_DoubleProp(p.Name())(v[r]);
+                uint64_t bits;
+                memcpy(&bits, &x, 8);
+                g_Sink += bits;
+                break;
+            }
             case 'S': g_Sink += strlen(c4_StringProp(p.Name())(v[r])); break;
             case 'B': {
                 c4_Bytes b = c4_BytesProp(p.Name())(v[r]);

@@ -1,0 +1,404 @@
+// Speed and memory of the storage library: opening and binding a large file,
+// reading columns through the row API, finding, committing and saving, and
+// the cost of building large storages (which must stay linear).
+//
+// The large file is built once per run, in a child process so that the
+// figures of this process start clean. REELKEEPER_BENCH_SCALE (default 1)
+// scales its row counts; at 1 it has the target shape: 500,000 rows x 22
+// columns, 2,000,000 x 5, 8,000,000 x 5 and 36 rows of sub-views holding
+// 1,000,000 rows.
+#include "storage/mk4.h"
+#include "storage/mk4_impl.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+double Scale()
+{
+    const char* s = getenv("REELKEEPER_BENCH_SCALE");
+    double v = s ? atof(s) : 1.0;
+    return v > 0 ? v : 1.0;
+}
+
+int Rows(int full)
+{
+    return std::max(100, (int)(full * Scale()));
+}
+
+std::string Folder()
+{
+    static std::string dir = [] {
+        char tmpl[] = "/tmp/reelkeeper-bench-XXXXXX";
+        std::string d = mkdtemp(tmpl);
+        atexit([] {
+            std::string cmd = "rm -rf '" + Folder() + "'";
+            if (system(cmd.c_str()) != 0) {
+            }
+        });
+        return d;
+    }();
+    return dir;
+}
+
+std::string Describe(const char* name, int ints, int strings)
+{
+    std::string d = std::string(name) + "[";
+    for (int i = 0; i < ints; ++i)
+        d += (i ? ",i" : "i") + std::to_string(i) + ":I";
+    for (int i = 0; i < strings; ++i)
+        d += ",s" + std::to_string(i) + ":S";
+    return d + "]";
+}
+
+const char* kSub = "d[k:I,blk[a:I,b:S]]";
+
+std::vector<c4_IntProp> IntProps(int n)
+{
+    std::vector<c4_IntProp> out;
+    for (int i = 0; i < n; ++i)
+        out.emplace_back(("i" + std::to_string(i)).c_str());
+    return out;
+}
+
+std::vector<c4_StringProp> StringProps(int n)
+{
+    std::vector<c4_StringProp> out;
+    for (int i = 0; i < n; ++i)
+        out.emplace_back(("s" + std::to_string(i)).c_str());
+    return out;
+}
+
+void Fill(c4_View v, int rows, int ints, int strings, unsigned seed)
+{
+    auto ip = IntProps(ints);
+    auto sp = StringProps(strings);
+    std::mt19937 rng(seed);
+    v.SetSize(rows);
+    char buf[32];
+    for (int c = 0; c < ints; ++c) {
+        int range = c % 3 == 0 ? 100 : c % 3 == 1 ? 30000 : 2000000000;
+        for (int r = 0; r < rows; ++r)
+            ip[c](v[r]) = (int)(rng() % range);
+    }
+    for (int c = 0; c < strings; ++c) {
+        for (int r = 0; r < rows; ++r) {
+            snprintf(buf, sizeof buf, "title %u-%d", (unsigned)(rng() % 1000000), r);
+            sp[c](v[r]) = buf;
+        }
+    }
+}
+
+// The large file, built once in a child process.
+const std::string& LargeFile()
+{
+    static std::string path = [] {
+        std::string p = Folder() + "/large.mk";
+        pid_t child = fork();
+        if (child == 0) {
+            c4_Storage s(p.c_str(), 1);
+            Fill(s.GetAs(Describe("a", 11, 11).c_str()), Rows(500000), 11, 11, 1);
+            Fill(s.GetAs(Describe("b", 3, 2).c_str()), Rows(2000000), 3, 2, 2);
+            Fill(s.GetAs(Describe("c", 4, 1).c_str()), Rows(8000000), 4, 1, 3);
+            c4_View d = s.GetAs(kSub);
+            d.SetSize(36);
+            c4_ViewProp blk("blk");
+            c4_IntProp a("a");
+            c4_StringProp b("b");
+            int per = Rows(1000000) / 36;
+            for (int r = 0; r < 36; ++r) {
+                c4_View sub = blk(d[r]);
+                sub.SetSize(per);
+                for (int i = 0; i < per; ++i) {
+                    a(sub[i]) = i;
+                    b(sub[i]) = "part";
+                }
+            }
+            _exit(s.Commit() ? 0 : 1);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            abort();
+        return p;
+    }();
+    return path;
+}
+
+long ResidentBytes()
+{
+    FILE* f = fopen("/proc/self/statm", "r");
+    long size = 0, resident = 0;
+    if (f) {
+        if (fscanf(f, "%ld %ld", &size, &resident) != 2)
+            resident = 0;
+        fclose(f);
+    }
+    return resident * sysconf(_SC_PAGESIZE);
+}
+
+struct Bound {
+    c4_Storage storage;
+    c4_View a, b, c, d;
+};
+
+Bound& Opened()
+{
+    static Bound* bound = [] {
+        auto* x = new Bound;
+        x->storage = c4_Storage(LargeFile().c_str(), 0);
+        x->a = x->storage.GetAs(Describe("a", 11, 11).c_str());
+        x->b = x->storage.GetAs(Describe("b", 3, 2).c_str());
+        x->c = x->storage.GetAs(Describe("c", 4, 1).c_str());
+        x->d = x->storage.GetAs(kSub);
+        return x;
+    }();
+    return *bound;
+}
+
+void BM_OpenAndBind(benchmark::State& state)
+{
+    const std::string& path = LargeFile();
+    struct stat st;
+    stat(path.c_str(), &st);
+    long before = ResidentBytes();
+    long grown = 0;
+    for (auto _ : state) {
+        c4_Storage s(path.c_str(), 0);
+        c4_View a = s.GetAs(Describe("a", 11, 11).c_str());
+        c4_View b = s.GetAs(Describe("b", 3, 2).c_str());
+        c4_View c = s.GetAs(Describe("c", 4, 1).c_str());
+        c4_View d = s.GetAs(kSub);
+        benchmark::DoNotOptimize(a.GetSize() + b.GetSize() + c.GetSize() + d.GetSize());
+        grown = std::max(grown, ResidentBytes() - before);
+    }
+    state.counters["file_MB"] = (double)st.st_size / 1e6;
+    state.counters["resident_MB_after_open"] = (double)grown / 1e6;
+}
+BENCHMARK(BM_OpenAndBind)->Unit(benchmark::kMillisecond);
+
+void BM_IntColumnInOrder(benchmark::State& state)
+{
+    c4_View v = Opened().c;
+    c4_IntProp p("i2");
+    int n = v.GetSize();
+    for (auto _ : state) {
+        int64_t sum = 0;
+        for (int i = 0; i < n; ++i)
+            sum += p(v[i]);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_IntColumnInOrder)->Unit(benchmark::kMillisecond);
+
+void BM_StringColumnInOrder(benchmark::State& state)
+{
+    c4_View v = Opened().b;
+    c4_StringProp p("s0");
+    int n = v.GetSize();
+    for (auto _ : state) {
+        int64_t sum = 0;
+        for (int i = 0; i < n; ++i)
+            sum += (unsigned char)p(v[i])[6];
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_StringColumnInOrder)->Unit(benchmark::kMillisecond);
+
+void BM_RandomRows(benchmark::State& state)
+{
+    c4_View v = Opened().b;
+    c4_IntProp p("i1");
+    int n = v.GetSize();
+    std::vector<int> order((size_t)n);
+    std::mt19937 rng(5);
+    for (int& x : order)
+        x = (int)(rng() % (unsigned)n);
+    for (auto _ : state) {
+        int64_t sum = 0;
+        for (int i : order)
+            sum += p(v[i]);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_RandomRows)->Unit(benchmark::kMillisecond);
+
+void BM_FindString100k(benchmark::State& state)
+{
+    c4_Storage s;
+    c4_View v = s.GetAs("f[name:S]");
+    c4_StringProp p("name");
+    v.SetSize(100000);
+    char buf[32];
+    for (int i = 0; i < 100000; ++i) {
+        snprintf(buf, sizeof buf, "vocabulary %d", i);
+        p(v[i]) = buf;
+    }
+    std::string path = Folder() + "/find.mk";
+    {
+        c4_Storage f(path.c_str(), 1);
+        c4_View w = f.GetAs("f[name:S]");
+        for (int i = 0; i < 100000; ++i)
+            w.Add(v[i]);
+        f.Commit();
+    }
+    c4_Storage f(path.c_str(), 0);
+    c4_View w = f.GetAs("f[name:S]");
+    c4_Row pattern = p["vocabulary 99999"];
+    for (auto _ : state)
+        benchmark::DoNotOptimize(w.Find(pattern, 0));
+    state.SetItemsProcessed(state.iterations() * 100000);
+}
+BENCHMARK(BM_FindString100k)->Unit(benchmark::kMillisecond);
+
+// The collection's shape: 20 views of 10,000 rows.
+std::string BuildTwentyViews(const std::string& path)
+{
+    c4_Storage s(path.c_str(), 1);
+    for (int v = 0; v < 20; ++v) {
+        std::string name = "v" + std::to_string(v);
+        Fill(s.GetAs(Describe(name.c_str(), 6, 3).c_str()), 10000, 6, 3, 100 + v);
+    }
+    s.Commit();
+    return path;
+}
+
+void CommitThousandRows(benchmark::State& state, bool sync)
+{
+    std::string path = BuildTwentyViews(Folder() + (sync ? "/twenty-sync.mk" : "/twenty.mk"));
+    c4_Storage s(path.c_str(), 1);
+    std::vector<c4_View> views;
+    for (int v = 0; v < 20; ++v)
+        views.push_back(s.GetAs(Describe(("v" + std::to_string(v)).c_str(), 6, 3).c_str()));
+    c4_IntProp pi("i1");
+    c4_StringProp ps("s1");
+    std::mt19937 rng(9);
+    mk4test::SetSyncEnabled(sync);
+    int round = 0;
+    char buf[32];
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int k = 0; k < 1000; ++k) {
+            c4_View& v = views[k % 20];
+            int r = (int)(rng() % 10000);
+            pi(v[r]) = (int)(rng() % 30000);
+            snprintf(buf, sizeof buf, "changed %d-%d", round, k);
+            ps(v[r]) = buf;
+        }
+        ++round;
+        state.ResumeTiming();
+        if (!s.Commit())
+            state.SkipWithError("commit failed");
+    }
+    mk4test::SetSyncEnabled(true);
+    struct stat st;
+    stat(path.c_str(), &st);
+    state.counters["file_MB"] = (double)st.st_size / 1e6;
+}
+
+void BM_Commit1000RowsNoFlush(benchmark::State& state)
+{
+    CommitThousandRows(state, false);
+}
+BENCHMARK(BM_Commit1000RowsNoFlush)->Unit(benchmark::kMillisecond);
+
+void BM_Commit1000RowsWithFlushes(benchmark::State& state)
+{
+    CommitThousandRows(state, true);
+}
+BENCHMARK(BM_Commit1000RowsWithFlushes)->Unit(benchmark::kMillisecond);
+
+class NullStream : public c4_Stream {
+public:
+    int Read(void*, int) override { return 0; }
+    bool Write(const void* buffer, int length) override
+    {
+        m_Bytes.append((const char*)buffer, (size_t)length);
+        return true;
+    }
+    std::string m_Bytes;
+};
+
+void BM_SaveToStream(benchmark::State& state)
+{
+    std::string path = BuildTwentyViews(Folder() + "/twenty-save.mk");
+    c4_Storage s(path.c_str(), 1);
+    size_t size = 0;
+    for (auto _ : state) {
+        NullStream out;
+        out.m_Bytes.reserve(16u << 20);
+        s.SaveTo(out);
+        size = out.m_Bytes.size();
+    }
+    state.counters["stream_MB"] = (double)size / 1e6;
+}
+BENCHMARK(BM_SaveToStream)->Unit(benchmark::kMillisecond);
+
+void BM_FillStringsAfterSetSize(benchmark::State& state)
+{
+    int n = (int)state.range(0);
+    c4_StringProp p("name");
+    for (auto _ : state) {
+        c4_Storage s;
+        c4_View v = s.GetAs("f[name:S,n:I]");
+        v.SetSize(n);
+        for (int i = 0; i < n; ++i)
+            p(v[i]) = "a string of some thirty characters";
+        benchmark::DoNotOptimize(v.GetSize());
+    }
+    state.SetComplexityN(n);
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_FillStringsAfterSetSize)->RangeMultiplier(4)->Range(1 << 16, 1 << 22)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+void BM_CommitLongStrings(benchmark::State& state)
+{
+    int n = (int)state.range(0);
+    c4_StringProp p("text");
+    std::string text(3000, 'x');
+    std::string path = Folder() + "/long.mk";
+    mk4test::SetSyncEnabled(false);
+    for (auto _ : state) {
+        state.PauseTiming();
+        unlink(path.c_str());
+        c4_Storage s(path.c_str(), 1);
+        c4_View v = s.GetAs("t[text:S]");
+        v.SetSize(n);
+        for (int i = 0; i < n; ++i)
+            p(v[i]) = text.c_str();
+        state.ResumeTiming();
+        s.Commit();
+    }
+    mk4test::SetSyncEnabled(true);
+    state.SetComplexityN(n);
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_CommitLongStrings)->RangeMultiplier(4)->Range(1 << 10, 1 << 16)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+void BM_BuildAndCommitLargeFile(benchmark::State& state)
+{
+    for (auto _ : state) {
+        std::string p = Folder() + "/build.mk";
+        unlink(p.c_str());
+        c4_Storage s(p.c_str(), 1);
+        Fill(s.GetAs(Describe("a", 11, 11).c_str()), Rows(500000) / 4, 11, 11, 1);
+        Fill(s.GetAs(Describe("c", 4, 1).c_str()), Rows(8000000) / 4, 4, 1, 3);
+        s.Commit();
+    }
+}
+BENCHMARK(BM_BuildAndCommitLargeFile)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
+
+BENCHMARK_MAIN();
