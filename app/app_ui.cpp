@@ -12,10 +12,7 @@
 #include "app/collection.h"
 #include "app/collection_seams.h"
 #include "app/paths.h"
-#if __has_include("app/prices.h")
 #include "app/prices.h"
-#define REELKEEPER_HAVE_PRICES 1
-#endif
 #include "app/schema.h"
 #include "app/settings.h"
 #include "app/skin.h"
@@ -149,10 +146,8 @@ bool CApp::RunStartup()
 
     // 9. Prices, when their database exists.
     wxString prices = Path(GetDir(FolderKind::Databases)) / "english.movies.prices.dat";
-#ifdef REELKEEPER_HAVE_PRICES
     if (wxFileName::FileExists(prices))
-        LoadPrices();
-#endif
+        LoadPrices(); // a price file that does not read leaves the empty price state
 
     // 10. Sounds.
     wxString sounds = Platform().GetSoundFolder();

@@ -5,7 +5,8 @@
 //
 // LoadBuiltinBitmaps() must be called once on the GUI thread after the toolkit
 // is initialised (wxApp exists, the display is open) and before any window is
-// created; it registers the PNG handler itself when start-up has not done so.
+// created; it registers the JPEG and PNG handlers itself when start-up has
+// not done so.
 // Until then every bitmap here is invalid (IsOk() false). The sets are only
 // read afterwards.
 #pragma once

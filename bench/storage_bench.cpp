@@ -36,9 +36,10 @@ int Rows(int full)
 
 std::string Folder()
 {
-    static std::string dir = [] {
+    // Kept for the whole run (the exit handler still needs it).
+    static const std::string* dir = [] {
         char tmpl[] = "/tmp/reelkeeper-bench-XXXXXX";
-        std::string d = mkdtemp(tmpl);
+        auto* d = new std::string(mkdtemp(tmpl));
         atexit([] {
             std::string cmd = "rm -rf '" + Folder() + "'";
             if (system(cmd.c_str()) != 0) {
@@ -46,7 +47,7 @@ std::string Folder()
         });
         return d;
     }();
-    return dir;
+    return *dir;
 }
 
 std::string Describe(const char* name, int ints, int strings)

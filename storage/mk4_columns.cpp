@@ -476,28 +476,55 @@ void StringColumn::FindMemo(int row, const uint8_t*& data, uint32_t& size) const
     }
 }
 
+const uint8_t* StringColumn::Arena::Add(const uint8_t* data, uint32_t size)
+{
+    if (size == 0)
+        return nullptr;
+    bytes += size;
+    if (size > 65536) {
+        chunks.emplace_back(new uint8_t[size]);
+        memcpy(chunks.back().get(), data, size);
+        return chunks.back().get();
+    }
+    if (room - used < size) {
+        room = std::max<size_t>(next, size);
+        next = std::min<size_t>(next * 2, 1u << 20);
+        chunks.emplace_back(new uint8_t[room]);
+        current = chunks.back().get();
+        used = 0;
+    }
+    uint8_t* at = current + used;
+    memcpy(at, data, size);
+    used += size;
+    return at;
+}
+
+void StringColumn::AppendAll(Arena& arena, std::vector<const uint8_t*>& ptr, std::vector<uint32_t>& len) const
+{
+    ptr.resize((size_t)m_Rows);
+    len.resize((size_t)m_Rows);
+    for (int i = 0; i < m_Rows; ++i) {
+        const uint8_t* d;
+        uint32_t n;
+        GetItem(i, d, n);
+        ptr[i] = arena.Add(d, n);
+        len[i] = n;
+    }
+}
+
 void StringColumn::MakeOwned()
 {
     if (m_Owned)
         return;
     if (!m_Ready.load(std::memory_order_acquire))
         Prepare();
-    std::vector<uint64_t> off((size_t)m_Rows);
-    std::vector<uint32_t> len((size_t)m_Rows);
-    std::string arena;
-    if (m_Data)
-        arena.reserve(m_Loc[0].size);
-    for (int i = 0; i < m_Rows; ++i) {
-        const uint8_t* d;
-        uint32_t n;
-        GetItem(i, d, n);
-        off[i] = arena.size();
-        len[i] = n;
-        arena.append((const char*)d, n);
-    }
-    m_OwnOff.swap(off);
+    Arena arena;
+    std::vector<const uint8_t*> ptr;
+    std::vector<uint32_t> len;
+    AppendAll(arena, ptr, len);
+    m_OwnPtr.swap(ptr);
     m_OwnLen.swap(len);
-    m_Arena.swap(arena);
+    m_Arena = std::move(arena);
     m_Garbage = 0;
     m_Owned = true;
     m_Off.clear();
@@ -507,14 +534,13 @@ void StringColumn::MakeOwned()
 
 void StringColumn::Compact()
 {
-    std::string arena;
-    arena.reserve(m_Arena.size() - m_Garbage);
-    for (int i = 0; i < m_Rows; ++i) {
-        uint64_t o = arena.size();
-        arena.append(m_Arena, m_OwnOff[i], m_OwnLen[i]);
-        m_OwnOff[i] = o;
-    }
-    m_Arena.swap(arena);
+    Arena arena;
+    std::vector<const uint8_t*> ptr;
+    std::vector<uint32_t> len;
+    AppendAll(arena, ptr, len);
+    m_OwnPtr.swap(ptr);
+    m_OwnLen.swap(len);
+    m_Arena = std::move(arena);
     m_Garbage = 0;
 }
 
@@ -527,18 +553,14 @@ void StringColumn::SetItem(int row, const uint8_t* data, uint32_t size)
     GetItem(row, cur, curSize);
     if (curSize == size && (size == 0 || memcmp(cur, data, size) == 0))
         return;
-    std::string copy;
-    if (m_Owned && data >= (const uint8_t*)m_Arena.data() && data < (const uint8_t*)m_Arena.data() + m_Arena.size()) {
-        copy.assign((const char*)data, size);
-        data = (const uint8_t*)copy.data();
-    }
+    // The source may be an item of this column: chunks do not move while
+    // adding, and compaction comes after.
     MakeOwned();
     m_Garbage += m_OwnLen[row];
-    m_OwnOff[row] = m_Arena.size();
+    m_OwnPtr[row] = m_Arena.Add(data, size);
     m_OwnLen[row] = size;
-    m_Arena.append((const char*)data, size);
     m_Dirty = true;
-    if (m_Garbage > (1u << 20) && m_Garbage > m_Arena.size() / 2)
+    if (m_Garbage > (1u << 20) && m_Garbage > m_Arena.bytes / 2)
         Compact();
 }
 
@@ -560,7 +582,7 @@ void StringColumn::InsertRows(int at, int count)
         return;
     }
     MakeOwned();
-    m_OwnOff.insert(m_OwnOff.begin() + at, (size_t)count, (uint64_t)m_Arena.size());
+    m_OwnPtr.insert(m_OwnPtr.begin() + at, (size_t)count, nullptr);
     m_OwnLen.insert(m_OwnLen.begin() + at, (size_t)count, 0u);
     m_Rows += count;
     m_Dirty = true;
@@ -575,7 +597,7 @@ void StringColumn::RemoveRows(int at, int count)
     MakeOwned();
     for (int i = at; i < at + count; ++i)
         m_Garbage += m_OwnLen[i];
-    m_OwnOff.erase(m_OwnOff.begin() + at, m_OwnOff.begin() + at + count);
+    m_OwnPtr.erase(m_OwnPtr.begin() + at, m_OwnPtr.begin() + at + count);
     m_OwnLen.erase(m_OwnLen.begin() + at, m_OwnLen.begin() + at + count);
     m_Rows -= count;
     m_Dirty = true;
@@ -610,16 +632,7 @@ std::unique_ptr<Column> StringColumn::Detached() const
     auto col = std::make_unique<StringColumn>(m_Kind);
     col->m_Rows = m_Rows;
     col->m_Owned = true;
-    col->m_OwnOff.resize((size_t)m_Rows);
-    col->m_OwnLen.resize((size_t)m_Rows);
-    for (int i = 0; i < m_Rows; ++i) {
-        const uint8_t* d;
-        uint32_t n;
-        GetItem(i, d, n);
-        col->m_OwnOff[i] = col->m_Arena.size();
-        col->m_OwnLen[i] = n;
-        col->m_Arena.append((const char*)d, n);
-    }
+    AppendAll(col->m_Arena, col->m_OwnPtr, col->m_OwnLen);
     col->m_Ready.store(true);
     return col;
 }

@@ -242,7 +242,7 @@ public:
             Prepare();
         if (m_Owned) {
             size = m_OwnLen[row];
-            data = (const uint8_t*)m_Arena.data() + m_OwnOff[row];
+            data = m_OwnPtr[row];
             return;
         }
         if (m_Data) {
@@ -287,6 +287,7 @@ private:
     void FindMemo(int row, const uint8_t*& data, uint32_t& size) const;
     void MakeOwned();
     void Compact();
+    void AppendAll(Arena& arena, std::vector<const uint8_t*>& ptr, std::vector<uint32_t>& len) const;
 
     // Lazily decoded file form.
     mutable std::atomic<bool> m_Ready{false};
@@ -295,9 +296,18 @@ private:
     mutable std::vector<std::pair<int, Loc>> m_Memo;
     // Owned form after a change.
     bool m_Owned = false;
-    std::vector<uint64_t> m_OwnOff;
+    std::vector<const uint8_t*> m_OwnPtr;
     std::vector<uint32_t> m_OwnLen;
-    std::string m_Arena;
+    // Items live in chunks that never move, so growing the column copies
+    // nothing and item pointers stay valid until the next compaction.
+    struct Arena {
+        std::vector<std::unique_ptr<uint8_t[]>> chunks;
+        uint8_t* current = nullptr;   // the chunk small items go to
+        size_t used = 0, room = 0, next = 4096;
+        uint64_t bytes = 0;
+        const uint8_t* Add(const uint8_t* data, uint32_t size);
+    };
+    Arena m_Arena;
     uint64_t m_Garbage = 0;
     std::vector<Loc> m_NewMemo;               // memo items placed by the last Encode
     std::vector<Loc> m_KeepMemo;              // memo items of the stored bytes

@@ -240,5 +240,283 @@ TEST_F(BlockedTableTest, toggle_clears_a_lone_loan_and_reports_the_record_empty)
     EXPECT_EQ(log.reruns, 2);
 }
 
+class VideoStoreTest : public CollectionTest {
+protected:
+    void SetUp() override
+    {
+        CollectionTest::SetUp();
+        ASSERT_EQ(Open(), CollectionOpenResult::Created);
+    }
+
+    // A new pack of the movies, media type given; returns its row.
+    int NewPack(const char* name, std::vector<int> movies, const char* mediaType = "DVD R1", const char* location = "")
+    {
+        CEditedRecord e;
+        e.m_StoreMode = kStoreNewPack;
+        e.m_IsPack = true;
+        e.m_PackName = name;
+        e.m_MediaTypeText = mediaType;
+        e.m_Location = location;
+        e.m_ElementCount = (int)movies.size();
+        e.m_Elements.resize(movies.size() + 1);
+        for (size_t i = 0; i < movies.size(); ++i)
+            e.m_Elements[i + 1].m_Ref = movies[i];
+        EXPECT_TRUE(SaveVideoRecord(e));
+        lastPack = e;
+        return e.m_PackRow;
+    }
+
+    std::vector<int> PackOrder()
+    {
+        std::vector<int> rows;
+        for (int r = col::Next(OwnedPackTable[0]); r != 0 && rows.size() < 100; r = col::Next(OwnedPackTable[r]))
+            rows.push_back(r);
+        return rows;
+    }
+
+    std::string PackName(int row) { return (const char*)col::Text(OwnedPackTable[row]); }
+
+    CEditedRecord lastPack;
+};
+
+TEST_F(VideoStoreTest, same_pack_name_three_times_is_made_unique)
+{
+    const int a = NewPack("Trilogy", {1});
+    const int b = NewPack("Trilogy", {2});
+    const int c = NewPack("Trilogy", {3});
+    EXPECT_EQ(PackName(a), "Trilogy");
+    EXPECT_EQ(PackName(b), "Trilogy #2");
+    EXPECT_EQ(PackName(c), "Trilogy #3");
+    EXPECT_EQ(lastPack.m_PackName, "Trilogy #3");
+    EXPECT_EQ(lastPack.m_OpeningPackName, "Trilogy #3");
+    EXPECT_EQ(PackRecordCount, 4);
+    EXPECT_EQ(PackOrder(), (std::vector<int>{a, b, c}));
+}
+
+TEST_F(VideoStoreTest, renamed_pack_keeps_its_place_and_new_packs_sort_in)
+{
+    const int m = NewPack("Middle", {1});
+    const int z = NewPack("zebra", {2});
+    const int a = NewPack("Alpha", {3});
+    EXPECT_EQ(PackOrder(), (std::vector<int>{a, m, z}));
+
+    CEditedRecord e;
+    e.m_StoreMode = kStoreEditedPack;
+    e.m_IsPack = true;
+    e.m_PackRow = m;
+    e.m_PackName = "Zzz";
+    e.m_OpeningPackName = "Middle";
+    e.m_MediaTypeText = "DVD R1";
+    e.m_PreviousMediaTypeRow = 2;
+    e.m_ElementCount = 1;
+    e.m_Elements.resize(2);
+    e.m_Elements[1].m_Ref = 1;
+    e.m_Elements[1].m_FirstVideo = col::Ref(OwnedPackTable[m]);
+    ASSERT_TRUE(SaveVideoRecord(e));
+    EXPECT_EQ(PackName(m), "Zzz");
+    EXPECT_EQ(PackOrder(), (std::vector<int>{a, m, z}));
+    EXPECT_EQ(PackElementRecordCount, 4) << "the existing element was replaced, not added";
+    EXPECT_EQ(PackCounts(1), Pairs({2, 1}));
+}
+
+TEST_F(VideoStoreTest, first_video_creates_the_record_and_makes_the_movie_owned)
+{
+    CurrentMovie = 42;
+    const int row = AddVideo(42, "DVD R1");
+    const int rec = RecordOf(42);
+    ASSERT_GT(rec, 0);
+    EXPECT_EQ(CurrentMovieRecord, rec);
+    EXPECT_EQ(col::FirstVideo(MovieRecord(rec)), row);
+    EXPECT_EQ(VideoCounts(42), Pairs({2, 1}));
+    EXPECT_EQ(OwnedMovieCount, 1);
+    ASSERT_EQ(log.ownedChanges.size(), 1u);
+    EXPECT_EQ(log.ownedChanges[0], std::make_pair(42, true));
+    EXPECT_EQ(log.videosChanged, (std::vector<int>{42}));
+    EXPECT_EQ(VideoRecordCount, 2);
+    // A second video comes first in the chain and owns nothing new.
+    const int second = AddVideo(42, "VHS PAL");
+    EXPECT_EQ(VideoChain(rec), (std::vector<int>{second, row}));
+    EXPECT_EQ(OwnedMovieCount, 1);
+    EXPECT_EQ(VideoCounts(42), Pairs({2, 1, 9, 1}));
+}
+
+TEST_F(VideoStoreTest, editing_dvd_r1_to_dvd_r2_moves_the_count)
+{
+    const int row = AddVideo(8, "DVD R1");
+    CEditedRecord e;
+    e.m_StoreMode = kStoreEditedVideo;
+    e.m_MediaTypeText = "DVD R2";
+    e.m_PreviousMediaTypeRow = 2;
+    e.m_Elements.resize(1);
+    e.m_Elements[0].m_Ref = 8;
+    e.m_Elements[0].m_FirstVideo = row;
+    ASSERT_TRUE(SaveVideoRecord(e));
+    EXPECT_EQ(VideoCounts(8), Pairs({3, 1}));
+    EXPECT_EQ(col::MediaType(OwnedVideoTable[row]), 2);
+    EXPECT_EQ(VideoRecordCount, 2);
+    EXPECT_EQ(OwnedMovieCount, 1);
+}
+
+TEST_F(VideoStoreTest, new_pack_of_three_movies)
+{
+    const int pack = NewPack("Box", {11, 12, 13}, "DVD R2");
+    EXPECT_EQ(col::PackSize(OwnedPackTable[pack]), 3);
+    std::vector<int> movies;
+    for (int el = col::Ref(OwnedPackTable[pack]); el != 0 && movies.size() < 10; el = col::Next(OwnedPackElementTable[el]))
+        movies.push_back(col::DatabaseRow(MovieRecord(col::Ref(OwnedPackElementTable[el]))));
+    EXPECT_EQ(movies, (std::vector<int>{13, 12, 11})) << "last stored first";
+    for (int m : {11, 12, 13}) {
+        const int rec = RecordOf(m);
+        const int link = col::FirstPackLink(MovieRecord(rec));
+        ASSERT_GT(link, 0) << m;
+        EXPECT_EQ(col::PackRef(OwnedPackLinkTable[link]), pack) << m;
+        EXPECT_EQ(col::Next(OwnedPackLinkTable[link]), 0) << m;
+        EXPECT_EQ(PackCounts(m), Pairs({3, 1})) << m;
+        EXPECT_EQ(VideoCounts(m), "") << m;
+    }
+    EXPECT_EQ(OwnedMovieCount, 3);
+    EXPECT_EQ(PackLinkRecordCount, 4);
+    EXPECT_EQ(PackElementRecordCount, 4);
+}
+
+TEST_F(VideoStoreTest, languages_sounds_subtitles_and_details_become_id_lists)
+{
+    const wxString sep(wxUniChar(0xA4));
+    CEditedRecord e;
+    e.m_StoreMode = kStoreNewVideo;
+    e.m_MediaTypeText = "DVD R1";
+    e.m_Elements.resize(1);
+    CEditedElement& el = e.m_Elements[0];
+    el.m_Ref = 9;
+    el.m_LanguageValues = " " + sep + "klingon" + sep;
+    el.m_SoundValues = "mono" + sep + "dts surround 6.1" + sep;
+    el.m_SubtitleValues = "english (sdh)" + sep + " " + sep + "english (sdh)" + sep;
+    el.m_DetailValues = "thx certified" + sep + "bonus: booklet" + sep;
+    el.m_EditionValue = "My Own Cut";
+    e.m_OpeningElements.resize(1);
+    ASSERT_TRUE(SaveVideoRecord(e));
+    const int row = e.m_Elements[0].m_FirstVideo;
+    c4_RowRef v = OwnedVideoTable[row];
+    // Pairs sorted by sound (longer first): (klingon, dts surround 6.1), (blank, mono).
+    EXPECT_EQ(DecodeIdList((const char*)col::Languages(v)), (std::vector<int>{2, 0}));
+    EXPECT_EQ(DecodeIdList((const char*)col::SoundFormats(v)), (std::vector<int>{16, 1}));
+    EXPECT_EQ(DecodeIdList((const char*)col::Subtitles(v)), (std::vector<int>{3}));
+    EXPECT_EQ(DecodeIdList((const char*)col::Details(v)), (std::vector<int>{5, 26}));
+    EXPECT_EQ(col::Edition(v), 11) << "a new text goes after the ten reserved rows";
+    EXPECT_STREQ((const char*)col::Text(UserLanguageTable[2]), "klingon");
+    EXPECT_EQ(e.m_OpeningElements[0].m_SubtitleValues, "english (sdh)" + sep);
+    EXPECT_EQ(e.m_OpeningElements[0].m_EditionValue, "My Own Cut");
+    EXPECT_EQ(IdListToText((const char*)col::Languages(v), UserLanguageTable), "klingon" + sep + " " + sep);
+}
+
+TEST_F(VideoStoreTest, moving_a_single_video_into_a_pack_lowers_its_count_once_and_keeps_the_record)
+{
+    const int pack = NewPack("Box", {20}, "DVD R2");
+    const int video = AddVideo(21, "DVD R1", "/films/one.mkv");
+    AddVideo(22, "DVD R1"); // another movie's video, the last row, which moves
+    const int rec = RecordOf(21);
+    ASSERT_EQ(OwnedMovieCount, 3);
+    ASSERT_EQ(FileLinkedMovieCount, 1);
+
+    CEditedRecord e;
+    e.m_StoreMode = kStoreMoveVideoIntoPack;
+    e.m_IsPack = true;
+    e.m_PackRow = pack;
+    e.m_PackName = e.m_OpeningPackName = "Box";
+    e.m_MediaTypeText = "DVD R2";
+    e.m_Location = "shelf";
+    e.m_PreviousMediaTypeRow = 2;
+    e.m_MovedVideoRow = video;
+    e.m_ElementCount = 1;
+    e.m_Elements.resize(2);
+    e.m_Elements[0].m_Ref = 21;
+    e.m_Elements[0].m_FirstVideo = video;
+    e.m_Elements[1].m_Ref = 20;
+    e.m_Elements[1].m_FirstVideo = col::Ref(OwnedPackTable[pack]);
+    ASSERT_TRUE(SaveVideoRecord(e));
+
+    EXPECT_EQ(RecordOf(21), rec) << "the record the element names stays";
+    EXPECT_EQ(VideoCounts(21), "");
+    EXPECT_EQ(PackCounts(21), Pairs({3, 1}));
+    EXPECT_EQ(PackCounts(20), Pairs({3, 1}));
+    EXPECT_EQ(col::FirstVideo(MovieRecord(rec)), 0);
+    EXPECT_EQ(VideoRecordCount, 2);
+    EXPECT_EQ(col::PackSize(OwnedPackTable[pack]), 2);
+    // The element names the record, the movie's link names the pack.
+    const int element = col::Ref(OwnedPackTable[pack]);
+    EXPECT_EQ(col::Ref(OwnedPackElementTable[element]), rec);
+    EXPECT_EQ(col::PackRef(OwnedPackLinkTable[col::FirstPackLink(MovieRecord(rec))]), pack);
+    // The other movie's video moved into the freed row and is still found.
+    EXPECT_EQ(VideoChain(RecordOf(22)), (std::vector<int>{video}));
+    EXPECT_EQ(OwnedMovieCount, 3);
+    EXPECT_EQ(FileLinkedMovieCount, 0) << "its only file went with the video";
+
+    // After a restart the same state is read back.
+    ASSERT_EQ(Save(), SaveResult::Saved);
+    ASSERT_EQ(Reopen(), CollectionOpenResult::Opened);
+    EXPECT_EQ(OwnedMovieCount, 3);
+    EXPECT_EQ(FileLinkedMovieCount, 0);
+    EXPECT_EQ(PackCounts(21), Pairs({3, 1}));
+}
+
+TEST_F(VideoStoreTest, linked_files_are_counted_once_per_movie)
+{
+    CurrentMovie = 30;
+    AddVideo(30, "DVD R1", "/films/a.mkv");
+    EXPECT_EQ(FileLinkedMovieCount, 1);
+    EXPECT_EQ(log.fileIcons, (std::vector<int>{30}));
+    AddVideo(30, "DVD R1", "/films/b.mkv");
+    NewPack("Box", {30}, "DVD R1", "/films/box");
+    EXPECT_EQ(FileLinkedMovieCount, 1);
+    AddVideo(31, "DVD R1", "shelf 3");
+    EXPECT_EQ(FileLinkedMovieCount, 1);
+}
+
+TEST_F(VideoStoreTest, new_video_moves_the_editor_to_the_owned_list)
+{
+    log.editorWindow = 77;
+    c4_Row entry;
+    col::WindowId(entry) = 77;
+    col::RowId(entry) = 55;
+    OpenEditorLists[4].Add(entry);
+    const int row = AddVideo(55, "DVD R1");
+    EXPECT_EQ(OpenEditorLists[4].GetSize(), 0);
+    ASSERT_EQ(OpenEditorLists[2].GetSize(), 1);
+    EXPECT_EQ(col::WindowId(OpenEditorLists[2][0]), 77);
+    EXPECT_EQ(col::RowId(OpenEditorLists[2][0]), row);
+}
+
+TEST_F(VideoStoreTest, another_movies_video_row_is_refused)
+{
+    const int row = AddVideo(60, "DVD R1");
+    CEditedRecord e;
+    e.m_StoreMode = kStoreEditedVideo;
+    e.m_MediaTypeText = "DVD R2";
+    e.m_Elements.resize(1);
+    e.m_Elements[0].m_Ref = 61;
+    e.m_Elements[0].m_FirstVideo = row;
+    EXPECT_FALSE(SaveVideoRecord(e));
+    EXPECT_EQ(RecordOf(61), 0);
+    EXPECT_EQ(col::MediaType(OwnedVideoTable[row]), 1);
+    // A movie outside the database is refused too.
+    e.m_Elements[0].m_Ref = DatabaseMovieCount + 5;
+    e.m_Elements[0].m_FirstVideo = 0;
+    EXPECT_FALSE(SaveVideoRecord(e));
+}
+
+TEST_F(VideoStoreTest, removing_the_last_video_removes_an_empty_record)
+{
+    const int row = AddVideo(70, "DVD R1");
+    AddVideo(71, "DVD R2");
+    const int rec = RecordOf(70);
+    ASSERT_TRUE(RemoveOwnedVideo(rec, row, true));
+    EXPECT_EQ(RecordOf(70), 0);
+    EXPECT_EQ(OwnedMovieCount, 1);
+    EXPECT_EQ(CollectionMovieCount, 2);
+    EXPECT_EQ(VideoChain(RecordOf(71)).size(), 1u);
+    EXPECT_EQ(col::Ref(OwnedVideoTable[VideoChain(RecordOf(71))[0]]), RecordOf(71));
+    EXPECT_FALSE(RemoveOwnedVideo(RecordOf(71), 40, true));
+}
+
 } // namespace
 } // namespace collectiontest

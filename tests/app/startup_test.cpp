@@ -227,7 +227,7 @@ TEST(MessageKinds, lines_are_drawn_only_after_non_empty_lines)
 TEST(MessageKinds, buttons_are_centred_on_their_line)
 {
     EXPECT_EQ(LayoutMessageButtons(293, {68}), std::vector<int>({112}));
-    EXPECT_EQ(LayoutMessageButtons(192, {80, 68}), std::vector<int>({7, 97}));
+    EXPECT_EQ(LayoutMessageButtons(192, {80, 68}), std::vector<int>({17, 107}));
     // 12, 10, 11 from the left: 10 at the middle.
     std::vector<int> xs = LayoutMessageButtons(392, {110, 68, 130});
     EXPECT_EQ(xs[2], (392 - 130 - 110 - 68 - 20) / 2);
