@@ -81,7 +81,8 @@ void BM_SaveLargeCollection(benchmark::State& state)
     OpenCollectionFiles(f.collection, f.working);
     int n = 0;
     for (auto _ : state) {
-        col::FlagWord(MovieRecord(1 + (n++ % 9999))) = n % 4;
+        ++n;
+        col::FlagWord(MovieRecord(1 + n % 9999)) = n % 4;
         if (SaveCollectionFiles(f.collection, f.working) != SaveResult::Saved)
             state.SkipWithError("the save failed");
     }

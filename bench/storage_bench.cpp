@@ -346,6 +346,25 @@ void BM_SaveToStream(benchmark::State& state)
 }
 BENCHMARK(BM_SaveToStream)->Unit(benchmark::kMillisecond);
 
+// The same after every column changed: everything is encoded anew.
+void BM_SaveToStreamAllChanged(benchmark::State& state)
+{
+    c4_Storage s;
+    for (int v = 0; v < 20; ++v) {
+        std::string name = "v" + std::to_string(v);
+        Fill(s.GetAs(Describe(name.c_str(), 6, 3).c_str()), 10000, 6, 3, 100 + v);
+    }
+    size_t size = 0;
+    for (auto _ : state) {
+        NullStream out;
+        out.m_Bytes.reserve(16u << 20);
+        s.SaveTo(out);
+        size = out.m_Bytes.size();
+    }
+    state.counters["stream_MB"] = (double)size / 1e6;
+}
+BENCHMARK(BM_SaveToStreamAllChanged)->Unit(benchmark::kMillisecond);
+
 void BM_FillStringsAfterSetSize(benchmark::State& state)
 {
     int n = (int)state.range(0);

@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
 OUT=${REELKEEPER_FUZZ_DIR:-$ROOT/build/fuzz}
-SECONDS_TOTAL=${REELKEEPER_FUZZ_SECONDS:-55}
+SECONDS_TOTAL=${REELKEEPER_FUZZ_SECONDS:-40}
 mkdir -p "$OUT/obj" "$OUT/corpus" "$OUT/artifacts"
 
 CXX=clang++

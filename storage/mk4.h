@@ -194,7 +194,6 @@ public:
     c4_RowRef& operator=(const c4_RowRef& other);
     c4_RowRef(const c4_RowRef& other) = default;
 
-    c4_View Container() const;
     int Index() const { return m_Row; }
     c4_ViewImpl* Impl() const { return m_View; }
 

@@ -261,13 +261,6 @@ c4_RowRef& c4_RowRef::operator=(const c4_RowRef& other)
     return *this;
 }
 
-c4_View c4_RowRef::Container() const
-{
-    // A row reference does not own its view; give a detached copy of the row.
-    c4_Row row(*this);
-    return c4_View(row.Impl()->Duplicate());
-}
-
 c4_Row::c4_Row() : c4_RowRef(nullptr, 0), m_Own(std::make_shared<c4_ViewImpl>())
 {
     m_Own->InsertRows(0, 1);
@@ -416,8 +409,8 @@ int c4_View::Find(const c4_RowRef& pattern, int start) const
 {
     c4_ViewImpl* p = pattern.Impl();
     c4_ViewImpl* v = m_Impl.get();
-    if (!p || start < 0)
-        start = start < 0 ? 0 : start;
+    if (start < 0)
+        start = 0;
     if (!p)
         return -1;
     const Struct& ps = *p->m_Struct;
@@ -427,8 +420,6 @@ int c4_View::Find(const c4_RowRef& pattern, int start) const
         const mk4::Column* pc = p->Col((int)i);
         if (c < 0 || v->Col(c)->Kind() != pc->Kind()) {
             // a property the view lacks matches only its default value
-            c4_ViewImpl blank;
-            blank.m_Struct = p->m_Struct;
             auto col = mk4::Column::Create(ps.fields[i], 1);
             if (!col->SameValue(0, *pc, pattern.Index()))
                 return -1;

@@ -95,11 +95,11 @@ int WidthNeeded(int32_t value);
 
 // ---------------------------------------------------------------- columns
 
-class c4_Column;
 class SubColumn;
 struct Sink;
 
-// Column of 32-bit values (I, and F as bit patterns) or 64-bit values (L, D).
+// A column of one view instance: its stored location(s), read lazily, and
+// an in-memory copy once it changed.
 class Column {
 public:
     explicit Column(char kind) : m_Kind(kind) {}
@@ -144,6 +144,7 @@ protected:
     Loc m_NewLoc[3];
 };
 
+// 32-bit values: I, and F as bit patterns; read straight from the mapping.
 class IntColumn : public Column {
 public:
     explicit IntColumn(char kind) : Column(kind) {}
@@ -186,6 +187,7 @@ private:
     std::string m_Encoded;
 };
 
+// 64-bit values: L, and D as bit patterns.
 class WideColumn : public Column {
 public:
     explicit WideColumn(char kind) : Column(kind) {}
@@ -287,7 +289,6 @@ private:
     void FindMemo(int row, const uint8_t*& data, uint32_t& size) const;
     void MakeOwned();
     void Compact();
-    void AppendAll(Arena& arena, std::vector<const uint8_t*>& ptr, std::vector<uint32_t>& len) const;
 
     // Lazily decoded file form.
     mutable std::atomic<bool> m_Ready{false};
@@ -308,13 +309,12 @@ private:
         const uint8_t* Add(const uint8_t* data, uint32_t size);
     };
     Arena m_Arena;
+    void AppendAll(Arena& arena, std::vector<const uint8_t*>& ptr, std::vector<uint32_t>& len) const;
     uint64_t m_Garbage = 0;
     std::vector<Loc> m_NewMemo;               // memo items placed by the last Encode
     std::vector<Loc> m_KeepMemo;              // memo items of the stored bytes
     bool m_KeepMemoValid = false;
 };
-
-struct c4_ViewImplBase;
 
 // Sub-view column: per row either a live view or the stored entry.
 class SubColumn : public Column {

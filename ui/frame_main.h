@@ -2,6 +2,7 @@
 // and the two panel slots below it, each showing one of three panels.
 #pragma once
 
+#include "storage/mk4.h"
 #include "ui/frame.h"
 
 #include <wx/timer.h>
@@ -41,6 +42,7 @@ public:
     CButton* m_TabButtons[7] = {};
     wxTimer m_CaretTimer;
     wxTimer m_QueueTimer;
+    c4_View m_ThreadWorkView; // the thread events' work view
     int m_SavedX = 0, m_SavedY = 0, m_SavedWidth = 0, m_SavedHeight = 0;
     int m_LastKey = 0;
     int m_EventPictureId = 0, m_EventMovieId = 0;
@@ -49,6 +51,7 @@ public:
     int m_EventId = 0;
     wxString m_EventText;
     wxString m_LastCharacterPictureName;
+    c4_View m_HeldKeys;       // the keys held down, one "KeyCode" row each
     bool m_KeyRepeat = false;
     bool m_InstallOnExit = false;
     bool m_FirstSize = true;

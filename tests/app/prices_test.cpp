@@ -204,7 +204,7 @@ TEST(FormatPrice, lowest_over_videos_and_packs_of_both_shops)
         {"1500 and 1200 give 1200", {0, 1500, 0}, {0, 1200, 0}, {}, {}, "", "$12.00", ""},
         {"five cents", {0, 5, 0}, {0, 0, 0}, {}, {}, "", "$0.05", ""},
         {"cheaper pack names its size", {0, 1500, 0}, {0, 0, 0}, {0, 999, 0}, {0, 0, 0}, "", "$9.99", "3-pack"},
-        {"later cheaper pack of size 0", {0, 1500, 0}, {0, 0, 0}, {0, 999, 500}, {0, 0, 0}, "", "$5.00", "??-pack"},
+        {"later cheaper pack of size 0", {0, 1500, 0}, {0, 0, 0}, {0, 999, 500}, {0, 0, 0}, "", "$5.00", "?\?-pack"},
         {"video cheaper than the packs", {0, 100, 0}, {0, 0, 0}, {0, 999, 500}, {0, 0, 0}, "", "$1.00", ""},
         {"excluded media type", {0, 1500, 700}, {0, 0, 0}, {}, {}, "\x09", "$15.00", ""},
         {"only excluded media types", {0, 1500, 0}, {0, 0, 0}, {0, 999, 0}, {0, 0, 0}, "\x02", "", ""},

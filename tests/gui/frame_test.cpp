@@ -38,8 +38,9 @@ TEST_F(FrameTest, every_kind_hosts_its_panel_and_all_but_the_editor_are_modal)
         EXPECT_EQ(frame->m_Disabler != nullptr, c.modal) << c.kind;
         EXPECT_EQ(main->IsEnabled(), !c.modal) << c.kind;
         EXPECT_FALSE(frame->IsShown()) << "the caller shows the frame";
-        if (c.kind == 1)
+        if (c.kind == 1) {
             EXPECT_NE(frame->m_HostWindow, nullptr);
+        }
         frame->Close(true);
         Pump(2);
         EXPECT_TRUE(main->IsEnabled()) << c.kind;

@@ -21,6 +21,7 @@
 #include <wx/image.h>
 #include <wx/utils.h>
 
+#include <cstdlib>
 #include <functional>
 
 namespace guitest {
@@ -79,6 +80,8 @@ protected:
         static bool once = false;
         if (!once) {
             once = true;
+            // A start-up or crash message must never open a dialog here.
+            setenv("REELKEEPER_MESSAGES", "stderr", 1);
             if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
                 wxImage::AddHandler(new wxPNGHandler);
             RegisterProgramFonts();

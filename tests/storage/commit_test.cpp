@@ -268,8 +268,9 @@ TEST(StorageCommit, commit_cut_short_at_any_byte_reopens_as_before_or_after)
             ASSERT_TRUE(back.IsValid()) << "seed " << seed << " cut at " << k << ": " << back.ErrorText();
             std::string d = Dump(back);
             ASSERT_TRUE(d == beforeDump || d == afterDump) << "seed " << seed << " cut at " << k << " of " << total;
-            if (k == total)
+            if (k == total) {
                 EXPECT_EQ(d, afterDump);
+            }
             ++cases;
             // the next commit after a crash works
             if (k % 97 == 5) {
@@ -318,4 +319,78 @@ TEST(StorageCommit, first_commit_cut_short_reopens_as_empty_or_complete)
         std::string d = Dump(back);
         ASSERT_TRUE(d == "structure\t\n" || d == full) << "cut at " << k;
     }
+}
+
+TEST(StorageCommit, views_held_after_their_rows_are_removed_or_the_storage_released_keep_their_values)
+{
+    TempDir dir;
+    std::string path = dir.file("held.mk");
+    std::string wantDump;
+    c4_View removed, released;
+    {
+        c4_Storage s(path.c_str(), 1);
+        Seed(s);
+        ASSERT_TRUE(s.Commit());
+    }
+    {
+        c4_Storage s(path.c_str(), 1);
+        c4_View items = s.GetAs(kItems);
+        ASSERT_GT(items.GetSize(), 3);
+        int r = 0;
+        while (r < items.GetSize() && c4_View(pParts(items[r])).GetSize() == 0)
+            ++r;
+        ASSERT_LT(r, items.GetSize());
+        removed = pParts(items[r]);
+        c4_Row want(removed[0]);
+        wantDump = std::to_string((int)pQty(want)) + std::string(pNote(want));
+        items.RemoveAt(0, items.GetSize());
+        for (int i = 0; i < 30; ++i)   // reuse the freed space many times over
+            Change(s, 5000 + i);
+        ASSERT_TRUE(s.Commit());
+        ASSERT_TRUE(s.Commit());
+        released = s.GetAs(kTags);
+        s = c4_Storage();
+    }
+    EXPECT_EQ(std::to_string((int)pQty(removed[0])) + std::string(pNote(removed[0])), wantDump);
+    EXPECT_GE(released.GetSize(), 0);
+    for (int i = 0; i < released.GetSize(); ++i)
+        EXPECT_NE((const char*)pName(released[i]), nullptr);
+}
+
+TEST(StorageCommit, restructuring_inside_sub_views_reaches_every_row)
+{
+    TempDir dir;
+    std::string path = dir.file("nested.mk");
+    {
+        c4_Storage s(path.c_str(), 1);
+        Seed(s);
+        ASSERT_TRUE(s.Commit());
+    }
+    std::string before = Dump(*std::make_unique<c4_Storage>(path.c_str(), 0));
+    {
+        // a column added in the sub-view's description, and one added by
+        // setting it on one row's sub-view
+        c4_Storage s(path.c_str(), 1);
+        c4_View items = s.GetAs("items[id:I,name:S,parts[qty:I,note:S,extra:I]]");
+        c4_View parts = pParts(items[1]);
+        parts.Add(pQty[5]);
+        pExtra(parts[0]) = 42;
+        c4_StringProp pMore("more");
+        c4_View last = pParts(items[items.GetSize() - 1]);
+        last.Add(pMore["m"]);
+        ASSERT_TRUE(s.Commit());
+    }
+    c4_Storage s(path.c_str(), 0);
+    ASSERT_TRUE(s.IsValid()) << s.ErrorText();
+    EXPECT_NE(std::string(s.Description()).find("parts[qty:I,note:S,extra:I,more:S]"), std::string::npos) << s.Description();
+    c4_View items = s.View("items");
+    EXPECT_EQ(pExtra(c4_View(pParts(items[1]))[0]), 42);
+    c4_View last = pParts(items[items.GetSize() - 1]);
+    EXPECT_STREQ(c4_StringProp("more")(last[last.GetSize() - 1]), "m");
+    // rows that were never touched read their old values and the new columns empty
+    c4_Storage old(path.c_str(), 0);
+    c4_View first = pParts(old.View("items")[0]);
+    for (int i = 0; i < first.GetSize(); ++i)
+        EXPECT_EQ(pExtra(first[i]), 0);
+    EXPECT_NE(before, Dump(old));
 }

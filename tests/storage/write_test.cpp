@@ -201,3 +201,50 @@ TEST(StorageWrite, reference_files_copied_row_by_row_commit_and_read_back)
         EXPECT_EQ(Dump(loaded), want) << src;
     }
 }
+
+TEST(StorageWrite, a_stream_loaded_into_a_file_storage_commits_in_full)
+{
+    TempDir dir;
+    std::string path = dir.file("loaded.mk");
+    std::string src = DataPath("metakit/random/random-17.mk");
+    c4_Storage in(src.c_str(), 0);
+    std::string want = Dump(in);
+    StringStream stream(SaveToString(in));
+    {
+        c4_Storage s(path.c_str(), 1);
+        s.GetAs("old[k:I]").Add(c4_IntProp("k")[1]);
+        ASSERT_TRUE(s.Commit());
+        ASSERT_TRUE(s.LoadFrom(stream));
+        EXPECT_EQ(Dump(s), want);
+        ASSERT_TRUE(s.Commit());
+    }
+    c4_Storage back(path.c_str(), 0);
+    ASSERT_TRUE(back.IsValid()) << back.ErrorText();
+    EXPECT_EQ(Dump(back), want);
+}
+
+TEST(StorageWrite, duplicate_is_a_deep_copy_detached_from_its_storage)
+{
+    TempDir dir;
+    std::string path = dir.file("dup.mk");
+    std::string src = DataPath("metakit/examples/sub.mk");
+    testsupport::WriteFile(path, ReadFile(src));
+    c4_View copy;
+    {
+        c4_Storage s(path.c_str(), 1);
+        c4_View v = s.GetAs("v[name:S,items[x:I]]");
+        copy = v.Duplicate();
+        c4_StringProp("name")(v[0]) = "changed";
+        c4_View items = c4_ViewProp("items")(v[0]);
+        c4_IntProp("x")(items[0]) = 8;
+        ASSERT_TRUE(s.Commit());
+    }
+    EXPECT_STREQ(c4_StringProp("name")(copy[0]), "p");
+    c4_View items = c4_ViewProp("items")(copy[0]);
+    EXPECT_EQ(c4_IntProp("x")(items[0]), 7);
+    EXPECT_EQ(c4_IntProp("x")(items[1]), 300);
+    // Find with a one-column pattern from a start row
+    EXPECT_EQ(copy.Find(c4_StringProp("name")["q"]), 1);
+    EXPECT_EQ(copy.Find(c4_StringProp("name")["p"], 1), -1);
+    EXPECT_EQ(items.Find(c4_IntProp("x")[300]), 1);
+}
