@@ -27,10 +27,14 @@ clang++ -fsanitize=fuzzer,address,undefined "${objs[@]}" -lpthread -o "$OUT/stor
 cp -f "$ROOT"/tests/data/metakit/examples/*.mk "$OUT/corpus/"
 
 echo "fuzzing the storage reader for ${SECONDS_TOTAL}s"
+set +e
 "$OUT/storage_fuzz" "$OUT/corpus" -max_total_time="$SECONDS_TOTAL" -max_len=12000 -timeout=10 \
-  -rss_limit_mb=2048 -artifact_prefix="$OUT/artifacts/" -print_final_stats=1 2>&1 | tail -n 25
-status=${PIPESTATUS[0]}
+  -rss_limit_mb=2048 -artifact_prefix="$OUT/artifacts/" -print_final_stats=1 >"$OUT/last-run.log" 2>&1
+status=$?
+set -e
+tail -n 8 "$OUT/last-run.log"
 if [ "$status" -ne 0 ]; then
-  echo "error: the storage fuzzer failed (status $status); see $OUT/artifacts" >&2
+  grep -m 20 -E "ERROR|SUMMARY|runtime error|Test unit written" "$OUT/last-run.log" >&2 || true
+  echo "error: the storage fuzzer failed (status $status); see $OUT/last-run.log and $OUT/artifacts" >&2
   exit 1
 fi
