@@ -29,9 +29,9 @@ MainLayout ComputeMainLayout(int windowWidth, int windowHeight, int clientWidth,
     return l;
 }
 
-const std::vector<TabSpec>& MainTabs()
+const std::vector<TabInfo>& MainTabs()
 {
-    static const std::vector<TabSpec> tabs = {
+    static const std::vector<TabInfo> tabs = {
         {0, "Movie Encyclopedia", 5, 1}, {1, "Owned Videos", 161, 1}, {2, "Existing Videos", 281, 1},
         {3, "Movie Search", 420, 2},     {4, "Person Search", 532, 2}, {5, "Tools", 652, 2},
         {6, "Help", 722, 2},
@@ -63,10 +63,10 @@ EditorListChoice ChooseEditorList(int mode, int row, int pack, int currentMovie)
     return {list, pack > 0 ? pack : row};
 }
 
-MessageSpec GetMessageSpec(int kind, const wxString& line1, const wxString& line2)
+MessageLayout GetMessageLayout(int kind, const wxString& line1, const wxString& line2)
 {
     static const std::vector<MessageButton> removeButtons = {{10, "Yes, remove"}, {11, "Cancel"}};
-    MessageSpec s;
+    MessageLayout s;
     s.kind = kind;
     switch (kind) {
     case 0:
@@ -177,7 +177,7 @@ std::vector<int> LayoutMessageButtons(int w, const std::vector<int>& widths)
     return xs;
 }
 
-std::vector<int> MessageLineYs(const MessageSpec& s)
+std::vector<int> MessageLineYs(const MessageLayout& s)
 {
     std::vector<int> ys(4, -1);
     if (s.lines[0].empty())
@@ -194,7 +194,7 @@ std::vector<int> MessageLineYs(const MessageSpec& s)
     return ys;
 }
 
-int NextMessageHighlight(const MessageSpec& s, int highlighted)
+int NextMessageHighlight(const MessageLayout& s, int highlighted)
 {
     if (s.kind == 0 || s.buttons.size() < 2)
         return highlighted;

@@ -26,13 +26,13 @@ struct MainLayout {
 MainLayout ComputeMainLayout(int windowWidth, int windowHeight, int clientWidth, int clientHeight,
                              bool firstMaximized);
 
-struct TabSpec {
+struct TabInfo {
     int id;
     const char* caption;
     int x, y;
 };
 // The seven tabs, ids 0 to 6, in creation order.
-const std::vector<TabSpec>& MainTabs();
+const std::vector<TabInfo>& MainTabs();
 
 // ---- Frames ----------------------------------------------------------------
 
@@ -57,7 +57,7 @@ struct MessageButton {
     const char* caption;
 };
 
-struct MessageSpec {
+struct MessageLayout {
     int kind = 0;        // the kind as built (unknown kinds are built as kind 4)
     wxString lines[4];   // only the first three are ever filled
     int width = 0, height = 0;
@@ -68,7 +68,7 @@ struct MessageSpec {
 };
 
 // line1 and line2 are the caller's lines of a kind 0 message.
-MessageSpec GetMessageSpec(int kind, const wxString& line1, const wxString& line2);
+MessageLayout GetMessageLayout(int kind, const wxString& line1, const wxString& line2);
 
 // The x positions of the buttons, in creation order, for their widths in
 // creation order; the buttons stand on the line y = height - 30. Three
@@ -78,11 +78,11 @@ inline int MessageButtonY(int panelHeight) { return panelHeight - 30; }
 
 // The y of each drawn line of a message (-1: not drawn). A line is drawn only
 // when it and every line before it are not empty.
-std::vector<int> MessageLineYs(const MessageSpec& spec);
+std::vector<int> MessageLineYs(const MessageLayout& layout);
 
 // The button that Tab moves the highlight to from `highlighted`; a
 // one-button message keeps its highlight.
-int NextMessageHighlight(const MessageSpec& spec, int highlighted);
+int NextMessageHighlight(const MessageLayout& layout, int highlighted);
 
 // What Enter does with the highlighted button.
 enum class MessageAction { Yes, Cancel, No };

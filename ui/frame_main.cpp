@@ -47,7 +47,7 @@ CFrameMain::CFrameMain(const wxString& title, int x, int y, int width, int heigh
     wxToolTip::SetDelay(10);
     ComputeLayout();
 
-    for (const TabSpec& tab : MainTabs()) {
+    for (const TabInfo& tab : MainTabs()) {
         CButton* button = new CButton(this, tab.id, tab.caption, true);
         button->Move(tab.x, tab.y);
         m_TabButtons[tab.id] = button;

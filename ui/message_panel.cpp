@@ -36,12 +36,12 @@ wxEND_EVENT_TABLE()
 CPanelMessage::CPanelMessage(CFrame* frame, int kind)
     : CPanel(frame, 0, 0, 0, 0), m_Kind(kind)
 {
-    m_Spec = GetMessageSpec(kind, MessageLine1, MessageLine2);
+    m_Layout = GetMessageLayout(kind, MessageLine1, MessageLine2);
     for (int i = 0; i < 4; ++i)
-        m_Lines[i] = m_Spec.lines[i];
-    m_Width = m_Spec.width;
-    m_Height = m_Spec.height;
-    for (const MessageButton& b : m_Spec.buttons) {
+        m_Lines[i] = m_Layout.lines[i];
+    m_Width = m_Layout.width;
+    m_Height = m_Layout.height;
+    for (const MessageButton& b : m_Layout.buttons) {
         CButton* button = new CButton(this, b.id, b.caption, b.id == 10);
         if (b.id == 10)
             m_Button10 = button;
@@ -50,7 +50,7 @@ CPanelMessage::CPanelMessage(CFrame* frame, int kind)
         else
             m_Button12 = button;
     }
-    if (m_Spec.playsDing)
+    if (m_Layout.playsDing)
         PlayDingSound();
 
     frame->SetClientSize(m_Width, m_Height);
@@ -98,7 +98,7 @@ void CPanelMessage::OnChar(int keyCode)
 {
     switch (keyCode) {
     case 9:
-        SetHighlight(NextMessageHighlight(m_Spec, HighlightedButton()));
+        SetHighlight(NextMessageHighlight(m_Layout, HighlightedButton()));
         break;
     case 13:
         switch (EnterAction(HighlightedButton())) {
@@ -136,7 +136,7 @@ void CPanelMessage::Cancel() { CloseFrame(); }
 void CPanelMessage::OnYes()
 {
     CPanelMedia* editor = ActiveMediaEditor;
-    switch (m_Spec.kind) {
+    switch (m_Layout.kind) {
     case 2:
         if (ItemPanel)
             ItemPanel->EndLoan();
@@ -217,13 +217,13 @@ void CPanelMessage::Draw(wxDC& dc)
         wxSize size = dc.GetTextExtent(text);
         dc.DrawText(text, (m_Width - size.GetWidth()) / 2, y);
     };
-    std::vector<int> ys = MessageLineYs(m_Spec);
-    if (m_Spec.illustration && ys[1] >= 0 && ys[2] >= 0)
+    std::vector<int> ys = MessageLineYs(m_Layout);
+    if (m_Layout.illustration && ys[1] >= 0 && ys[2] >= 0)
         dc.DrawBitmap(MessageIllustration(), 57, 50, true);
     for (int i = 0; i < 4; ++i)
         if (ys[i] >= 0)
             centred(m_Lines[i], ys[i]);
-    if (m_Spec.kind == 8) {
+    if (m_Layout.kind == 8) {
         dc.SetTextForeground(wxColour(100, 100, 100));
         centred("if you just wanted to contribute a photo of this PERSON", 40);
         centred("you should have clicked the person's picture on the left panel", 55);

@@ -17,7 +17,7 @@ extern wxString MessageLine1;
 extern wxString MessageLine2;
 
 // The panel of a message frame. Its MessageKind alone chooses the lines, the
-// size, the buttons and what they do (see GetMessageSpec). It sizes and
+// size, the buttons and what they do (see GetMessageLayout). It sizes and
 // centres its frame on the work area; the caller shows the frame.
 class CPanelMessage : public CPanel {
 public:
@@ -43,7 +43,7 @@ public:
     CButton* m_Button12 = nullptr;
     int m_Kind = 0;
     wxString m_Lines[4];
-    MessageSpec m_Spec;
+    MessageLayout m_Layout;
 
 private:
     void OnPaint(wxPaintEvent& event);

@@ -192,32 +192,32 @@ TEST(EditorLists, modes_choose_list_and_key)
 
 TEST(MessageKinds, sizes_texts_and_buttons)
 {
-    MessageSpec s = GetMessageSpec(0, "One line", "");
+    MessageLayout s = GetMessageLayout(0, "One line", "");
     EXPECT_EQ(s.width, 293);
     EXPECT_EQ(s.height, 72);
-    EXPECT_EQ(GetMessageSpec(0, "One", "Two").height, 82);
+    EXPECT_EQ(GetMessageLayout(0, "One", "Two").height, 82);
 
-    s = GetMessageSpec(5, "", "");
+    s = GetMessageLayout(5, "", "");
     EXPECT_EQ(s.width, 392);
     ASSERT_EQ(s.buttons.size(), 3u);
     EXPECT_STREQ(s.buttons[2].caption, "Extract from this pack");
 
-    s = GetMessageSpec(12, "", "");
+    s = GetMessageLayout(12, "", "");
     EXPECT_EQ(s.lines[1], "2) use the ADD button fom the \"Owned Videos\" box");
     EXPECT_EQ(MessageLineYs(s)[2], 104);
 
-    s = GetMessageSpec(77, "", ""); // unknown kinds are kind 4
+    s = GetMessageLayout(77, "", ""); // unknown kinds are kind 4
     EXPECT_EQ(s.kind, 4);
     EXPECT_EQ(s.lines[1], "to remove this pack");
-    EXPECT_TRUE(GetMessageSpec(11, "", "").playsDing);
+    EXPECT_TRUE(GetMessageLayout(11, "", "").playsDing);
 }
 
 TEST(MessageKinds, lines_are_drawn_only_after_non_empty_lines)
 {
-    MessageSpec s = GetMessageSpec(0, "", "second");
+    MessageLayout s = GetMessageLayout(0, "", "second");
     EXPECT_EQ(MessageLineYs(s)[0], -1);
     EXPECT_EQ(MessageLineYs(s)[1], -1);
-    s = GetMessageSpec(3, "", "");
+    s = GetMessageLayout(3, "", "");
     EXPECT_EQ(MessageLineYs(s)[0], 10);
     EXPECT_EQ(MessageLineYs(s)[1], 25);
     EXPECT_EQ(MessageLineYs(s)[2], 40);
@@ -238,14 +238,14 @@ TEST(MessageKinds, buttons_are_centred_on_their_line)
 
 TEST(MessageKinds, tab_moves_the_highlight_and_enter_acts_on_it)
 {
-    MessageSpec five = GetMessageSpec(5, "", "");
+    MessageLayout five = GetMessageLayout(5, "", "");
     EXPECT_EQ(NextMessageHighlight(five, 10), 11);
     EXPECT_EQ(NextMessageHighlight(five, 11), 12);
     EXPECT_EQ(NextMessageHighlight(five, 12), 10);
-    MessageSpec two = GetMessageSpec(2, "", "");
+    MessageLayout two = GetMessageLayout(2, "", "");
     EXPECT_EQ(NextMessageHighlight(two, 11), 10);
-    EXPECT_EQ(NextMessageHighlight(GetMessageSpec(10, "", ""), 10), 10); // one button
-    EXPECT_EQ(NextMessageHighlight(GetMessageSpec(0, "a", ""), 10), 10);
+    EXPECT_EQ(NextMessageHighlight(GetMessageLayout(10, "", ""), 10), 10); // one button
+    EXPECT_EQ(NextMessageHighlight(GetMessageLayout(0, "a", ""), 10), 10);
     EXPECT_EQ(EnterAction(10), MessageAction::Yes);
     EXPECT_EQ(EnterAction(11), MessageAction::Cancel);
     EXPECT_EQ(EnterAction(12), MessageAction::No);
