@@ -8,6 +8,7 @@
 #include <wx/init.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -22,6 +23,8 @@ wxIMPLEMENT_APP_NO_MAIN(CTestApp);
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    // As in the program: no window draws with OpenGL.
+    setenv("GDK_GL", "disable", 0);
     // Listing the tests (at discovery time) needs no display.
     if (::testing::GTEST_FLAG(list_tests))
         return RUN_ALL_TESTS();
