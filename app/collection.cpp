@@ -8,6 +8,7 @@
 #include "app/records.h"
 #include "app/save_collection.h"
 #include "app/schema.h"
+#include "app/settings.h"
 #include "app/textkeys.h"
 
 #include <wx/filefn.h>
@@ -36,7 +37,6 @@ int OrderedMovieCount = 0;
 int CurrentMovieRecord = 0;
 int CurrentPersonRecord = 0;
 
-const char* const MakerWebSite = "https://reelkeeper.org/";
 
 namespace {
 
@@ -255,7 +255,7 @@ wxString OutdatedDatabaseMessage(const wxString& missingKind)
            missingKind +
            "s that are missing from this old database.\n\nPlease download the latest movie database from our "
            "website:\n\n" +
-           MakerWebSite;
+           WebSiteAddress;
 }
 
 bool MovieRecordIsFileLinked(int record)

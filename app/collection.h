@@ -55,9 +55,6 @@ constexpr int kInfoRecentLanguagesRow = 9;
 constexpr int kInfoRecentSubtitlesRow = 19;
 constexpr int kInfoRecentDetailsRow = 29;
 
-// The address the outdated-database message sends the user to.
-extern const char* const MakerWebSite;
-
 // ---------------------------------------------------------------------------
 // Opening.
 

@@ -214,31 +214,45 @@ bool CountPairsValid(const std::string& pairs, int vocabularyRows)
     return true;
 }
 
-int CountOwnedOfType(int record, bool packs, int key)
+namespace {
+
+// Calls f with the media-type key of every video the movie record owns, or
+// (packs) of every pack it is in. A chain that leaves its table or runs
+// longer than the table has rows ends the walk.
+template <typename F>
+void ForEachOwnedMediaType(c4_RowRef rec, bool packs, F f)
 {
-    if (!ValidMovieRecord(record))
-        return 0;
-    c4_RowRef rec = MovieRecord(record);
-    int count = 0;
     if (!packs) {
         const int size = OwnedVideoTable.GetSize();
         int v = col::FirstVideo(rec);
         for (int steps = 0; InRange(v, size) && steps < size; ++steps) {
-            if (col::MediaType(OwnedVideoTable[v]) + 1 == key)
-                ++count;
+            f(col::MediaType(OwnedVideoTable[v]) + 1);
             v = col::Next(OwnedVideoTable[v]);
         }
     } else {
         const int size = OwnedPackLinkTable.GetSize();
-        const int packs = OwnedPackTable.GetSize();
+        const int packRows = OwnedPackTable.GetSize();
         int k = col::FirstPackLink(rec);
         for (int steps = 0; InRange(k, size) && steps < size; ++steps) {
             const int p = col::PackRef(OwnedPackLinkTable[k]);
-            if (InRange(p, packs) && col::MediaType(OwnedPackTable[p]) + 1 == key)
-                ++count;
+            if (InRange(p, packRows))
+                f(col::MediaType(OwnedPackTable[p]) + 1);
             k = col::Next(OwnedPackLinkTable[k]);
         }
     }
+}
+
+} // namespace
+
+int CountOwnedOfType(int record, bool packs, int key)
+{
+    if (!ValidMovieRecord(record))
+        return 0;
+    int count = 0;
+    ForEachOwnedMediaType(MovieRecord(record), packs, [&](int type) {
+        if (type == key)
+            ++count;
+    });
     return count;
 }
 
@@ -262,24 +276,7 @@ void RebuildMediaCounts(int record)
         const bool packs = pass == 1;
         std::map<int, int> counts;
         c4_RowRef rec = MovieRecord(record);
-        if (!packs) {
-            const int size = OwnedVideoTable.GetSize();
-            int v = col::FirstVideo(rec);
-            for (int steps = 0; InRange(v, size) && steps < size; ++steps) {
-                ++counts[col::MediaType(OwnedVideoTable[v]) + 1];
-                v = col::Next(OwnedVideoTable[v]);
-            }
-        } else {
-            const int size = OwnedPackLinkTable.GetSize();
-            const int packRows = OwnedPackTable.GetSize();
-            int k = col::FirstPackLink(rec);
-            for (int steps = 0; InRange(k, size) && steps < size; ++steps) {
-                const int p = col::PackRef(OwnedPackLinkTable[k]);
-                if (InRange(p, packRows))
-                    ++counts[col::MediaType(OwnedPackTable[p]) + 1];
-                k = col::Next(OwnedPackLinkTable[k]);
-            }
-        }
+        ForEachOwnedMediaType(rec, packs, [&](int type) { ++counts[type]; });
         std::string pairs;
         for (const auto& kc : counts)
             if (kc.first > 0 && kc.first < 256)

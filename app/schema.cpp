@@ -102,7 +102,7 @@ namespace {
 std::string Int(const char* name) { return std::string(name) + ":S"; }
 std::string Str(const char* name) { return std::string(name) + ":I"; }
 
-std::string Joined(std::initializer_list<std::string> parts)
+std::string Joined(const std::vector<std::string>& parts)
 {
     std::string out;
     for (const std::string& p : parts) {
@@ -137,17 +137,6 @@ struct Layouts {
 
     Layouts();
 };
-
-std::string JoinViews(const std::vector<std::string>& views)
-{
-    std::string out;
-    for (const std::string& v : views) {
-        if (!out.empty())
-            out += ',';
-        out += v;
-    }
-    return out;
-}
 
 Layouts::Layouts()
 {
@@ -263,10 +252,10 @@ Layouts::Layouts()
                                                     Int(code::PriceChange), Int(code::MediaType)})}),
     };
 
-    fullDatabase = "[" + JoinViews(database) + "]";
-    fullCollection = "[" + JoinViews(collection) + "]";
-    shortCollectionText = JoinViews(shortCollection);
-    fullPrices = "[" + JoinViews(prices) + "]";
+    fullDatabase = "[" + Joined(database) + "]";
+    fullCollection = "[" + Joined(collection) + "]";
+    shortCollectionText = Joined(shortCollection);
+    fullPrices = "[" + Joined(prices) + "]";
 }
 
 const Layouts& TheLayouts()

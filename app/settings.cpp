@@ -28,6 +28,8 @@ bool AutoUpdateCheck = true;
 int CurrentMovie = 17191;
 int CurrentPerson = 453;
 wxString ProxyAddress;
+const char* const DefaultWebSiteAddress = "https://reelkeeper.org/";
+wxString WebSiteAddress = DefaultWebSiteAddress;
 WindowGeometry StartWindowGeometry;
 GridSettingsValues GridSettings;
 wxString SettingsText;
@@ -377,6 +379,17 @@ wxString ReadTextSetting(const wxString& key, const wxString& defaultValue)
     return value;
 }
 
+wxString ReadOptionalTextSetting(const wxString& key, const wxString& defaultValue)
+{
+    if (PortableMode) {
+        wxString stored;
+        return FindSettingValue(SettingsText, key, stored) ? DecodeSettingValue(stored) : defaultValue;
+    }
+    wxString value;
+    Config().Read(key, &value, defaultValue);
+    return value;
+}
+
 int ReadIntSetting(const wxString& key, int defaultValue)
 {
     if (PortableMode) {
@@ -479,6 +492,7 @@ bool ReadSettings(int workAreaWidth, int workAreaHeight, wxString* message)
     for (auto& set : GridSettings.m_Sets)
         set.m_Style = ClampGridStyle(set.m_Style);
     ProxyAddress = Platform().GetProxyAddress();
+    WebSiteAddress = ReadOptionalTextSetting("site", DefaultWebSiteAddress);
     return ok;
 }
 

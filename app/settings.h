@@ -28,6 +28,12 @@ extern bool AutoUpdateCheck;        // "auto": check for updates at start
 extern int CurrentMovie;            // "movies.item": the movie last shown
 extern int CurrentPerson;           // "movies.person": the person last shown
 extern wxString ProxyAddress;       // the system's proxy, empty for none
+// "site": the address of the program's web site (the outdated-database
+// message names it). An endpoint, not a user choice: it is read when present
+// so that tests and mirrors can point it elsewhere, but never added to
+// "Portable.txt".
+extern wxString WebSiteAddress;
+extern const char* const DefaultWebSiteAddress;
 
 // The main window's geometry: read at start-up ("maximized", "width",
 // "height", "x", "y"), handed to the exit writer by the main window.
@@ -112,6 +118,8 @@ bool ReadSettings(int workAreaWidth, int workAreaHeight, wxString* message = nul
 wxString ReadTextSetting(const wxString& key, const wxString& defaultValue);
 int ReadIntSetting(const wxString& key, int defaultValue);
 bool ReadBoolSetting(const wxString& key, bool defaultValue);
+// A text key read with its default, never added to either store.
+wxString ReadOptionalTextSetting(const wxString& key, const wxString& defaultValue);
 
 // The writers of single keys: in portable mode they replace the key's line in
 // SettingsText (adding it when missing) and the file is written at exit;

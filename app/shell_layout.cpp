@@ -63,99 +63,78 @@ EditorListChoice ChooseEditorList(int mode, int row, int pack, int currentMovie)
     return {list, pack > 0 ? pack : row};
 }
 
+namespace {
+
+// One fixed message kind: its lines, panel size and buttons.
+struct FixedMessage {
+    int kind;
+    const char* lines[3];
+    int width, height;
+    std::vector<MessageButton> buttons;
+    bool playsDing;
+    bool illustration;
+};
+
+const std::vector<MessageButton> kRemoveButtons = {{10, "Yes, remove"}, {11, "Cancel"}};
+
+// Kind 4 comes first: every kind not listed is built as it.
+const FixedMessage kFixedMessages[] = {
+    {4, {"Are you sure you want", "to remove this pack", "from your reelkeeping ?"}, 192, 97, kRemoveButtons,
+     false, false},
+    {2, {"Not loaned anymore ?"}, 192, 67, {{10, "OK"}, {11, "Cancel"}}, false, false},
+    {3, {"Are you sure you want", "to remove this item", "from your reelkeeping ?"}, 192, 97, kRemoveButtons,
+     false, false},
+    {5,
+     {"You have the choice to either", "1/ extract this item from this pack (stays in your reelkeeping)",
+      "2/ remove it from your reelkeeping altogether"},
+     392, 97, {{10, "Remove completely"}, {11, "Cancel"}, {12, "Extract from this pack"}}, false, false},
+    {6, {"Are you sure you want", "to remove this item", "from this pack ?"}, 242, 97, kRemoveButtons, false,
+     false},
+    {8, {"Are you certain you want to contribute a CHARACTER picture ?"}, 400, 120, {{10, "YES"}, {11, "Cancel"}},
+     false, false},
+    {9,
+     {"A reelkeeping file is a .reel file that contains all you data.",
+      "It's easy to exchange reelkeeping files between friends.",
+      "The default reelkeeping file is named \"MyReelkeeping.reel\""},
+     500, 97, {{10, "Go to default reelkeeping"}}, false, false},
+    {10, {"A backup is automatically made", "when you close Reelkeeper", "after having made some changes"}, 392, 97,
+     {{10, "Go to backups"}}, false, false},
+    {11,
+     {"WARNING: your changes could not be saved !", "Another user has made changes before you.",
+      "The program will close and load those changes."},
+     400, 97, {{10, "OK"}}, true, false},
+    {12,
+     {"1) go to the corresponding movie or series", "2) use the ADD button fom the \"Owned Videos\" box",
+      "( you can add your video either from scratch or from an existing video )"},
+     450, 170, {{10, "OK"}}, false, true},
+};
+
+} // namespace
+
 MessageLayout GetMessageLayout(int kind, const wxString& line1, const wxString& line2)
 {
-    static const std::vector<MessageButton> removeButtons = {{10, "Yes, remove"}, {11, "Cancel"}};
     MessageLayout s;
-    s.kind = kind;
-    switch (kind) {
-    case 0:
+    if (kind == 0) {
         s.lines[0] = line1;
         s.lines[1] = line2;
         s.width = 293;
         s.height = line2.empty() ? 72 : 82;
         s.buttons = {{10, "OK"}};
-        break;
-    case 2:
-        s.lines[0] = "Not loaned anymore ?";
-        s.width = 192;
-        s.height = 67;
-        s.buttons = {{10, "OK"}, {11, "Cancel"}};
-        break;
-    case 3:
-        s.lines[0] = "Are you sure you want";
-        s.lines[1] = "to remove this item";
-        s.lines[2] = "from your reelkeeping ?";
-        s.width = 192;
-        s.height = 97;
-        s.buttons = removeButtons;
-        break;
-    case 5:
-        s.lines[0] = "You have the choice to either";
-        s.lines[1] = "1/ extract this item from this pack (stays in your reelkeeping)";
-        s.lines[2] = "2/ remove it from your reelkeeping altogether";
-        s.width = 392;
-        s.height = 97;
-        s.buttons = {{10, "Remove completely"}, {11, "Cancel"}, {12, "Extract from this pack"}};
-        break;
-    case 6:
-        s.lines[0] = "Are you sure you want";
-        s.lines[1] = "to remove this item";
-        s.lines[2] = "from this pack ?";
-        s.width = 242;
-        s.height = 97;
-        s.buttons = removeButtons;
-        break;
-    case 8:
-        s.lines[0] = "Are you certain you want to contribute a CHARACTER picture ?";
-        s.width = 400;
-        s.height = 120;
-        s.buttons = {{10, "YES"}, {11, "Cancel"}};
-        break;
-    case 9:
-        s.lines[0] = "A reelkeeping file is a .reel file that contains all you data.";
-        s.lines[1] = "It's easy to exchange reelkeeping files between friends.";
-        s.lines[2] = "The default reelkeeping file is named \"MyReelkeeping.reel\"";
-        s.width = 500;
-        s.height = 97;
-        s.buttons = {{10, "Go to default reelkeeping"}};
-        break;
-    case 10:
-        s.lines[0] = "A backup is automatically made";
-        s.lines[1] = "when you close Reelkeeper";
-        s.lines[2] = "after having made some changes";
-        s.width = 392;
-        s.height = 97;
-        s.buttons = {{10, "Go to backups"}};
-        break;
-    case 11:
-        s.lines[0] = "WARNING: your changes could not be saved !";
-        s.lines[1] = "Another user has made changes before you.";
-        s.lines[2] = "The program will close and load those changes.";
-        s.width = 400;
-        s.height = 97;
-        s.buttons = {{10, "OK"}};
-        s.playsDing = true;
-        break;
-    case 12:
-        s.lines[0] = "1) go to the corresponding movie or series";
-        s.lines[1] = "2) use the ADD button fom the \"Owned Videos\" box";
-        s.lines[2] = "( you can add your video either from scratch or from an existing video )";
-        s.width = 450;
-        s.height = 170;
-        s.buttons = {{10, "OK"}};
-        s.illustration = true;
-        break;
-    default: // 4 and every kind not listed
-        s.kind = 4;
-        s.lines[0] = "Are you sure you want";
-        s.lines[1] = "to remove this pack";
-        s.lines[2] = "from your reelkeeping ?";
-        s.width = 192;
-        s.height = 97;
-        s.buttons = removeButtons;
-        break;
+        return s;
     }
+    const FixedMessage* m = &kFixedMessages[0];
+    for (const FixedMessage& candidate : kFixedMessages)
+        if (candidate.kind == kind)
+            m = &candidate;
+    s.kind = m->kind;
+    for (int i = 0; i < 3; ++i)
+        if (m->lines[i])
+            s.lines[i] = m->lines[i];
+    s.width = m->width;
+    s.height = m->height;
+    s.buttons = m->buttons;
+    s.playsDing = m->playsDing;
+    s.illustration = m->illustration;
     return s;
 }
 

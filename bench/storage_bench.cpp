@@ -146,9 +146,19 @@ long ResidentBytes()
     return resident * sysconf(_SC_PAGESIZE);
 }
 
-struct Bound {
-    c4_Storage storage;
+// The large file's views, bound with the structure they were built with.
+struct LargeViews {
     c4_View a, b, c, d;
+};
+
+LargeViews BindLarge(c4_Storage& s)
+{
+    return {s.GetAs(Describe("a", 11, 11).c_str()), s.GetAs(Describe("b", 3, 2).c_str()),
+            s.GetAs(Describe("c", 4, 1).c_str()), s.GetAs(kSub)};
+}
+
+struct Bound : LargeViews {
+    c4_Storage storage;
 };
 
 Bound& Opened()
@@ -156,10 +166,7 @@ Bound& Opened()
     static Bound* bound = [] {
         auto* x = new Bound;
         x->storage = c4_Storage(LargeFile().c_str(), 0);
-        x->a = x->storage.GetAs(Describe("a", 11, 11).c_str());
-        x->b = x->storage.GetAs(Describe("b", 3, 2).c_str());
-        x->c = x->storage.GetAs(Describe("c", 4, 1).c_str());
-        x->d = x->storage.GetAs(kSub);
+        static_cast<LargeViews&>(*x) = BindLarge(x->storage);
         return x;
     }();
     return *bound;
@@ -174,11 +181,8 @@ void BM_OpenAndBind(benchmark::State& state)
     long grown = 0;
     for (auto _ : state) {
         c4_Storage s(path.c_str(), 0);
-        c4_View a = s.GetAs(Describe("a", 11, 11).c_str());
-        c4_View b = s.GetAs(Describe("b", 3, 2).c_str());
-        c4_View c = s.GetAs(Describe("c", 4, 1).c_str());
-        c4_View d = s.GetAs(kSub);
-        benchmark::DoNotOptimize(a.GetSize() + b.GetSize() + c.GetSize() + d.GetSize());
+        LargeViews v = BindLarge(s);
+        benchmark::DoNotOptimize(v.a.GetSize() + v.b.GetSize() + v.c.GetSize() + v.d.GetSize());
         grown = std::max(grown, ResidentBytes() - before);
     }
     state.counters["file_MB"] = (double)st.st_size / 1e6;
@@ -264,13 +268,18 @@ void BM_FindString100k(benchmark::State& state)
 BENCHMARK(BM_FindString100k)->Unit(benchmark::kMillisecond);
 
 // The collection's shape: 20 views of 10,000 rows.
-std::string BuildTwentyViews(const std::string& path)
+void FillTwentyViews(c4_Storage& s)
 {
-    c4_Storage s(path.c_str(), 1);
     for (int v = 0; v < 20; ++v) {
         std::string name = "v" + std::to_string(v);
         Fill(s.GetAs(Describe(name.c_str(), 6, 3).c_str()), 10000, 6, 3, 100 + v);
     }
+}
+
+std::string BuildTwentyViews(const std::string& path)
+{
+    c4_Storage s(path.c_str(), 1);
+    FillTwentyViews(s);
     s.Commit();
     return path;
 }
@@ -331,10 +340,8 @@ public:
     std::string m_Bytes;
 };
 
-void BM_SaveToStream(benchmark::State& state)
+void SaveRepeatedly(benchmark::State& state, c4_Storage& s)
 {
-    std::string path = BuildTwentyViews(Folder() + "/twenty-save.mk");
-    c4_Storage s(path.c_str(), 1);
     size_t size = 0;
     for (auto _ : state) {
         NullStream out;
@@ -344,24 +351,21 @@ void BM_SaveToStream(benchmark::State& state)
     }
     state.counters["stream_MB"] = (double)size / 1e6;
 }
+
+void BM_SaveToStream(benchmark::State& state)
+{
+    std::string path = BuildTwentyViews(Folder() + "/twenty-save.mk");
+    c4_Storage s(path.c_str(), 1);
+    SaveRepeatedly(state, s);
+}
 BENCHMARK(BM_SaveToStream)->Unit(benchmark::kMillisecond);
 
 // The same after every column changed: everything is encoded anew.
 void BM_SaveToStreamAllChanged(benchmark::State& state)
 {
     c4_Storage s;
-    for (int v = 0; v < 20; ++v) {
-        std::string name = "v" + std::to_string(v);
-        Fill(s.GetAs(Describe(name.c_str(), 6, 3).c_str()), 10000, 6, 3, 100 + v);
-    }
-    size_t size = 0;
-    for (auto _ : state) {
-        NullStream out;
-        out.m_Bytes.reserve(16u << 20);
-        s.SaveTo(out);
-        size = out.m_Bytes.size();
-    }
-    state.counters["stream_MB"] = (double)size / 1e6;
+    FillTwentyViews(s);
+    SaveRepeatedly(state, s);
 }
 BENCHMARK(BM_SaveToStreamAllChanged)->Unit(benchmark::kMillisecond);
 

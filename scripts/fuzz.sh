@@ -13,9 +13,9 @@ CXX=clang++
 if command -v ccache >/dev/null 2>&1; then CXX="ccache clang++"; fi
 FLAGS=(-std=c++17 -O1 -g -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -I"$ROOT")
 objs=()
-for src in "$ROOT"/storage/*.cpp "$ROOT"/tests/fuzz/storage_fuzz.cpp; do
+for src in "$ROOT"/storage/*.cpp "$ROOT"/tests/storage/dump.cpp "$ROOT"/tests/fuzz/storage_fuzz.cpp; do
   obj="$OUT/obj/$(basename "${src%.cpp}").o"
-  if [ ! -e "$obj" ] || [ "$src" -nt "$obj" ] || [ -n "$(find "$ROOT/storage" -name '*.h' -newer "$obj" -print -quit)" ]; then
+  if [ ! -e "$obj" ] || [ "$src" -nt "$obj" ] || [ -n "$(find "$ROOT/storage" "$ROOT/tests/storage" -name '*.h' -newer "$obj" -print -quit)" ]; then
     $CXX "${FLAGS[@]}" -c "$src" -o "$obj"
   fi
   objs+=("$obj")

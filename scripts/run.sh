@@ -5,14 +5,7 @@
 # reads and writes stays in build/. Arguments are passed to the program (the
 # first names a collection file).
 set -euo pipefail
-cd "$(dirname "$0")/.."
-ROOT=$PWD
-bash scripts/setup.sh
-
-BUILD=${REELKEEPER_BUILD_DIR:-$ROOT/build}
-JOBS=${REELKEEPER_JOBS:-$(nproc)}
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$BUILD" -j "$JOBS"
+source "$(dirname "$0")/build.sh"
 
 # Portable mode: an empty file is enough, the program fills in the defaults.
 if [ ! -e "$BUILD/Portable.txt" ]; then
@@ -21,11 +14,8 @@ if [ ! -e "$BUILD/Portable.txt" ]; then
 fi
 
 if [ ! -x "$BUILD/reelkeeper" ]; then
-  echo "The build holds no program to start yet (build/reelkeeper is built once the"
-  echo "main window exists). Built so far:"
-  find "$BUILD" -maxdepth 3 -type f -perm -u+x \( -name 'reelkeeper*' -o -name 'tests_*' -o -name 'rk*' \) \
-    -printf '  %P\n' | sort
-  exit 0
+  echo "error: the build did not make $BUILD/reelkeeper." >&2
+  exit 1
 fi
 if [ ! -f "$BUILD/Databases/english.movies.dat" ]; then
   echo "warning: $BUILD/Databases/english.movies.dat is missing; the program will say so." >&2

@@ -4,14 +4,7 @@
 # display), then a short fuzz run when scripts/fuzz.sh exists. Exits non-zero
 # when anything fails, and also when GUI tests exist but did not all run.
 set -euo pipefail
-cd "$(dirname "$0")/.."
-ROOT=$PWD
-bash scripts/setup.sh
-
-BUILD=${REELKEEPER_BUILD_DIR:-$ROOT/build}
-JOBS=${REELKEEPER_JOBS:-$(nproc)}
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$BUILD" -j "$JOBS"
+source "$(dirname "$0")/build.sh"
 
 XVFB_PID=""
 cleanup() { if [ -n "$XVFB_PID" ]; then kill "$XVFB_PID" 2>/dev/null || true; fi; }

@@ -108,9 +108,22 @@ C* WritableColumn(c4_ViewImpl* v, int prop, char kind)
     return col->Kind() == kind ? static_cast<C*>(col) : nullptr;
 }
 
-c4_Row OneValueRow()
+// F and D values are kept as the bit patterns of their float or double.
+template <class To, class From>
+To SameBits(From from)
+{
+    static_assert(sizeof(To) == sizeof(From), "bit patterns of one size");
+    To to;
+    memcpy(&to, &from, sizeof to);
+    return to;
+}
+
+// A row holding one value of one property: the patterns and rows to add.
+template <class Prop, class Value>
+c4_Row OneValueRow(const Prop& prop, const Value& value)
 {
     c4_Row row;
+    prop(row) = value;
     return row;
 }
 
@@ -152,43 +165,27 @@ c4_LongRef& c4_LongRef::operator=(t4_i64 value)
 
 c4_FloatRef::operator float() const
 {
-    if (IntColumn* col = ColumnFor<IntColumn>(m_View, m_Prop, 'F')) {
-        int32_t bits = col->Get(m_Row);
-        float f;
-        memcpy(&f, &bits, 4);
-        return f;
-    }
-    return 0.0f;
+    IntColumn* col = ColumnFor<IntColumn>(m_View, m_Prop, 'F');
+    return col ? SameBits<float>(col->Get(m_Row)) : 0.0f;
 }
 
 c4_FloatRef& c4_FloatRef::operator=(float value)
 {
-    if (IntColumn* col = WritableColumn<IntColumn>(m_View, m_Prop, 'F')) {
-        int32_t bits;
-        memcpy(&bits, &value, 4);
-        col->Set(m_Row, bits);
-    }
+    if (IntColumn* col = WritableColumn<IntColumn>(m_View, m_Prop, 'F'))
+        col->Set(m_Row, SameBits<int32_t>(value));
     return *this;
 }
 
 c4_DoubleRef::operator double() const
 {
-    if (WideColumn* col = ColumnFor<WideColumn>(m_View, m_Prop, 'D')) {
-        int64_t bits = col->Get(m_Row);
-        double d;
-        memcpy(&d, &bits, 8);
-        return d;
-    }
-    return 0.0;
+    WideColumn* col = ColumnFor<WideColumn>(m_View, m_Prop, 'D');
+    return col ? SameBits<double>(col->Get(m_Row)) : 0.0;
 }
 
 c4_DoubleRef& c4_DoubleRef::operator=(double value)
 {
-    if (WideColumn* col = WritableColumn<WideColumn>(m_View, m_Prop, 'D')) {
-        int64_t bits;
-        memcpy(&bits, &value, 8);
-        col->Set(m_Row, bits);
-    }
+    if (WideColumn* col = WritableColumn<WideColumn>(m_View, m_Prop, 'D'))
+        col->Set(m_Row, SameBits<int64_t>(value));
     return *this;
 }
 
@@ -306,51 +303,37 @@ c4_Row operator+(const c4_RowRef& a, const c4_RowRef& b)
 
 c4_Row c4_IntProp::operator[](t4_i32 value) const
 {
-    c4_Row row = OneValueRow();
-    (*this)(row) = value;
-    return row;
+    return OneValueRow(*this, value);
 }
 
 c4_Row c4_LongProp::operator[](t4_i64 value) const
 {
-    c4_Row row = OneValueRow();
-    (*this)(row) = value;
-    return row;
+    return OneValueRow(*this, value);
 }
 
 c4_Row c4_FloatProp::operator[](float value) const
 {
-    c4_Row row = OneValueRow();
-    (*this)(row) = value;
-    return row;
+    return OneValueRow(*this, value);
 }
 
 c4_Row c4_DoubleProp::operator[](double value) const
 {
-    c4_Row row = OneValueRow();
-    (*this)(row) = value;
-    return row;
+    return OneValueRow(*this, value);
 }
 
 c4_Row c4_StringProp::operator[](const char* value) const
 {
-    c4_Row row = OneValueRow();
-    (*this)(row) = value;
-    return row;
+    return OneValueRow(*this, value);
 }
 
 c4_Row c4_BytesProp::operator[](const c4_Bytes& value) const
 {
-    c4_Row row = OneValueRow();
-    (*this)(row) = value;
-    return row;
+    return OneValueRow(*this, value);
 }
 
 c4_Row c4_ViewProp::operator[](const c4_View& value) const
 {
-    c4_Row row = OneValueRow();
-    (*this)(row) = value;
-    return row;
+    return OneValueRow(*this, value);
 }
 
 // ---------------------------------------------------------------- views

@@ -43,9 +43,14 @@ void InsertZeros(std::vector<T>& v, int at, int count)
     v.insert(v.begin() + at, (size_t)count, T());
 }
 
-std::shared_ptr<std::string> Shared(std::string&& s)
+// Places bytes built for this write; the sink keeps them alive.
+Loc PlaceOwned(Sink& sink, std::string&& bytes)
 {
-    return std::make_shared<std::string>(std::move(s));
+    auto keep = std::make_shared<std::string>(std::move(bytes));
+    Loc loc;
+    loc.size = (uint32_t)keep->size();
+    loc.pos = sink.Place((const uint8_t*)keep->data(), loc.size, keep);
+    return loc;
 }
 
 // The memo table of a stored string column, as (row, location) pairs.
@@ -136,6 +141,19 @@ std::unique_ptr<Column> Column::FromFile(const Field& field, int rows, const Ctx
     }
 }
 
+// ---------------------------------------------------------------- number columns
+
+template <class Self, class T>
+bool NumberColumn<Self, T>::KeepStored(Sink& sink, std::string& entry)
+{
+    if (!sink.reuse || !m_InFile || m_Dirty)
+        return false;
+    sink.Keep(m_Loc[0]);
+    m_NewLoc[0] = m_Loc[0];
+    PutLoc(entry, m_Loc[0]);
+    return true;
+}
+
 // ---------------------------------------------------------------- IntColumn
 
 void IntColumn::Init(const CtxPtr& ctx, const Loc& loc, bool inFile)
@@ -162,10 +180,7 @@ void IntColumn::MakeOwned()
 {
     if (m_Owned)
         return;
-    std::vector<int32_t> values((size_t)m_Rows);
-    for (int i = 0; i < m_Rows; ++i)
-        values[i] = Get(i);
-    m_Own.swap(values);
+    m_Own = Values();
     m_Owned = true;
     m_P = (const uint8_t*)m_Own.data();
     m_Mode = 32;
@@ -210,24 +225,12 @@ void IntColumn::RemoveRows(int at, int count)
     m_Dirty = true;
 }
 
-void IntColumn::CopyValue(int row, const Column& src, int srcRow)
-{
-    Set(row, static_cast<const IntColumn&>(src).Get(srcRow));
-}
-
-bool IntColumn::SameValue(int row, const Column& other, int otherRow) const
-{
-    return Get(row) == static_cast<const IntColumn&>(other).Get(otherRow);
-}
-
 std::unique_ptr<Column> IntColumn::Detached() const
 {
     auto col = std::make_unique<IntColumn>(m_Kind);
     col->m_Rows = m_Rows;
     if (m_Owned || m_Mode != 0) {
-        col->m_Own.resize((size_t)m_Rows);
-        for (int i = 0; i < m_Rows; ++i)
-            col->m_Own[i] = Get(i);
+        col->m_Own = Values();
         col->m_Owned = true;
         col->m_P = (const uint8_t*)col->m_Own.data();
         col->m_Mode = 32;
@@ -245,12 +248,8 @@ void IntColumn::Detach()
 
 void IntColumn::Encode(Sink& sink, std::string& entry)
 {
-    if (sink.reuse && m_InFile && !m_Dirty) {
-        sink.Keep(m_Loc[0]);
-        m_NewLoc[0] = m_Loc[0];
-        PutLoc(entry, m_Loc[0]);
+    if (KeepStored(sink, entry))
         return;
-    }
     Loc loc;
     if (!m_Owned && m_Mode == 0) {
         // all zero: nothing stored
@@ -262,26 +261,14 @@ void IntColumn::Encode(Sink& sink, std::string& entry)
         if (m_Owned) {
             EncodeInts(m_Own.data(), (uint32_t)m_Rows, sink.bigEndian, bytes);
         } else {
-            std::vector<int32_t> values((size_t)m_Rows);
-            for (int i = 0; i < m_Rows; ++i)
-                values[i] = Get(i);
+            std::vector<int32_t> values = Values();
             EncodeInts(values.data(), (uint32_t)m_Rows, sink.bigEndian, bytes);
         }
-        loc.size = (uint32_t)bytes.size();
-        if (loc.size) {
-            auto keep = Shared(std::move(bytes));
-            loc.pos = sink.Place((const uint8_t*)keep->data(), loc.size, keep);
-        }
+        if (!bytes.empty())
+            loc = PlaceOwned(sink, std::move(bytes));
     }
     m_NewLoc[0] = loc;
     PutLoc(entry, loc);
-}
-
-void IntColumn::Committed()
-{
-    m_Loc[0] = m_NewLoc[0];
-    m_InFile = true;
-    m_Dirty = false;
 }
 
 // ---------------------------------------------------------------- WideColumn
@@ -301,10 +288,7 @@ void WideColumn::MakeOwned()
 {
     if (m_Owned)
         return;
-    std::vector<int64_t> values((size_t)m_Rows);
-    for (int i = 0; i < m_Rows; ++i)
-        values[i] = Get(i);
-    m_Own.swap(values);
+    m_Own = Values();
     m_Owned = true;
 }
 
@@ -333,23 +317,11 @@ void WideColumn::RemoveRows(int at, int count)
     m_Dirty = true;
 }
 
-void WideColumn::CopyValue(int row, const Column& src, int srcRow)
-{
-    Set(row, static_cast<const WideColumn&>(src).Get(srcRow));
-}
-
-bool WideColumn::SameValue(int row, const Column& other, int otherRow) const
-{
-    return Get(row) == static_cast<const WideColumn&>(other).Get(otherRow);
-}
-
 std::unique_ptr<Column> WideColumn::Detached() const
 {
     auto col = std::make_unique<WideColumn>(m_Kind);
     col->m_Rows = m_Rows;
-    col->m_Own.resize((size_t)m_Rows);
-    for (int i = 0; i < m_Rows; ++i)
-        col->m_Own[i] = Get(i);
+    col->m_Own = Values();
     col->m_Owned = true;
     return col;
 }
@@ -364,12 +336,8 @@ void WideColumn::Detach()
 
 void WideColumn::Encode(Sink& sink, std::string& entry)
 {
-    if (sink.reuse && m_InFile && !m_Dirty) {
-        sink.Keep(m_Loc[0]);
-        m_NewLoc[0] = m_Loc[0];
-        PutLoc(entry, m_Loc[0]);
+    if (KeepStored(sink, entry))
         return;
-    }
     Loc loc;
     loc.size = (uint32_t)m_Rows * 8;
     if (loc.size) {
@@ -384,19 +352,11 @@ void WideColumn::Encode(Sink& sink, std::string& entry)
                     v = __builtin_bswap64(v);
                 memcpy(&bytes[(size_t)i * 8], &v, 8);
             }
-            auto keep = Shared(std::move(bytes));
-            loc.pos = sink.Place((const uint8_t*)keep->data(), loc.size, keep);
+            loc = PlaceOwned(sink, std::move(bytes));
         }
     }
     m_NewLoc[0] = loc;
     PutLoc(entry, loc);
-}
-
-void WideColumn::Committed()
-{
-    m_Loc[0] = m_NewLoc[0];
-    m_InFile = true;
-    m_Dirty = false;
 }
 
 // ---------------------------------------------------------------- StringColumn
@@ -518,14 +478,7 @@ void StringColumn::MakeOwned()
         return;
     if (!m_Ready.load(std::memory_order_acquire))
         Prepare();
-    Arena arena;
-    std::vector<const uint8_t*> ptr;
-    std::vector<uint32_t> len;
-    AppendAll(arena, ptr, len);
-    m_OwnPtr.swap(ptr);
-    m_OwnLen.swap(len);
-    m_Arena = std::move(arena);
-    m_Garbage = 0;
+    Compact();
     m_Owned = true;
     m_Off.clear();
     m_Off.shrink_to_fit();
@@ -733,16 +686,11 @@ void StringColumn::Encode(Sink& sink, std::string& entry)
             data.pos = sink.Place((const uint8_t*)bytes->data(), data.size, bytes);
             std::string enc;
             EncodeInts(lengths.data(), (uint32_t)m_Rows, sink.bigEndian, enc);
-            auto keep = Shared(std::move(enc));
-            sizes.size = (uint32_t)keep->size();
-            sizes.pos = sink.Place((const uint8_t*)keep->data(), sizes.size, keep);
+            sizes = PlaceOwned(sink, std::move(enc));
         }
     }
-    if (!memoTable.empty()) {
-        auto keep = Shared(std::move(memoTable));
-        memoLoc.size = (uint32_t)keep->size();
-        memoLoc.pos = sink.Place((const uint8_t*)keep->data(), memoLoc.size, keep);
-    }
+    if (!memoTable.empty())
+        memoLoc = PlaceOwned(sink, std::move(memoTable));
     m_NewLoc[0] = data;
     m_NewLoc[1] = sizes;
     m_NewLoc[2] = memoLoc;

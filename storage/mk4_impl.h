@@ -144,10 +144,50 @@ protected:
     Loc m_NewLoc[3];
 };
 
-// 32-bit values: I, and F as bit patterns; read straight from the mapping.
-class IntColumn : public Column {
+// What the two fixed-width number columns share: one value of type T a row,
+// read through Self::Get and written through Self::Set, and one stored group.
+template <class Self, class T>
+class NumberColumn : public Column {
 public:
-    explicit IntColumn(char kind) : Column(kind) {}
+    explicit NumberColumn(char kind) : Column(kind) {}
+
+    void CopyValue(int row, const Column& src, int srcRow) override
+    {
+        static_cast<Self*>(this)->Set(row, static_cast<const Self&>(src).Get(srcRow));
+    }
+    bool SameValue(int row, const Column& other, int otherRow) const override
+    {
+        return static_cast<const Self*>(this)->Get(row) == static_cast<const Self&>(other).Get(otherRow);
+    }
+    void Committed() override
+    {
+        m_Loc[0] = m_NewLoc[0];
+        m_InFile = true;
+        m_Dirty = false;
+    }
+
+protected:
+    // Every row's value, read through Get.
+    std::vector<T> Values() const
+    {
+        std::vector<T> values((size_t)m_Rows);
+        for (int i = 0; i < m_Rows; ++i)
+            values[i] = static_cast<const Self*>(this)->Get(i);
+        return values;
+    }
+    // Leaves an unchanged stored group where it is; false when it must be
+    // written anew.
+    bool KeepStored(Sink& sink, std::string& entry);
+
+    const uint8_t* m_P = nullptr;
+    std::vector<T> m_Own;
+    bool m_Owned = false;
+};
+
+// 32-bit values: I, and F as bit patterns; read straight from the mapping.
+class IntColumn : public NumberColumn<IntColumn, int32_t> {
+public:
+    explicit IntColumn(char kind) : NumberColumn(kind) {}
     void Init(const CtxPtr& ctx, const Loc& loc, bool inFile);
 
     int32_t Get(int row) const
@@ -171,26 +211,19 @@ public:
 
     void InsertRows(int at, int count) override;
     void RemoveRows(int at, int count) override;
-    void CopyValue(int row, const Column& src, int srcRow) override;
-    bool SameValue(int row, const Column& other, int otherRow) const override;
     std::unique_ptr<Column> Detached() const override;
     void Detach() override;
     void Encode(Sink& sink, std::string& entry) override;
-    void Committed() override;
 
 private:
     void MakeOwned();
-    const uint8_t* m_P = nullptr;
     int m_Mode = 0;                 // width, or 116/132 for big-endian 16/32 bits
-    std::vector<int32_t> m_Own;
-    bool m_Owned = false;
-    std::string m_Encoded;
 };
 
 // 64-bit values: L, and D as bit patterns.
-class WideColumn : public Column {
+class WideColumn : public NumberColumn<WideColumn, int64_t> {
 public:
-    explicit WideColumn(char kind) : Column(kind) {}
+    explicit WideColumn(char kind) : NumberColumn(kind) {}
     void Init(const CtxPtr& ctx, const Loc& loc, bool inFile);
     int64_t Get(int row) const
     {
@@ -210,20 +243,13 @@ public:
 
     void InsertRows(int at, int count) override;
     void RemoveRows(int at, int count) override;
-    void CopyValue(int row, const Column& src, int srcRow) override;
-    bool SameValue(int row, const Column& other, int otherRow) const override;
     std::unique_ptr<Column> Detached() const override;
     void Detach() override;
     void Encode(Sink& sink, std::string& entry) override;
-    void Committed() override;
 
 private:
     void MakeOwned();
-    const uint8_t* m_P = nullptr;
     bool m_Swap = false;
-    std::vector<int64_t> m_Own;
-    bool m_Owned = false;
-    std::string m_Encoded;
 };
 
 // Strings (S, items end in a zero byte) and byte strings (B).
@@ -288,7 +314,7 @@ private:
     void Prepare() const;
     void FindMemo(int row, const uint8_t*& data, uint32_t& size) const;
     void MakeOwned();
-    void Compact();
+    void Compact();     // every item into a fresh arena, leaving the garbage behind
 
     // Lazily decoded file form.
     mutable std::atomic<bool> m_Ready{false};

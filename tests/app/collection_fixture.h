@@ -209,6 +209,23 @@ protected:
         return e.m_Elements[0].m_FirstVideo;
     }
 
+    // The edited record of a new pack of the movies, ready to save.
+    static CEditedRecord NewPackRecord(const char* name, const std::vector<int>& movies,
+                                       const char* mediaType = "DVD R1", const char* location = "")
+    {
+        CEditedRecord e;
+        e.m_StoreMode = kStoreNewPack;
+        e.m_IsPack = true;
+        e.m_PackName = name;
+        e.m_MediaTypeText = mediaType;
+        e.m_Location = location;
+        e.m_ElementCount = (int)movies.size();
+        e.m_Elements.resize(movies.size() + 1);
+        for (size_t i = 0; i < movies.size(); ++i)
+            e.m_Elements[i + 1].m_Ref = movies[i];
+        return e;
+    }
+
     int RecordOf(int movieRow) { return col::RowId(MovieRecordIndex[movieRow]); }
 
     std::string VideoCounts(int movieRow)

@@ -2,6 +2,7 @@
 // exact seed, the repair of an existing one, the record pass and its
 // counters, and every refusal.
 #include "tests/app/collection_fixture.h"
+#include "app/settings.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -251,7 +252,7 @@ TEST_F(CollectionTest, records_beyond_the_database_stop_with_the_outdated_messag
             std::string("The program must stop because your movie database is outdated.\n\nYour reelkeeping contains "
                         "some ") + r.kind +
             "s that are missing from this old database.\n\nPlease download the latest movie database from our "
-            "website:\n\n" + MakerWebSite;
+            "website:\n\n" + std::string(WebSiteAddress.utf8_str());
         EXPECT_EQ(S(message), expected) << r.tag;
         ASSERT_EQ(log.boxes.size(), 1u) << r.tag;
         EXPECT_EQ(log.boxes[0], "Fatal Error !|" + expected) << r.tag;
@@ -309,14 +310,7 @@ TEST_F(CollectionTest, damaged_references_and_loops_are_refused)
         ASSERT_EQ(Open(), CollectionOpenResult::Created) << r.tag;
         // One movie with a video and a pack of one element.
         AddVideo(3, "DVD R1");
-        CEditedRecord e;
-        e.m_StoreMode = kStoreNewPack;
-        e.m_IsPack = true;
-        e.m_PackName = "box";
-        e.m_MediaTypeText = "DVD R2";
-        e.m_ElementCount = 1;
-        e.m_Elements.resize(2);
-        e.m_Elements[1].m_Ref = 3;
+        CEditedRecord e = NewPackRecord("box", {3}, "DVD R2");
         ASSERT_TRUE(SaveVideoRecord(e));
         r.damage();
         ASSERT_TRUE(WorkingCopy.Commit());

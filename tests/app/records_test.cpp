@@ -176,15 +176,7 @@ TEST_F(BlockedTableTest, moved_record_takes_its_pack_elements_along)
 {
     // Records 1 and 2; movie 21 (record 2) is in a pack.
     AddCollectionItemRow(20);
-    CEditedRecord e;
-    e.m_StoreMode = kStoreNewPack;
-    e.m_IsPack = true;
-    e.m_PackName = "Box";
-    e.m_MediaTypeText = "DVD R1";
-    e.m_ElementCount = 2;
-    e.m_Elements.resize(3);
-    e.m_Elements[1].m_Ref = 21;
-    e.m_Elements[2].m_Ref = 22;
+    CEditedRecord e = NewPackRecord("Box", {21, 22});
     ASSERT_TRUE(SaveVideoRecord(e));
     ASSERT_EQ(RecordOf(21), 2);
     ASSERT_EQ(RecordOf(22), 3);
@@ -251,16 +243,7 @@ protected:
     // A new pack of the movies, media type given; returns its row.
     int NewPack(const char* name, std::vector<int> movies, const char* mediaType = "DVD R1", const char* location = "")
     {
-        CEditedRecord e;
-        e.m_StoreMode = kStoreNewPack;
-        e.m_IsPack = true;
-        e.m_PackName = name;
-        e.m_MediaTypeText = mediaType;
-        e.m_Location = location;
-        e.m_ElementCount = (int)movies.size();
-        e.m_Elements.resize(movies.size() + 1);
-        for (size_t i = 0; i < movies.size(); ++i)
-            e.m_Elements[i + 1].m_Ref = movies[i];
+        CEditedRecord e = NewPackRecord(name, movies, mediaType, location);
         EXPECT_TRUE(SaveVideoRecord(e));
         lastPack = e;
         return e.m_PackRow;

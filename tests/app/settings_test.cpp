@@ -462,6 +462,22 @@ TEST_F(Settings, a_failed_write_of_the_configuration_file_is_reported)
     EXPECT_NE(message.Find("Reelkeeper.conf"), wxNOT_FOUND) << message;
 }
 
+TEST_F(Settings, web_site_address_is_read_when_present_and_never_added)
+{
+    ASSERT_TRUE(ReadPortable(""));
+    EXPECT_EQ(WebSiteAddress, DefaultWebSiteAddress);
+    EXPECT_EQ(SettingsText.Find("site = "), wxNOT_FOUND);
+
+    ASSERT_TRUE(ReadPortable("site = http://127.0.0.1:8080/\n"));
+    EXPECT_EQ(WebSiteAddress, "http://127.0.0.1:8080/");
+
+    UseConfigStore();
+    fs::create_directories(m_Dir.file("config/Reelkeeper"));
+    WriteFile(m_Dir.file("config/Reelkeeper/Reelkeeper.conf"), "site=http://127.0.0.1:9/\n");
+    ASSERT_TRUE(ReadSettings(1280, 1024));
+    EXPECT_EQ(WebSiteAddress, "http://127.0.0.1:9/");
+}
+
 TEST_F(Settings, proxy_is_read_with_the_settings)
 {
     m_Platform->m_ProxyAddress = "http://proxy.example:3128";

@@ -2,6 +2,7 @@
 // stream, must be refused or read in full without a fault; a storage that
 // opens must also save, reload and take a commit.
 #include "storage/mk4.h"
+#include "tests/storage/dump.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -11,84 +12,13 @@
 
 namespace {
 
-class MemoryStream : public c4_Stream {
-public:
-    explicit MemoryStream(std::string bytes = std::string()) : m_Bytes(std::move(bytes)) {}
-    int Read(void* buffer, int length) override
-    {
-        size_t n = std::min(m_Bytes.size() - m_At, (size_t)length);
-        memcpy(buffer, m_Bytes.data() + m_At, n);
-        m_At += n;
-        return (int)n;
-    }
-    bool Write(const void* buffer, int length) override
-    {
-        m_Bytes.append((const char*)buffer, (size_t)length);
-        return true;
-    }
-    std::string m_Bytes;
-    size_t m_At = 0;
-};
-
 uint64_t g_Sink;
 
-void Walk(const c4_View& v, int depth)
-{
-    if (depth > 20)
-        return;
-    int rows = v.GetSize();
-    if (rows > 5000)
-        rows = 5000;
-    for (int c = 0; c < v.NumProperties(); ++c) {
-        c4_Property p = v.NthProperty(c);
-        for (int r = 0; r < rows; ++r) {
-            switch (p.Type()) {
-            case 'I': g_Sink += (uint32_t)c4_IntProp(p.Name())(v[r]); break;
-            case 'L': g_Sink += (uint64_t)c4_LongProp(p.Name())(v[r]); break;
-            case 'F': {
-                float x = c4_FloatProp(p.Name())(v[r]);
-                uint32_t bits;
-                memcpy(&bits, &x, 4);
-                g_Sink += bits;
-                break;
-            }
-            case 'D': {
-                double x = c4_DoubleProp(p.Name())(v[r]);
-                uint64_t bits;
-                memcpy(&bits, &x, 8);
-                g_Sink += bits;
-                break;
-            }
-            case 'S': g_Sink += strlen(c4_StringProp(p.Name())(v[r])); break;
-            case 'B': {
-                c4_Bytes b = c4_BytesProp(p.Name())(v[r]);
-                for (int i = 0; i < b.Size(); ++i)
-                    g_Sink += b.Contents()[i];
-                break;
-            }
-            default: Walk(c4_ViewProp(p.Name())(v[r]), depth + 1); break;
-            }
-        }
-    }
-}
-
+// Reads every value the way the tests' dumps do, at most 5000 rows a view
+// so that a huge declared row count cannot stall the run.
 void WalkStorage(c4_Storage& s)
 {
-    std::string desc = s.Description();
-    int depth = 0;
-    size_t start = 0;
-    for (size_t at = 0; at <= desc.size(); ++at) {
-        char c = at < desc.size() ? desc[at] : ',';
-        if (c == '[')
-            ++depth;
-        else if (c == ']')
-            --depth;
-        else if (c == ',' && depth == 0) {
-            std::string name = desc.substr(start, desc.find('[', start) - start);
-            start = at + 1;
-            Walk(s.View(name.c_str()), 0);
-        }
-    }
+    g_Sink += storagetest::Dump(s, 5000).size();
 }
 
 std::string TempPath()
@@ -106,14 +36,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     std::string bytes((const char*)data, size);
     {
-        MemoryStream in(bytes);
+        storagetest::StringStream in(bytes);
         c4_Storage s;
         if (s.LoadFrom(in)) {
             WalkStorage(s);
-            MemoryStream out;
+            storagetest::StringStream out;
             if (!s.SaveTo(out))
                 __builtin_trap();
-            MemoryStream again(out.m_Bytes);
+            storagetest::StringStream again(out.Bytes());
             c4_Storage back;
             if (!back.LoadFrom(again))
                 __builtin_trap();

@@ -118,6 +118,15 @@ public:
         return std::atoi(testsupport::ReadFile((m_Dir / "pid.txt").string()).c_str());
     }
 
+    // Starts the program on a movie database of five movies and four persons
+    // with these settings; returns the pid of its guard.
+    int StartOnSmallDatabase(const std::string& settings)
+    {
+        WriteDatabase(5, 4);
+        WriteSettings(settings);
+        return Start();
+    }
+
     std::string Environment() const
     {
         std::string home = (m_Dir / "home").string();
@@ -192,10 +201,9 @@ TEST(StartupProcess, an_outdated_database_names_the_missing_movies_and_ends)
 TEST(StartupProcess, the_main_window_opens_with_the_portable_title_and_a_second_instance_ends_silently)
 {
     Installation inst;
-    inst.WriteDatabase(5, 4);
     // Remembered rows beyond this small database fall back to the first.
-    inst.WriteSettings("auto = N\nmovies.item = 17191\nmovies.person = 453\nwidth = 300\nheight = 200\n");
-    int pid = inst.Start();
+    int pid =
+        inst.StartOnSmallDatabase("auto = N\nmovies.item = 17191\nmovies.person = 453\nwidth = 300\nheight = 200\n");
     ASSERT_GT(pid, 0);
     bool shown = WindowAppears("^Portable Reelkeeper Movie Database  v2\\.99\\.4$", 15);
     EXPECT_TRUE(shown) << testsupport::ReadFile((inst.dir() / "err.txt").string());
@@ -217,9 +225,7 @@ TEST(StartupProcess, the_main_window_opens_with_the_portable_title_and_a_second_
 TEST(StartupProcess, the_update_check_opens_its_window_when_auto_is_on)
 {
     Installation inst;
-    inst.WriteDatabase(5, 4);
-    inst.WriteSettings("auto = Y\n");
-    int pid = inst.Start();
+    int pid = inst.StartOnSmallDatabase("auto = Y\n");
     ASSERT_GT(pid, 0);
     EXPECT_TRUE(WindowAppears("^Checking for updates$", 15));
     Stop(pid);

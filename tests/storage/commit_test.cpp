@@ -99,6 +99,14 @@ void Seed(c4_Storage& s)
         Change(s, i * 7919);
 }
 
+// Writes a seeded storage to `path`; false when the commit fails.
+bool CommitSeeded(const std::string& path)
+{
+    c4_Storage s(path.c_str(), 1);
+    Seed(s);
+    return s.Commit();
+}
+
 } // namespace
 
 TEST(StorageCommit, many_commits_and_reopenings_read_back_every_change)
@@ -139,11 +147,7 @@ TEST(StorageCommit, unchanged_storage_commits_nothing)
 {
     TempDir dir;
     std::string path = dir.file("c.mk");
-    {
-        c4_Storage s(path.c_str(), 1);
-        Seed(s);
-        ASSERT_TRUE(s.Commit());
-    }
+    ASSERT_TRUE(CommitSeeded(path));
     std::string before = ReadFile(path);
     {
         c4_Storage s(path.c_str(), 1);
@@ -171,7 +175,7 @@ TEST(StorageCommit, second_commit_in_a_session_appends_and_first_state_space_is_
         v.Add(pN[4]);
         ASSERT_TRUE(s.Commit());
     }
-    EXPECT_EQ(Dump(*std::make_unique<c4_Storage>(path.c_str(), 0)), ReadFile(testsupport::DataPath("metakit/examples/two.mk.dump")));
+    EXPECT_EQ(storagetest::DumpFile(path, false), ReadFile(testsupport::DataPath("metakit/examples/two.mk.dump")));
     {
         c4_Storage s(path.c_str(), 1);
         c4_View v = s.GetAs("v[n:I]");
@@ -254,12 +258,12 @@ TEST(StorageCommit, commit_cut_short_at_any_byte_reopens_as_before_or_after)
     int cases = 0;
     for (unsigned seed : {11u, 23u, 37u, 51u, 77u, 91u}) {
         before = ReadFile(path);
-        std::string beforeDump = Dump(*std::make_unique<c4_Storage>(path.c_str(), 0));
+        std::string beforeDump = storagetest::DumpFile(path, false);
         bool ok = false;
         long long total = CutCommit(path, before, seed, -1, ok);
         ASSERT_TRUE(ok);
         std::string after = ReadFile(path);
-        std::string afterDump = Dump(*std::make_unique<c4_Storage>(path.c_str(), 0));
+        std::string afterDump = storagetest::DumpFile(path, false);
         ASSERT_NE(beforeDump, afterDump) << seed;
         long long step = total > 600 ? total / 300 : 1;
         for (long long k = 0; k <= total; k += (k < 64 || total - k < 64) ? 1 : step) {
@@ -327,11 +331,7 @@ TEST(StorageCommit, views_held_after_their_rows_are_removed_or_the_storage_relea
     std::string path = dir.file("held.mk");
     std::string wantDump;
     c4_View removed, released;
-    {
-        c4_Storage s(path.c_str(), 1);
-        Seed(s);
-        ASSERT_TRUE(s.Commit());
-    }
+    ASSERT_TRUE(CommitSeeded(path));
     {
         c4_Storage s(path.c_str(), 1);
         c4_View items = s.GetAs(kItems);
@@ -361,12 +361,8 @@ TEST(StorageCommit, restructuring_inside_sub_views_reaches_every_row)
 {
     TempDir dir;
     std::string path = dir.file("nested.mk");
-    {
-        c4_Storage s(path.c_str(), 1);
-        Seed(s);
-        ASSERT_TRUE(s.Commit());
-    }
-    std::string before = Dump(*std::make_unique<c4_Storage>(path.c_str(), 0));
+    ASSERT_TRUE(CommitSeeded(path));
+    std::string before = storagetest::DumpFile(path, false);
     {
         // a column added in the sub-view's description, and one added by
         // setting it on one row's sub-view

@@ -2,6 +2,7 @@
 // reference library's formatting.
 #include "tests/storage/dump.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace storagetest {
@@ -84,11 +85,12 @@ std::string Value(const c4_View& v, int row, const c4_Property& prop)
     }
 }
 
-void DumpView(const c4_View& v, const std::string& name, const std::string& indent, std::string& out)
+void DumpView(const c4_View& v, const std::string& name, const std::string& indent, int maxRows, std::string& out)
 {
     out += indent + "view\t" + name + "\t" + std::to_string(v.GetSize()) + "\t" + v.Describe() + "\n";
     int n = v.NumProperties();
-    for (int r = 0; r < v.GetSize(); ++r) {
+    int rows = std::min(v.GetSize(), maxRows);
+    for (int r = 0; r < rows; ++r) {
         out += indent + "row\t" + std::to_string(r);
         for (int c = 0; c < n; ++c)
             out += "\t" + Value(v, r, v.NthProperty(c));
@@ -99,36 +101,43 @@ void DumpView(const c4_View& v, const std::string& name, const std::string& inde
                 continue;
             c4_View sub = c4_ViewProp(p.Name())(v[r]);
             if (sub.GetSize() > 0)
-                DumpView(sub, p.Name(), indent + "  ", out);
+                DumpView(sub, p.Name(), indent + "  ", maxRows, out);
         }
     }
 }
 
 } // namespace
 
-std::string Dump(c4_Storage& storage)
+std::vector<std::string> TopFields(c4_Storage& storage)
 {
     std::string desc = storage.Description();
-    std::string out = "structure\t" + desc + "\n";
-    // top-level views in stored order: names run up to the first '['
-    size_t at = 0;
+    std::vector<std::string> fields;
     int depth = 0;
     size_t start = 0;
-    for (; at <= desc.size(); ++at) {
+    for (size_t at = 0; at <= desc.size(); ++at) {
         char c = at < desc.size() ? desc[at] : ',';
         if (c == '[')
             ++depth;
         else if (c == ']')
             --depth;
         else if (c == ',' && depth == 0) {
-            std::string field = desc.substr(start, at - start);
+            fields.push_back(desc.substr(start, at - start));
             start = at + 1;
-            size_t br = field.find('[');
-            if (br == std::string::npos)
-                continue;
-            std::string name = field.substr(0, br);
-            DumpView(storage.View(name.c_str()), name, "", out);
         }
+    }
+    return fields;
+}
+
+std::string Dump(c4_Storage& storage, int maxRows)
+{
+    std::string out = "structure\t" + std::string(storage.Description()) + "\n";
+    // top-level views in stored order: names run up to the first '['
+    for (const std::string& field : TopFields(storage)) {
+        size_t br = field.find('[');
+        if (br == std::string::npos)
+            continue;
+        std::string name = field.substr(0, br);
+        DumpView(storage.View(name.c_str()), name, "", maxRows, out);
     }
     return out;
 }

@@ -4,12 +4,17 @@
 
 #include "storage/mk4.h"
 
+#include <climits>
 #include <string>
+#include <vector>
 
 namespace storagetest {
 
-// The whole storage: structure line, then every view with its rows.
-std::string Dump(c4_Storage& storage);
+// The whole storage: structure line, then every view with its rows (at most
+// `maxRows` of each view, for callers that must bound their work).
+std::string Dump(c4_Storage& storage, int maxRows = INT_MAX);
+// The top-level fields of a storage's structure ("v[n:I]", ...) in stored order.
+std::vector<std::string> TopFields(c4_Storage& storage);
 // Reads a storage from a file (mode 0) or a stream file and dumps it; on a
 // refused file the text starts with "refused: ".
 std::string DumpFile(const std::string& path, bool stream);

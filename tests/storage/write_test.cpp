@@ -155,24 +155,12 @@ TEST(StorageWrite, reference_files_save_to_their_reference_streams)
 // Copies every view of one storage into another, row by row.
 void CopyInto(c4_Storage& from, c4_Storage& to)
 {
-    std::string desc = from.Description();
-    int depth = 0;
-    size_t start = 0;
-    for (size_t at = 0; at <= desc.size(); ++at) {
-        char c = at < desc.size() ? desc[at] : ',';
-        if (c == '[')
-            ++depth;
-        else if (c == ']')
-            --depth;
-        else if (c == ',' && depth == 0) {
-            std::string field = desc.substr(start, at - start);
-            start = at + 1;
-            std::string name = field.substr(0, field.find('['));
-            c4_View src = from.View(name.c_str());
-            c4_View dst = to.GetAs(field.c_str());
-            for (int r = 0; r < src.GetSize(); ++r)
-                dst.Add(src[r]);
-        }
+    for (const std::string& field : storagetest::TopFields(from)) {
+        std::string name = field.substr(0, field.find('['));
+        c4_View src = from.View(name.c_str());
+        c4_View dst = to.GetAs(field.c_str());
+        for (int r = 0; r < src.GetSize(); ++r)
+            dst.Add(src[r]);
     }
 }
 

@@ -338,9 +338,21 @@ void WriteWordIndex(const std::vector<std::vector<std::vector<std::string>>>& se
 
 int SizeOf(size_t n) { return static_cast<int>(n); }
 
-} // namespace
+// The videos in row order, grouped by movie: both databases number them so,
+// and the price lists line up with the video rows.
+std::vector<int> VideoOrder(const Database& db)
+{
+    std::vector<int> order(db.videos.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return db.videos[a].movie < db.videos[b].movie; });
+    return order;
+}
 
-bool WriteMovieDatabase(const Database& db, const std::string& path, std::string* error)
+// Writes a database file afresh at path (an old file there is removed, not
+// reused): fill stores the views, and the file is committed after it.
+bool WriteFresh(const Database& db, const std::string& path, std::string* error,
+                void (*fill)(const Database&, c4_Storage&))
 {
     storage_rules::Install();
     std::remove(path.c_str());
@@ -350,6 +362,17 @@ bool WriteMovieDatabase(const Database& db, const std::string& path, std::string
             *error = std::string("cannot create ") + path + ": " + storage.ErrorText();
         return false;
     }
+    fill(db, storage);
+    if (!storage.Commit()) {
+        if (error)
+            *error = std::string("cannot write ") + path + ": " + storage.ErrorText();
+        return false;
+    }
+    return true;
+}
+
+void FillMovieDatabase(const Database& db, c4_Storage& storage)
+{
     c4_View v[schema::kDatabaseViewCount];
     BindDatabaseLayout(storage, v);
     c4_View& info = v[0];
@@ -445,10 +468,7 @@ bool WriteMovieDatabase(const Database& db, const std::string& path, std::string
     }
 
     // Videos: rows grouped by movie.
-    std::vector<int> videoOrder(db.videos.size());
-    std::iota(videoOrder.begin(), videoOrder.end(), 0);
-    std::stable_sort(videoOrder.begin(), videoOrder.end(),
-                     [&](int a, int b) { return db.videos[a].movie < db.videos[b].movie; });
+    const std::vector<int> videoOrder = VideoOrder(db);
     const int videoRows = SizeOf(db.videos.size()) + 1;
     std::vector<int> firstVideo(movieRows, 0), videoNext(videoRows, 0);
     const std::vector<int> mediaRank = ChainRank(db.mediaTypes.texts);
@@ -711,25 +731,10 @@ bool WriteMovieDatabase(const Database& db, const std::string& path, std::string
         col::NextOfMovie(row) = linkNextOfMovie[r];
         col::NextOfPack(row) = linkNextOfPack[r];
     }
-
-    if (!storage.Commit()) {
-        if (error)
-            *error = std::string("cannot write ") + path + ": " + storage.ErrorText();
-        return false;
-    }
-    return true;
 }
 
-bool WritePriceDatabase(const Database& db, const std::string& path, std::string* error)
+void FillPriceDatabase(const Database& db, c4_Storage& storage)
 {
-    storage_rules::Install();
-    std::remove(path.c_str());
-    c4_Storage storage(path.c_str(), 1);
-    if (!storage.IsValid()) {
-        if (error)
-            *error = std::string("cannot create ") + path + ": " + storage.ErrorText();
-        return false;
-    }
     c4_View info = storage.GetAs(schema::PriceViewDescription(0));
     c4_View root = storage.GetAs(schema::PriceViewDescription(1));
     info.SetSize(1);
@@ -738,10 +743,7 @@ bool WritePriceDatabase(const Database& db, const std::string& path, std::string
 
     // The same row numbering as the movie database: videos grouped by movie,
     // pack editions in pack order.
-    std::vector<int> videoOrder(db.videos.size());
-    std::iota(videoOrder.begin(), videoOrder.end(), 0);
-    std::stable_sort(videoOrder.begin(), videoOrder.end(),
-                     [&](int a, int b) { return db.videos[a].movie < db.videos[b].movie; });
+    const std::vector<int> videoOrder = VideoOrder(db);
     std::vector<const EditionData*> packEditions;
     std::vector<int> editionPack;
     for (size_t p = 0; p < db.packs.size(); ++p) {
@@ -750,23 +752,22 @@ bool WritePriceDatabase(const Database& db, const std::string& path, std::string
             editionPack.push_back(static_cast<int>(p) + 1);
         }
     }
+    std::vector<const EditionData*> videoEditions;
+    for (int v : videoOrder)
+        videoEditions.push_back(&db.videos[v]);
+    // One shop's price list; row 0 stays empty.
+    auto writePrices = [](c4_View prices, const std::vector<const EditionData*>& editions, int shop) {
+        prices.SetSize(SizeOf(editions.size()) + 1);
+        for (size_t i = 0; i < editions.size(); ++i) {
+            const EditionData& e = *editions[i];
+            c4_RowRef row = prices[SizeOf(i) + 1];
+            col::PriceKey(row) = (shop == 1 ? e.key1 : e.key2).c_str();
+            col::PriceCents(row) = shop == 1 ? e.price1 : e.price2;
+        }
+    };
     for (int shop = 1; shop <= 2; ++shop) {
-        c4_View videoPrices = col::VideoPriceList(root[shop]);
-        c4_View packPrices = col::PackPriceList(root[shop]);
-        videoPrices.SetSize(SizeOf(videoOrder.size()) + 1);
-        for (size_t i = 0; i < videoOrder.size(); ++i) {
-            const EditionData& e = db.videos[videoOrder[i]];
-            c4_RowRef row = videoPrices[SizeOf(i) + 1];
-            col::PriceKey(row) = (shop == 1 ? e.key1 : e.key2).c_str();
-            col::PriceCents(row) = shop == 1 ? e.price1 : e.price2;
-        }
-        packPrices.SetSize(SizeOf(packEditions.size()) + 1);
-        for (size_t i = 0; i < packEditions.size(); ++i) {
-            const EditionData& e = *packEditions[i];
-            c4_RowRef row = packPrices[SizeOf(i) + 1];
-            col::PriceKey(row) = (shop == 1 ? e.key1 : e.key2).c_str();
-            col::PriceCents(row) = shop == 1 ? e.price1 : e.price2;
-        }
+        writePrices(col::VideoPriceList(root[shop]), videoEditions, shop);
+        writePrices(col::PackPriceList(root[shop]), packEditions, shop);
     }
 
     // Offers: every priced video, then every priced pack edition (one row
@@ -787,8 +788,8 @@ bool WritePriceDatabase(const Database& db, const std::string& path, std::string
         default: return 0;
         }
     };
-    for (size_t i = 0; i < videoOrder.size(); ++i) {
-        const EditionData& e = db.videos[videoOrder[i]];
+    for (size_t i = 0; i < videoEditions.size(); ++i) {
+        const EditionData& e = *videoEditions[i];
         const int price = best(e);
         if (price <= 0)
             continue;
@@ -810,12 +811,18 @@ bool WritePriceDatabase(const Database& db, const std::string& path, std::string
         }
     }
 
-    if (!storage.Commit()) {
-        if (error)
-            *error = std::string("cannot write ") + path + ": " + storage.ErrorText();
-        return false;
-    }
-    return true;
+}
+
+} // namespace
+
+bool WriteMovieDatabase(const Database& db, const std::string& path, std::string* error)
+{
+    return WriteFresh(db, path, error, FillMovieDatabase);
+}
+
+bool WritePriceDatabase(const Database& db, const std::string& path, std::string* error)
+{
+    return WriteFresh(db, path, error, FillPriceDatabase);
 }
 
 } // namespace tools
