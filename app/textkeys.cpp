@@ -363,6 +363,8 @@ wxString ToWx(const std::string& bytes)
     return out;
 }
 
+wxString ToWx(const char* bytes) { return bytes ? wxString(bytes, wxConvISO8859_1) : wxString(); }
+
 std::string FromWx(const wxString& text)
 {
     std::string out;

@@ -67,6 +67,8 @@ int CompareKeyToTitle(const std::string& key, const std::string& title);
 
 // The stored bytes as a wxString and back (characters above 0xFF become '?').
 wxString ToWx(const std::string& bytes);
+// The same for a string column's value as the storage library gives it.
+wxString ToWx(const char* bytes);
 std::string FromWx(const wxString& text);
 
 } // namespace latin1

@@ -2,6 +2,7 @@
 #include "pages/page_common.h"
 
 #include "app/skin.h"
+#include "app/textkeys.h"
 
 #include <wx/dc.h>
 #include <wx/font.h>
@@ -14,7 +15,7 @@ void DrawPageTitle(wxDC& dc, const wxString& title, int x, int y)
     wxColour text(255, 255, 255), shadow(60, 60, 60);
     if (ActiveSkin.GetSize() > 0) {
         c4_RowRef row = ActiveSkin[0];
-        face = StoredText(col::Text(row));
+        face = latin1::ToWx(col::Text(row));
         size = col::SkinFontSize(row);
         weight = col::SkinFontWeight(row);
         text = wxColour(col::SkinTextRed(row), col::SkinTextGreen(row), col::SkinTextBlue(row));
@@ -31,5 +32,3 @@ void DrawPageTitle(wxDC& dc, const wxString& title, int x, int y)
     dc.SetTextForeground(text);
     dc.DrawText(title, x, y);
 }
-
-wxString StoredText(const char* text) { return wxString(text ? text : "", wxConvISO8859_1); }

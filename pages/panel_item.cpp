@@ -39,7 +39,7 @@ void CPanelItem::ShowMovie(int row)
     m_TitleLine.clear();
     CurrentSeriesId = 0;
     if (InRange(row, MovieTable.GetSize())) {
-        m_TitleLine = DisplayTitle(StoredText(col::Title(MovieTable[row])));
+        m_TitleLine = DisplayTitle(latin1::ToWx(col::Title(MovieTable[row])));
         int year = col::Year(MovieTable[row]);
         m_TitleLine += " (" + FormatNumberOrUnknown(year) + ")";
         CurrentSeriesId = col::SeriesId(MovieTable[row]);

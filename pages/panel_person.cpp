@@ -3,6 +3,7 @@
 
 #include "app/schema.h"
 #include "app/settings.h"
+#include "app/textkeys.h"
 #include "pages/page_common.h"
 #include "search/grid.h"
 #include "ui/globals.h"
@@ -34,7 +35,7 @@ void CPanelPerson::ShowPerson(int row)
     CurrentPerson = row;
     m_TitleLine.clear();
     if (InRange(row, PersonTable.GetSize()))
-        m_TitleLine = StoredText(col::Text(PersonTable[row]));
+        m_TitleLine = latin1::ToWx(col::Text(PersonTable[row]));
     Refresh();
 }
 

@@ -195,7 +195,7 @@ void CPanelMessage::OnNo()
         wxString title;
         int movie = editor->m_ElementMovieRow;
         if (InRange(movie, MovieTable.GetSize())) {
-            title = DisplayTitle(wxString(static_cast<const char*>(col::Title(MovieTable[movie])), wxConvISO8859_1)) +
+            title = DisplayTitle(latin1::ToWx(col::Title(MovieTable[movie]))) +
                     " (" + FormatNumberOrUnknown(col::Year(MovieTable[movie])) + ")";
         }
         editor->RemoveElementFromPack(7);
