@@ -498,3 +498,20 @@ void CScrollbar::NotifyDragEnd()
     if (m_ScrollTarget)
         m_ScrollTarget->ThumbDragEnded();
 }
+
+void CScrollbar::MenuWheel(int notches)
+{
+    if (notches == 0)
+        return;
+    m_Step = -notches;
+    m_Action = m_Step < 1 ? ScrollLineUp : ScrollLineDown;
+    StartAction();
+}
+
+void CScrollbar::EditorWheel(int notches)
+{
+    const int64_t moved = static_cast<int64_t>(m_Position) - static_cast<int64_t>(notches) * 10;
+    const int position = static_cast<int>(std::clamp<int64_t>(moved, 0, m_Maths.m_MaxPosition));
+    MoveContent(position);
+    SetThumbPosition(position);
+}

@@ -74,6 +74,12 @@ public:
     void Stop();
     // The end of a thumb drag: the owner is told (ThumbDragEnded).
     void NotifyDragEnd();
+    // The wheel while the pop-up menu is shown (menu form): a step of minus
+    // the notches, so that a notch moves the menu nine pixels.
+    void MenuWheel(int notches);
+    // The wheel over the video editor (editor form): 10 pixels a notch, up
+    // for a notch away from the user, at once.
+    void EditorWheel(int notches);
 
     int ThumbPosition() const { return m_Position; }
     int MaxPosition() const { return m_Maths.m_MaxPosition; }

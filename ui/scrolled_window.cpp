@@ -91,7 +91,7 @@ void CScrolledWindow::OnServingTimer(wxTimerEvent&)
         RunServingStep();
 }
 
-void CScrolledWindow::EndServing()
+void CScrolledWindow::EndServing(bool handOver)
 {
     m_ServingTimer.Stop();
     m_ServingActive = false;
@@ -100,6 +100,8 @@ void CScrolledWindow::EndServing()
     const ScrollRequest* current = ScrollRequestQueue.CurrentRequest();
     if (current && current->window == this)
         ScrollRequestQueue.FreeCurrent();
+    if (!handOver)
+        return;
     if (CScrolledWindow* next = ScrollRequestQueue.StartNext())
         next->SmoothScroll();
 }
@@ -113,9 +115,7 @@ int CScrolledWindow::Host::HostHighlight() const { return m_Window.ScrollHighlig
 void CScrolledWindow::Host::HostScrollTo(int position)
 {
     m_Window.m_Scrollbar->SetThumbPosition(position);
-    m_Window.Update();
-    if (m_Window.m_Scrollbar->IsShown())
-        m_Window.m_Scrollbar->Update();
+    m_Window.Update(); // the bar too: it is a child of the window
 }
 
 void CScrolledWindow::Host::HostMoveHighlight(int from, int to)

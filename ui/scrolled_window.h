@@ -109,10 +109,14 @@ protected:
     // pause it returns (milliseconds; 0 lets the event loop run first) until
     // it returns SmoothScrollServing::Ended. Replaces any steps running.
     void RunServing(std::function<int()> step);
-    // Ends the serving of this window's request (step 6): frees the slot,
-    // stops the steps, and serves the next queued request, if any. For
-    // overrides of SmoothScroll; the base calls it itself.
-    void EndServing();
+    // Ends the serving of this window's request: stops the steps, frees the
+    // slot while it is still this window's, and, with `handOver`, serves the
+    // lowest queued request, if any. A step returning Ended ends this way
+    // with the hand-over; an override that must end without it (the grid
+    // when its editor refuses the move) calls EndServing(false) itself and
+    // then returns Ended. A step may also free the slot earlier
+    // (ScrollRequestQueue.FreeCurrent()) and go on with work that needs none.
+    void EndServing(bool handOver = true);
     // The keyboard requests of a combo box's pop-down list move its
     // highlight (see ScrollHost); -1: this window has none.
     virtual int ScrollHighlight() const { return -1; }

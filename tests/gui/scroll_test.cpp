@@ -4,6 +4,7 @@
 // end, paging up to the pointer, and the wheel that scrolls only a window
 // whose bar is shown.
 #include "app/startup.h"
+#include "ui/context_menu.h"
 #include "ui/globals.h"
 #include "ui/scrollbar.h"
 #include "ui/scrolled_window.h"
@@ -22,6 +23,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -439,6 +441,171 @@ TEST_F(ScrollWindowTest, a_window_destroyed_while_served_leaves_the_queue_to_the
     for (int i = 0; i < ScrollQueue::SlotCount; ++i)
         EXPECT_TRUE(ScrollRequestQueue.Slot(i).IsFree()) << "slot " << i;
     EXPECT_EQ(second->m_FirstRow, 1) << "the queued line down ran once the first window went";
+}
+
+// A pop-down list of an edited combo box: the keys move its highlight.
+class CHighlightList : public CRowList {
+public:
+    using CRowList::CRowList;
+    int ScrollHighlight() const override { return m_Highlight; }
+    void MoveScrollHighlight(int from, int to) override
+    {
+        m_Highlight = to;
+        m_DrawnFirstRow = -999;
+        Draw();
+    }
+    int m_Highlight = 0;
+};
+
+TEST_F(ScrollWindowTest, keys_on_a_combos_list_move_its_highlight_and_keep_it_third_on_the_page)
+{
+    auto* list = new CHighlightList(m_Panel, 50);
+    list->LayOut(10, 10, 300, 202);
+    PumpFor(30);
+    for (int i = 0; i < 12; ++i) {
+        RequestKeyScroll(list, ScrollLineDown);
+        ReleaseKeyScroll(ScrollLineDown);
+        ASSERT_TRUE(PumpUntil([] { return ScrollRequestQueue.IsIdle(); }));
+    }
+    EXPECT_EQ(list->m_Highlight, 12);
+    EXPECT_EQ(list->m_FirstRow, 10);
+    RequestKeyScroll(list, ScrollEnd);
+    ReleaseKeyScroll(ScrollEnd);
+    ASSERT_TRUE(PumpUntil([] { return ScrollRequestQueue.IsIdle(); }));
+    EXPECT_EQ(list->m_Highlight, 49);
+    EXPECT_EQ(list->m_FirstRow, 40);
+    RequestKeyScroll(list, ScrollHome);
+    ReleaseKeyScroll(ScrollHome);
+    ASSERT_TRUE(PumpUntil([] { return ScrollRequestQueue.IsIdle(); }));
+    EXPECT_EQ(list->m_Highlight, 0);
+    EXPECT_EQ(list->m_FirstRow, 0);
+}
+
+// A window that serves requests itself, as the grid does: its own steps
+// through RunServing, ending with or without the hand-over.
+class COwnServingList : public CRowList {
+public:
+    using CRowList::CRowList;
+    void SmoothScroll() override
+    {
+        const ScrollRequest* request = ScrollRequestQueue.CurrentRequest();
+        m_Codes.push_back(request ? request->code : 0);
+        m_Step = 0;
+        RunServing([this] {
+            if (++m_Step < 3) {
+                ScrollToRow(m_FirstRow + 1);
+                return 5;
+            }
+            if (m_RefuseHandOver)
+                EndServing(false);
+            return SmoothScrollServing::Ended;
+        });
+    }
+    std::vector<int> m_Codes;
+    int m_Step = 0;
+    bool m_RefuseHandOver = false;
+};
+
+TEST_F(ScrollWindowTest, an_override_serves_with_its_own_timed_steps_and_hands_over)
+{
+    auto* list = new COwnServingList(m_Panel, 100);
+    list->LayOut(10, 10, 300, 202);
+    PumpFor(30);
+    EXPECT_EQ(RequestCellScroll(list, 7), ScrollRequestResult::Started);
+    EXPECT_EQ(list->m_FirstRow, 1) << "the first step runs at once";
+    EXPECT_EQ(RequestKeyScroll(list, ScrollEnd), ScrollRequestResult::Queued);
+    ASSERT_TRUE(PumpUntil([] { return ScrollRequestQueue.IsIdle(); }));
+    EXPECT_EQ(list->m_Codes, (std::vector<int>{7, ScrollEnd})) << "the queued request followed";
+    EXPECT_EQ(list->m_FirstRow, 4);
+
+    list->m_RefuseHandOver = true;
+    list->m_Codes.clear();
+    RequestKeyScroll(list, ScrollLineDown);
+    RequestKeyScroll(list, ScrollLineUp);
+    ASSERT_TRUE(PumpUntil([] { return ScrollRequestQueue.IsIdle(); }));
+    EXPECT_EQ(list->m_Codes, (std::vector<int>{ScrollLineDown})) << "ended without a hand-over";
+    EXPECT_FALSE(ScrollRequestQueue.Slot(1).IsFree()) << "the queued request waits";
+    ScrollRequestQueue.Clear();
+}
+
+TEST_F(ScrollWindowTest, the_editor_bar_moves_the_editor_27_pixels_a_step_while_held)
+{
+    // The editor form: a tall editor in a short host, the bar beside it.
+    auto* host = new wxWindow(m_Panel, wxID_ANY, wxPoint(10, 10), wxSize(300, 300));
+    auto* editor = new wxWindow(host, wxID_ANY, wxPoint(0, 0), wxSize(280, 1500));
+    auto* bar = new CScrollbar(m_Panel, editor);
+    bar->m_LineHeight = 1;
+    bar->SetSize(312, 10, 17, 300);
+    bar->SetBarHeight(300);
+    bar->SetScrollbar(0, 300, 1500);
+    m_Panel->SetSize(m_Frame->GetClientSize());
+    PumpFor(50);
+    wxUIActionSimulator sim;
+    sim.MouseMove(bar->ClientToScreen(wxPoint(8, bar->m_Maths.DownButtonTop() + 9)));
+    PumpFor(30);
+    sim.MouseDown();
+    ASSERT_TRUE(PumpUntil([bar] { return bar->ThumbPosition() > 27; })) << "a held button goes on stepping";
+    sim.MouseUp();
+    PumpFor(100);
+    const int position = bar->ThumbPosition();
+    EXPECT_EQ(position % 27, 0) << "a step of nine sub-steps ends before the stepping stops";
+    EXPECT_EQ(editor->GetPosition().y, -position);
+    EXPECT_EQ(editor->GetSize(), wxSize(280, 1500)) << "the editor keeps its size";
+    EXPECT_FALSE(bar->m_DownPressed);
+    PumpFor(100);
+    EXPECT_EQ(bar->ThumbPosition(), position);
+    EXPECT_TRUE(ScrollRequestQueue.IsIdle()) << "the editor's bar makes no scroll request";
+
+    // The wheel: 10 pixels a notch, limited to the ends.
+    bar->EditorWheel(1);
+    EXPECT_EQ(bar->ThumbPosition(), position - 10);
+    EXPECT_EQ(editor->GetPosition().y, -(position - 10));
+    bar->EditorWheel(1000);
+    EXPECT_EQ(bar->ThumbPosition(), 0);
+    bar->EditorWheel(-1000);
+    EXPECT_EQ(bar->ThumbPosition(), bar->MaxPosition());
+}
+
+TEST_F(ScrollWindowTest, the_menu_bar_steps_once_per_press_and_shows_its_arrow_released)
+{
+    auto* menu = new CContextMenu(m_Frame);
+    menu->SetSize(200, 100, 220, 300);
+    auto* bar = new CScrollbar(menu);
+    std::vector<int> offsets;
+    bar->m_MoveContent = [&offsets](int offset) { offsets.push_back(offset); };
+    bar->SetSize(200, 0, 17, 300);
+    bar->SetBarHeight(300);
+    bar->SetScrollbar(100, 300, 900);
+    menu->Show();
+    PumpUntil([menu] { return menu->IsShownOnScreen(); });
+    PumpFor(50);
+
+    wxUIActionSimulator sim;
+    const wxPoint up = bar->ClientToScreen(wxPoint(8, 9));
+    sim.MouseMove(up);
+    PumpFor(30);
+    sim.MouseDown();
+    PumpFor(30);
+    EXPECT_TRUE(bar->m_UpPressed);
+    EXPECT_EQ(ScreenPixel(up + wxPoint(-5, 5)), *wxWHITE) << "drawn pressed";
+    PumpFor(100);
+    sim.MouseUp();
+    PumpFor(60);
+    EXPECT_EQ(bar->ThumbPosition(), 73) << "one step: nine sub-steps of 3 pixels, held or not";
+    ASSERT_EQ(offsets.size(), 9u);
+    EXPECT_EQ(offsets.back(), -73);
+    EXPECT_FALSE(bar->m_UpPressed) << "the arrow is drawn released after the release";
+    bar->Update();
+    PumpFor(20);
+    EXPECT_NE(ScreenPixel(up + wxPoint(-5, 5)), *wxWHITE);
+
+    // A wheel notch away from the user moves the menu nine pixels up.
+    bar->MenuWheel(1);
+    PumpFor(60);
+    EXPECT_EQ(bar->ThumbPosition(), 64);
+    EXPECT_TRUE(ScrollRequestQueue.IsIdle());
+    menu->Hide();
+    menu->Destroy();
 }
 
 } // namespace
