@@ -107,7 +107,7 @@ void CScrolledWindow::EndServing(bool handOver)
 }
 
 int CScrolledWindow::Host::HostFirstRow() const { return m_Window.m_FirstRow; }
-int CScrolledWindow::Host::HostRowCount() const { return m_Window.m_RowCount; }
+int CScrolledWindow::Host::HostRowCount() const { return m_Window.ScrollLineCount(); }
 int CScrolledWindow::Host::HostRowsPerPage() const { return m_Window.m_RowsPerPage; }
 int CScrolledWindow::Host::HostRowHeight() const { return std::max(m_Window.m_RowHeight, 1); }
 int CScrolledWindow::Host::HostHighlight() const { return m_Window.ScrollHighlight(); }
@@ -143,7 +143,7 @@ void CScrolledWindow::LayoutScrollbar(int visibleHeight)
     const int visible = visibleHeight >= 0 ? visibleHeight
                         : m_RowsPerPage > 0 ? m_RowsPerPage * std::max(m_RowHeight, 1)
                                             : m_ClientHeight;
-    const int64_t total64 = static_cast<int64_t>(std::max(m_RowCount, 0)) * std::max(m_RowHeight, 1);
+    const int64_t total64 = static_cast<int64_t>(std::max(ScrollLineCount(), 0)) * std::max(m_RowHeight, 1);
     const int total = static_cast<int>(std::min<int64_t>(total64, INT_MAX));
     const bool show = total > visible;
     m_Scrollbar->m_LineHeight = std::max(m_RowHeight, 1);
@@ -164,7 +164,7 @@ void CScrolledWindow::LayoutScrollbar(int visibleHeight)
 
 void CScrolledWindow::ScrollToRow(int row)
 {
-    int first = ClampFirstRow(row, m_RowsPerPage, m_RowCount);
+    int first = ClampFirstRow(row, m_RowsPerPage, ScrollLineCount());
     if (IsScrollbarShown()) {
         m_Scrollbar->SetThumbPosition(static_cast<int>(
             std::min<int64_t>(static_cast<int64_t>(first) * std::max(m_RowHeight, 1), INT_MAX)));
@@ -199,7 +199,7 @@ void CScrolledWindow::DrawChangedRows(const std::function<void(wxDC& dc, int row
         Refresh(false);
         return;
     }
-    const BackBufferPlan plan = PlanBackBuffer(m_DrawnFirstRow, m_FirstRow, m_BufferRows, m_RowCount);
+    const BackBufferPlan plan = PlanBackBuffer(m_DrawnFirstRow, m_FirstRow, m_BufferRows, ScrollLineCount());
     if (!plan.changed) {
         Refresh(false);
         return;

@@ -61,6 +61,11 @@ public:
     // The end of a thumb drag on this window's bar (the grid requests its
     // missing pictures). Nothing in the base.
     virtual void ThumbDragEnded() {}
+    // The number of lines the window scrolls through: m_RowCount in the
+    // base; a window of several cells a line (the grid, whose m_RowCount
+    // counts cells) gives its number of lines. The bar's extent, the clamps
+    // and the back buffer's rows count lines.
+    virtual int ScrollLineCount() const { return m_RowCount; }
 
     // Places the bar at the right edge (x = width - 18, y = 1, 17 wide,
     // height - 2 high), shown only when the rows do not fit in
