@@ -1,7 +1,9 @@
 // The GUI thread's cost of one step of the smooth-scroll animation on a
-// scrolled list of 500,000 rows (target: under 2 ms), on a real window:
-// moving the thumb, redrawing what came into view into the back buffer, and
-// painting the window at once, as every one of the 200 steps does.
+// scrolled list of 500,000 rows (target: under 2 ms), on a real window of
+// 800 x 600 (30 rows of text a page): moving the thumb, redrawing what came
+// into view into the back buffer, and, for the step before a pause,
+// painting the window at once. The worst step is one of an End, where each
+// step crosses 2,500 rows and the whole page is drawn anew.
 //
 // Needs a display: DISPLAY=:N build/bench/scroll_ui
 #include "ui/scrollbar.h"
@@ -54,11 +56,13 @@ public:
             ++m_RowsDrawn;
         });
     }
-    // One animation step: the thumb to the position, and the window painted now.
-    void Step(int position)
+    // One animation step: the thumb to the position, and, when the step
+    // ends a run of steps (a pause follows), the window painted now.
+    void Step(int position, bool paint = true)
     {
         m_Scrollbar->SetThumbPosition(position);
-        Update();
+        if (paint)
+            Update();
     }
     long m_RowsDrawn = 0;
 };
@@ -74,17 +78,31 @@ void Pump()
     }
 }
 
-// A step inside one row: only the pixel offset changes and the buffer is
-// painted at it.
+// A step inside one row, in a run of steps: only the pixel offset changes.
 void BM_StepInsideRow(benchmark::State& state)
 {
     List->Step(250000 * 20);
     int i = 0;
     for (auto _ : state)
-        List->Step(250000 * 20 + (++i % 19));
+        List->Step(250000 * 20 + (++i % 19), false);
     Pump();
 }
 BENCHMARK(BM_StepInsideRow)->Unit(benchmark::kMillisecond);
+
+// The longest run of steps of a one-row scroll: 199 steps inside the row,
+// the step onto the next row and the paint before the 10 ms pause.
+void BM_RunOfStepsOfALineDown(benchmark::State& state)
+{
+    int row = 1000;
+    for (auto _ : state) {
+        if (++row > Rows - 100)
+            row = 1000;
+        for (int i = 0; i < ScrollAnimation::StepCount; ++i)
+            List->Step(ScrollAnimation::PositionAt((row - 1) * 20, row * 20, i), i == ScrollAnimation::StepCount - 1);
+    }
+    Pump();
+}
+BENCHMARK(BM_RunOfStepsOfALineDown)->Unit(benchmark::kMillisecond);
 
 // A step onto the next row: the rows still valid are copied, one row is
 // drawn, and the window painted.

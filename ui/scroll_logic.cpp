@@ -301,10 +301,12 @@ int SmoothScrollServing::Run()
                 if (m_Host.HostFirstRow() != before) {
                     if (m_Animation.IsDone())
                         m_State = State::AfterAnimation;
+                    m_Host.HostPaintNow();
                     return RowPause;
                 }
             }
             // The last step moved no row: one turn of the event loop.
+            m_Host.HostPaintNow();
             m_State = State::AfterAnimation;
             return 0;
 

@@ -168,8 +168,10 @@ public:
     virtual int HostRowsPerPage() const = 0;
     virtual int HostRowHeight() const = 0;
     // Moves the thumb to the pixel position (which sets the first row and
-    // the pixel offset and draws what came into view) and repaints at once.
+    // the pixel offset and draws what came into view into the back buffer).
     virtual void HostScrollTo(int position) = 0;
+    // Paints the window now, at the end of a run of steps.
+    virtual void HostPaintNow() = 0;
     // The pop-down list of the combo box being edited: keyboard requests move
     // its highlighted entry. -1 for every other window.
     virtual int HostHighlight() const { return -1; }
@@ -191,9 +193,11 @@ public:
 //   2. the target is limited to the list;
 //   3. a target equal to the first row: a pause of 20 ms, then the end (or,
 //      for a held key on a combo's list, on to 5);
-//   4. 200 steps, each moving the thumb and repainting, with a pause of
-//      10 ms after every step that changed the first row, then one turn of
-//      the event loop;
+//   4. 200 steps, each moving the thumb, with a pause of 10 ms after every
+//      step that changed the first row, then one turn of the event loop;
+//      the window is painted before each pause (steps between two pauses
+//      follow one another at once, so painting each of them would only
+//      hold up the event loop with frames no one sees);
 //   5. back to 1 while the slot's repeat flag is set or notches wait;
 //   6. the slot is freed.
 class SmoothScrollServing {

@@ -115,6 +115,10 @@ int CScrolledWindow::Host::HostHighlight() const { return m_Window.ScrollHighlig
 void CScrolledWindow::Host::HostScrollTo(int position)
 {
     m_Window.m_Scrollbar->SetThumbPosition(position);
+}
+
+void CScrolledWindow::Host::HostPaintNow()
+{
     m_Window.Update(); // the bar too: it is a child of the window
 }
 

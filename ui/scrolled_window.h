@@ -140,6 +140,7 @@ private:
         int HostRowsPerPage() const override;
         int HostRowHeight() const override;
         void HostScrollTo(int position) override;
+        void HostPaintNow() override;
         int HostHighlight() const override;
         void HostMoveHighlight(int from, int to) override;
 

@@ -268,14 +268,16 @@ TEST_F(ScrollWindowTest, a_held_down_key_repeats_until_it_is_released)
     CRowList* list = MakeList(1000);
     m_Keys.m_List = list;
     FocusFrame();
+    auto start = std::chrono::steady_clock::now();
     Xdotool("keydown Down");
     PumpFor(400);
     Xdotool("keyup Down");
+    auto held = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     ASSERT_TRUE(PumpUntil([] { return ScrollRequestQueue.IsIdle(); }));
     EXPECT_GT(m_Keys.m_KeyDowns, 0) << "no key reached the window";
     int first = list->m_FirstRow;
     EXPECT_GE(first, 4) << "a held key scrolls row after row";
-    EXPECT_LE(first, 41) << "at most a row per 10 ms";
+    EXPECT_LE(first, held.count() / 10 + 1) << "at most a row per 10 ms";
     PumpFor(200);
     EXPECT_EQ(list->m_FirstRow, first) << "the scrolling stops at the release";
     EXPECT_EQ(RowShownAt(list, 5, 5), first);

@@ -257,6 +257,7 @@ public:
         m_Position = position;
         ++m_Steps;
     }
+    void HostPaintNow() override { ++m_Paints; }
     int HostHighlight() const override { return m_Highlight; }
     void HostMoveHighlight(int from, int to) override
     {
@@ -267,6 +268,7 @@ public:
     int m_Rows, m_Page;
     int m_Position = 0;
     int m_Steps = 0;
+    int m_Paints = 0;
     int m_Highlight = -1;
     int m_HighlightMoves = 0;
 };
@@ -307,6 +309,7 @@ TEST(SmoothScrollServingSteps, a_line_down_takes_200_steps_and_one_10_ms_pause)
     EXPECT_EQ(Serve(queue, host), 10);
     EXPECT_EQ(host.m_Position, 20);
     EXPECT_EQ(host.m_Steps, 200);
+    EXPECT_EQ(host.m_Paints, 1) << "the steps before the pause are painted once";
     EXPECT_TRUE(queue.IsIdle());
     EXPECT_TRUE(queue.Slot(0).IsFree());
 
@@ -315,6 +318,7 @@ TEST(SmoothScrollServingSteps, a_line_down_takes_200_steps_and_one_10_ms_pause)
     queue.ReleaseKey(ScrollPageDown);
     EXPECT_EQ(Serve(queue, host), 80);
     EXPECT_EQ(host.m_Position, 9 * 20);
+    EXPECT_EQ(host.m_Paints, 1 + 8) << "a paint at each row";
 }
 
 TEST(SmoothScrollServingSteps, a_held_key_repeats_until_released_and_stops_at_the_end)
@@ -332,9 +336,11 @@ TEST(SmoothScrollServingSteps, a_held_key_repeats_until_released_and_stops_at_th
     // ends after 20 ms without a step, whatever the key does.
     host.m_Position = 90 * 20;
     host.m_Steps = 0;
+    host.m_Paints = 0;
     queue.AddKeyRequest(A, ScrollLineDown);
     EXPECT_EQ(Serve(queue, host), 20);
-    EXPECT_EQ(host.m_Steps, 0) << "a target equal to the first row makes no repaint";
+    EXPECT_EQ(host.m_Steps, 0);
+    EXPECT_EQ(host.m_Paints, 0) << "a target equal to the first row makes no repaint";
     EXPECT_TRUE(queue.IsIdle());
 }
 
