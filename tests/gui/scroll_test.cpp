@@ -566,6 +566,26 @@ TEST_F(ScrollWindowTest, the_editor_bar_moves_the_editor_27_pixels_a_step_while_
     EXPECT_EQ(bar->ThumbPosition(), 0);
     bar->EditorWheel(-1000);
     EXPECT_EQ(bar->ThumbPosition(), bar->MaxPosition());
+
+    // The thumb dragged to the top moves the editor back to 0.
+    bar->Update();
+    PumpFor(20);
+    const int grip = bar->m_ThumbTop + bar->ThumbLength() / 2;
+    sim.MouseMove(bar->ClientToScreen(wxPoint(8, grip)));
+    PumpFor(30);
+    sim.MouseDown();
+    PumpFor(30);
+    EXPECT_EQ(bar->m_Action, ScrollThumbDrag);
+    for (int y = grip; y >= -30; y -= 15) {
+        sim.MouseMove(bar->ClientToScreen(wxPoint(8, y)));
+        PumpFor(10);
+    }
+    PumpFor(30);
+    EXPECT_EQ(bar->ThumbPosition(), 0);
+    EXPECT_EQ(editor->GetPosition().y, 0);
+    sim.MouseUp();
+    PumpFor(30);
+    EXPECT_TRUE(ScrollRequestQueue.IsIdle()) << "the drag gave the queue back";
 }
 
 TEST_F(ScrollWindowTest, the_menu_bar_steps_once_per_press_and_shows_its_arrow_released)
