@@ -36,14 +36,7 @@ public:
     void LayOut(int width, int height)
     {
         SetSize(0, 0, width, height);
-        m_ClientWidth = width;
-        m_ClientHeight = height;
-        m_RowHeight = 20;
-        m_RowsPerPage = height / m_RowHeight;
-        m_BufferRows = m_RowsPerPage + 1;
-        LayoutScrollbar();
-        ResizeBackBuffer();
-        Draw();
+        LayoutRows(width, height, 20);
     }
     void Draw() override
     {

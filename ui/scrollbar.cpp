@@ -232,22 +232,28 @@ void CScrollbar::SetThumbPosition(int position)
     m_Position = std::clamp(position, 0, m_Maths.m_MaxPosition);
     m_ThumbTop = m_Maths.ThumbTopFor(m_Position);
     RedrawTrack();
-    if (m_Form == Form::Owner && m_ScrollTarget) {
-        CScrolledWindow* owner = m_ScrollTarget;
-        const int line = std::max(m_LineHeight, 1);
-        owner->m_PixelOffset = -(m_Position % line);
-        const int row = m_Position / line;
-        if (row != owner->m_FirstRow || owner->m_DrawnFirstRow == -999) {
-            owner->m_FirstRow = row;
-            owner->Draw();
-        } else {
-            owner->Refresh(false);
-        }
-    }
+    if (m_Form == Form::Owner)
+        ScrollOwner();
     // Paging by the track stops when the thumb reaches the pointer.
     if ((m_Action == ScrollPageUp || m_Action == ScrollPageDown) && m_ThumbTop < m_PressY &&
         m_PressY < m_ThumbTop + m_Maths.m_ThumbLength)
         Stop();
+}
+
+void CScrollbar::ScrollOwner()
+{
+    CScrolledWindow* owner = m_ScrollTarget;
+    if (!owner)
+        return;
+    const int line = std::max(m_LineHeight, 1);
+    owner->m_PixelOffset = -(m_Position % line);
+    const int row = m_Position / line;
+    if (row != owner->m_FirstRow || owner->m_DrawnFirstRow == -999) {
+        owner->m_FirstRow = row;
+        owner->Draw();
+    } else {
+        owner->Refresh(false); // the buffer is shown at the new offset
+    }
 }
 
 // ---- Painting ----------------------------------------------------------------
@@ -429,20 +435,10 @@ void CScrollbar::DragThumb()
         m_ThumbTop = top;
         RedrawTrack();
         m_Position = m_Maths.PositionForThumbTop(m_ThumbTop);
-        if (m_Form == Form::Owner && m_ScrollTarget) {
-            CScrolledWindow* owner = m_ScrollTarget;
-            const int line = std::max(m_LineHeight, 1);
-            owner->m_PixelOffset = -(m_Position % line);
-            const int row = m_Position / line;
-            if (row != owner->m_FirstRow || owner->m_DrawnFirstRow == -999) {
-                owner->m_FirstRow = row;
-                owner->Draw();
-            } else {
-                owner->Refresh(false);
-            }
-        } else {
+        if (m_Form == Form::Owner)
+            ScrollOwner();
+        else
             MoveContent(m_Position);
-        }
     }
     if (m_DragLoopRunning) {
         m_DragLoopRunning = false;

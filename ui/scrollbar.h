@@ -124,6 +124,8 @@ private:
     void RedrawTrack();
     void RedrawButtons();
     void MoveContent(int position);
+    // The owner form: the owner's offset and first row follow m_Position.
+    void ScrollOwner();
     void FollowPointer();
     void DragThumb();
     void OnStepTimer(wxTimerEvent& event);

@@ -166,6 +166,18 @@ void CScrolledWindow::LayoutScrollbar(int visibleHeight)
     m_Scrollbar->SetScrollbar(std::min(ScrollPosition(), total - visible), visible, total);
 }
 
+void CScrolledWindow::LayoutRows(int clientWidth, int clientHeight, int rowHeight)
+{
+    m_ClientWidth = clientWidth;
+    m_ClientHeight = clientHeight;
+    m_RowHeight = std::max(rowHeight, 1);
+    m_RowsPerPage = clientHeight / m_RowHeight;
+    m_BufferRows = m_RowsPerPage + 1;
+    LayoutScrollbar();
+    ResizeBackBuffer();
+    Draw();
+}
+
 void CScrolledWindow::ScrollToRow(int row)
 {
     int first = ClampFirstRow(row, m_RowsPerPage, ScrollLineCount());

@@ -4,10 +4,11 @@
 // every key, wheel and scroll-bar scroll goes through.
 //
 // How a subclass uses the base:
-// - Layout: set m_ClientWidth, m_ClientHeight, m_RowHeight, m_RowCount,
-//   m_RowsPerPage and m_BufferRows, then call LayoutScrollbar() (places and
-//   shows the bar when the rows do not fit, sets m_ContentWidth) and
-//   ResizeBackBuffer().
+// - Layout: LayoutRows() for a list that fills its window; otherwise set
+//   m_ClientWidth, m_ClientHeight, m_RowHeight, m_RowCount, m_RowsPerPage
+//   and m_BufferRows, then call LayoutScrollbar() (places and shows the bar
+//   when the rows do not fit, sets m_ContentWidth), ResizeBackBuffer() and
+//   Draw().
 // - Drawing: override Draw() and call DrawChangedRows() with a function that
 //   draws one row at a y of the back buffer; rows still in the buffer are
 //   copied, only the rows that came into view are drawn. The base paints the
@@ -67,6 +68,12 @@ public:
     // and the back buffer's rows count lines.
     virtual int ScrollLineCount() const { return m_RowCount; }
 
+    // The whole layout of a list of rows filling a client area of this size:
+    // sets the client size, the row height, the rows per page (the whole
+    // rows that fit) and the buffer rows (one more), lays out the bar, makes
+    // the back buffer and draws. For windows without margins; others set the
+    // fields themselves and call the three steps.
+    void LayoutRows(int clientWidth, int clientHeight, int rowHeight);
     // Places the bar at the right edge (x = width - 18, y = 1, 17 wide,
     // height - 2 high), shown only when the rows do not fit in
     // `visibleHeight` pixels (default: m_RowsPerPage whole rows, or the
