@@ -240,6 +240,14 @@ void CScrollbar::SetThumbPosition(int position)
         Stop();
 }
 
+void CScrollbar::GiveCaptureToMenu()
+{
+    // Releasing the bar's capture gives it back to a menu that held it
+    // before; only a menu without it takes it anew.
+    if (m_Menu && m_Menu->IsShown() && !m_Menu->HasCapture())
+        m_Menu->CaptureMouse();
+}
+
 void CScrollbar::ScrollOwner()
 {
     CScrolledWindow* owner = m_ScrollTarget;
@@ -401,10 +409,13 @@ void CScrollbar::OnMotion(wxMouseEvent& event)
             m_PointerY = y;
             FollowPointer();
         } else if (x < 0 || x > ScrollbarMaths::Width || y < 0 || y > m_Maths.m_TrackLength + 36) {
+            // The button's release will go to the menu: the pressed arrow
+            // is let go now (the step under way still ends).
+            if (m_Action != ScrollNoAction)
+                Stop();
             if (HasCapture())
                 ReleaseMouse();
-            if (m_Menu && m_Menu->IsShown())
-                m_Menu->CaptureMouse();
+            GiveCaptureToMenu();
         }
         return;
     }
@@ -455,8 +466,7 @@ void CScrollbar::OnLeftUp(wxMouseEvent& event)
         if (!GetScreenRect().Contains(ClientToScreen(event.GetPosition()))) {
             if (HasCapture())
                 ReleaseMouse();
-            if (m_Menu && m_Menu->IsShown())
-                m_Menu->CaptureMouse();
+            GiveCaptureToMenu();
         }
     } else if (HasCapture()) {
         ReleaseMouse();

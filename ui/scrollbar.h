@@ -126,6 +126,7 @@ private:
     void MoveContent(int position);
     // The owner form: the owner's offset and first row follow m_Position.
     void ScrollOwner();
+    void GiveCaptureToMenu();
     void FollowPointer();
     void DragThumb();
     void OnStepTimer(wxTimerEvent& event);

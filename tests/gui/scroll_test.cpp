@@ -619,6 +619,24 @@ TEST_F(ScrollWindowTest, the_menu_bar_steps_once_per_press_and_shows_its_arrow_r
     PumpFor(60);
     EXPECT_EQ(bar->ThumbPosition(), 64);
     EXPECT_TRUE(ScrollRequestQueue.IsIdle());
+
+    // The bar holds the mouse from a press; when the pointer leaves the bar
+    // it gives the mouse to the menu and lets the arrow go.
+    const wxPoint down = bar->ClientToScreen(wxPoint(8, bar->m_Maths.DownButtonTop() + 9));
+    sim.MouseMove(down);
+    PumpFor(30);
+    sim.MouseDown();
+    PumpFor(30);
+    EXPECT_TRUE(bar->m_DownPressed);
+    EXPECT_TRUE(bar->HasCapture());
+    sim.MouseMove(down + wxPoint(-80, 0));
+    PumpFor(60);
+    EXPECT_TRUE(menu->HasCapture());
+    EXPECT_FALSE(bar->m_DownPressed);
+    sim.MouseUp();
+    PumpFor(30);
+    EXPECT_EQ(bar->ThumbPosition(), 64 + 27);
+    menu->ReleaseMouse();
     menu->Hide();
     menu->Destroy();
 }
