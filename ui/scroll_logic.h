@@ -171,7 +171,7 @@ public:
     // the pixel offset and draws what came into view into the back buffer).
     virtual void HostScrollTo(int position) = 0;
     // Paints the window now, at the end of a run of steps.
-    virtual void HostPaintNow() = 0;
+    virtual void HostPaintNow() {}
     // The pop-down list of the combo box being edited: keyboard requests move
     // its highlighted entry. -1 for every other window.
     virtual int HostHighlight() const { return -1; }
