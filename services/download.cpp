@@ -1,9 +1,8 @@
 // The shared pieces of every HTTP transfer.
 #include "services/download.h"
 
-#include "app/paths.h"
-
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -250,9 +249,10 @@ bool FinishTransfer(DownloadTarget& t, CURL* handle, CURLcode result, const Body
     return true;
 }
 
-wxString GetUpdaterFilePath()
+bool PerformTransfer(CURL* handle, DownloadTarget& target, const wxString& url, const BodyCheck& check)
 {
-    Path path = GetDir(FolderKind::Tmp);
-    path / "ReelkeeperUpdater.exe";
-    return path;
+    BeginTransfer(target);
+    SetCurlString(handle, CURLOPT_URL, url);
+    CURLcode result = curl_easy_perform(handle);
+    return FinishTransfer(target, handle, result, check);
 }

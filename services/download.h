@@ -95,5 +95,6 @@ using BodyCheck = std::function<bool(const std::string& tempPath, wxString& why)
 // the reason is in m_Error. Safe to call for a transfer that received nothing.
 bool FinishTransfer(DownloadTarget& target, CURL* handle, CURLcode result, const BodyCheck& check = {});
 
-// The file that receives every download of the update centre.
-wxString GetUpdaterFilePath();
+// One try on a handle set up by SetTransferOptions: begins the target, sets
+// the address, performs the transfer and judges it as FinishTransfer does.
+bool PerformTransfer(CURL* handle, DownloadTarget& target, const wxString& url, const BodyCheck& check = {});

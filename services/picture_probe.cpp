@@ -51,11 +51,8 @@ ProbeOutcome ProbePictureServers(const ProbeSettings& settings, std::mt19937& ra
             const wxString& base = settings.m_Mirrors[i];
             if (base.empty())
                 continue;
-            BeginTransfer(target);
-            SetCurlString(handle, CURLOPT_URL, base + "0");
             outcome.m_Tries.emplace_back(base + "0", viaProxy);
-            CURLcode result = curl_easy_perform(handle);
-            if (FinishTransfer(target, handle, result, check)) {
+            if (PerformTransfer(handle, target, base + "0", check)) {
                 outcome.m_BaseUrl = base;
                 return true;
             }
