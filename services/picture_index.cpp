@@ -38,6 +38,11 @@ DayTable BuildTable(const c4_View& view)
 
 bool ReadPictureIndex(const std::string& path, c4_View (&views)[PictureIndexViewCount], wxString& why)
 {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0 || info.st_size == 0) {
+        why = "The picture index is empty or missing.";
+        return false;
+    }
     c4_Storage storage(path.c_str(), 0);
     if (!storage.IsValid()) {
         why = wxString("The picture index is damaged: ") + storage.ErrorText();
