@@ -147,15 +147,18 @@ bool StartListPass(RowList& list)
     c4_View chain;
     const c4_IntProp* link = nullptr;
     int kind = MovieListPass;
-    if (!ChainOfList(list, chain, link, kind))
-        return false;
+    return ChainOfList(list, chain, link, kind) && StartChainPass(chain, *link, list, kind);
+}
+
+bool StartChainPass(const c4_View& chain, const c4_IntProp& link, RowList& list, int kind)
+{
     RowList::Ticket ticket = list.Claim(chain.GetSize() > 0 ? chain.GetSize() - 1 : 0);
     if (!ticket)
         return false;
     auto* thread = new CThread(kind, 0);
     thread->m_Chain = chain;
-    thread->m_Link = link;
-    thread->m_FirstRow = chain.GetSize() > 0 ? static_cast<int>((*link)(chain[0])) : 0;
+    thread->m_Link = &link;
+    thread->m_FirstRow = chain.GetSize() > 0 ? static_cast<int>(link(chain[0])) : 0;
     thread->m_Writer = std::make_unique<RowList::Writer>(list, ticket);
     LaunchPass(thread);
     return true;

@@ -113,6 +113,11 @@ private:
 // When no thread can be started the pass runs on the calling thread.
 bool StartListPass(RowList& list);
 
+// Starts a pass that walks `link` of `chain` from the row that row 0 names
+// into `list`, when the list is untouched (StartListPass names the chain of
+// each ordered list); false when the list is already claimed.
+bool StartChainPass(const c4_View& chain, const c4_IntProp& link, RowList& list, int kind = MovieListPass);
+
 // Builds level 0 of a word search for the first typed character's bucket:
 // empties the kind's level-0 suggestion list, appends the first six words of
 // the bucket's word chain itself and, when the bucket holds more, starts a
