@@ -127,7 +127,8 @@ bool StartChainPass(const c4_View& chain, const c4_IntProp& link, RowList& list,
 int StartSuggestions(bool movies, int bucket);
 
 // Starts the download of `url` into `file` (the updater file) through
-// `proxy` (empty: direct). The job is returned running; when no thread can
+// `proxy` (empty: direct; the update window passes ProxyAddress while the
+// probe's ProxyInUse is set). The job is returned running; when no thread can
 // be started it is returned already ended, with the reason.
 std::shared_ptr<UpdateDownloadJob> StartUpdateDownload(const wxString& url, const wxString& file,
                                                        const wxString& proxy,

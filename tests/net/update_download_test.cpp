@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -225,4 +226,28 @@ TEST_F(UpdateDownloadTest, the_stop_at_exit_ends_a_stalled_download_within_a_sec
     EXPECT_FALSE(job->IsRunning());
     EXPECT_EQ(job->Error(), "The download was stopped.");
     ResumeWorkers();
+}
+
+TEST_F(UpdateDownloadTest, the_proxy_is_used_only_when_given)
+{
+    // The loopback server stands in for the proxy: it sees the whole address.
+    m_Server.Serve("http://updates.invalid/0", "through the proxy");
+    auto proxied = StartUpdateDownload("http://updates.invalid/0", m_File, m_Server.BaseUrl(), TestLimits());
+    ASSERT_TRUE(WaitForEnd(*proxied, 10s));
+    EXPECT_TRUE(proxied->Succeeded()) << proxied->Error();
+    EXPECT_EQ(ReadFile(m_File), "through the proxy");
+
+    // Without one the transfer goes direct, whatever the environment says.
+    const char* saved = getenv("http_proxy");
+    const std::string savedValue = saved ? saved : "";
+    setenv("http_proxy", "http://127.0.0.1:9", 1);
+    m_Server.Serve("/0", "direct");
+    auto direct = Start("/0");
+    ASSERT_TRUE(WaitForEnd(*direct, 10s));
+    if (saved)
+        setenv("http_proxy", savedValue.c_str(), 1);
+    else
+        unsetenv("http_proxy");
+    EXPECT_TRUE(direct->Succeeded()) << direct->Error();
+    EXPECT_EQ(ReadFile(m_File), "direct");
 }
