@@ -14,15 +14,14 @@
 #include "app/row_list.h"
 #include "app/schema.h"
 #include "app/storage_rules.h"
+#include "bench/scale_database.h"
 #include "services/thread.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <memory>
 #include <string>
-#include <sys/stat.h>
 #include <thread>
 
 namespace {
@@ -30,20 +29,11 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int kFirstPage = 200;
 
-std::string ScaleDatabase()
-{
-    const char* path = std::getenv("REELKEEPER_SCALE_DATABASE");
-    return path ? path : "/tmp/reelkeeper-scale/english.movies.dat";
-}
-
 bool OpenScaleDatabase(benchmark::State& state)
 {
-    const std::string path = ScaleDatabase();
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0) {
-        state.SkipWithError(("no scale database at " + path + " (see the file's comment)").c_str());
+    const std::string path = ScaleDatabaseOrSkip(state);
+    if (path.empty())
         return false;
-    }
     storage_rules::Install();
     MovieDatabase = c4_Storage(path.c_str(), 0);
     BindMovieDatabase(MovieDatabase);
