@@ -4,29 +4,17 @@
 //   REELKEEPER_SCALE_DATABASE=/tmp/scale/english.movies.dat database_open
 #include "app/schema.h"
 #include "app/storage_rules.h"
+#include "bench/scale_database.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <string>
-#include <sys/stat.h>
-
 namespace {
-
-std::string ScaleDatabase()
-{
-    const char* path = std::getenv("REELKEEPER_SCALE_DATABASE");
-    return path ? path : "/tmp/reelkeeper-scale/english.movies.dat";
-}
 
 void OpenAndBindMovieDatabase(benchmark::State& state)
 {
-    const std::string path = ScaleDatabase();
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0) {
-        state.SkipWithError(("no scale database at " + path + " (see the file's comment)").c_str());
+    const std::string path = ScaleDatabaseOrSkip(state);
+    if (path.empty())
         return;
-    }
     storage_rules::Install();
     for (auto _ : state) {
         MovieDatabase = c4_Storage(path.c_str(), 0);

@@ -1,0 +1,28 @@
+// Where the benchmarks find the builder's scale database:
+//   reelkeeper_build_db --scale --out /tmp/reelkeeper-scale
+// or the file REELKEEPER_SCALE_DATABASE names.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+
+inline std::string ScaleDatabase()
+{
+    const char* path = std::getenv("REELKEEPER_SCALE_DATABASE");
+    return path ? path : "/tmp/reelkeeper-scale/english.movies.dat";
+}
+
+// The scale database's path, or "" after marking the benchmark skipped.
+inline std::string ScaleDatabaseOrSkip(benchmark::State& state)
+{
+    const std::string path = ScaleDatabase();
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) {
+        state.SkipWithError(("no scale database at " + path + " (see bench/scale_database.h)").c_str());
+        return std::string();
+    }
+    return path;
+}
