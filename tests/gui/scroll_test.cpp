@@ -1,0 +1,444 @@
+// CScrolledWindow and CScrollbar on real windows, driven by real pointer,
+// wheel and key input on the X server: the back buffer's reuse, held keys
+// and bar buttons that repeat until released, the thumb drag from end to
+// end, paging up to the pointer, and the wheel that scrolls only a window
+// whose bar is shown.
+#include "app/startup.h"
+#include "ui/globals.h"
+#include "ui/scrollbar.h"
+#include "ui/scrolled_window.h"
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/dcmemory.h>
+#include <wx/eventfilter.h>
+#include <wx/frame.h>
+#include <wx/image.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+namespace {
+
+// Lets the toolkit deliver what is pending, for about `ms` milliseconds.
+void PumpFor(int ms)
+{
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    do {
+        wxTheApp->Yield(true);
+        wxTheApp->ProcessIdle();
+        wxMilliSleep(2);
+    } while (std::chrono::steady_clock::now() < end);
+}
+
+bool PumpUntil(const std::function<bool()>& condition, int ms = 5000)
+{
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end)
+            return condition();
+        PumpFor(5);
+    }
+    return true;
+}
+
+// Real input through the X server's test extension.
+void Xdotool(const std::string& arguments)
+{
+    std::string command = "xdotool " + arguments;
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+// A list of N rows of 20 pixels, each painted in a colour that names it, so
+// that a screen pixel tells which row shows there.
+class CRowList : public CScrolledWindow {
+public:
+    CRowList(wxWindow* parent, int rows) : CScrolledWindow(parent) { m_RowCount = rows; }
+
+    static wxColour ColourOf(int row) { return wxColour(row & 255, (row >> 8) & 255, 64 + ((row >> 16) & 63)); }
+
+    void LayOut(int x, int y, int width, int height)
+    {
+        SetSize(x, y, width, height);
+        m_ClientWidth = width;
+        m_ClientHeight = height;
+        m_RowHeight = 20;
+        m_RowsPerPage = height / m_RowHeight;
+        m_BufferRows = m_RowsPerPage + 1;
+        LayoutScrollbar();
+        ResizeBackBuffer();
+        Draw();
+    }
+
+    void Draw() override
+    {
+        ++m_DrawCalls;
+        DrawChangedRows([this](wxDC& dc, int row, int y) {
+            ++m_RowsDrawn;
+            dc.SetPen(*wxTRANSPARENT_PEN);
+            dc.SetBrush(wxBrush(ColourOf(row)));
+            dc.DrawRectangle(0, y, m_ContentWidth, m_RowHeight);
+        });
+    }
+
+    void ThumbDragEnded() override { ++m_DragEnds; }
+
+    int m_DrawCalls = 0;
+    int m_RowsDrawn = 0;
+    int m_DragEnds = 0;
+};
+
+// The main window's key router in small: navigation keys of the test frame
+// become scroll requests for the list, key ups release them.
+class KeysToList : public wxEventFilter {
+public:
+    int FilterEvent(wxEvent& event) override
+    {
+        wxEventType type = event.GetEventType();
+        if ((type != wxEVT_KEY_DOWN && type != wxEVT_KEY_UP) || !m_List)
+            return Event_Skip;
+        int code = ScrollCodeForKey(static_cast<wxKeyEvent&>(event).GetKeyCode(), true);
+        if (code == 0)
+            return Event_Skip;
+        if (type == wxEVT_KEY_DOWN) {
+            ++m_KeyDowns;
+            RequestKeyScroll(m_List, code);
+        } else {
+            ReleaseKeyScroll(code);
+        }
+        return Event_Processed;
+    }
+    CScrolledWindow* m_List = nullptr;
+    int m_KeyDowns = 0;
+};
+
+class ScrollWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+            wxImage::AddHandler(new wxPNGHandler);
+        UsableScreenHeight = 1019;
+        ScrollRequestQueue.Clear();
+        m_Frame = new wxFrame(nullptr, wxID_ANY, "scrolling", wxPoint(0, 0), wxSize(500, 400));
+        m_Panel = new wxWindow(m_Frame, wxID_ANY);
+        m_Frame->Show();
+        PumpUntil([this] { return m_Frame->IsShownOnScreen(); });
+        PumpFor(50);
+        wxEvtHandler::AddFilter(&m_Keys);
+    }
+
+    void TearDown() override
+    {
+        wxEvtHandler::RemoveFilter(&m_Keys);
+        Xdotool("mouseup 1");
+        m_Frame->Destroy();
+        PumpFor(50);
+        ScrollRequestQueue.Clear();
+    }
+
+    // A list of `rows` rows, 300 x 202 at (10, 10) of the panel: 10 rows per
+    // page, a bar of 200 pixels (a track of 164).
+    CRowList* MakeList(int rows, int x = 10)
+    {
+        auto* list = new CRowList(m_Panel, rows);
+        list->LayOut(x, 10, 300, 202);
+        m_Panel->SetSize(m_Frame->GetClientSize());
+        PumpFor(50);
+        return list;
+    }
+
+    // A pixel of the X server's screen, read by ImageMagick (the toolkit's
+    // screen device context keeps showing its first capture).
+    static wxColour ScreenPixel(const wxPoint& at)
+    {
+        XSync();
+        std::string command = "import -window root -crop 1x1+" + std::to_string(at.x) + "+" + std::to_string(at.y) +
+                              " -depth 8 txt:- 2>/dev/null";
+        FILE* pipe = popen(command.c_str(), "r");
+        if (!pipe)
+            return wxColour();
+        std::string text;
+        char buffer[256];
+        while (fgets(buffer, sizeof buffer, pipe))
+            text += buffer;
+        pclose(pipe);
+        unsigned r = 0, g = 0, b = 0;
+        size_t open = text.find("0,0: (");
+        if (open == std::string::npos || std::sscanf(text.c_str() + open, "0,0: (%u,%u,%u", &r, &g, &b) != 3)
+            return wxColour();
+        return wxColour(r, g, b);
+    }
+
+    static void XSync()
+    {
+        wxTheApp->Yield(true);
+        wxMilliSleep(5);
+        wxTheApp->Yield(true);
+    }
+
+    // The row whose colour shows at the list's client point.
+    static int RowShownAt(CRowList* list, int x, int y)
+    {
+        list->Refresh(false);
+        list->Update();
+        PumpFor(20);
+        wxColour c = ScreenPixel(list->ClientToScreen(wxPoint(x, y)));
+        if (c.Blue() < 64)
+            return -1;
+        return c.Red() + (c.Green() << 8) + ((c.Blue() - 64) << 16);
+    }
+
+    static wxPoint BarPoint(CRowList* list, int y)
+    {
+        return list->m_Scrollbar->ClientToScreen(wxPoint(8, y));
+    }
+
+    void FocusFrame()
+    {
+        // Without a window manager the keyboard follows the pointer.
+        wxUIActionSimulator sim;
+        sim.MouseMove(m_Frame->ClientToScreen(wxPoint(400, 300)));
+        PumpFor(50);
+    }
+
+    wxFrame* m_Frame = nullptr;
+    wxWindow* m_Panel = nullptr;
+    KeysToList m_Keys;
+};
+
+TEST_F(ScrollWindowTest, rows_still_in_the_buffer_are_copied_not_drawn_again)
+{
+    CRowList* list = MakeList(1000);
+    ASSERT_TRUE(list->IsScrollbarShown());
+    EXPECT_EQ(list->m_ContentWidth, 282);
+    EXPECT_EQ(list->m_RowsDrawn, 11) << "the first page and the partly visible row";
+    EXPECT_EQ(RowShownAt(list, 5, 5), 0);
+
+    int drawn = list->m_RowsDrawn;
+    RequestKeyScroll(list, ScrollLineDown);
+    ReleaseKeyScroll(ScrollLineDown);
+    ASSERT_TRUE(PumpUntil([] { return ScrollRequestQueue.IsIdle(); }));
+    EXPECT_EQ(list->m_FirstRow, 1);
+    EXPECT_EQ(list->m_PixelOffset, 0);
+    EXPECT_EQ(list->m_RowsDrawn - drawn, 1) << "only the row that came into view is drawn";
+    EXPECT_EQ(RowShownAt(list, 5, 5), 1);
+    EXPECT_EQ(RowShownAt(list, 5, 195), 10);
+
+    // A page down (8 rows) draws the 8 new rows; the 3 others are copied.
+    drawn = list->m_RowsDrawn;
+    RequestKeyScroll(list, ScrollPageDown);
+    ReleaseKeyScroll(ScrollPageDown);
+    ASSERT_TRUE(PumpUntil([] { return ScrollRequestQueue.IsIdle(); }));
+    EXPECT_EQ(list->m_FirstRow, 9);
+    EXPECT_EQ(list->m_RowsDrawn - drawn, 8);
+    EXPECT_EQ(RowShownAt(list, 5, 5), 9);
+    EXPECT_EQ(RowShownAt(list, 5, 45), 11);
+}
+
+TEST_F(ScrollWindowTest, an_end_on_two_million_rows_reaches_the_exact_last_row)
+{
+    CRowList* list = MakeList(2000000);
+    RequestKeyScroll(list, ScrollEnd);
+    ReleaseKeyScroll(ScrollEnd);
+    ASSERT_TRUE(PumpUntil([] { return ScrollRequestQueue.IsIdle(); }, 20000));
+    EXPECT_EQ(list->m_FirstRow, 2000000 - 10);
+    EXPECT_EQ(list->m_PixelOffset, 0);
+    EXPECT_EQ(list->m_Scrollbar->ThumbPosition(), list->m_Scrollbar->MaxPosition());
+    EXPECT_EQ(list->m_Scrollbar->m_ThumbTop + list->m_Scrollbar->ThumbLength(), 18 + 164)
+        << "the thumb sits at the bottom of the track";
+    EXPECT_EQ(RowShownAt(list, 5, 195), 1999999);
+
+    RequestKeyScroll(list, ScrollHome);
+    ReleaseKeyScroll(ScrollHome);
+    ASSERT_TRUE(PumpUntil([] { return ScrollRequestQueue.IsIdle(); }, 20000));
+    EXPECT_EQ(list->m_FirstRow, 0);
+    EXPECT_EQ(RowShownAt(list, 5, 5), 0);
+}
+
+TEST_F(ScrollWindowTest, a_held_down_key_repeats_until_it_is_released)
+{
+    CRowList* list = MakeList(1000);
+    m_Keys.m_List = list;
+    FocusFrame();
+    Xdotool("keydown Down");
+    PumpFor(400);
+    Xdotool("keyup Down");
+    ASSERT_TRUE(PumpUntil([] { return ScrollRequestQueue.IsIdle(); }));
+    EXPECT_GT(m_Keys.m_KeyDowns, 0) << "no key reached the window";
+    int first = list->m_FirstRow;
+    EXPECT_GE(first, 4) << "a held key scrolls row after row";
+    EXPECT_LE(first, 41) << "at most a row per 10 ms";
+    PumpFor(200);
+    EXPECT_EQ(list->m_FirstRow, first) << "the scrolling stops at the release";
+    EXPECT_EQ(RowShownAt(list, 5, 5), first);
+}
+
+TEST_F(ScrollWindowTest, a_held_bar_button_repeats_until_release_and_is_drawn_released)
+{
+    CRowList* list = MakeList(1000);
+    CScrollbar* bar = list->m_Scrollbar;
+    wxUIActionSimulator sim;
+    sim.MouseMove(BarPoint(list, bar->m_Maths.DownButtonTop() + 9));
+    PumpFor(30);
+    sim.MouseDown();
+    PumpFor(300);
+    EXPECT_TRUE(bar->m_DownPressed);
+    // The pressed look: a white face where the released one is shaded.
+    wxColour face = ScreenPixel(BarPoint(list, bar->m_Maths.DownButtonTop() + 14) + wxPoint(-5, 0));
+    EXPECT_EQ(face, *wxWHITE);
+    int whileHeld = list->m_FirstRow;
+    EXPECT_GE(whileHeld, 3);
+    sim.MouseUp();
+    ASSERT_TRUE(PumpUntil([] { return ScrollRequestQueue.IsIdle(); }));
+    int first = list->m_FirstRow;
+    PumpFor(150);
+    EXPECT_EQ(list->m_FirstRow, first);
+    EXPECT_FALSE(bar->m_DownPressed);
+    EXPECT_EQ(bar->m_Action, ScrollNoAction);
+    bar->Update();
+    face = ScreenPixel(BarPoint(list, bar->m_Maths.DownButtonTop() + 14) + wxPoint(-5, 0));
+    EXPECT_NE(face, *wxWHITE) << "the button is drawn released again";
+}
+
+TEST_F(ScrollWindowTest, leaving_the_pressed_up_button_stops_its_repeating)
+{
+    CRowList* list = MakeList(1000);
+    list->ScrollToRow(500);
+    CScrollbar* bar = list->m_Scrollbar;
+    wxUIActionSimulator sim;
+    sim.MouseMove(BarPoint(list, 9));
+    PumpFor(30);
+    sim.MouseDown();
+    PumpFor(150);
+    EXPECT_TRUE(bar->m_UpPressed);
+    EXPECT_LT(list->m_FirstRow, 500);
+    sim.MouseMove(BarPoint(list, 9) + wxPoint(60, 0));
+    ASSERT_TRUE(PumpUntil([] { return ScrollRequestQueue.IsIdle(); }));
+    EXPECT_FALSE(bar->m_UpPressed) << "moving off the button draws it released";
+    int first = list->m_FirstRow;
+    PumpFor(150);
+    EXPECT_EQ(list->m_FirstRow, first) << "the button still held does not scroll off it";
+    sim.MouseUp();
+    PumpFor(30);
+}
+
+TEST_F(ScrollWindowTest, holding_the_track_pages_until_the_thumb_reaches_the_pointer)
+{
+    CRowList* list = MakeList(100); // a thumb of 16 on a track of 164: 8 pages to the pointer
+    CScrollbar* bar = list->m_Scrollbar;
+    const int pressY = 18 + 120;
+    wxUIActionSimulator sim;
+    sim.MouseMove(BarPoint(list, pressY));
+    PumpFor(30);
+    sim.MouseDown();
+    ASSERT_TRUE(PumpUntil([list] { return list->m_FirstRow > 0 && ScrollRequestQueue.IsIdle(); }));
+    EXPECT_LT(bar->m_ThumbTop, pressY);
+    EXPECT_GT(bar->m_ThumbTop + bar->ThumbLength(), pressY) << "the thumb stops under the pointer";
+    int first = list->m_FirstRow;
+    EXPECT_GT(first, 0);
+    PumpFor(150);
+    EXPECT_EQ(list->m_FirstRow, first) << "no paging once the thumb covers the pointer";
+    sim.MouseUp();
+    PumpFor(30);
+}
+
+TEST_F(ScrollWindowTest, dragging_the_thumb_from_top_to_bottom_gives_the_first_and_last_positions)
+{
+    CRowList* list = MakeList(1000);
+    CScrollbar* bar = list->m_Scrollbar;
+    wxUIActionSimulator sim;
+    const int grip = bar->m_ThumbTop + bar->ThumbLength() / 2;
+    sim.MouseMove(BarPoint(list, grip));
+    PumpFor(30);
+    sim.MouseDown();
+    PumpFor(30);
+    EXPECT_EQ(bar->m_Action, ScrollThumbDrag);
+    EXPECT_FALSE(ScrollRequestQueue.IsIdle()) << "the queue counts as busy during a drag";
+    for (int y = grip; y <= 260; y += 10) {
+        sim.MouseMove(BarPoint(list, y));
+        PumpFor(10);
+    }
+    PumpFor(50);
+    EXPECT_EQ(bar->ThumbPosition(), bar->MaxPosition());
+    EXPECT_EQ(list->m_FirstRow, 990);
+    EXPECT_EQ(RowShownAt(list, 5, 195), 999);
+    for (int y = 260; y >= -40; y -= 10) {
+        sim.MouseMove(BarPoint(list, y));
+        PumpFor(10);
+    }
+    PumpFor(50);
+    EXPECT_EQ(bar->ThumbPosition(), 0);
+    EXPECT_EQ(list->m_FirstRow, 0);
+    EXPECT_EQ(RowShownAt(list, 5, 5), 0);
+    EXPECT_EQ(list->m_DragEnds, 0);
+    sim.MouseUp();
+    PumpFor(50);
+    EXPECT_TRUE(ScrollRequestQueue.IsIdle());
+    EXPECT_EQ(list->m_DragEnds, 1) << "the owner hears of the drag's end once";
+}
+
+TEST_F(ScrollWindowTest, the_wheel_scrolls_only_a_window_whose_bar_is_shown)
+{
+    CRowList* longList = MakeList(1000, 10);
+    CRowList* shortList = new CRowList(m_Panel, 5);
+    shortList->LayOut(320, 10, 150, 202);
+    PumpFor(50);
+    EXPECT_FALSE(shortList->IsScrollbarShown());
+    int wheelEvents = 0;
+    auto onWheel = [&wheelEvents](wxMouseEvent& e) {
+        ++wheelEvents;
+        int delta = e.GetWheelDelta() ? e.GetWheelDelta() : 120;
+        ScrollWheelAt(static_cast<wxWindow*>(e.GetEventObject()), e.GetWheelRotation() / delta);
+    };
+    longList->Bind(wxEVT_MOUSEWHEEL, onWheel);
+    shortList->Bind(wxEVT_MOUSEWHEEL, onWheel);
+
+    wxUIActionSimulator sim;
+    sim.MouseMove(longList->ClientToScreen(wxPoint(100, 100)));
+    PumpFor(30);
+    Xdotool("click 5");
+    ASSERT_TRUE(PumpUntil([&] { return wheelEvents > 0 && ScrollRequestQueue.IsIdle(); }));
+    EXPECT_EQ(longList->m_FirstRow, 1) << "a notch towards the user scrolls a row down";
+    Xdotool("click 4");
+    ASSERT_TRUE(PumpUntil([&] { return wheelEvents > 1 && ScrollRequestQueue.IsIdle(); }));
+    EXPECT_EQ(longList->m_FirstRow, 0);
+
+    sim.MouseMove(shortList->ClientToScreen(wxPoint(50, 100)));
+    PumpFor(30);
+    int drawCalls = shortList->m_DrawCalls;
+    Xdotool("click 5");
+    ASSERT_TRUE(PumpUntil([&] { return wheelEvents > 2; }));
+    EXPECT_TRUE(ScrollRequestQueue.IsIdle()) << "no request for a window without a bar";
+    EXPECT_EQ(shortList->m_FirstRow, 0);
+    EXPECT_EQ(shortList->m_DrawCalls, drawCalls);
+}
+
+TEST_F(ScrollWindowTest, a_window_destroyed_while_served_leaves_the_queue_to_the_next)
+{
+    CRowList* first = MakeList(2000000, 10);
+    CRowList* second = new CRowList(m_Panel, 1000);
+    second->LayOut(320, 10, 150, 202);
+    PumpFor(30);
+    RequestKeyScroll(first, ScrollEnd);
+    ReleaseKeyScroll(ScrollEnd);
+    EXPECT_EQ(RequestKeyScroll(second, ScrollPageDown), ScrollRequestResult::Queued);
+    ReleaseKeyScroll(ScrollPageDown); // a queued request released is dropped
+    EXPECT_EQ(RequestKeyScroll(second, ScrollLineDown), ScrollRequestResult::Queued);
+    PumpFor(30);
+    ASSERT_EQ(ScrollRequestQueue.CurrentIndex(), 0);
+    first->Destroy();
+    ReleaseKeyScroll(ScrollLineDown); // now the request being served: one step
+
+    ASSERT_TRUE(PumpUntil([] { return ScrollRequestQueue.IsIdle(); }));
+    for (int i = 0; i < ScrollQueue::SlotCount; ++i)
+        EXPECT_TRUE(ScrollRequestQueue.Slot(i).IsFree()) << "slot " << i;
+    EXPECT_EQ(second->m_FirstRow, 1) << "the queued line down ran once the first window went";
+}
+
+} // namespace
