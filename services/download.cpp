@@ -1,0 +1,258 @@
+// The shared pieces of every HTTP transfer.
+#include "services/download.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+const char* const DownloadUserAgent =
+    "Mozilla/5.0 (Windows; U; Windows NT 6.0; fr; rv:1.9.1.8) Gecko/20100202 Firefox/3.5.8";
+
+TransferLimits DefaultTransferLimits;
+
+namespace {
+
+std::string FolderOf(const std::string& path)
+{
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+void DropTemp(DownloadTarget& t)
+{
+    if (t.m_Stream) {
+        fclose(t.m_Stream);
+        t.m_Stream = nullptr;
+    }
+    if (!t.m_TempPath.empty()) {
+        unlink(t.m_TempPath.c_str());
+        t.m_TempPath.clear();
+    }
+}
+
+bool SyncFolder(const std::string& folder)
+{
+    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0)
+        return false;
+    bool ok = fsync(fd) == 0;
+    close(fd);
+    return ok;
+}
+
+// "HTTP/1.1 200 OK" -> 200; 0 when the line is no status line.
+long StatusOfLine(const char* line, size_t length)
+{
+    if (length < 12 || strncmp(line, "HTTP/", 5) != 0)
+        return 0;
+    size_t i = 5;
+    while (i < length && line[i] != ' ')
+        ++i;
+    long code = 0;
+    int digits = 0;
+    for (++i; i < length && digits < 3 && line[i] >= '0' && line[i] <= '9'; ++i, ++digits)
+        code = code * 10 + (line[i] - '0');
+    return digits == 3 ? code : 0;
+}
+
+// The value of "Content-Length:" in a header line, or -1.
+long long AnnouncedLength(const char* line, size_t length)
+{
+    static const char name[] = "content-length:";
+    const size_t n = sizeof(name) - 1;
+    if (length <= n || strncasecmp(line, name, n) != 0)
+        return -1;
+    long long value = 0;
+    bool any = false;
+    for (size_t i = n; i < length; ++i) {
+        char c = line[i];
+        if (c == ' ' || c == '\t') {
+            if (any)
+                break;
+            continue;
+        }
+        if (c < '0' || c > '9')
+            break;
+        if (value > (1LL << 50))
+            return -1;
+        value = value * 10 + (c - '0');
+        any = true;
+    }
+    return any ? value : -1;
+}
+
+} // namespace
+
+DownloadTarget::~DownloadTarget() { DropTemp(*this); }
+
+void InitDownloads()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+void BeginTransfer(DownloadTarget& target)
+{
+    DropTemp(target);
+    target.m_NothingReceived = true;
+    target.m_CreateFailed = false;
+    target.m_TooLarge = false;
+    target.m_Status = 0;
+    target.m_Received = 0;
+    target.m_HeaderText.clear();
+    target.m_Error.clear();
+}
+
+size_t CurlHeaderCallback(char* line, size_t size, size_t count, void* userdata)
+{
+    DownloadTarget& t = *static_cast<DownloadTarget*>(userdata);
+    const size_t length = size * count;
+    if (long status = StatusOfLine(line, length)) {
+        // Informational answers (100 Continue) come before the real one.
+        if (status >= 200) {
+            t.m_Status = status;
+            if (status != 200)
+                return 0;
+        }
+    } else if (long long announced = AnnouncedLength(line, length); announced >= 0) {
+        if (t.m_Limit > 0 && announced > t.m_Limit) {
+            t.m_TooLarge = true;
+            return 0;
+        }
+    }
+    t.m_HeaderText.append(line, length);
+    t.m_HeaderText += '\n';
+    return length;
+}
+
+size_t CurlWriteCallback(char* data, size_t size, size_t count, void* userdata)
+{
+    DownloadTarget& t = *static_cast<DownloadTarget*>(userdata);
+    const size_t length = size * count;
+    if (t.m_Status != 200)
+        return 0;
+    if (t.m_NothingReceived) {
+        t.m_NothingReceived = false;
+        const std::string file = t.m_File.utf8_string();
+        std::string pattern = file + ".XXXXXX";
+        int fd = mkstemp(pattern.data());
+        if (fd < 0) {
+            t.m_CreateFailed = true;
+            return 0;
+        }
+        fchmod(fd, 0644);
+        t.m_TempPath = pattern;
+        t.m_Stream = fdopen(fd, "wb");
+        if (!t.m_Stream) {
+            close(fd);
+            t.m_CreateFailed = true;
+            return 0;
+        }
+    }
+    if (!t.m_Stream)
+        return 0;
+    if (t.m_Limit > 0 && t.m_Received + static_cast<long long>(length) > t.m_Limit) {
+        t.m_TooLarge = true;
+        return 0;
+    }
+    size_t written = fwrite(data, 1, length, t.m_Stream);
+    t.m_Received += static_cast<long long>(written);
+    return written == length ? count : 0;
+}
+
+size_t CurlWriteAbortableCallback(char* data, size_t size, size_t count, void* userdata)
+{
+    DownloadTarget& t = *static_cast<DownloadTarget*>(userdata);
+    if (t.m_Continue && !t.m_Continue->load(std::memory_order_acquire)) {
+        t.m_Error = "The download was stopped.";
+        return 0;
+    }
+    return CurlWriteCallback(data, size, count, userdata);
+}
+
+CURLcode SetCurlString(CURL* handle, CURLoption option, const wxString& text)
+{
+    const std::string bytes = text.utf8_string();
+    return curl_easy_setopt(handle, option, bytes.c_str());
+}
+
+void SetTransferOptions(CURL* handle, DownloadTarget& target, const TransferLimits& limits,
+                        const wxString& proxy, bool userAgent)
+{
+    if (userAgent)
+        curl_easy_setopt(handle, CURLOPT_USERAGENT, DownloadUserAgent);
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &CurlWriteCallback);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &target);
+    curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &CurlHeaderCallback);
+    curl_easy_setopt(handle, CURLOPT_HEADERDATA, &target);
+    SetCurlString(handle, CURLOPT_PROXY, proxy);
+    curl_easy_setopt(handle, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, limits.m_ConnectMs);
+    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, limits.m_LowSpeedBytes);
+    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, limits.m_LowSpeedSeconds);
+    curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, limits.m_TotalMs);
+}
+
+bool FinishTransfer(DownloadTarget& t, CURL* handle, CURLcode result, const BodyCheck& check)
+{
+    auto fail = [&t](const wxString& why) {
+        DropTemp(t);
+        if (t.m_Error.empty())
+            t.m_Error = why;
+        return false;
+    };
+    if (t.m_CreateFailed)
+        return fail("The file " + t.m_File + " could not be created.");
+    if (t.m_TooLarge)
+        return fail("The file is larger than allowed.");
+    if (t.m_Status != 200)
+        return fail(t.m_Status ? wxString::Format("The server answered %ld.", t.m_Status)
+                               : wxString("The server did not answer: ") + curl_easy_strerror(result));
+    if (result != CURLE_OK)
+        return fail(wxString("The transfer broke off: ") + curl_easy_strerror(result));
+    if (t.m_NothingReceived || t.m_Received == 0)
+        return fail("The server sent an empty file.");
+    curl_off_t announced = -1;
+    if (handle && curl_easy_getinfo(handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) == CURLE_OK &&
+        announced >= 0 && announced != t.m_Received)
+        return fail("The file arrived incomplete.");
+
+    FILE* stream = t.m_Stream;
+    t.m_Stream = nullptr;
+    bool written = fflush(stream) == 0;
+    if (written && t.m_Sync)
+        written = fsync(fileno(stream)) == 0;
+    written = fclose(stream) == 0 && written;
+    if (!written)
+        return fail("The file " + t.m_File + " could not be written.");
+    if (check) {
+        wxString why;
+        if (!check(t.m_TempPath, why))
+            return fail(why);
+    }
+    const std::string file = t.m_File.utf8_string();
+    if (rename(t.m_TempPath.c_str(), file.c_str()) != 0)
+        return fail("The file " + t.m_File + " could not be replaced: " + strerror(errno));
+    t.m_TempPath.clear();
+    if (t.m_Sync)
+        SyncFolder(FolderOf(file));
+    return true;
+}
+
+bool PerformTransfer(CURL* handle, DownloadTarget& target, const wxString& url, const BodyCheck& check)
+{
+    BeginTransfer(target);
+    SetCurlString(handle, CURLOPT_URL, url);
+    CURLcode result = curl_easy_perform(handle);
+    return FinishTransfer(target, handle, result, check);
+}
