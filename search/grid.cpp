@@ -244,6 +244,13 @@ int CGrid::ItemAt(int g) const
     return InRange(id, PriceChanges.GetSize()) || id == 0 ? static_cast<int>(col::RowId(PriceChanges[id])) : -1;
 }
 
+void CGrid::TakeSettings(const GridSettingsEntry& set)
+{
+    m_ThumbHeight = set.m_Size;
+    m_Columns = std::max(1, set.m_Columns);
+    m_Style = ClampGridStyle(set.m_Style);
+}
+
 void CGrid::BindRows(const c4_View& rows, int rowCount)
 {
     m_BoundList = nullptr;
@@ -359,8 +366,12 @@ void CGrid::ShowAll()
 
 void CGrid::SelectItem(int id)
 {
-    if (m_RowCount <= 0)
+    // A grid not bound yet remembers the item, so that its first page
+    // frames it (the pages bind their grids after the panel switch).
+    if (m_RowCount <= 0) {
+        m_SelectedItem = id;
         return;
+    }
     const int old = m_Selection;
     m_SelectedItem = id;
     RedrawRun(old, m_Style != 2);

@@ -15,6 +15,7 @@
 #pragma once
 
 #include "app/row_list.h"
+#include "app/settings.h"
 #include "search/grid_layout.h"
 #include "ui/scrolled_window.h"
 
@@ -74,6 +75,9 @@ public:
     // item it shows (the offer's movie in videos mode).
     int RowIdAt(int globalCell) const;
     int ItemAt(int globalCell) const;
+    // Takes the size, columns and style of a settings set (the searches
+    // copy their set into the grid before binding).
+    void TakeSettings(const GridSettingsEntry& set);
     // Rows that may be read now.
     int AvailableRows() const;
     // Binds a list of rows (RowId column; the cast and filmography rows also

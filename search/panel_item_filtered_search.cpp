@@ -79,10 +79,7 @@ void CPanelItemFilteredSearch::Search(bool force)
     m_Heading = mode >= 0 ? headings[mode] : "Movie Search";
     CGrid* grid = MovieFilterGrid;
     grid->ShowAll();
-    const GridSettingsEntry& set = GridSettings[GridSettingsSet::ItemFiltered];
-    grid->m_ThumbHeight = set.m_Size;
-    grid->m_Columns = std::max(1, set.m_Columns);
-    grid->m_Style = ClampGridStyle(set.m_Style);
+    grid->TakeSettings(GridSettings[GridSettingsSet::ItemFiltered]);
     grid->m_VideosMode = false;
     // The filters that narrow the list come with the filtered search: until
     // then only the whole encyclopedia is listed, and any other status lists

@@ -48,10 +48,7 @@ void CPanelItemStringSearch::StartSearch(int c)
     LastMovieSearch = 0;
     CGrid* grid = TitleSearchGrid;
     grid->m_FirstRow = 0;
-    const GridSettingsEntry& set = GridSettings[GridSettingsSet::ItemString];
-    grid->m_ThumbHeight = set.m_Size;
-    grid->m_Columns = std::max(1, set.m_Columns);
-    grid->m_Style = ClampGridStyle(set.m_Style);
+    grid->TakeSettings(GridSettings[GridSettingsSet::ItemString]);
     grid->m_Selection = -1;
     grid->m_SelectedItem = -1;
     grid->ShowAll();

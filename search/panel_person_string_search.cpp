@@ -47,10 +47,7 @@ void CPanelPersonStringSearch::StartSearch(int c)
     LastPersonSearch = 0;
     CGrid* grid = PersonNameGrid;
     grid->m_FirstRow = 0;
-    const GridSettingsEntry& set = GridSettings[GridSettingsSet::PersonString];
-    grid->m_ThumbHeight = set.m_Size;
-    grid->m_Columns = std::max(1, set.m_Columns);
-    grid->m_Style = ClampGridStyle(set.m_Style);
+    grid->TakeSettings(GridSettings[GridSettingsSet::PersonString]);
     grid->m_Selection = -1;
     grid->m_SelectedItem = -1;
     grid->ShowAll();
