@@ -74,6 +74,7 @@ struct WrappedTitle {
     std::vector<wxString> m_Lines;
     std::vector<int> m_Widths;   // remembered widths (the last line's holds the reserve)
     int m_Widest = 0;            // index of the widest line
+    int m_Available = 0;         // the width it was wrapped for
 };
 // Wraps into at most maxLines lines (and never more than 100) within the
 // available width; reserve is the room kept after the last line (45 for

@@ -31,6 +31,7 @@
 #include <wx/utils.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 CGrid* CastGrid = nullptr;
@@ -116,6 +117,35 @@ void DrawOutlined(wxDC& dc, const wxString& text, int x, int y, const GridRgb& o
         dc.DrawText(text, x + d[0], y + d[1]);
     dc.SetTextForeground(Colour(colour));
     dc.DrawText(text, x, y);
+}
+
+// The same in the normal font on a flat background, drawn once into a small
+// bitmap and then copied: popularity and rating repeat over every page, and
+// nine text drawings a number would make up most of a page's time.
+void DrawOutlinedOn(wxDC& dc, const wxString& text, int x, int y, const OutlinedColours& c, const GridRgb& background)
+{
+    static std::map<std::string, wxBitmap> cache;
+    std::string key = text.utf8_string();
+    for (const GridRgb* rgb : {&c.m_Outline, &c.m_Text, &background})
+        key += {'|', static_cast<char>(rgb->r), static_cast<char>(rgb->g), static_cast<char>(rgb->b)};
+    auto it = cache.find(key);
+    if (it == cache.end()) {
+        if (cache.size() > 4000)
+            cache.clear();
+        dc.SetFont(NormalFont());
+        const wxSize extent = dc.GetTextExtent(text);
+        wxBitmap bitmap(extent.GetWidth() + 2, extent.GetHeight() + 2);
+        {
+            wxMemoryDC m(bitmap);
+            m.SetBackground(wxBrush(Colour(background)));
+            m.Clear();
+            m.SetFont(NormalFont());
+            m.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+            DrawOutlined(m, text, 1, 1, c.m_Outline, c.m_Text);
+        }
+        it = cache.emplace(key, bitmap).first;
+    }
+    dc.DrawBitmap(it->second, x - 1, y - 1, false);
 }
 
 int MovieRecordOf(int movie)
@@ -313,6 +343,7 @@ void CGrid::UpdateLayout(bool recompute)
         ReleaseMouse();
     SetCursor(wxNullCursor);
     m_HoverRow = m_PreviousHover = -999;
+    m_WrapCache.clear();
     m_RowHeight = std::max(1, m_RowHeight);
     const GridPage page =
         ComputeGridPage(m_RowCount, m_Columns, m_RowHeight, m_MaxHeight, m_ClientWidth, m_Selection, m_FirstRow);
@@ -614,7 +645,7 @@ void CGrid::DrawCell(int i, wxDC* given, bool inPage, bool background)
         if (item != -2) {
             if (m_VideosMode && IsGroupStart(line))
                 DrawOffer(dc, g);
-            DrawTexts(dc, g, item, hovered);
+            DrawTexts(dc, g, item, hovered, hovered ? gridcolours::Hover : plainOrShade);
         }
         if (!inPage)
             dc.DestroyClippingRegion();
@@ -740,7 +771,23 @@ void CGrid::DrawOffer(wxDC& dc, int g)
     }
 }
 
-void CGrid::DrawTexts(wxDC& dc, int g, int item, bool hovered)
+const WrappedTitle& CGrid::CachedWrap(int item, const wxString& text, int available, int lines, int reserve,
+                                      const TextMeasure& measure)
+{
+    // The width depends on the cell (the first columns are a pixel wider)
+    // and the marks, so it is part of the key.
+    const int key = item * 4 + (m_CellX % 4);
+    auto it = m_WrapCache.find(key);
+    if (it != m_WrapCache.end() && it->second.m_Available == available)
+        return it->second;
+    if (m_WrapCache.size() > 20000)
+        m_WrapCache.clear();
+    WrappedTitle wrapped = WrapTitle(text, available, lines, reserve, m_EllipsisWidth, measure);
+    wrapped.m_Available = available;
+    return m_WrapCache[key] = std::move(wrapped);
+}
+
+void CGrid::DrawTexts(wxDC& dc, int g, int item, bool hovered, const GridRgb& background)
 {
     const int x = m_CellX, y = m_CellY, w = m_CellWidth, H = m_RowHeight, W = m_ThumbWidth, T = m_ThumbHeight;
     CellTextContext ctx;
@@ -755,10 +802,8 @@ void CGrid::DrawTexts(wxDC& dc, int g, int item, bool hovered)
     ctx.m_ContentWidth = m_ContentWidth;
     ctx.m_PriceColumnX = PriceColumnX;
     const int L = MaxTitleLines(ctx);
-    auto measureBold = [&dc](const wxString& text) {
-        dc.SetFont(BoldFont());
-        return dc.GetTextExtent(text).GetWidth();
-    };
+    // The wrapping measures in the bold font, set once for all its candidates.
+    auto measureBold = [&dc](const wxString& text) { return dc.GetTextExtent(text).GetWidth(); };
     // The profession line of the cast and filmography rows.
     auto professionLine = [&](int ty, bool usedAllLines, bool movies, int namesX) {
         if (m_Rows.GetSize() <= g || m_BoundList)
@@ -804,7 +849,8 @@ void CGrid::DrawTexts(wxDC& dc, int g, int item, bool hovered)
         if (!second.empty())
             title += " <" + second + ">";
         const int A = WidthAfterMarks(TitleAvailableWidth(ctx), static_cast<int>(marks.size()));
-        const WrappedTitle wrapped = WrapTitle(title, A, L, R, m_EllipsisWidth, measureBold);
+        dc.SetFont(BoldFont());
+        const WrappedTitle& wrapped = CachedWrap(item, title, A, L, R, measureBold);
         const int lines = static_cast<int>(wrapped.m_Lines.size());
         const int widest = wrapped.m_Widths.empty() ? 0 : wrapped.m_Widths[wrapped.m_Widest];
         const bool filmography = !m_SearchGrid && !m_Mini;
@@ -817,11 +863,11 @@ void CGrid::DrawTexts(wxDC& dc, int g, int item, bool hovered)
         dc.SetFont(NormalFont());
         const int p = PopularityPercent(col::Votes(movie));
         const OutlinedColours pc = PopularityColours(p);
-        DrawOutlined(dc, wxString::Format("%d%%", p), rx + 1, ty + 6, pc.m_Outline, pc.m_Text);
+        DrawOutlinedOn(dc, wxString::Format("%d%%", p), rx + 1, ty + 6, pc, background);
         rx += 45;
         const int r = col::Rating(movie);
         const OutlinedColours rc = RatingColours(r);
-        DrawOutlined(dc, RatingText(r), rx + 3, ty + 6, rc.m_Outline, rc.m_Text);
+        DrawOutlinedOn(dc, RatingText(r), rx + 3, ty + 6, rc, background);
         if (m_ShowPriceSignal && PriceChangeCount > 0) {
             wxString packText;
             const wxString price = FormatPrice(item, packText);
@@ -899,7 +945,8 @@ void CGrid::DrawTexts(wxDC& dc, int g, int item, bool hovered)
     if (const int record = PersonRecordOf(item))
         marks = PersonMarks(col::FlagWord(PersonRecord(record)));
     const int A = WidthAfterMarks(TitleAvailableWidth(ctx), static_cast<int>(marks.size()));
-    const WrappedTitle wrapped = WrapTitle(name, A, L, 0, m_EllipsisWidth, measureBold);
+    dc.SetFont(BoldFont());
+    const WrappedTitle& wrapped = CachedWrap(item, name, A, L, 0, measureBold);
     const int lines = static_cast<int>(wrapped.m_Lines.size());
     const int widest = wrapped.m_Widths.empty() ? 0 : wrapped.m_Widths[wrapped.m_Widest];
     const int nm = static_cast<int>(marks.size());

@@ -16,6 +16,7 @@
 
 #include "app/row_list.h"
 #include "app/settings.h"
+#include "search/cell_texts.h"
 #include "search/grid_layout.h"
 #include "ui/scrolled_window.h"
 
@@ -24,6 +25,7 @@
 #include <wx/timer.h>
 
 #include <string>
+#include <unordered_map>
 
 class CGridControls;
 class wxDC;
@@ -138,7 +140,7 @@ private:
 
     void HandleMotion(int x, int y);
     void SetHover(int cell, bool overVideo);
-    void DrawTexts(wxDC& dc, int g, int item, bool hovered);
+    void DrawTexts(wxDC& dc, int g, int item, bool hovered, const GridRgb& background);
     void DrawOffer(wxDC& dc, int g);
     void DrawPicture(wxDC& dc, int pageCell, int g, int item);
     int ServeStep();
@@ -154,6 +156,12 @@ private:
     int m_PlannedTarget = 0;
     bool m_PlannedHasTarget = false;
     wxPoint m_LastPointer;
+
+    // The wrapped titles of the items drawn since the last layout (a page
+    // that scrolls back draws them again); emptied by every layout.
+    const WrappedTitle& CachedWrap(int item, const wxString& text, int available, int lines, int reserve,
+                                   const TextMeasure& measure);
+    std::unordered_map<int, WrappedTitle> m_WrapCache;
 
     wxTimer m_WaitTimer;
     bool m_WaitingForRows = false;
