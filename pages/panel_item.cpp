@@ -21,7 +21,9 @@ wxEND_EVENT_TABLE()
 CPanelItem::CPanelItem(CFrame* frame, int x, int y, int width, int height)
     : CPanel(frame, x, y, width, height)
 {
-    CastGrid = new CGrid(false);
+    CastGrid = new CGrid(this, false, false, false, false);
+    CastGrid->Hide(); // laid out with the page's cast
+    CastGrid->m_CellPen = wxPen(wxColour(179, 200, 236), 1, wxPENSTYLE_SOLID);
     CastGrid->m_Highlight = false;
 }
 

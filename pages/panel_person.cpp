@@ -18,7 +18,9 @@ wxEND_EVENT_TABLE()
 CPanelPerson::CPanelPerson(CFrame* frame, int x, int y, int width, int height)
     : CPanel(frame, x, y, width, height)
 {
-    FilmographyGrid = new CGrid(true);
+    FilmographyGrid = new CGrid(this, true, false, false, false);
+    FilmographyGrid->Hide(); // laid out with the page's filmography
+    FilmographyGrid->m_CellPen = wxPen(wxColour(179, 200, 236), 1, wxPENSTYLE_SOLID);
     FilmographyGrid->m_Highlight = false;
 }
 

@@ -1,5 +1,38 @@
-// The six grids of the main panels and the last-search markers.
+// CGrid: binding, layout, page and cell drawing, pointer and request serving.
 #include "search/grid.h"
+
+#include "app/bitmaps.h"
+#include "app/collection.h"
+#include "app/format.h"
+#include "app/paths.h"
+#include "app/prices.h"
+#include "app/records.h"
+#include "app/schema.h"
+#include "app/settings.h"
+#include "app/startup.h"
+#include "app/textkeys.h"
+#include "pages/panel_item.h"
+#include "pages/panel_person.h"
+#include "search/cell_texts.h"
+#include "search/grid_controls.h"
+#include "search/grid_moves.h"
+#include "services/thread.h"
+#include "ui/button.h"
+#include "ui/frame.h"
+#include "ui/globals.h"
+#include "ui/message_panel.h"
+#include "ui/panel.h"
+#include "ui/scrollbar.h"
+
+#include <wx/dcbuffer.h>
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+#include <wx/region.h>
+#include <wx/utils.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
 
 CGrid* CastGrid = nullptr;
 CGrid* FilmographyGrid = nullptr;
@@ -10,3 +43,1259 @@ CGrid* PersonNameGrid = nullptr;
 
 int LastMovieSearch = -1;
 int LastPersonSearch = -1;
+int PriceColumnX = 0;
+
+wxBEGIN_EVENT_TABLE(CGrid, CScrolledWindow)
+    EVT_PAINT(CGrid::OnPaint)
+    EVT_MOTION(CGrid::OnMotion)
+    EVT_LEFT_DOWN(CGrid::OnLeftDown)
+    EVT_LEAVE_WINDOW(CGrid::OnLeave)
+    EVT_MOUSE_CAPTURE_LOST(CGrid::OnMouseCaptureLost)
+wxEND_EVENT_TABLE()
+
+namespace {
+
+wxColour Colour(const GridRgb& c) { return wxColour(c.r, c.g, c.b); }
+
+wxFont GridFont(bool bold = false, bool underlined = false)
+{
+    wxFontInfo info(8);
+    info.Family(wxFONTFAMILY_SWISS).FaceName("Tahoma");
+    if (bold)
+        info.Bold();
+    if (underlined)
+        info.Underlined();
+    return wxFont(info);
+}
+
+const wxFont& NormalFont()
+{
+    static const wxFont font = GridFont();
+    return font;
+}
+const wxFont& BoldFont()
+{
+    static const wxFont font = GridFont(true);
+    return font;
+}
+const wxFont& OwnedFont()
+{
+    static const wxFont font = GridFont(true, true);
+    return font;
+}
+
+// The no-picture image scaled once to the thumbnail size, so that a page
+// does not scale it again for every cell.
+const wxBitmap& ScaledNoPicture(const wxBitmap& source, int width, int height)
+{
+    struct Cached {
+        const wxBitmap* source = nullptr;
+        int width = 0, height = 0;
+        wxBitmap bitmap;
+    };
+    static Cached cache[3];
+    for (Cached& c : cache)
+        if (c.source == &source && c.width == width && c.height == height)
+            return c.bitmap;
+    Cached& slot = cache[&source == &NoMoviePictureBitmap ? 0 : &source == &NoPersonPictureBitmap ? 1 : 2];
+    slot.source = &source;
+    slot.width = width;
+    slot.height = height;
+    if (source.IsOk() && width > 0 && height > 0)
+        slot.bitmap = wxBitmap(source.ConvertToImage().Scale(width, height, wxIMAGE_QUALITY_BILINEAR));
+    else
+        slot.bitmap = wxBitmap();
+    return slot.bitmap;
+}
+
+// Text drawn over eight outline copies around it.
+void DrawOutlined(wxDC& dc, const wxString& text, int x, int y, const GridRgb& outline, const GridRgb& colour)
+{
+    dc.SetTextForeground(Colour(outline));
+    static const int around[8][2] = {{-1, -1}, {-1, 0}, {-1, 1}, {0, -1}, {0, 1}, {1, -1}, {1, 0}, {1, 1}};
+    for (const auto& d : around)
+        dc.DrawText(text, x + d[0], y + d[1]);
+    dc.SetTextForeground(Colour(colour));
+    dc.DrawText(text, x, y);
+}
+
+// The same in the normal font on a flat background, drawn once into a small
+// bitmap and then copied: popularity and rating repeat over every page, and
+// nine text drawings a number would make up most of a page's time.
+void DrawOutlinedOn(wxDC& dc, const wxString& text, int x, int y, const OutlinedColours& c, const GridRgb& background)
+{
+    static std::map<std::string, wxBitmap> cache;
+    std::string key = text.utf8_string();
+    for (const GridRgb* rgb : {&c.m_Outline, &c.m_Text, &background})
+        key += {'|', static_cast<char>(rgb->r), static_cast<char>(rgb->g), static_cast<char>(rgb->b)};
+    auto it = cache.find(key);
+    if (it == cache.end()) {
+        if (cache.size() > 4000)
+            cache.clear();
+        dc.SetFont(NormalFont());
+        const wxSize extent = dc.GetTextExtent(text);
+        wxBitmap bitmap(extent.GetWidth() + 2, extent.GetHeight() + 2);
+        {
+            wxMemoryDC m(bitmap);
+            m.SetBackground(wxBrush(Colour(background)));
+            m.Clear();
+            m.SetFont(NormalFont());
+            m.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+            DrawOutlined(m, text, 1, 1, c.m_Outline, c.m_Text);
+        }
+        it = cache.emplace(key, bitmap).first;
+    }
+    dc.DrawBitmap(it->second, x - 1, y - 1, false);
+}
+
+int MovieRecordOf(int movie)
+{
+    if (movie <= 0 || movie >= MovieRecordIndex.GetSize())
+        return 0;
+    const int record = col::RowId(MovieRecordIndex[movie]);
+    return record > 0 && record < CollectionMovieCount ? record : 0;
+}
+
+int PersonRecordOf(int person)
+{
+    if (person <= 0 || person >= PersonRecordIndex.GetSize())
+        return 0;
+    const int record = col::RowId(PersonRecordIndex[person]);
+    return record > 0 && record < CollectionPersonCount ? record : 0;
+}
+
+// Whether one of the movie's owned single videos is a linked file (an
+// absolute path, Windows or Linux form, in its Location).
+bool HasLinkedFile(c4_RowRef record)
+{
+    const int videos = OwnedVideoTable.GetSize();
+    int v = col::FirstVideo(record);
+    for (int steps = 0; InRange(v, videos) && steps < videos; ++steps) {
+        const char* location = col::Location(OwnedVideoTable[v]);
+        if (location && *location && IsAbsolutePath(latin1::ToWx(location)))
+            return true;
+        v = col::Next(OwnedVideoTable[v]);
+    }
+    return false;
+}
+
+wxString ProfessionText(int profession, int detail)
+{
+    if (!InRange(profession, ProfessionTable.GetSize()) && profession != 0)
+        return wxString();
+    if (profession >= ProfessionTable.GetSize())
+        return wxString();
+    wxString text = latin1::ToWx(col::Text(ProfessionTable[profession]));
+    if (detail != 0 && profession < ProfessionDetailTable.GetSize()) {
+        c4_View details = col::Block(ProfessionDetailTable[profession]);
+        if (InRange(detail, details.GetSize()))
+            text += " (" + latin1::ToWx(col::Text(details[detail])) + ")";
+    }
+    return text;
+}
+
+GridRgb ProfessionColour(int profession)
+{
+    return profession == 0 ? gridcolours::ChangeRed
+                           : profession == 1 ? gridcolours::Profession1 : gridcolours::OtherProfession;
+}
+
+} // namespace
+
+CGrid::CGrid(wxWindow* parent, bool listsMovies, bool searchGrid, bool videosMode, bool mini)
+    : CScrolledWindow(parent), m_Owner(parent), m_ListsMovies(listsMovies), m_Mini(mini),
+      m_SearchGrid(searchGrid), m_VideosMode(videosMode)
+{
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    if (mini) {
+        m_ThumbHeight = 25;
+        m_Columns = 1;
+        m_Style = 0;
+    } else if (videosMode) {
+        m_ThumbHeight = GridSettings.m_PriceSize;
+        m_Columns = 1;
+        m_Style = 1;
+    } else {
+        const GridSettingsSet set = listsMovies ? (searchGrid ? GridSettingsSet::ItemFiltered : GridSettingsSet::Item)
+                                                : (searchGrid ? GridSettingsSet::PersonFiltered : GridSettingsSet::Person);
+        const GridSettingsEntry& e = GridSettings[set];
+        m_ThumbHeight = e.m_Size;
+        m_Columns = std::max(1, e.m_Columns);
+        m_Style = ClampGridStyle(e.m_Style);
+    }
+    m_ThumbWidth = m_ThumbHeight * 20 / 25;
+    m_FirstRow = 0;
+    SetFont(NormalFont());
+    {
+        wxClientDC dc(this);
+        dc.SetFont(BoldFont());
+        m_EllipsisWidth = dc.GetTextExtent("...").GetWidth();
+    }
+    m_HoverTimer.SetOwner(this, wxWindow::NewControlId());
+    m_WaitTimer.SetOwner(this, wxWindow::NewControlId());
+    Bind(wxEVT_TIMER, &CGrid::OnTimer, this, m_HoverTimer.GetId());
+    Bind(wxEVT_TIMER, &CGrid::OnWaitTimer, this, m_WaitTimer.GetId());
+    // The frames hand the wheel to the scrolled window under the pointer.
+    if (!WheelScrollHook)
+        WheelScrollHook = ScrollWheelAt;
+}
+
+CGrid::~CGrid()
+{
+    m_HoverTimer.Stop();
+    m_WaitTimer.Stop();
+    if (CurrentList == this)
+        CurrentList = nullptr;
+}
+
+// ---- Rows --------------------------------------------------------------------
+
+int CGrid::AvailableRows() const
+{
+    if (m_BoundList)
+        return m_BoundList->Count();
+    return m_Rows.GetSize();
+}
+
+int CGrid::RowIdAt(int g) const
+{
+    if (g < 0)
+        return -1;
+    if (m_BoundList)
+        return g < m_BoundList->Count() ? m_BoundList->At(g) : -1;
+    return g < m_Rows.GetSize() ? static_cast<int>(col::RowId(m_Rows[g])) : -1;
+}
+
+int CGrid::ItemAt(int g) const
+{
+    const int id = RowIdAt(g);
+    if (id < 0 || !m_VideosMode)
+        return id;
+    return InRange(id, PriceChanges.GetSize()) || id == 0 ? static_cast<int>(col::RowId(PriceChanges[id])) : -1;
+}
+
+void CGrid::TakeSettings(const GridSettingsEntry& set)
+{
+    m_ThumbHeight = set.m_Size;
+    m_Columns = std::max(1, set.m_Columns);
+    m_Style = ClampGridStyle(set.m_Style);
+}
+
+void CGrid::BindRows(const c4_View& rows, int rowCount)
+{
+    m_BoundList = nullptr;
+    m_Rows = rows;
+    m_RowCount = rowCount;
+}
+
+// ---- Layout ------------------------------------------------------------------
+
+void CGrid::ComputeLayout()
+{
+    GridShape s;
+    s.m_ListsMovies = m_ListsMovies;
+    s.m_SearchGrid = m_SearchGrid;
+    s.m_VideosMode = m_VideosMode;
+    s.m_Mini = m_Mini;
+    s.m_ClientWidth = m_ClientWidth;
+    s.m_Style = m_Style;
+    s.m_Columns = m_Columns;
+    s.m_ThumbHeight = m_ThumbHeight;
+    s.m_FirstRow = m_FirstRow;
+    ComputeGridShape(s);
+    m_Style = s.m_Style;
+    m_Columns = s.m_Columns;
+    m_ThumbHeight = s.m_ThumbHeight;
+    m_ThumbWidth = s.m_ThumbWidth;
+    m_FirstRow = s.m_FirstRow;
+    m_RowHeight = s.m_RowHeight;
+    if (m_VideosMode)
+        PriceColumnX = s.m_PriceColumnX;
+    if (m_Mini)
+        return;
+    if (m_Controls) {
+        for (int id : {GridButtonBigger, GridButtonSmaller, GridButtonMoreColumns, GridButtonFewerColumns,
+                       GridButtonNextStyle, GridButtonPreviousStyle})
+            if (CButton* b = m_Controls->Button(id))
+                b->Enable(s.ButtonEnabled(id));
+    }
+    if (m_VideosMode) {
+        GridSettings.m_PriceSize = m_ThumbHeight;
+        return;
+    }
+    GridSettingsSet set;
+    if (m_ListsMovies)
+        set = !m_SearchGrid ? GridSettingsSet::Item
+                            : LastMovieSearch == 1 ? GridSettingsSet::ItemFiltered : GridSettingsSet::ItemString;
+    else
+        set = !m_SearchGrid ? GridSettingsSet::Person
+                            : LastPersonSearch == 1 ? GridSettingsSet::PersonFiltered : GridSettingsSet::PersonString;
+    GridSettings[set].m_Size = m_ThumbHeight;
+    GridSettings[set].m_Columns = m_Columns;
+    GridSettings[set].m_Style = m_Style;
+}
+
+void CGrid::UpdateLayout(bool recompute)
+{
+    if (recompute)
+        ComputeLayout();
+    if (HasCapture())
+        ReleaseMouse();
+    SetCursor(wxNullCursor);
+    m_HoverRow = m_PreviousHover = -999;
+    m_WrapCache.clear();
+    m_RowHeight = std::max(1, m_RowHeight);
+    const GridPage page =
+        ComputeGridPage(m_RowCount, m_Columns, m_RowHeight, m_MaxHeight, m_ClientWidth, m_Selection, m_FirstRow);
+    m_RowsPerPage = page.m_RowsPerPage;
+    m_ClientHeight = page.m_ClientHeight;
+    m_ContentWidth = std::max(1, page.m_ContentWidth);
+    m_FirstRow = page.m_FirstRow;
+    m_DrawnFirstRow = m_DrawnBase = -999;
+    m_BackBuffer = wxBitmap(m_ContentWidth, std::max(1, (m_RowsPerPage + 2) * m_RowHeight));
+    m_Scrollbar->m_LineHeight = m_RowHeight;
+    if (page.m_ScrollbarShown) {
+        const int barHeight = std::max(0, m_MaxHeight - 2);
+        m_Scrollbar->SetSize(m_ClientWidth - 18, 1, 17, barHeight);
+        m_Scrollbar->SetBarHeight(barHeight);
+        m_Scrollbar->Show();
+        m_PixelOffset = 0;
+        m_Scrollbar->SetScrollbar(page.m_Position, page.m_Visible, page.m_Total);
+        if (m_DrawnBase == -999)
+            Draw(); // the bar draws only when its position moved the first line
+    } else {
+        m_Scrollbar->Hide();
+        m_PixelOffset = 0;
+        Draw();
+    }
+    SetSize(m_ClientWidth, m_ClientHeight);
+    if (m_SearchGrid && m_Controls)
+        m_Controls->Move(10, GetPosition().y + m_ClientHeight);
+    Refresh(false);
+}
+
+void CGrid::ShowAll()
+{
+    m_PictureState.clear();
+    if (m_ListsMovies) {
+        m_RowCount = std::max(0, MovieTable.GetSize() - 1);
+        int order = SortTitle;
+        if (m_Controls && m_Controls->m_OrderBox)
+            order = m_Controls->m_OrderBox->m_SortOrder;
+        m_BoundList = &MovieListFor(LastMovieSearch, order);
+    } else {
+        m_RowCount = std::max(0, PersonTable.GetSize() - 1);
+        m_BoundList = &PersonsByName;
+    }
+    m_Rows = c4_View();
+    // Its pass starts only while the list is untouched: one pass per list.
+    if (m_BoundList->Count() == 0 && !m_BoundList->IsFilling())
+        StartListPass(*m_BoundList);
+}
+
+// ---- Selection and redraws ---------------------------------------------------
+
+void CGrid::SelectItem(int id)
+{
+    // A grid not bound yet remembers the item, so that its first page
+    // frames it (the pages bind their grids after the panel switch).
+    if (m_RowCount <= 0) {
+        m_SelectedItem = id;
+        return;
+    }
+    const int old = m_Selection;
+    m_SelectedItem = id;
+    RedrawRun(old, m_Style != 2);
+    m_Selection = -1;
+    if (m_DrawnBase == -999)
+        return;
+    const int cells = m_BufferRows * m_Columns;
+    for (int i = 0; i < cells; ++i) {
+        const int g = m_DrawnBase * m_Columns + i;
+        if (g >= m_RowCount)
+            break;
+        if (ItemAt(g) == id)
+            DrawCell(i, nullptr, false, false);
+    }
+}
+
+void CGrid::RedrawItem(int id)
+{
+    if (m_DrawnBase == -999)
+        return;
+    const int cells = m_BufferRows * m_Columns;
+    for (int i = 0; i < cells; ++i) {
+        const int g = m_DrawnBase * m_Columns + i;
+        if (g < m_RowCount && ItemAt(g) == id)
+            DrawCell(i, nullptr, false, true);
+    }
+}
+
+void CGrid::RedrawAll()
+{
+    if (m_DrawnBase == -999)
+        return;
+    const int cells = m_BufferRows * m_Columns;
+    for (int i = 0; i < cells; ++i)
+        DrawCell(i, nullptr, false, true);
+}
+
+void CGrid::RedrawRun(int g, bool reset)
+{
+    if (g < 0 || g >= m_RowCount || m_DrawnBase == -999)
+        return;
+    const int base = m_DrawnBase * m_Columns;
+    const int p = g - base;
+    if (p < 0 || p >= m_BufferRows * m_Columns)
+        return;
+    const GridRun run = ItemRun(g, base, std::min(m_RowCount, AvailableRows()),
+                                [this](int cell) { return ItemAt(cell); });
+    for (int cell = run.m_First; cell <= run.m_Last; ++cell) {
+        const int i = cell - base;
+        if (i < 0 || i >= m_BufferRows * m_Columns)
+            continue;
+        if (reset && i < static_cast<int>(m_PictureState.size()))
+            m_PictureState[i] = '?';
+        DrawCell(i, nullptr, reset, reset);
+    }
+}
+
+void CGrid::ToggleAndRefresh()
+{
+    m_Highlight = !m_Highlight;
+    RedrawRun(m_Selection, false);
+    if (m_Owner)
+        m_Owner->Refresh(false);
+}
+
+int CGrid::CellRect(int i)
+{
+    const GridCellRect r = ComputeCellRect(i, m_ContentWidth, m_Columns, m_RowHeight);
+    m_CellX = r.x;
+    m_CellY = r.y;
+    m_CellWidth = r.width;
+    return r.line;
+}
+
+bool CGrid::IsGroupStart(int line) const
+{
+    const int g = line + m_DrawnBase;
+    if (g <= 0)
+        return true;
+    return m_OfferGroups.StartsGroup(RowIdAt(g - 1), RowIdAt(g));
+}
+
+bool CGrid::IsGroupEnd(int line) const
+{
+    const int g = line + m_DrawnBase;
+    if (g >= m_RowCount - 1)
+        return true;
+    return m_OfferGroups.StartsGroup(RowIdAt(g), RowIdAt(g + 1));
+}
+
+// ---- Drawing -----------------------------------------------------------------
+
+void CGrid::OnPaint(wxPaintEvent&)
+{
+    wxAutoBufferedPaintDC dc(this);
+    const int w = m_ClientWidth;
+    dc.SetBackground(wxBrush(Colour(gridcolours::Border)));
+    dc.Clear();
+    if (m_RowsPerPage != 0 && m_BackBuffer.IsOk()) {
+        wxMemoryDC buffer(m_BackBuffer);
+        dc.Blit(1, m_PixelOffset + 1, m_BackBuffer.GetWidth(), m_BackBuffer.GetHeight(), &buffer, 0, 0);
+    }
+    dc.SetPen(wxPen(Colour(gridcolours::Border), 1));
+    dc.DrawLine(0, 0, w, 0);
+    dc.DrawLine(0, m_ClientHeight - 1, w, m_ClientHeight - 1);
+    dc.DrawLine(0, 0, 0, m_ClientHeight);
+    dc.DrawLine(w - 1, 0, w - 1, m_ClientHeight);
+    if (m_Scrollbar->IsShown())
+        dc.DrawLine(m_ContentWidth + 1, 0, m_ContentWidth + 1, m_ClientHeight);
+}
+
+void CGrid::Draw()
+{
+    if (m_RowsPerPage <= 0 || !m_BackBuffer.IsOk())
+        return;
+    const int C = m_Columns, H = m_RowHeight, n = m_RowCount;
+    const bool wholeList = !m_Scrollbar->IsShown();
+    if (wholeList) {
+        m_FirstRow = 0;
+        m_PixelOffset = 0;
+    } else if (m_DrawnFirstRow == m_FirstRow && m_DrawnBase != -999) {
+        Refresh(false);
+        return;
+    }
+    if (m_VideosMode && m_OfferGroups.Rows() != PriceChanges.GetSize())
+        m_OfferGroups.Build(PriceChanges.GetSize(), [](int r) { return static_cast<int>(col::CoverId(PriceChanges[r])); });
+    const GridPagePlan plan =
+        PlanGridPage(wholeList, m_FirstRow, m_RowsPerPage, C, n, m_DrawnBase, m_DrawnFirstRow, m_BufferRows);
+    ShiftGridStates(m_PictureState, plan, C, '?');
+    ShiftGridStates(m_RolePictureState, plan, C, 'n');
+    if (m_VideosMode) {
+        ShiftGridStates(m_SecondPictureState, plan, 1, '?');
+        ShiftGridStates(m_GroupShade, plan, 1, '?');
+        if (plan.m_Reset && !m_GroupShade.empty())
+            m_GroupShade[0] = (wholeList || plan.m_First % 2 == 0) ? 'y' : 'n';
+    }
+    wxMemoryDC dc(m_BackBuffer);
+    if (!plan.m_Reset && plan.m_Keep > 0) {
+        const wxBitmap kept = m_BackBuffer.GetSubBitmap(
+            wxRect(0, plan.m_CopyFrom * H, m_ContentWidth,
+                   std::min(plan.m_Keep * H, m_BackBuffer.GetHeight() - plan.m_CopyFrom * H)));
+        dc.DrawBitmap(kept, 0, plan.m_CopyTo * H, false);
+    }
+    m_DrawnFirstRow = m_DrawnBase = plan.m_First;
+    m_BufferRows = plan.m_BufferRows;
+
+    // Rows of a list that a pass is still filling: draw what has come and
+    // look again in 100 ms until the rest has come or cannot come any more.
+    const long long needed64 = static_cast<long long>(C) * (m_DrawnBase + plan.m_DrawTo);
+    const int needed = static_cast<int>(std::min<long long>(needed64, n));
+    m_WaitingForRows = m_BoundList && !m_BoundList->Ready(needed);
+    if (m_WaitingForRows && !m_WaitTimer.IsRunning())
+        m_WaitTimer.StartOnce(100);
+
+    if (m_VideosMode)
+        FillGroupShades(m_GroupShade, [this](int line) { return IsGroupStart(line); },
+                        [this](int line) { return IsGroupEnd(line); });
+    dc.SetFont(NormalFont());
+    dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+    for (int line = plan.m_DrawFrom; line < plan.m_DrawTo; ++line)
+        for (int c = 0; c < C; ++c)
+            DrawCell(line * C + c, &dc, true, true);
+    ++m_PagesDrawn;
+    m_LinesDrawnLast = plan.m_DrawTo - plan.m_DrawFrom;
+    dc.SelectObject(wxNullBitmap);
+    Refresh(false);
+    if (CurrentScrollRequest == -1)
+        m_PicturesWanted = true;
+}
+
+void CGrid::OnWaitTimer(wxTimerEvent&)
+{
+    if (!m_WaitingForRows)
+        return;
+    // Everything on the page is drawn again with the rows that came.
+    m_DrawnBase = m_DrawnFirstRow = -999;
+    Draw();
+}
+
+void CGrid::DrawCell(int i, wxDC* given, bool inPage, bool background)
+{
+    if (m_DrawnBase == -999 || i < 0 || !m_BackBuffer.IsOk())
+        return;
+    const int C = m_Columns, H = m_RowHeight, W = m_ThumbWidth, T = m_ThumbHeight;
+    const int g = m_DrawnBase * C + i;
+    int item = -2;
+    if (g < m_RowCount) {
+        item = ItemAt(g);
+        if (item < 0)
+            item = -2; // its row has not come (or never will): drawn empty
+    }
+    wxMemoryDC own;
+    wxDC* dcp = given;
+    if (!dcp) {
+        own.SelectObject(m_BackBuffer);
+        own.SetFont(NormalFont());
+        own.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+        dcp = &own;
+    }
+    wxDC& dc = *dcp;
+    const int line = CellRect(i);
+    const int x = m_CellX, y = m_CellY, w = m_CellWidth;
+    const bool hovered = i == m_HoverRow && item != -2;
+    bool shaded;
+    if (m_VideosMode)
+        shaded = line < static_cast<int>(m_GroupShade.size()) && m_GroupShade[line] == 'y';
+    else if (m_Style == 2)
+        shaded = false;
+    else
+        shaded = (g / C) % 2 != (g % C) % 2;
+    const GridRgb plainOrShade = shaded ? gridcolours::Shaded : gridcolours::Plain;
+
+    // Picture rectangle
+    int px = x + 1, py = y + 1;
+    if (m_VideosMode) {
+        px = m_ContentWidth - W - 1;
+    } else if (m_Style == 1) {
+        px = x + w - W - 1;
+    } else if (m_Style == 2) {
+        px = x + (w - W) / 2;
+        py = y + 6;
+    }
+
+    if (background) {
+        if (!inPage) {
+            wxRegion region(x, y, m_VideosMode ? m_ContentWidth : w, H);
+            region.Subtract(wxRect(px, py, W, T));
+            dc.SetDeviceClippingRegion(region);
+        }
+        dc.SetPen(*wxTRANSPARENT_PEN);
+        if (m_VideosMode) {
+            dc.SetBrush(wxBrush(Colour(plainOrShade)));
+            dc.DrawRectangle(x + 1, y + 1, PriceColumnX - 4, H - 2);
+            dc.SetBrush(wxBrush(Colour(hovered && !m_HoverOverVideo ? gridcolours::Hover : plainOrShade)));
+            dc.DrawRectangle(PriceColumnX + x - 1, y + 1, m_ContentWidth - W - PriceColumnX, H - 2);
+        } else {
+            dc.SetBrush(wxBrush(Colour(hovered ? gridcolours::Hover : plainOrShade)));
+            dc.DrawRectangle(x + 1, y + 1, w - 2, H - 2);
+        }
+        if (item != -2) {
+            if (m_VideosMode && IsGroupStart(line))
+                DrawOffer(dc, g);
+            DrawTexts(dc, g, item, hovered, hovered ? gridcolours::Hover : plainOrShade);
+        }
+        if (!inPage)
+            dc.DestroyClippingRegion();
+    }
+    if (inPage && item != -2) {
+        const wxBitmap& none = m_VideosMode || m_ListsMovies ? NoMoviePictureBitmap : NoPersonPictureBitmap;
+        const wxBitmap& scaled = ScaledNoPicture(none, W, T);
+        if (scaled.IsOk())
+            dc.DrawBitmap(scaled, px, py, false);
+        if (i < static_cast<int>(m_PictureState.size()))
+            m_PictureState[i] = 'n';
+        if (m_VideosMode && IsGroupStart(line)) {
+            const wxBitmap& cover = ScaledNoPicture(NoPictureBitmap, W, T);
+            if (cover.IsOk())
+                dc.DrawBitmap(cover, PriceColumnX - W - 3, y + 1, false);
+            if (line < static_cast<int>(m_SecondPictureState.size()))
+                m_SecondPictureState[line] = 'n';
+        }
+    }
+    if (m_VideosMode) {
+        // the video part's frame: one frame around all offers of a group
+        const bool start = IsGroupStart(line), end = IsGroupEnd(line);
+        dc.SetPen(m_CellPen);
+        dc.DrawLine(0, y, 0, y + H);
+        dc.DrawLine(PriceColumnX - 3, y, PriceColumnX - 3, y + H);
+        dc.SetPen(start ? m_CellPen : wxPen(Colour(plainOrShade)));
+        dc.DrawLine(1, y, PriceColumnX - 3, y);
+        dc.SetPen(end ? m_CellPen : wxPen(Colour(plainOrShade)));
+        dc.DrawLine(1, y + H - 1, PriceColumnX - 3, y + H - 1);
+    }
+    // Border and selection
+    int fx = x, fw = w;
+    if (m_VideosMode) {
+        fx = PriceColumnX + x - 2;
+        fw = m_ContentWidth - PriceColumnX + 2;
+    }
+    dc.SetBrush(*wxTRANSPARENT_BRUSH);
+    if (item != -2 && item == m_SelectedItem) {
+        if (m_Selection == -1)
+            m_Selection = g;
+        dc.SetPen(wxPen(Colour(m_Highlight ? gridcolours::SelectedOuter : gridcolours::SelectedOuterDim), 1));
+        dc.DrawRectangle(fx, y, fw, H);
+        dc.SetPen(wxPen(Colour(m_Highlight ? gridcolours::SelectedInner : gridcolours::SelectedInnerDim), 1));
+        dc.DrawRectangle(fx + 1, y + 1, fw - 2, H - 2);
+    } else if (m_Style == 2 && !m_VideosMode) {
+        const GridRgb frame = hovered ? gridcolours::Hover : gridcolours::Plain;
+        dc.SetPen(wxPen(Colour(frame), 1));
+        dc.DrawRectangle(fx, y, fw, H);
+        dc.DrawRectangle(fx + 1, y + 1, fw - 2, H - 2);
+    } else {
+        dc.SetPen(m_CellPen);
+        dc.DrawRectangle(fx, y, fw, H);
+    }
+    if (!given) {
+        own.SelectObject(wxNullBitmap);
+        RefreshRect(wxRect(fx, y + m_PixelOffset, fw + 2, H + 2), false);
+    }
+}
+
+void CGrid::DrawOffer(wxDC& dc, int g)
+{
+    const int offer = RowIdAt(g);
+    if (!InRange(offer, PriceChanges.GetSize()) && offer != 0)
+        return;
+    if (offer >= PriceChanges.GetSize())
+        return;
+    c4_RowRef row = PriceChanges[offer];
+    const int x = m_CellX, y = m_CellY, W = m_ThumbWidth;
+    dc.SetFont(NormalFont());
+    const wxString price = OfferPriceText(col::PriceCents(row));
+    dc.SetTextForeground(Colour(gridcolours::PriceGreen));
+    const int pack = col::PackRef(row);
+    if (pack != 0) {
+        dc.DrawText(price, x + 2, y);
+        if (InRange(pack, ExistingPackTable.GetSize())) {
+            dc.SetTextForeground(Colour(gridcolours::PackBlue));
+            dc.DrawText(PackSizeText(col::PackSize(ExistingPackTable[pack])), x + 6, y + 12);
+            wxString first, second;
+            SplitPackName(latin1::ToWx(col::Text(ExistingPackTable[pack])), first, second);
+            dc.DrawText(first, x + 6, y + 24);
+            if (!second.empty())
+                dc.DrawText(second, x + 6, y + 36);
+        }
+    } else {
+        dc.DrawText(price, x + 2, y + 5);
+    }
+    const wxString change = PriceChangeText(col::PriceChange(row), PriceChangeDays);
+    if (!change.empty()) {
+        dc.SetTextForeground(Colour(gridcolours::ChangeRed));
+        dc.DrawText(change, (PriceColumnX - W - 55) / 2, y + 5);
+    }
+    const int media = col::MediaType(row);
+    if (InRange(media, MediaTypeTable.GetSize())) {
+        const MediaBadgeText badge = MediaBadgeFor(latin1::ToWx(col::Text(MediaTypeTable[media])));
+        const int b = PriceColumnX - W - 50;
+        wxFont badgeFont(wxFontInfo(5).Family(wxFONTFAMILY_SWISS).FaceName("Verdana").Bold());
+        auto badgeText = [&](const wxString& text, int bx, int by) {
+            dc.SetFont(badgeFont);
+            dc.SetTextForeground(Colour(gridcolours::BadgeText));
+            dc.DrawText(text, bx, by);
+            dc.SetFont(NormalFont());
+        };
+        switch (badge.m_Badge) {
+        case MediaBadge::Dvd:
+            dc.DrawBitmap(DvdBadgeBitmap, b, y + 5, true);
+            badgeText(badge.m_First, b + 34, y + 15);
+            break;
+        case MediaBadge::Vhs:
+            dc.DrawBitmap(VhsBadgeBitmap, b, y + 5, true);
+            if (!badge.m_First.empty()) {
+                badgeText(badge.m_First, b + 34, y + 8);
+                badgeText(badge.m_Second, b + 34, y + 15);
+            }
+            break;
+        case MediaBadge::HdDvd: dc.DrawBitmap(HdDvdBadgeBitmap, b - 16, y + 5, true); break;
+        case MediaBadge::BluRay: dc.DrawBitmap(BluRayBadgeBitmap, b - 5, y + 3, true); break;
+        case MediaBadge::Umd: dc.DrawBitmap(UmdBadgeBitmap, b - 4, y + 6, true); break;
+        case MediaBadge::None:
+            dc.SetTextForeground(Colour(gridcolours::PackBlue));
+            dc.DrawText(badge.m_First, b - 11, y + 5);
+            break;
+        }
+    }
+}
+
+const WrappedTitle& CGrid::CachedWrap(int item, const wxString& text, int available, int lines, int reserve,
+                                      const TextMeasure& measure)
+{
+    // The width depends on the cell (the first columns are a pixel wider)
+    // and the marks, so it is part of the key.
+    const int key = item * 4 + (m_CellX % 4);
+    auto it = m_WrapCache.find(key);
+    if (it != m_WrapCache.end() && it->second.m_Available == available)
+        return it->second;
+    if (m_WrapCache.size() > 20000)
+        m_WrapCache.clear();
+    WrappedTitle wrapped = WrapTitle(text, available, lines, reserve, m_EllipsisWidth, measure);
+    wrapped.m_Available = available;
+    return m_WrapCache[key] = std::move(wrapped);
+}
+
+void CGrid::DrawTexts(wxDC& dc, int g, int item, bool hovered, const GridRgb& background)
+{
+    const int x = m_CellX, y = m_CellY, w = m_CellWidth, H = m_RowHeight, W = m_ThumbWidth, T = m_ThumbHeight;
+    CellTextContext ctx;
+    ctx.m_ListsMovies = m_ListsMovies;
+    ctx.m_SearchGrid = m_SearchGrid;
+    ctx.m_Mini = m_Mini;
+    ctx.m_VideosMode = m_VideosMode;
+    ctx.m_Style = m_Style;
+    ctx.m_RowHeight = H;
+    ctx.m_ThumbWidth = W;
+    ctx.m_CellWidth = w;
+    ctx.m_ContentWidth = m_ContentWidth;
+    ctx.m_PriceColumnX = PriceColumnX;
+    const int L = MaxTitleLines(ctx);
+    // The wrapping measures in the bold font, set once for all its candidates.
+    auto measureBold = [&dc](const wxString& text) { return dc.GetTextExtent(text).GetWidth(); };
+    // The profession line of the cast and filmography rows.
+    auto professionLine = [&](int ty, bool usedAllLines, bool movies, int namesX) {
+        if (m_Rows.GetSize() <= g || m_BoundList)
+            return;
+        c4_RowRef row = m_Rows[g];
+        const int profession = col::Profession(row);
+        const wxString text = ProfessionText(profession, col::ProfessionDetail(row));
+        if (text.empty())
+            return;
+        dc.SetFont(NormalFont());
+        const int tw = dc.GetTextExtent(text).GetWidth();
+        int lx, ly;
+        if (H == 27) {
+            lx = m_Style == 0 ? x + w - 100 : x + 4;
+            ly = y - 5;
+        } else {
+            lx = m_Style == 0 ? (movies ? x + W + 4 : namesX)
+                              : m_Style == 1 ? x + w - W - tw - (movies ? 4 : 3) : x + (w - tw) / 2;
+            ly = usedAllLines ? ty - 5 : ty;
+        }
+        dc.SetTextForeground(Colour(ProfessionColour(profession)));
+        dc.DrawText(text, lx, ly + 12);
+    };
+
+    if (m_ListsMovies) {
+        if (!InRange(item, MovieTable.GetSize()))
+            return;
+        c4_RowRef movie = MovieTable[item];
+        const bool series = col::SeriesId(movie) != 0;
+        const int R = series ? 45 : 0;
+        const int record = MovieRecordOf(item);
+        std::vector<int> marks;
+        bool owned = false;
+        if (record) {
+            c4_RowRef rec = MovieRecord(record);
+            marks = MovieMarks(HasLinkedFile(rec), col::FlagWord(rec));
+            owned = col::FirstVideo(rec) != 0 || col::FirstPackLink(rec) != 0;
+        }
+        wxString title = latin1::ToWx(col::Title(movie));
+        if (!title.empty())
+            title = title.Left(1).Upper() + title.Mid(1);
+        const wxString second = latin1::ToWx(col::SecondTitle(movie));
+        if (!second.empty())
+            title += " <" + second + ">";
+        const int A = WidthAfterMarks(TitleAvailableWidth(ctx), static_cast<int>(marks.size()));
+        dc.SetFont(BoldFont());
+        const WrappedTitle& wrapped = CachedWrap(item, title, A, L, R, measureBold);
+        const int lines = static_cast<int>(wrapped.m_Lines.size());
+        const int widest = wrapped.m_Widths.empty() ? 0 : wrapped.m_Widths[wrapped.m_Widest];
+        const bool filmography = !m_SearchGrid && !m_Mini;
+        const int height = 12 * lines + 32 + (filmography ? 12 : 0);
+        int ty = H == 27 ? y : m_Style == 2 ? y + T + 5 : y + (H - height) / 2;
+        int rx = m_VideosMode ? x + (m_ContentWidth + PriceColumnX - W - 108) / 2
+                 : m_Style == 0 ? x + W + 4
+                 : m_Style == 1 ? x + w - W - 117
+                                : x + (w - 110) / 2;
+        dc.SetFont(NormalFont());
+        const int p = PopularityPercent(col::Votes(movie));
+        const OutlinedColours pc = PopularityColours(p);
+        DrawOutlinedOn(dc, wxString::Format("%d%%", p), rx + 1, ty + 6, pc, background);
+        rx += 45;
+        const int r = col::Rating(movie);
+        const OutlinedColours rc = RatingColours(r);
+        DrawOutlinedOn(dc, RatingText(r), rx + 3, ty + 6, rc, background);
+        if (m_ShowPriceSignal && PriceChangeCount > 0) {
+            wxString packText;
+            const wxString price = FormatPrice(item, packText);
+            rx = rx - 6 * static_cast<int>(price.length()) + 70;
+            if (!price.empty()) {
+                dc.SetTextForeground(Colour(gridcolours::PriceGreen));
+                if (packText.empty()) {
+                    dc.DrawText(price, rx, ty + 6);
+                } else {
+                    dc.DrawText(price, rx, ty);
+                    dc.SetTextForeground(Colour(gridcolours::PackBlue));
+                    const int extra = static_cast<int>(packText.length()) - static_cast<int>(price.length());
+                    dc.DrawText(packText, extra == 0 || extra == 1 ? rx : rx - 6, ty + 12);
+                }
+            }
+        }
+        const int nm = static_cast<int>(marks.size());
+        int tx;
+        if (H == 27) {
+            tx = x + 150;
+            ty = y;
+        } else {
+            tx = m_VideosMode ? x + (PriceColumnX + m_ContentWidth - 19 * nm - widest - W - 30) / 2
+                 : m_Style == 0 ? x + W + 4
+                 : m_Style == 1 ? x + w - widest - W - 35
+                                : x + (w - widest - 19 * nm - 30) / 2;
+            ty += 20;
+        }
+        dc.SetFont(NormalFont());
+        dc.SetTextForeground(Colour(gridcolours::TitleBlue));
+        if (series) {
+            dc.DrawText(FormatNumberOrUnknown(col::Year(movie)), tx, ty + 2);
+            const wxString end = FormatNumberOrUnknown(col::EndYear(movie));
+            dc.DrawText(end, end.StartsWith("?") ? tx + 2 : tx, ty + 13);
+        } else {
+            dc.DrawText(FormatNumberOrUnknown(col::Year(movie)), tx, ty + 6);
+        }
+        tx += 30;
+        for (int k = 0; k < nm; ++k) {
+            const int code = marks[k];
+            if (code < 0 || code >= MarkCount || !MarkBitmaps[code].IsOk())
+                continue;
+            const int mx = m_Style == 1 ? tx - 19 * k - 50 : tx + widest + 19 * k + 7;
+            dc.DrawBitmap(MarkBitmaps[code], mx, ty + 5, false);
+        }
+        dc.SetFont(owned ? OwnedFont() : BoldFont());
+        if (H == 27 && lines == 2)
+            ty -= 6;
+        int lastTy = ty;
+        for (const wxString& text : wrapped.m_Lines) {
+            if (!hovered) {
+                dc.SetTextForeground(Colour(gridcolours::TitleShadow));
+                dc.DrawText(text, tx + 1, ty + 7);
+            }
+            dc.SetTextForeground(Colour(gridcolours::TitleBlue));
+            dc.DrawText(text, tx, ty + 6);
+            lastTy = ty;
+            ty += 12;
+        }
+        if (series && !wrapped.m_Widths.empty()) {
+            dc.SetFont(BoldFont());
+            const int sx = tx + (wrapped.m_Widths.back() - R) + 10;
+            DrawOutlined(dc, "series", sx, lastTy + 6, gridcolours::SeriesOutline, gridcolours::SeriesRed);
+        }
+        if (filmography)
+            professionLine(ty, lines >= L, true, 0);
+        return;
+    }
+
+    // Persons
+    if (!InRange(item, PersonTable.GetSize()))
+        return;
+    const wxString name = latin1::ToWx(col::Text(PersonTable[item]));
+    std::vector<int> marks;
+    if (const int record = PersonRecordOf(item))
+        marks = PersonMarks(col::FlagWord(PersonRecord(record)));
+    const int A = WidthAfterMarks(TitleAvailableWidth(ctx), static_cast<int>(marks.size()));
+    dc.SetFont(BoldFont());
+    const WrappedTitle& wrapped = CachedWrap(item, name, A, L, 0, measureBold);
+    const int lines = static_cast<int>(wrapped.m_Lines.size());
+    const int widest = wrapped.m_Widths.empty() ? 0 : wrapped.m_Widths[wrapped.m_Widest];
+    const int nm = static_cast<int>(marks.size());
+    const int height = 12 * lines + 16 + (m_SearchGrid ? 0 : 12);
+    int ty = H == 27 ? y : m_Style == 2 ? y + T : y + (H - height) / 2;
+    if (nm > 0 && marks[0] >= 0 && marks[0] < MarkCount && MarkBitmaps[marks[0]].IsOk()) {
+        const int mx = m_Style == 0 ? x + W + widest + 11
+                       : m_Style == 1 ? x + w - widest - W - 25
+                                      : x + (w + widest - 19 * nm) / 2 + 4;
+        dc.DrawBitmap(MarkBitmaps[marks[0]], mx, ty + 5, false);
+    }
+    if (H == 27 && lines == 2)
+        ty -= 6;
+    dc.SetFont(BoldFont());
+    for (size_t k = 0; k < wrapped.m_Lines.size(); ++k) {
+        const wxString& text = wrapped.m_Lines[k];
+        const int lw = dc.GetTextExtent(text).GetWidth();
+        const int lx = m_Style == 0 ? x + W + 4 : m_Style == 1 ? x + w - W - lw - 3 : x + (w - 19 * nm - lw) / 2;
+        if (!hovered) {
+            dc.SetTextForeground(Colour(gridcolours::TitleShadow));
+            dc.DrawText(text, lx + 1, ty + 7);
+        }
+        dc.SetTextForeground(Colour(gridcolours::TitleBlue));
+        dc.DrawText(text, lx, ty + 6);
+        ty += 12;
+    }
+    if (!m_SearchGrid)
+        professionLine(ty, lines >= L, false, x + W + 4);
+}
+
+// ---- Pointer -----------------------------------------------------------------
+
+void CGrid::OnMotion(wxMouseEvent& event)
+{
+    if (m_PictureState.empty())
+        return;
+    HandleMotion(event.GetX(), event.GetY());
+}
+
+void CGrid::HandleMotion(int x, int y)
+{
+    m_OverPicture = false;
+    if (m_FirstRow != m_MotionFirstRow) {
+        const int shift = (m_FirstRow - m_MotionFirstRow) * m_Columns;
+        if (m_HoverRow != -999) {
+            m_HoverRow -= shift;
+            if (m_HoverRow < 0)
+                m_HoverRow = -999;
+        }
+        if (m_PreviousHover != -999) {
+            m_PreviousHover -= shift;
+            if (m_PreviousHover < 0)
+                m_PreviousHover = -999;
+        }
+        m_MotionFirstRow = m_FirstRow;
+    }
+    int candidate = -999;
+    bool overVideo = false;
+    if (x >= 0 && y >= 0 && x <= m_ContentWidth - 2 && y <= m_ClientHeight - 2) {
+        if (m_VideosMode) {
+            int line = (y - m_PixelOffset - 2) / std::max(1, m_RowHeight);
+            if (x < PriceColumnX + 1) {
+                overVideo = true;
+                while (line > 0 && line < static_cast<int>(m_GroupShade.size()) &&
+                       m_GroupShade[line - 1] == m_GroupShade[line])
+                    --line;
+                m_OverPicture = x > PriceColumnX - m_ThumbWidth - 4 && IsGroupStart(line);
+            } else {
+                m_OverPicture = x > m_ContentWidth - m_ThumbWidth - 1;
+            }
+            candidate = line;
+        } else {
+            const GridHit hit = GridHitTest(x, y, m_ContentWidth, m_ClientHeight, m_Columns, m_RowHeight,
+                                            m_PixelOffset, m_Style, m_ThumbWidth, m_ThumbHeight);
+            candidate = hit.cell;
+            m_OverPicture = hit.overPicture;
+        }
+    }
+    if (candidate != m_HoverRow || overVideo != m_HoverOverVideo)
+        SetHover(candidate, overVideo);
+    // The zoom needs a cached picture; until pictures come every cell shows
+    // its no-picture image, so the hover timer only runs over a real one.
+    const bool cached = m_OverPicture && m_HoverRow >= 0 && m_HoverRow < static_cast<int>(m_PictureState.size()) &&
+                        (m_PictureState[m_HoverRow] == 's' || m_PictureState[m_HoverRow] == 'b');
+    if (cached) {
+        if (!m_HoverTimer.IsRunning())
+            m_HoverTimer.Start(200);
+    } else {
+        HidePictureZoom();
+        m_HoverTimer.Stop();
+    }
+}
+
+void CGrid::SetHover(int candidate, bool overVideo)
+{
+    m_ZoomBlocked = false;
+    HidePictureZoom();
+    m_PreviousHover = m_HoverRow;
+    m_HoverRow = candidate;
+    m_HoverOverVideoBefore = m_HoverOverVideo;
+    m_HoverOverVideo = overVideo;
+    const int base = m_DrawnBase == -999 ? 0 : m_DrawnBase * m_Columns;
+    if (candidate == -999 || candidate + base >= m_RowCount) {
+        SetCursor(wxNullCursor);
+    } else {
+        if (m_PreviousHover == -999 || m_PreviousHover + base >= m_RowCount)
+            SetCursor(wxCursor(wxCURSOR_HAND));
+        DrawCell(candidate, nullptr, false, true);
+    }
+    if (m_PreviousHover != -999 && m_PreviousHover + base < m_RowCount)
+        DrawCell(m_PreviousHover, nullptr, false, true);
+}
+
+void CGrid::OnLeave(wxMouseEvent& event)
+{
+    // Leaving the grid clears the hover (the pointer is not captured for it:
+    // on GTK a grab would keep the clicks of the windows around).
+    if (m_HoverRow != -999)
+        SetHover(-999, m_HoverOverVideo);
+    m_HoverTimer.Stop();
+    event.Skip();
+}
+
+void CGrid::OnMouseCaptureLost(wxMouseCaptureLostEvent&)
+{
+    HidePictureZoom();
+    if (m_HoverRow != -999)
+        SetHover(-999, m_HoverOverVideo);
+}
+
+void CGrid::OnTimer(wxTimerEvent&)
+{
+    // The zoom pop-up comes with the pictures; the tick only ends.
+    m_HoverTimer.Stop();
+}
+
+void CGrid::OnLeftDown(wxMouseEvent& event)
+{
+    if (!m_PictureState.empty())
+        HandleMotion(event.GetX(), event.GetY());
+    const int base = m_DrawnBase == -999 ? 0 : m_DrawnBase * m_Columns;
+    if (m_HoverRow == -999 || m_HoverRow + base >= m_RowCount)
+        return;
+    if (event.ControlDown()) {
+        const int g = m_HoverRow + base;
+        if (this == CastGrid && !m_BoundList && g < m_Rows.GetSize() && col::Profession(m_Rows[g]) % 10 == 1)
+            ShowMessage("Confirmation Needed", 8);
+        else
+            wxBell();
+        return;
+    }
+    if (CurrentScrollRequest != -1)
+        return;
+    RequestCellScroll(this, m_FirstRow * m_Columns + m_HoverRow);
+}
+
+// ---- Serving scroll requests -------------------------------------------------
+
+void CGrid::SmoothScroll()
+{
+    ScrollRequest* request = ScrollRequestQueue.CurrentRequest();
+    if (!request || request->window != this) {
+        EndServing();
+        return;
+    }
+    m_ServeCode = request->code;
+    m_ServeByPointer = request->byPointer;
+    m_LastPointer = wxGetMousePosition();
+    m_Phase = Phase::Plan;
+    RunServing([this] { return ServeStep(); });
+}
+
+int CGrid::ServeStep()
+{
+    ScrollRequest* request = ScrollRequestQueue.CurrentRequest();
+    if (!request || request->window != this)
+        return SmoothScrollServing::Ended;
+    const int C = m_Columns;
+    switch (m_Phase) {
+    case Phase::Idle:
+        return SmoothScrollServing::Ended;
+    case Phase::Plan: {
+        GridMoveInput in;
+        in.m_Code = m_ServeCode;
+        in.m_ByPointer = m_ServeByPointer;
+        in.m_Columns = C;
+        in.m_RowCount = std::min(m_RowCount, AvailableRows());
+        in.m_FirstRow = m_FirstRow;
+        in.m_RowsPerPage = m_RowsPerPage;
+        in.m_Selection = m_Selection;
+        in.m_ScrollPosition = m_Scrollbar->IsShown() ? m_Scrollbar->ThumbPosition() : 0;
+        in.m_ScrollMaximum = m_Scrollbar->IsShown() ? m_Scrollbar->MaxPosition() : 0;
+        m_PreviousSelection = m_Selection;
+        const GridMove move = PlanGridMove(in);
+        if (move.m_Done) {
+            FinishServing();
+            return SmoothScrollServing::Ended;
+        }
+        m_PlannedHasTarget = move.m_HasTarget;
+        m_PlannedTarget = move.m_TargetLine;
+        if (m_ServeCode == GridWheel) {
+            const int notches = request->wheelNotches;
+            request->wheelNotches = 0;
+            const int position = ScrollPosition();
+            const int maximum = m_Scrollbar->IsShown() ? m_Scrollbar->MaxPosition() : 0;
+            m_AnimStart = position;
+            m_AnimDelta = std::clamp(position - WheelNotchPixels * notches, 0, maximum) - position;
+            m_AnimStep = 0;
+            m_Phase = Phase::Animate;
+            return 0;
+        }
+        if (move.m_SelectionMoved) {
+            int s = move.m_Selection;
+            HidePictureZoom();
+            m_ZoomBlocked = true;
+            // Key moves skip the further rows of the item just left.
+            if (m_ServeCode < 0) {
+                const int oldItem = ItemAt(m_PreviousSelection);
+                s = SkipSameItem(s, m_PreviousSelection, in.m_RowCount, oldItem,
+                                 [this](int cell) { return ItemAt(cell); });
+                if (s < 0) {
+                    FinishServing();
+                    return SmoothScrollServing::Ended;
+                }
+                if (!move.m_PageMove)
+                    m_PlannedTarget = CentringFirstLine(s, C, m_RowsPerPage);
+            }
+            OpenItem(s);
+        }
+        m_Phase = Phase::Paused;
+        return move.m_Pause ? 400 : 0;
+    }
+    case Phase::Paused: {
+        if (!m_PlannedHasTarget) {
+            m_Phase = Phase::AfterAnimation;
+            return 0;
+        }
+        const int maximum = m_Scrollbar->IsShown() ? m_Scrollbar->MaxPosition() : 0;
+        const int position = ScrollPosition();
+        const long long target = static_cast<long long>(std::max(0, m_PlannedTarget)) * m_RowHeight;
+        m_AnimStart = position;
+        m_AnimDelta = static_cast<int>(std::min<long long>(target - m_FirstRow * static_cast<long long>(m_RowHeight) +
+                                                               m_PixelOffset,
+                                                           maximum - position));
+        if (position + m_AnimDelta < 0)
+            m_AnimDelta = -position;
+        m_AnimStep = 0;
+        m_Phase = m_AnimDelta == 0 || !m_Scrollbar->IsShown() ? Phase::AfterAnimation : Phase::Animate;
+        return 0;
+    }
+    case Phase::Animate: {
+        if (m_AnimDelta == 0 || !m_Scrollbar->IsShown()) {
+            m_Phase = Phase::AfterAnimation;
+            return 0;
+        }
+        // Several animation steps per timer turn when they move nothing, so
+        // that a short scroll takes no longer than its moving steps need.
+        while (m_AnimStep < SmoothScrollSteps) {
+            const int position = SmoothScrollPosition(m_AnimStart, m_AnimDelta, m_AnimStep++);
+            if (position == m_Scrollbar->ThumbPosition())
+                continue;
+            const int firstRow = m_FirstRow;
+            m_Scrollbar->SetThumbPosition(position);
+            Update();
+            // The hover follows the content moving under a still pointer.
+            const wxPoint pointer = wxGetMousePosition();
+            if (pointer == m_LastPointer && !m_PictureState.empty()) {
+                const wxPoint local = ScreenToClient(pointer);
+                HandleMotion(local.x, local.y);
+            } else {
+                m_LastPointer = pointer;
+            }
+            return m_FirstRow == firstRow ? 1 : 0;
+        }
+        m_Phase = Phase::AfterAnimation;
+        return 0;
+    }
+    case Phase::AfterAnimation:
+        if (request->repeat || request->wheelNotches != 0) {
+            m_Phase = Phase::Plan;
+            return 0;
+        }
+        FinishServing();
+        return SmoothScrollServing::Ended;
+    }
+    return SmoothScrollServing::Ended;
+}
+
+void CGrid::FinishServing()
+{
+    m_Phase = Phase::Idle;
+    m_PicturesWanted = true;
+}
+
+void CGrid::OpenItem(int s)
+{
+    const int item = ItemAt(s);
+    if (item < 0)
+        return;
+    const bool click = m_ServeCode >= 0;
+    m_Selection = s;
+    m_SelectedItem = item;
+    if (m_ListsMovies) {
+        if (ItemPanel)
+            ItemPanel->ShowMovie(item);
+        else
+            CurrentMovie = item;
+        if (click && !m_Highlight)
+            FocusPersonPanel();
+    } else {
+        if (PersonPanel)
+            PersonPanel->ShowPerson(item);
+        else
+            CurrentPerson = item;
+        if (click && !m_Highlight)
+            FocusItemPanel();
+    }
+    RedrawRun(m_PreviousSelection, m_Style != 2);
+    RedrawRun(s, false);
+}
+
+namespace {
+std::set<int> HeldNavigationKeys;
+} // namespace
+
+bool ListScrollKeyDown(int keyCode)
+{
+    const int code = ScrollCodeForKey(keyCode, true);
+    if (code == 0)
+        return false;
+    if (!HeldNavigationKeys.insert(code).second)
+        return true; // auto-repeat of a held key
+    HideContextMenu();
+    if (CurrentList && CurrentList->m_RowCount > 0 && CurrentList->IsShownOnScreen())
+        RequestKeyScroll(CurrentList, code);
+    return true;
+}
+
+bool ListScrollKeyUp(int keyCode)
+{
+    const int code = ScrollCodeForKey(keyCode, true);
+    if (code == 0)
+        return false;
+    HeldNavigationKeys.erase(code);
+    ReleaseKeyScroll(code);
+    return true;
+}
+
+void CGrid::ThumbDragEnded()
+{
+    m_PicturesWanted = true;
+}

@@ -1,25 +1,174 @@
-// The result grid's state that the main window shell reads and sets. The
-// grid's drawing, layout and interaction come with the result lists; until
-// then a grid is this record of its selection and highlight.
+// CGrid, the result grid: every list of movies, persons or videos on sale
+// that the user browses. It shows a bound list of row ids as cells in lines
+// of one or more columns, in one of three cell styles, draws into a back
+// buffer and paints only that buffer, and serves the scroll requests of
+// keys, wheel, scroll bar and clicks by moving its selection, opening the
+// item on its page and scrolling smoothly. The geometry, the page plan,
+// the moves and the texts are plain classes (grid_layout.h, grid_moves.h,
+// cell_texts.h); this window reads the views, forwards events and paints.
+//
+// Threads: the bound list may be an ordered list that a list pass still
+// appends to. Every read of its size or of a row is made under DataLock,
+// for that one access; drawing never reads past the rows the pass has
+// published, and a page whose rows are still missing is drawn again every
+// 100 ms until they have come or no pass fills the list any more.
 #pragma once
 
-// One result grid: the cast, the filmography, the four search grids and a
-// video editor's pack elements.
-class CGrid {
+#include "app/row_list.h"
+#include "app/settings.h"
+#include "search/cell_texts.h"
+#include "search/grid_layout.h"
+#include "ui/scrolled_window.h"
+
+#include <wx/bitmap.h>
+#include <wx/pen.h>
+#include <wx/timer.h>
+
+#include <string>
+#include <unordered_map>
+
+class CGridControls;
+class wxDC;
+class wxMouseEvent;
+class wxMouseCaptureLostEvent;
+class wxTimerEvent;
+class wxIdleEvent;
+
+class CGrid : public CScrolledWindow {
 public:
-    explicit CGrid(bool listsMovies) : m_ListsMovies(listsMovies) {}
+    // The four GridMode flags; the size, columns and style come from the
+    // grid kind's settings set (mini: 25, one column, style 0).
+    CGrid(wxWindow* parent, bool listsMovies, bool searchGrid, bool videosMode, bool mini);
+    ~CGrid() override;
 
-    // Makes the row the grid's selection (-1: none) and repaints it.
-    void SelectItem(int row) { m_SelectedItem = row; }
-    // Flips the highlight that marks the keyboard's list, and repaints.
-    void ToggleAndRefresh() { m_Highlight = !m_Highlight; }
+    // The automatic layout, the size limits and the control bar's buttons;
+    // writes the settings back.
+    void ComputeLayout();
+    // The page, scroll bar and back buffer for the present width, height
+    // allowed, settings and content (recompute: ComputeLayout first).
+    void UpdateLayout(bool recompute);
+    // Binds the whole ordered movie or person list (starting the pass that
+    // fills it when it is empty and none is filling it).
+    void ShowAll();
+    // Makes the item the selected one and redraws its cells.
+    void SelectItem(int itemId);
+    // Redraws the cells of the drawn page that show the item.
+    void RedrawItem(int itemId);
+    void RedrawAll();
+    // Redraws the run of cells around the global cell that hold its item.
+    void RedrawRun(int globalCell, bool resetPicture);
+    void ToggleAndRefresh();
+    // The page cell's rectangle into m_CellX, m_CellY, m_CellWidth; returns
+    // its line on the page.
+    int CellRect(int pageCell);
+    // Videos mode: whether the page line starts or ends an offer group.
+    bool IsGroupStart(int pageLine) const;
+    bool IsGroupEnd(int pageLine) const;
 
-    bool m_ListsMovies;
-    bool m_Highlight = true;      // every grid starts highlighted
+    void Draw() override;
+    void SmoothScroll() override;
+    void ThumbDragEnded() override;
+
+    // Draws one page cell into the back buffer (dc null: on a DC of its own,
+    // then repaints).
+    void DrawCell(int pageCell, wxDC* dc, bool inPage, bool background);
+
+    // The bound row id at a global cell (-1 when not yet there), and the
+    // item it shows (the offer's movie in videos mode).
+    int RowIdAt(int globalCell) const;
+    int ItemAt(int globalCell) const;
+    // Takes the size, columns and style of a settings set (the searches
+    // copy their set into the grid before binding).
+    void TakeSettings(const GridSettingsEntry& set);
+    // Rows that may be read now.
+    int AvailableRows() const;
+    // Binds a list of rows (RowId column; the cast and filmography rows also
+    // carry Profession and ProfessionDetail) with that many cells.
+    void BindRows(const c4_View& rows, int rowCount);
+    // The ordered list bound by ShowAll, or null when m_Rows is bound.
+    RowList* m_BoundList = nullptr;
+    // Whether the page drawn last waits for rows of a running list pass.
+    bool WaitingForRows() const { return m_WaitingForRows; }
+
+    wxWindow* m_Owner;
+    CGridControls* m_Controls = nullptr;
+    wxBitmap m_PictureBitmap;
+    wxPen m_CellPen;
+    int m_ZoomWidth = 0, m_ZoomHeight = 0;
+    wxTimer m_HoverTimer;
+    int m_Columns = 5;
+    int m_Style = -1;
+    int m_Selection = -1;
+    int m_PreviousSelection = -1;
+    int m_MotionFirstRow = 0;
+    int m_DrawnBase = -999;
+    int m_ThumbWidth = 41;
+    int m_ThumbHeight = 52;
+    int m_MaxHeight = 0;
+    bool m_NoEditorFollow = false;
+    bool m_Highlight = true;
     bool m_ShowPriceSignal = false;
+    bool m_ZoomBlocked = false;
     int m_SelectedItem = -1;
-    int m_HoverCell = -999;       // -999: no cell under the pointer
-    int m_RowCount = 0;
+    int m_EllipsisWidth = 0;
+    int m_PreviousHover = -999;
+    bool m_HoverOverVideo = false, m_HoverOverVideoBefore = false;
+    bool m_OverPicture = false;
+    bool m_PicturesWanted = false;
+    bool m_ListsMovies, m_Mini, m_SearchGrid, m_VideosMode;
+    std::string m_PictureState;
+    std::string m_SecondPictureState;
+    std::string m_RolePictureState;
+    std::string m_GroupShade;
+    // The name the main window and the frames used for the hovered cell.
+    int& m_HoverCell = m_HoverRow;
+
+    // Work values of the cell being drawn.
+    int m_CellX = 0, m_CellY = 0, m_CellWidth = 0;
+    // Counters the tests read: pages drawn and lines drawn by the last page.
+    int m_PagesDrawn = 0;
+    int m_LinesDrawnLast = 0;
+
+private:
+    void OnPaint(wxPaintEvent& event);
+    void OnMotion(wxMouseEvent& event);
+    void OnLeftDown(wxMouseEvent& event);
+    void OnTimer(wxTimerEvent& event);
+    void OnWaitTimer(wxTimerEvent& event);
+    void OnMouseCaptureLost(wxMouseCaptureLostEvent& event);
+    void OnLeave(wxMouseEvent& event);
+
+    void HandleMotion(int x, int y);
+    void SetHover(int cell, bool overVideo);
+    void DrawTexts(wxDC& dc, int g, int item, bool hovered, const GridRgb& background);
+    void DrawOffer(wxDC& dc, int g);
+    void DrawPicture(wxDC& dc, int pageCell, int g, int item);
+    int ServeStep();
+    void FinishServing();
+    void OpenItem(int s);
+
+    // The serving of the current scroll request, as timed steps.
+    enum class Phase { Idle, Plan, Paused, Animate, AfterAnimation };
+    Phase m_Phase = Phase::Idle;
+    int m_ServeCode = 0;
+    bool m_ServeByPointer = false;
+    int m_AnimStart = 0, m_AnimDelta = 0, m_AnimStep = 0;
+    int m_PlannedTarget = 0;
+    bool m_PlannedHasTarget = false;
+    wxPoint m_LastPointer;
+
+    // The wrapped titles of the items drawn since the last layout (a page
+    // that scrolls back draws them again); emptied by every layout.
+    const WrappedTitle& CachedWrap(int item, const wxString& text, int available, int lines, int reserve,
+                                   const TextMeasure& measure);
+    std::unordered_map<int, WrappedTitle> m_WrapCache;
+
+    wxTimer m_WaitTimer;
+    bool m_WaitingForRows = false;
+    wxBitmap m_SpareBuffer;
+    OfferGroups m_OfferGroups;
+
+    wxDECLARE_EVENT_TABLE();
 };
 
 // The six grids of the main panels (made by their panels).
@@ -34,3 +183,13 @@ extern CGrid* PersonNameGrid;
 // title or name search.
 extern int LastMovieSearch;
 extern int LastPersonSearch;
+
+// Videos mode: the x at which a row's movie part begins.
+extern int PriceColumnX;
+
+// The main window's navigation keys (arrows, Home, End, Page Up, Page
+// Down) on the current list: a key down makes one repeating keyboard
+// request (the toolkit's auto-repeat adds none while the key is held), its
+// key up ends it. True when the key is a navigation key.
+bool ListScrollKeyDown(int keyCode);
+bool ListScrollKeyUp(int keyCode);

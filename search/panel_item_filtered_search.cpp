@@ -5,15 +5,20 @@
 #include "pages/panel_item.h"
 #include "pages/panel_person.h"
 #include "search/grid.h"
+#include "search/grid_controls.h"
+#include "search/nb_results.h"
 #include "search/panel_item_string_search.h"
 #include "ui/button.h"
 #include "ui/globals.h"
+
+#include <algorithm>
 
 CPanelItemFilteredSearch::CPanelItemFilteredSearch(CFrame* frame, int x, int y, int width, int height)
     : CSearchPanelBase(frame, x, y, width, height, true)
 {
     MovieFilterGrid = m_Grid;
     m_Heading = "Movie Encyclopedia";
+    MakeResults(ControlsMovieSearch, true, false);
 }
 
 int ListModeForFilters(int statusValue, int otherFilterCount)
@@ -51,12 +56,19 @@ void CPanelItemFilteredSearch::Activate()
     }
     CurrentList = MovieFilterGrid;
     MovieFilterGrid->m_SelectedItem = CurrentMovie;
+    ActiveResultSentence = m_Sentence;
     ActiveSearchInput = nullptr;
     Layout(true);
     Show();
 }
 
-void CPanelItemFilteredSearch::Layout(bool full) { Refresh(); }
+// The filters above the grid come with the filtered search; until then the
+// grid starts under the sentence.
+void CPanelItemFilteredSearch::Layout(bool full)
+{
+    LayoutResults(kFilteredGridTop);
+    Refresh(false);
+}
 
 void CPanelItemFilteredSearch::Search(bool force)
 {
@@ -65,13 +77,28 @@ void CPanelItemFilteredSearch::Search(bool force)
     int mode = ListModeForFilters(m_StatusValue, m_OtherFilterCount);
     static const char* const headings[] = {"Movie Encyclopedia", "Owned Videos", "Existing Videos"};
     m_Heading = mode >= 0 ? headings[mode] : "Movie Search";
+    CGrid* grid = MovieFilterGrid;
+    grid->ShowAll();
+    grid->TakeSettings(GridSettings[GridSettingsSet::ItemFiltered]);
+    grid->m_VideosMode = false;
+    // The filters that narrow the list come with the filtered search: until
+    // then only the whole encyclopedia is listed, and any other status lists
+    // nothing rather than every movie.
+    if (m_StatusValue != StatusAny || m_OtherFilterCount > 0)
+        grid->BindRows(c4_View(), 0);
+    if (mode != MovieListMode)
+        grid->m_Selection = -1;
     if (!IsShown())
         Activate();
+    else
+        Layout(true);
+    if (m_Sentence)
+        m_Sentence->Update();
     if (mode != MovieListMode) {
         MovieListMode = mode;
         RedrawListTabs();
     }
-    Refresh();
+    Refresh(false);
     Thaw();
 }
 

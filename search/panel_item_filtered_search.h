@@ -5,6 +5,9 @@
 
 #include "search/search_panel_base.h"
 
+// Where the movie filter grid starts in its panel.
+constexpr int kFilteredGridTop = 40;
+
 // The status filter's codes.
 enum StatusFilter { StatusAny = 0, StatusOwned = 1, StatusLoaned = 2, StatusWished = 3, StatusOrdered = 4,
                     StatusInStores = 5, StatusWishedInStores = 6 };
@@ -28,6 +31,9 @@ public:
     wxString m_StatusText;
     bool m_StatusHighlighted = false;
     int m_OtherFilterCount = 0; // filters other than the status holding a value
+    // Videos mode: the videos among the offers listed (consecutive offers of
+    // one video count once).
+    int m_VideoCount = 0;
 };
 
 // The MovieListMode a filter search gives: 0 no filter, 1 the status "owned"

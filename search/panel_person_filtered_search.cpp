@@ -5,6 +5,8 @@
 #include "pages/panel_item.h"
 #include "pages/panel_person.h"
 #include "search/grid.h"
+#include "search/grid_controls.h"
+#include "search/nb_results.h"
 #include "search/panel_person_string_search.h"
 #include "ui/globals.h"
 
@@ -13,6 +15,7 @@ CPanelPersonFilteredSearch::CPanelPersonFilteredSearch(CFrame* frame, int x, int
 {
     PersonFilterGrid = m_Grid;
     m_Heading = "Person Search";
+    MakeResults(ControlsPersonSearch, false, false);
 }
 
 void CPanelPersonFilteredSearch::Activate()
@@ -37,17 +40,27 @@ void CPanelPersonFilteredSearch::Activate()
     }
     CurrentList = PersonFilterGrid;
     PersonFilterGrid->m_SelectedItem = CurrentPerson;
+    ActiveResultSentence = m_Sentence;
     ActiveSearchInput = nullptr;
     Layout(true);
     Show();
 }
 
-void CPanelPersonFilteredSearch::Layout(bool full) { Refresh(); }
+void CPanelPersonFilteredSearch::Layout(bool full)
+{
+    LayoutResults(40);
+    Refresh(false);
+}
 
 void CPanelPersonFilteredSearch::Search(bool force)
 {
     LastPersonSearch = 1;
+    PersonFilterGrid->ShowAll();
     if (!IsShown())
         Activate();
-    Refresh();
+    else
+        Layout(true);
+    if (m_Sentence)
+        m_Sentence->Update();
+    Refresh(false);
 }

@@ -3,15 +3,21 @@
 
 #include "pages/panel_item.h"
 #include "pages/panel_person.h"
+#include "app/settings.h"
 #include "search/grid.h"
+#include "search/grid_controls.h"
+#include "search/nb_results.h"
 #include "search/panel_person_filtered_search.h"
 #include "ui/globals.h"
+
+#include <algorithm>
 
 CPanelPersonStringSearch::CPanelPersonStringSearch(CFrame* frame, int x, int y, int width, int height)
     : CSearchPanelBase(frame, x, y, width, height, false)
 {
     PersonNameGrid = m_Grid;
     m_Heading = "Person Search";
+    MakeResults(ControlsPersonSearch, false, true);
 }
 
 void CPanelPersonStringSearch::Activate()
@@ -24,17 +30,27 @@ void CPanelPersonStringSearch::Activate()
         shown = PersonFilteredSearchPanel;
     TakePlaceOf(shown);
     CurrentList = PersonNameGrid;
+    ActiveResultSentence = m_Sentence;
     Layout(true);
     Show();
 }
 
-void CPanelPersonStringSearch::Layout(bool full) { Refresh(); }
+void CPanelPersonStringSearch::Layout(bool full)
+{
+    LayoutResults(157);
+    Refresh(false);
+}
 
 void CPanelPersonStringSearch::StartSearch(int c)
 {
     Freeze();
     LastPersonSearch = 0;
-    PersonNameGrid->m_SelectedItem = -1;
+    CGrid* grid = PersonNameGrid;
+    grid->m_FirstRow = 0;
+    grid->TakeSettings(GridSettings[GridSettingsSet::PersonString]);
+    grid->m_Selection = -1;
+    grid->m_SelectedItem = -1;
+    grid->ShowAll();
     if (IsShown()) {
         Layout(true);
     } else {
@@ -42,5 +58,7 @@ void CPanelPersonStringSearch::StartSearch(int c)
             FilmographyGrid->m_Highlight = false;
         Activate();
     }
+    if (m_Sentence)
+        m_Sentence->Update();
     Thaw();
 }

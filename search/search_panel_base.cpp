@@ -3,26 +3,62 @@
 
 #include "pages/page_common.h"
 #include "search/grid.h"
+#include "search/grid_controls.h"
+#include "search/nb_results.h"
 #include "ui/globals.h"
 
 #include <wx/bitmap.h>
 #include <wx/dcclient.h>
 #include <wx/font.h>
 
+#include <algorithm>
+
 wxBEGIN_EVENT_TABLE(CSearchPanelBase, CPanel)
     EVT_PAINT(CSearchPanelBase::OnPaint)
 wxEND_EVENT_TABLE()
 
 CSearchPanelBase::CSearchPanelBase(CFrame* frame, int x, int y, int width, int height, bool listsMovies)
-    : CPanel(frame, x, y, width, height), m_Grid(new CGrid(listsMovies))
+    : CPanel(frame, x, y, width, height), m_Grid(new CGrid(this, listsMovies, true, false, false))
 {
+    m_Grid->m_CellPen = wxPen(wxColour(179, 200, 236), 1, wxPENSTYLE_SOLID);
 }
 
 CSearchPanelBase::~CSearchPanelBase()
 {
     if (CurrentList == m_Grid)
         CurrentList = nullptr;
-    delete m_Grid;
+    if (ActiveResultSentence == m_Sentence)
+        ActiveResultSentence = nullptr;
+    for (CGrid** global : {&MovieFilterGrid, &TitleSearchGrid, &PersonFilterGrid, &PersonNameGrid})
+        if (*global == m_Grid)
+            *global = nullptr;
+}
+
+void CSearchPanelBase::MakeResults(int controlsKind, bool withOrderBox, bool textSearch)
+{
+    m_Sentence = new CNbResults(this);
+    m_Sentence->m_OnTextSearchPanel = textSearch;
+    m_Sentence->Move(10, 5);
+    m_Sentence->m_Height = 27;
+    m_Controls = new CGridControls(this, m_Grid, controlsKind, std::max(1, m_Width - 17), withOrderBox, true);
+    m_Grid->m_Controls = m_Controls;
+}
+
+void CSearchPanelBase::LayoutResults(int gridTop)
+{
+    const int w = m_Width;
+    if (m_Sentence) {
+        m_Sentence->m_Width = w - 20;
+        m_Sentence->SetSize(10, 5, std::max(1, w - 20), m_Sentence->m_Height);
+        m_Sentence->Layout();
+    }
+    if (m_Controls)
+        m_Controls->Layout(std::max(1, w - 17));
+    m_Grid->Move(10, gridTop);
+    m_Grid->m_ClientWidth = w - 20;
+    // room for the control bar below the grid and the frame
+    m_Grid->m_MaxHeight = std::max(40, m_Height - gridTop - 33);
+    m_Grid->UpdateLayout(true);
 }
 
 void CSearchPanelBase::TakePlaceOf(CPanel* shown)
@@ -42,10 +78,12 @@ void CSearchPanelBase::Draw(wxDC& dc)
 {
     if (SearchPanelBitmap.IsOk())
         dc.DrawBitmap(SearchPanelBitmap, 0, 0, false);
-    dc.SetFont(wxFont(wxFontInfo(10).FaceName("Tahoma").Bold()));
-    dc.SetTextForeground(wxColour(56, 104, 156));
-    dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
-    dc.DrawText(m_Heading, 12, 10);
+    if (!m_Sentence) {
+        dc.SetFont(wxFont(wxFontInfo(10).FaceName("Tahoma").Bold()));
+        dc.SetTextForeground(wxColour(56, 104, 156));
+        dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+        dc.DrawText(m_Heading, 12, 10);
+    }
     DrawBorder(dc);
 }
 

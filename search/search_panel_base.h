@@ -1,10 +1,13 @@
-// What the four search panels share until the result lists are built: the
-// search background with its red frame and a heading of what the panel lists.
+// What the four search panels share: the search background with its red
+// frame, and the result trio of each: the result-count sentence, the grid
+// and the grid's control bar below it.
 #pragma once
 
 #include "ui/panel.h"
 
 class CGrid;
+class CGridControls;
+class CNbResults;
 class wxPaintEvent;
 
 class CSearchPanelBase : public CPanel {
@@ -17,7 +20,17 @@ public:
     void Draw(wxDC& dc);
 
     CGrid* m_Grid;
+    CGridControls* m_Controls = nullptr;
+    CNbResults* m_Sentence = nullptr;
     wxString m_Heading;
+
+protected:
+    // Makes the sentence and the control bar (after the panel's grid
+    // pointer is set, which decides the bar's sort box).
+    void MakeResults(int controlsKind, bool withOrderBox, bool textSearch);
+    // Lays the sentence, the grid from gridTop down and the bar out for the
+    // panel's size.
+    void LayoutResults(int gridTop);
 
 private:
     void OnPaint(wxPaintEvent& event);

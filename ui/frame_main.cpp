@@ -322,12 +322,14 @@ void CFrameMain::OnActivate(wxActivateEvent& event)
 void CFrameMain::OnKeyDown(wxKeyEvent& event)
 {
     m_LastKey = event.GetKeyCode();
+    if (ListScrollKeyDown(m_LastKey))
+        return;
     event.Skip(); // the character event follows
 }
 
 void CFrameMain::OnChar(wxKeyEvent& event) { m_LastKey = event.GetKeyCode(); }
 
-void CFrameMain::OnKeyUp(wxKeyEvent& event) {}
+void CFrameMain::OnKeyUp(wxKeyEvent& event) { ListScrollKeyUp(event.GetKeyCode()); }
 
 void CFrameMain::OnThreadEvent(wxCommandEvent& event)
 {

@@ -1,0 +1,231 @@
+// CGridControls and COrderedBy: the grid control bar and its sort box.
+#include "search/grid_controls.h"
+
+#include "app/settings.h"
+#include "pages/panel_item.h"
+#include "search/grid.h"
+#include "ui/button.h"
+#include "ui/context_menu.h"
+#include "ui/globals.h"
+#include "ui/panel.h"
+
+#include <wx/bitmap.h>
+#include <wx/dcbuffer.h>
+#include <wx/dcclient.h>
+#include <wx/font.h>
+
+#include <algorithm>
+
+namespace {
+
+const int kButtonIds[6] = {GridButtonSmaller, GridButtonBigger, GridButtonFewerColumns, GridButtonMoreColumns,
+                           GridButtonPreviousStyle, GridButtonNextStyle};
+
+wxFont BarFont(bool bold)
+{
+    wxFontInfo info(8);
+    info.Family(wxFONTFAMILY_SWISS).FaceName("Tahoma");
+    if (bold)
+        info.Bold();
+    return wxFont(info);
+}
+
+const char* OrderKey(int kind)
+{
+    return kind == ControlsCast ? "order1" : kind == ControlsFilmography ? "order2" : "order3";
+}
+
+int OrderDefault(int kind)
+{
+    return kind == ControlsCast ? SortProfession : kind == ControlsFilmography ? SortYear : SortPopularity;
+}
+
+// Draws the part (0, 0, w, h) of a background bitmap; what the bitmap does
+// not cover is filled plainly (a window wider than the slot's background
+// must not bring up a message on every repaint).
+void DrawBackgroundPart(wxDC& dc, const wxBitmap& bitmap, int w, int h)
+{
+    dc.SetBackground(wxBrush(wxColour(240, 240, 240)));
+    dc.Clear();
+    if (!bitmap.IsOk())
+        return;
+    const int bw = std::min(w, bitmap.GetWidth()), bh = std::min(h, bitmap.GetHeight());
+    if (bw > 0 && bh > 0)
+        dc.DrawBitmap(bitmap.GetSubBitmap(wxRect(0, 0, bw, bh)), 0, 0, false);
+}
+
+} // namespace
+
+wxString SortOrderLabel(int order)
+{
+    switch (order) {
+    case SortTitle: return "Title";
+    case SortYear: return "Year";
+    case SortName: return "Name";
+    case SortProfession: return "Profession";
+    case SortPopularity: return "IMDb Popularity";
+    case SortImdbRating: return "IMDb Rating";
+    case SortPersonalRating: return "Personal Rating";
+    default: return wxString();
+    }
+}
+
+// ---- COrderedBy -----------------------------------------------------------
+
+wxBEGIN_EVENT_TABLE(COrderedBy, wxWindow)
+    EVT_ERASE_BACKGROUND(COrderedBy::OnEraseBackground)
+    EVT_PAINT(COrderedBy::OnPaint)
+    EVT_MOTION(COrderedBy::OnMotion)
+wxEND_EVENT_TABLE()
+
+COrderedBy::COrderedBy(CGridControls* bar, int kind)
+    : wxWindow(bar, kind, wxDefaultPosition, wxSize(90, 17), 0, "panel"), m_Kind(kind)
+{
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    SetFont(BarFont(false));
+    m_SortOrder = ReadIntSetting(OrderKey(kind), OrderDefault(kind));
+    m_Label = SortOrderLabel(m_SortOrder);
+}
+
+void COrderedBy::SetOrder(int order)
+{
+    m_SortOrder = order;
+    m_Label = SortOrderLabel(order);
+    Refresh(false);
+    WriteIntSetting(OrderKey(m_Kind), order);
+}
+
+void COrderedBy::OnPaint(wxPaintEvent&)
+{
+    wxAutoBufferedPaintDC dc(this);
+    dc.SetBackground(wxBrush(*wxWHITE));
+    dc.Clear();
+    dc.SetPen(wxPen(wxColour(179, 200, 236)));
+    dc.SetBrush(*wxTRANSPARENT_BRUSH);
+    dc.DrawRectangle(0, 0, 90, 17);
+    dc.SetFont(BarFont(false));
+    dc.SetTextForeground(wxColour(48, 48, 58));
+    dc.DrawText(m_Label, 4, 2);
+}
+
+void COrderedBy::OnMotion(wxMouseEvent&)
+{
+    if (!ContextMenu || ContextMenu->IsShown())
+        return;
+    ContextMenu->m_Kind = m_Kind == ControlsCast ? 0 : m_Kind == ControlsFilmography ? 1 : 2;
+    const wxPoint p = ClientToScreen(wxPoint(0, 0));
+    ContextMenu->Popup(p.x, p.y);
+}
+
+// ---- CGridControls --------------------------------------------------------
+
+wxBEGIN_EVENT_TABLE(CGridControls, wxWindow)
+    EVT_ERASE_BACKGROUND(CGridControls::OnEraseBackground)
+    EVT_PAINT(CGridControls::OnPaint)
+    EVT_BUTTON(wxID_ANY, CGridControls::OnCommand)
+    EVT_LEFT_DOWN(CGridControls::OnMouseDown)
+    EVT_RIGHT_DOWN(CGridControls::OnMouseDown)
+wxEND_EVENT_TABLE()
+
+CGridControls::CGridControls(CPanel* owner, CGrid* grid, int kind, int width, bool withOrderBox,
+                             bool onSearchPanel)
+    : wxWindow(owner, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, "panel"), m_Grid(grid), m_Kind(kind)
+{
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    SetFont(BarFont(true));
+    {
+        wxClientDC dc(this);
+        dc.SetFont(BarFont(true));
+        auto w = [&dc](const char* text) { return dc.GetTextExtent(text).GetWidth(); };
+        m_LabelWidths.m_OrderedBy = w("Ordered by:");
+        m_LabelWidths.m_Order = w("Order:");
+        m_LabelWidths.m_ThumbSize = w("Thumb size:");
+        m_LabelWidths.m_Size = w("Size:");
+        m_LabelWidths.m_NbColumns = w("Nb columns:");
+        m_LabelWidths.m_Nb = w("Nb:");
+        m_LabelWidths.m_Style = w("Style:");
+    }
+    if (withOrderBox)
+        m_OrderBox = new COrderedBy(this, kind);
+    m_OnSearchPanel = onSearchPanel;
+    for (int i = 0; i < 6; ++i)
+        m_Buttons[i] = new CButton(this, kButtonIds[i], 0, 6);
+    Layout(width);
+}
+
+wxString CGridControls::OrderSuffix() const
+{
+    return GridOrderSuffix(m_OrderBox != nullptr, m_Grid && m_Grid->m_ListsMovies, m_Grid && m_Grid->m_VideosMode);
+}
+
+CButton* CGridControls::Button(int id) const
+{
+    for (int i = 0; i < 6; ++i)
+        if (kButtonIds[i] == id)
+            return m_Buttons[i];
+    return nullptr;
+}
+
+void CGridControls::Layout(int width)
+{
+    m_Width = width;
+    m_Layout = ComputeGridControlsLayout(width, m_LabelWidths, OrderSuffix());
+    m_Gap = m_Layout.m_Gap;
+    m_Compaction = m_Layout.m_Compaction;
+    if (m_OrderBox)
+        m_OrderBox->Move(m_Layout.m_OrderBoxX, 6);
+    for (int i = 0; i < 6; ++i)
+        m_Buttons[i]->Move(m_Layout.m_ButtonX[i], 6);
+    SetSize(width, 29);
+    Refresh(false);
+}
+
+void CGridControls::OnPaint(wxPaintEvent&)
+{
+    wxAutoBufferedPaintDC dc(this);
+    DrawBackgroundPart(dc, m_OnSearchPanel ? SearchPanelBitmap : PanelBitmap, m_Width, 29);
+    // The order label follows the grid's videos mode, which changes without
+    // a layout of the bar.
+    const GridControlsLayout l = ComputeGridControlsLayout(m_Width, m_LabelWidths, OrderSuffix());
+    dc.SetFont(BarFont(true));
+    dc.SetTextForeground(wxColour(48, 48, 58));
+    dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+    for (int i = 0; i < 4; ++i)
+        dc.DrawText(l.m_Labels[i], l.m_LabelX[i], 7);
+}
+
+void CGridControls::OnCommand(wxCommandEvent& event)
+{
+    CGrid* grid = m_Grid;
+    if (!grid)
+        return;
+    GridSettingsChange s;
+    s.m_ThumbHeight = grid->m_ThumbHeight;
+    s.m_Columns = grid->m_Columns;
+    s.m_Style = grid->m_Style;
+    s.m_FirstRow = grid->m_FirstRow;
+    ApplyGridButton(event.GetId(), s);
+    grid->m_ThumbHeight = s.m_ThumbHeight;
+    grid->m_Columns = s.m_Columns;
+    grid->m_Style = s.m_Style;
+    grid->m_FirstRow = s.m_FirstRow;
+    if (grid == CastGrid && ItemPanel) {
+        ItemPanel->LayoutMedias();
+        return;
+    }
+    const int before = grid->m_ClientHeight;
+    grid->UpdateLayout(true);
+    // A search grid's layout has put the bar below it already.
+    if (!grid->m_SearchGrid && grid->m_ClientHeight != before)
+        Move(10, GetPosition().y + grid->m_ClientHeight - before);
+}
+
+void CGridControls::OnMouseDown(wxMouseEvent&)
+{
+    if (CurrentScrollRequest != -1 || !m_Grid)
+        return;
+    if (m_Grid == CastGrid && !m_Grid->m_Highlight)
+        FocusItemPanel();
+    else if (m_Grid == FilmographyGrid && !m_Grid->m_Highlight)
+        FocusPersonPanel();
+}

@@ -1,0 +1,78 @@
+// CGridControls, the strip under (or above) a result grid with its sort box,
+// the minus and plus buttons of thumbnail size, columns and style, and their
+// labels; COrderedBy, the sort box of three of the bars. The layout and the
+// commands are plain (search/grid_controls_layout.h); this paints and
+// forwards.
+#pragma once
+
+#include "search/grid_controls_layout.h"
+
+#include <wx/window.h>
+
+class CButton;
+class CGrid;
+class CPanel;
+class wxCommandEvent;
+class wxEraseEvent;
+class wxMouseEvent;
+class wxPaintEvent;
+
+// SortOrder codes a sort box shows.
+enum SortOrder { SortTitle = 0, SortYear = 1, SortName = 2, SortProfession = 5, SortPopularity = 8,
+                 SortImdbRating = 9, SortPersonalRating = 10 };
+wxString SortOrderLabel(int order);
+
+class CGridControls;
+
+// The sort box: its order comes from "order1", "order2" or "order3" (the
+// cast, filmography and movie filter bars); hovering it opens the sort menu.
+class COrderedBy : public wxWindow {
+public:
+    COrderedBy(CGridControls* bar, int kind);
+
+    // Makes the order current, repaints and stores it under the box's key.
+    void SetOrder(int order);
+
+    int m_Kind;
+    int m_SortOrder = 0;
+    wxString m_Label;
+
+private:
+    void OnEraseBackground(wxEraseEvent&) {}
+    void OnPaint(wxPaintEvent& event);
+    void OnMotion(wxMouseEvent& event);
+
+    wxDECLARE_EVENT_TABLE();
+};
+
+class CGridControls : public wxWindow {
+public:
+    // withOrderBox: the bar has a sort box (the cast, filmography and movie
+    // filter bars); onSearchPanel: it lies on a search panel's background.
+    CGridControls(CPanel* owner, CGrid* grid, int kind, int width, bool withOrderBox, bool onSearchPanel);
+
+    void Layout(int width);
+
+    CGrid* m_Grid;
+    int m_Kind;
+    COrderedBy* m_OrderBox = nullptr;
+    bool m_OnSearchPanel = false;
+    CButton* m_Buttons[6] = {}; // 210, 104, 211, 105, 212, 106
+    GridLabelWidths m_LabelWidths;
+    GridControlsLayout m_Layout;
+    int m_Width = 0;
+    int m_Gap = 0;
+    int m_Compaction = 0;
+
+    CButton* Button(int id) const;
+    // "   Title", "   Name", "   Price" or nothing after the first label.
+    wxString OrderSuffix() const;
+
+private:
+    void OnEraseBackground(wxEraseEvent&) {}
+    void OnPaint(wxPaintEvent& event);
+    void OnCommand(wxCommandEvent& event);
+    void OnMouseDown(wxMouseEvent& event);
+
+    wxDECLARE_EVENT_TABLE();
+};

@@ -1,0 +1,137 @@
+// CNbResults: the result-count sentence window.
+#include "search/nb_results.h"
+
+#include "app/collection.h"
+#include "app/records.h"
+#include "app/schema.h"
+#include "search/grid.h"
+#include "search/panel_item_filtered_search.h"
+#include "search/result_sentence.h"
+#include "ui/frame_main.h"
+#include "ui/globals.h"
+#include "ui/message_panel.h"
+#include "ui/panel.h"
+
+#include <wx/bitmap.h>
+#include <wx/dcbuffer.h>
+#include <wx/dcclient.h>
+#include <wx/font.h>
+
+#include <algorithm>
+
+wxBEGIN_EVENT_TABLE(CNbResults, wxWindow)
+    EVT_ERASE_BACKGROUND(CNbResults::OnEraseBackground)
+    EVT_PAINT(CNbResults::OnPaint)
+    EVT_LEFT_DOWN(CNbResults::OnMouseDown)
+    EVT_RIGHT_DOWN(CNbResults::OnMouseDown)
+wxEND_EVENT_TABLE()
+
+namespace {
+
+wxFont SentenceFont(int points)
+{
+    return wxFont(wxFontInfo(points).Family(wxFONTFAMILY_SWISS).FaceName("Tahoma").Bold());
+}
+
+bool CollectionOwnsAnything()
+{
+    for (int r = 1; r < CollectionMovieCount; ++r) {
+        c4_RowRef rec = MovieRecord(r);
+        if (col::FirstVideo(rec) != 0 || col::FirstPackLink(rec) != 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+CNbResults::CNbResults(CPanel* parent)
+    : wxWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, "panel")
+{
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    SetFont(SentenceFont(10));
+}
+
+void CNbResults::Update()
+{
+    const CGrid* list = CurrentList;
+    SentenceInput in;
+    in.m_TextSearch = ActiveSearchInput != nullptr || m_OnTextSearchPanel;
+    in.m_ChosenWords = false; // the search box's chosen words come with the word search
+    if (list) {
+        in.m_ListsMovies = list->m_ListsMovies;
+        in.m_VideosMode = list->m_VideosMode;
+        in.m_RowCount = list->m_RowCount;
+    }
+    if (CPanelItemFilteredSearch* panel = ItemFilteredSearchPanel) {
+        in.m_VideoCount = panel->m_VideoCount;
+        if (panel->m_StatusValue != 0) {
+            SentenceFilter status;
+            status.m_Value = panel->m_StatusValue;
+            status.m_Text = status.m_Entry = panel->m_StatusText;
+            in.m_MovieFilters[6] = status;
+        }
+    }
+    in.m_CollectionOwnsAnything = CollectionOwnsAnything;
+    ResultSentence s = BuildResultSentence(in);
+    m_Count = s.m_Count;
+    m_Noun = s.m_Noun;
+    m_Sentence = s.m_Sentence;
+    if (s.m_NothingOwned && !m_NothingOwnedShown) {
+        m_NothingOwnedShown = true;
+        CFrameMain* main = MainFrame.load();
+        if (main && main->IsShown()) {
+            ++m_NothingOwnedMessages;
+            ShowMessage("How to add an owned video", 12);
+        }
+    } else if (!s.m_NothingOwned) {
+        m_NothingOwnedShown = false;
+    }
+    Layout();
+}
+
+bool CNbResults::Layout()
+{
+    wxClientDC dc(this);
+    auto measure = [&dc](int points) {
+        return [&dc, points](const wxString& text) {
+            dc.SetFont(SentenceFont(points));
+            return dc.GetTextExtent(text).GetWidth();
+        };
+    };
+    SentenceLines l = FitSentence(m_Sentence, m_Width, measure(10), measure(8));
+    m_Points = l.m_Points;
+    m_Line1 = l.m_Line1;
+    m_Line2 = l.m_Line2;
+    SetFont(SentenceFont(m_Points));
+    Refresh(false);
+    return true;
+}
+
+void CNbResults::OnPaint(wxPaintEvent&)
+{
+    wxAutoBufferedPaintDC dc(this);
+    const int w = std::max(1, m_Width), h = std::max(1, m_Height);
+    // The search background under the sentence, where the window lies on it.
+    if (SearchPanelBitmap.IsOk() && SearchPanelBitmap.GetWidth() >= 10 + w &&
+        SearchPanelBitmap.GetHeight() >= 5 + h) {
+        dc.DrawBitmap(SearchPanelBitmap.GetSubBitmap(wxRect(10, 5, w, h)), 0, 0, false);
+    } else {
+        dc.SetBackground(wxBrush(wxColour(240, 240, 240)));
+        dc.Clear();
+    }
+    dc.SetFont(SentenceFont(m_Points));
+    dc.SetTextForeground(wxColour(47, 34, 136));
+    dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+    if (m_Points == 10 || m_Line2.empty()) {
+        dc.DrawText(m_Line1, 4, 4);
+    } else {
+        dc.DrawText(m_Line1, 4, 0);
+        dc.DrawText(m_Line2, 4, 11);
+    }
+}
+
+void CNbResults::OnMouseDown(wxMouseEvent&)
+{
+    EndActiveComboEdit();
+}

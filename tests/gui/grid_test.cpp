@@ -1,0 +1,422 @@
+// The result grid in the main window's left half on the sample database:
+// cells, texts and the selection frame on screen, scrolling by keys, wheel,
+// scroll bar and drag, clicks that open the movie page, the control bar and
+// the result sentence.
+#include "gui_fixture.h"
+
+#include "app/row_list.h"
+#include "app/textkeys.h"
+#include "pages/panel_item.h"
+#include "search/cell_texts.h"
+#include "search/grid.h"
+#include "search/grid_controls.h"
+#include "search/nb_results.h"
+#include "search/result_sentence.h"
+#include "services/list_passes.h"
+#include "search/panel_item_filtered_search.h"
+#include "search/panel_item_string_search.h"
+#include "ui/button.h"
+#include "ui/scrollbar.h"
+#include "ui/scrolled_window.h"
+
+#include <wx/log.h>
+#include <wx/time.h>
+#include <wx/filename.h>
+#include <wx/uiaction.h>
+
+#include <climits>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+using namespace guitest;
+double ScaleForSample() { return ComputePopularityScale(col::InfoValue(DatabaseInfoView[3])); }
+
+std::string SampleDatabasePath()
+{
+    char exe[PATH_MAX] = {};
+    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    std::string dir = n > 0 ? std::string(exe, static_cast<size_t>(n)) : std::string();
+    dir = dir.substr(0, dir.rfind('/'));
+    return dir + "/../Databases/english.movies.dat";
+}
+
+class GridTest : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        MovieDatabase = c4_Storage(SampleDatabasePath().c_str(), 0);
+        BindMovieDatabase(MovieDatabase);
+        ASSERT_GT(MovieTable.GetSize(), 100) << "the sample database is missing: " << SampleDatabasePath();
+        // The ordered lists of this database, filled as a list pass would.
+        FillList(MoviesByTitle, MovieOrderChains, col::Next);
+        FillList(MoviesByRating, MovieOrderChains, col::RatingNext);
+        FillList(MoviesByPopularity, MovieOrderChains, col::PopularityNext);
+        FillList(PersonsByName, PersonOrderChains, col::Next);
+        GridSettings = GridSettingsValues();
+        CurrentMovie = 2;
+        LastMovieSearch = -1;
+        PopularityScale = ScaleForSample();
+    }
+
+    static void FillList(RowList& list, const c4_View& chain, const c4_IntProp& link)
+    {
+        RowList::Ticket ticket = list.Restart(std::max(0, chain.GetSize() - 1));
+        RunChainPass(chain, link, list, ticket);
+    }
+
+    // The main window with the whole encyclopedia in the movie filter grid.
+    CGrid* ShowEncyclopedia(int width = 1000, int height = 760)
+    {
+        CFrameMain* main = MakeMain(width, height);
+        main->Raise();
+        main->SetFocus(); // the keys go to the main window
+        ItemFilteredSearchPanel->Search(true);
+        CGrid* grid = MovieFilterGrid;
+        EXPECT_TRUE(RunUntil([grid] { return grid->IsShownOnScreen() && grid->m_PagesDrawn > 0; }));
+        Pump(10);
+        return grid;
+    }
+
+    // The window's pixels as the X server shows them (read with ImageMagick's
+    // import, which takes them from the root window as a user would see them).
+    static wxBitmap Screenshot(wxWindow* window)
+    {
+        window->Refresh();
+        window->Update();
+        Pump(10);
+        const wxRect r = window->GetScreenRect();
+        const wxString file = wxFileName::CreateTempFileName("reelkeeper-shot") + ".png";
+        const wxString command = wxString::Format("import -window root -crop %dx%d+%d+%d +repage %s", r.width,
+                                                  r.height, r.x, r.y, file);
+        wxImage image;
+        if (system(command.utf8_str()) == 0) {
+            wxLogNull quiet;
+            image.LoadFile(file, wxBITMAP_TYPE_PNG);
+        }
+        wxRemoveFile(file);
+        wxRemoveFile(file.BeforeLast('.'));
+        EXPECT_TRUE(image.IsOk()) << "no screenshot";
+        return image.IsOk() ? wxBitmap(image) : wxBitmap(r.width, r.height);
+    }
+
+    static int CountColour(const wxImage& image, const wxRect& area, const GridRgb& c)
+    {
+        int count = 0;
+        for (int y = std::max(0, area.y); y < std::min(image.GetHeight(), area.GetBottom() + 1); ++y)
+            for (int x = std::max(0, area.x); x < std::min(image.GetWidth(), area.GetRight() + 1); ++x)
+                if (image.GetRed(x, y) == c.r && image.GetGreen(x, y) == c.g && image.GetBlue(x, y) == c.b)
+                    ++count;
+        return count;
+    }
+
+    // The centre of a cell of the drawn page, in screen coordinates.
+    static wxPoint CellCentre(CGrid* grid, int pageCell)
+    {
+        grid->CellRect(pageCell);
+        return grid->ClientToScreen(
+            wxPoint(1 + grid->m_CellX + grid->m_CellWidth / 2, 1 + grid->m_CellY + grid->m_PixelOffset + 12));
+    }
+
+    static bool Idle() { return CurrentScrollRequest == -1; }
+
+    // Runs the event loop until the condition holds or the seconds passed;
+    // a smooth scroll takes one timer turn a step.
+    static bool RunUntil(const std::function<bool()>& condition, double seconds = 10)
+    {
+        const wxLongLong end = wxGetLocalTimeMillis() + static_cast<long>(seconds * 1000);
+        while (wxGetLocalTimeMillis() < end) {
+            if (condition())
+                return true;
+            wxTheApp->Yield(true);
+            wxTheApp->ProcessIdle();
+            wxMilliSleep(1);
+        }
+        return condition();
+    }
+};
+
+TEST_F(GridTest, the_encyclopedia_fills_the_left_half_with_every_movie)
+{
+    CGrid* grid = ShowEncyclopedia();
+    EXPECT_EQ(grid->m_RowCount, MovieTable.GetSize() - 1);
+    EXPECT_EQ(MoviesByTitle.Count(), MovieTable.GetSize() - 1) << "the title list holds every movie";
+    EXPECT_TRUE(grid->m_Scrollbar->IsShown());
+    EXPECT_EQ(grid->m_Style, 2) << "an automatic movie grid uses pictures above the texts";
+    EXPECT_GE(grid->m_Columns, 1);
+    EXPECT_LE(grid->GetSize().GetHeight(), grid->m_MaxHeight);
+    // The cells hold the movies in title order.
+    // The movie filter grid's sort box shows IMDb Popularity at first.
+    ASSERT_NE(grid->m_Controls->m_OrderBox, nullptr);
+    EXPECT_EQ(grid->m_Controls->m_OrderBox->m_SortOrder, SortPopularity);
+    EXPECT_EQ(grid->m_BoundList, &MoviesByPopularity);
+    EXPECT_EQ(grid->ItemAt(0), MoviesByPopularity.At(0));
+    // The control bar sits right below the grid.
+    ASSERT_NE(grid->m_Controls, nullptr);
+    EXPECT_EQ(grid->m_Controls->GetPosition().y, grid->GetPosition().y + grid->m_ClientHeight);
+    // The sentence counts the movies.
+    CSearchPanelBase* panel = ItemFilteredSearchPanel;
+    ASSERT_NE(panel->m_Sentence, nullptr);
+    EXPECT_EQ(panel->m_Sentence->m_Sentence,
+              "The encyclopedia has " + FormatResultCount(MovieTable.GetSize() - 1) + " movies and series");
+}
+
+TEST_F(GridTest, the_screen_shows_cells_texts_pictures_and_the_selection_frame)
+{
+    CurrentMovie = 0;
+    CGrid* grid = ShowEncyclopedia();
+    // Select the movie of the second cell.
+    const int movie = grid->ItemAt(1);
+    grid->SelectItem(movie);
+    EXPECT_EQ(grid->m_Selection, 1);
+    wxBitmap shot = Screenshot(grid);
+    shot.SaveFile(wxFileName::GetTempDir() + "/reelkeeper-grid.png", wxBITMAP_TYPE_PNG);
+    const wxImage image = shot.ConvertToImage();
+    grid->CellRect(0);
+    const wxRect first(1 + grid->m_CellX, 1 + grid->m_CellY, grid->m_CellWidth, grid->m_RowHeight);
+    grid->CellRect(1);
+    const wxRect second(1 + grid->m_CellX, 1 + grid->m_CellY, grid->m_CellWidth, grid->m_RowHeight);
+    // Style 2: the plain background, a title in title blue, the no-picture image.
+    EXPECT_GT(CountColour(image, first, gridcolours::Plain), first.width * 10);
+    EXPECT_GT(CountColour(image, first, gridcolours::TitleBlue), 10) << "no title text in the first cell";
+    int pictureLike = 0;
+    for (int y = first.y + 7; y < first.y + 7 + grid->m_ThumbHeight; ++y)
+        for (int x = first.x + 10; x < first.GetRight() - 10; ++x) {
+            const int r = image.GetRed(x, y), g = image.GetGreen(x, y), b = image.GetBlue(x, y);
+            if (!(r == 203 && g == 221 && b == 243))
+                ++pictureLike;
+        }
+    EXPECT_GT(pictureLike, grid->m_ThumbWidth * grid->m_ThumbHeight / 2) << "no picture in the first cell";
+    // The selected cell is framed in the highlighted colours, the other not.
+    EXPECT_GE(CountColour(image, second, gridcolours::SelectedOuter), 2 * second.width);
+    EXPECT_GE(CountColour(image, second, gridcolours::SelectedInner), 2 * second.width - 4);
+    EXPECT_EQ(CountColour(image, first, gridcolours::SelectedOuter), 0);
+    // Without the highlight the frame takes the other colours.
+    grid->ToggleAndRefresh();
+    wxBitmap dimShot = Screenshot(grid);
+    dimShot.SaveFile(wxFileName::GetTempDir() + "/reelkeeper-grid-dim.png", wxBITMAP_TYPE_PNG);
+    const wxImage dim = dimShot.ConvertToImage();
+    EXPECT_GE(CountColour(dim, second, gridcolours::SelectedOuterDim), 2 * second.width);
+    EXPECT_EQ(CountColour(dim, second, gridcolours::SelectedOuter), 0);
+    grid->ToggleAndRefresh();
+}
+
+TEST_F(GridTest, style_zero_cells_alternate_shades_and_end_with_empty_cells)
+{
+    CGrid* grid = ShowEncyclopedia();
+    grid->m_Style = 0;
+    grid->m_ThumbHeight = 25;
+    grid->m_Columns = 3;
+    grid->UpdateLayout(true);
+    Pump(5);
+    ASSERT_EQ(grid->m_Columns, 1) << "size 25 in style 0 is a list";
+    grid->m_ThumbHeight = 52;
+    grid->m_Columns = 2;
+    grid->UpdateLayout(true);
+    Pump(5);
+    const int C = grid->m_Columns;
+    ASSERT_EQ(C, 2);
+    const wxImage image = Screenshot(grid).ConvertToImage();
+    for (int i = 0; i < 3 * C; ++i) {
+        grid->CellRect(i);
+        const wxRect cell(1 + grid->m_CellX + 2, 1 + grid->m_CellY + 2, grid->m_CellWidth - 4, grid->m_RowHeight - 4);
+        const bool shaded = (i / C) % 2 != (i % C) % 2;
+        EXPECT_GT(CountColour(image, cell, shaded ? gridcolours::Shaded : gridcolours::Plain), 50)
+            << "cell " << i << (shaded ? " should be shaded" : " should be plain");
+    }
+    // The last line of a list of 7 in 3 columns: two empty cells, no texts.
+    grid->m_Style = 2;
+    grid->m_Columns = 3;
+    c4_View seven;
+    for (int i = 1; i <= 7; ++i) {
+        c4_Row row;
+        col::RowId(row) = i;
+        seven.Add(row);
+    }
+    grid->BindRows(seven, 7);
+    grid->UpdateLayout(true);
+    Pump(5);
+    EXPECT_FALSE(grid->m_Scrollbar->IsShown());
+    EXPECT_EQ(grid->m_ClientHeight, 3 * grid->m_RowHeight + 2);
+    const wxImage short7 = Screenshot(grid).ConvertToImage();
+    ASSERT_EQ(grid->m_Columns, 3);
+    grid->CellRect(8);
+    const wxRect empty(1 + grid->m_CellX, 1 + grid->m_CellY, grid->m_CellWidth, grid->m_RowHeight);
+    EXPECT_EQ(CountColour(short7, empty, gridcolours::TitleBlue), 0);
+    EXPECT_GT(CountColour(short7, empty, gridcolours::Plain), empty.width * empty.height / 2)
+        << "empty cells keep their background and frame";
+}
+
+TEST_F(GridTest, arrow_keys_move_the_selection_and_open_the_movie_page)
+{
+    CurrentMovie = 0;
+    CGrid* grid = ShowEncyclopedia();
+    grid->SelectItem(grid->ItemAt(0));
+    ASSERT_EQ(grid->m_Selection, 0);
+    wxUIActionSimulator sim;
+    // Without a window manager the keyboard follows the pointer.
+    sim.MouseMove(grid->ClientToScreen(wxPoint(grid->m_ClientWidth / 2, grid->m_ClientHeight / 2)));
+    // Without a window manager no focus-in event comes, so GTK has given
+    // the focus to no child; a window manager's activation would.
+    ItemFilteredSearchPanel->SetFocus();
+    Pump(5);
+    sim.Char(WXK_RIGHT);
+    ASSERT_TRUE(RunUntil([grid] { return grid->m_Selection == 1 && Idle(); })) << grid->m_Selection;
+    EXPECT_EQ(CurrentMovie, grid->ItemAt(1));
+    EXPECT_EQ(ItemPanel->m_TitleLine.BeforeLast('(').Trim(),
+              DisplayTitle(latin1::ToWx(col::Title(MovieTable[grid->ItemAt(1)]))));
+    sim.Char(WXK_DOWN);
+    const int C = grid->m_Columns;
+    ASSERT_TRUE(RunUntil([grid, C] { return grid->m_Selection == 1 + C && Idle(); })) << grid->m_Selection;
+    EXPECT_EQ(CurrentMovie, grid->ItemAt(1 + C));
+    // End goes to the last movie and scrolls it into view.
+    sim.Char(WXK_END);
+    ASSERT_TRUE(RunUntil([grid] { return grid->m_Selection == grid->m_RowCount - 1 && Idle(); }));
+    const int lastLine = (grid->m_RowCount - 1) / C;
+    EXPECT_GE(lastLine, grid->m_FirstRow);
+    EXPECT_LT(lastLine, grid->m_FirstRow + grid->m_RowsPerPage);
+    // Down on the last line does nothing; Home comes back to the top.
+    sim.Char(WXK_DOWN);
+    Pump(20);
+    EXPECT_EQ(grid->m_Selection, grid->m_RowCount - 1);
+    sim.Char(WXK_HOME);
+    ASSERT_TRUE(RunUntil([grid] { return grid->m_Selection == 0 && grid->m_FirstRow == 0 && Idle(); }));
+}
+
+TEST_F(GridTest, the_wheel_scrolls_without_moving_the_selection)
+{
+    CurrentMovie = 0;
+    CGrid* grid = ShowEncyclopedia();
+    grid->SelectItem(grid->ItemAt(0));
+    wxUIActionSimulator sim;
+    sim.MouseMove(grid->ClientToScreen(wxPoint(grid->m_ClientWidth / 2, grid->m_ClientHeight / 2)));
+    Pump(5);
+    // X buttons 4 and 5 are the wheel; button 5 rolls towards the user.
+    for (int i = 0; i < 3; ++i)
+        if (system("xdotool click 5 >/dev/null 2>&1") != 0)
+            ADD_FAILURE() << "xdotool could not roll the wheel";
+    ASSERT_TRUE(RunUntil([grid] { return grid->ScrollPosition() > 0 && Idle(); }));
+    Pump(20);
+    EXPECT_EQ(grid->ScrollPosition() % 27, 0) << "27 pixels a notch";
+    EXPECT_EQ(grid->m_Selection, 0);
+    EXPECT_EQ(CurrentMovie, 0) << "the wheel opens nothing";
+}
+
+TEST_F(GridTest, the_scroll_bar_pages_and_its_thumb_drags_the_page)
+{
+    CGrid* grid = ShowEncyclopedia();
+    CScrollbar* bar = grid->m_Scrollbar;
+    ASSERT_TRUE(bar->IsShown());
+    wxUIActionSimulator sim;
+    // A press on the down button scrolls one line.
+    const wxPoint down = bar->ClientToScreen(wxPoint(8, bar->GetSize().GetHeight() - 8));
+    sim.MouseMove(down);
+    Pump(3);
+    sim.MouseDown();
+    wxMilliSleep(30);
+    sim.MouseUp();
+    ASSERT_TRUE(RunUntil([grid] { return grid->m_FirstRow >= 1 && Idle(); }));
+    const int afterButton = grid->m_FirstRow;
+    // Dragging the thumb to the bottom shows the last line.
+    const int thumbTop = bar->m_ThumbTop;
+    sim.MouseMove(bar->ClientToScreen(wxPoint(8, thumbTop + 3)));
+    Pump(3);
+    sim.MouseDown();
+    Pump(3);
+    for (int y = thumbTop + 3; y < bar->GetSize().GetHeight() + 40; y += 20) {
+        sim.MouseMove(bar->ClientToScreen(wxPoint(8, y)));
+        Pump(2);
+    }
+    sim.MouseUp();
+    Pump(10);
+    EXPECT_GT(grid->m_FirstRow, afterButton);
+    EXPECT_EQ(bar->ThumbPosition(), bar->MaxPosition());
+    const int lastLine = (grid->m_RowCount - 1) / grid->m_Columns;
+    EXPECT_LE(lastLine, grid->m_FirstRow + grid->m_RowsPerPage);
+    EXPECT_TRUE(Idle());
+}
+
+TEST_F(GridTest, a_click_selects_the_cell_and_opens_its_movie)
+{
+    CurrentMovie = 0;
+    CGrid* grid = ShowEncyclopedia();
+    wxUIActionSimulator sim;
+    sim.MouseMove(CellCentre(grid, 2));
+    Pump(5);
+    EXPECT_EQ(grid->m_HoverRow, 2) << "the pointer hovers the third cell";
+    sim.MouseClick();
+    ASSERT_TRUE(RunUntil([grid] { return grid->m_Selection == 2 && Idle(); }));
+    EXPECT_EQ(CurrentMovie, grid->ItemAt(2));
+    EXPECT_EQ(grid->m_SelectedItem, grid->ItemAt(2));
+    EXPECT_FALSE(ItemPanel->m_TitleLine.empty());
+    // Leaving the grid clears the hover.
+    sim.MouseMove(grid->ClientToScreen(wxPoint(grid->m_ClientWidth / 2, -30)));
+    EXPECT_TRUE(RunUntil([grid] { return grid->m_HoverRow == -999; }));
+}
+
+TEST_F(GridTest, the_control_bar_changes_columns_size_and_style)
+{
+    CGrid* grid = ShowEncyclopedia();
+    CGridControls* bar = grid->m_Controls;
+    ASSERT_NE(bar, nullptr);
+    EXPECT_NE(bar->m_OrderBox, nullptr) << "the movie filter bar has its sort box";
+    const int columns = grid->m_Columns;
+    wxUIActionSimulator sim;
+    auto press = [&](int id) {
+        CButton* b = bar->Button(id);
+        sim.MouseMove(b->ClientToScreen(wxPoint(8, 8)));
+        Pump(3);
+        sim.MouseClick();
+        Pump(10);
+    };
+    press(GridButtonFewerColumns);
+    EXPECT_EQ(grid->m_Columns, columns - 1);
+    EXPECT_EQ(GridSettings[GridSettingsSet::ItemFiltered].m_Columns, columns - 1) << "written back";
+    press(GridButtonNextStyle);
+    EXPECT_EQ(grid->m_Style, 0) << "style 2 goes round to 0";
+    const int size = grid->m_ThumbHeight;
+    press(GridButtonSmaller);
+    EXPECT_EQ(grid->m_ThumbHeight, size - 27);
+    EXPECT_EQ(bar->GetPosition().y, grid->GetPosition().y + grid->m_ClientHeight);
+    // A narrow bar shortens its labels.
+    bar->Layout(380);
+    EXPECT_GT(bar->m_Compaction, 0);
+    bar->Layout(900);
+    EXPECT_EQ(bar->m_Compaction, 0);
+}
+
+TEST_F(GridTest, the_title_search_binds_the_title_list_and_counts_in_its_sentence)
+{
+    CGrid* grid = ShowEncyclopedia();
+    (void)grid;
+    ItemStringSearchPanel->StartSearch('\n');
+    CGrid* titles = TitleSearchGrid;
+    ASSERT_TRUE(PumpUntil([titles] { return titles->IsShownOnScreen() && titles->m_PagesDrawn > 0; }));
+    EXPECT_EQ(titles->m_BoundList, &MoviesByTitle);
+    EXPECT_EQ(titles->m_Controls->m_OrderBox, nullptr) << "the title grid has no sort box";
+    CSearchPanelBase* panel = ItemStringSearchPanel;
+    EXPECT_EQ(panel->m_Sentence->m_Sentence,
+              "There are " + FormatResultCount(MovieTable.GetSize() - 1) + " movies and series");
+}
+
+TEST_F(GridTest, an_empty_owned_list_says_so_and_opens_its_message_once)
+{
+    CFrameMain* main = MakeMain();
+    CPanelItemFilteredSearch* panel = ItemFilteredSearchPanel;
+    panel->SetStatusFilter(StatusOwned, "owned", true);
+    panel->Search(true);
+    Pump(5);
+    EXPECT_EQ(panel->m_Sentence->m_Sentence, "You don't own any video at all");
+    EXPECT_EQ(panel->m_Sentence->m_Count, -1);
+    EXPECT_EQ(panel->m_Sentence->m_NothingOwnedMessages, 1);
+    CloseAllFrames();
+    main->Raise();
+    panel->m_Sentence->Update();
+    panel->m_Sentence->Update();
+    EXPECT_EQ(panel->m_Sentence->m_NothingOwnedMessages, 1) << "no new message while the status stays";
+    CloseAllFrames();
+}
+
+} // namespace
