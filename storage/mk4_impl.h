@@ -53,6 +53,8 @@ struct FileData {
     std::vector<uint8_t> own;       // or the bytes themselves
     std::mutex damageLock;
     std::string damage;
+    // A column found damaged was changed: what it held is gone from memory.
+    std::atomic<bool> lost{false};
     ~FileData();
     void NoteDamage(const std::string& what);
 };
@@ -314,10 +316,13 @@ private:
     void Prepare() const;
     void FindMemo(int row, const uint8_t*& data, uint32_t& size) const;
     void MakeOwned();
+    // MakeOwned for a change by the caller: a damaged column's loss is noted.
+    void Change();
     void Compact();     // every item into a fresh arena, leaving the garbage behind
 
     // Lazily decoded file form.
     mutable std::atomic<bool> m_Ready{false};
+    mutable bool m_Damaged = false;             // found so by Prepare
     mutable const uint8_t* m_Data = nullptr;
     mutable std::vector<uint32_t> m_Off;        // rows + 1 offsets into m_Data
     mutable std::vector<std::pair<int, Loc>> m_Memo;
@@ -385,9 +390,13 @@ private:
     std::shared_ptr<c4_ViewImpl> Materialize(int row) const;
     void DropSlot(Slot& slot);
 
+    // A change to a column found damaged: its stored rows are lost.
+    void Change();
+
     StructPtr m_Sub;
     StructPtr m_StoredSub;      // structure of the stored entries
     mutable std::atomic<bool> m_Ready{false};
+    mutable bool m_Damaged = false;
     mutable std::mutex m_Lock;
     mutable std::vector<Slot> m_Slots;
     // The stored entries: in the file, or a buffer left by a commit.
@@ -499,7 +508,9 @@ struct c4_StorageImpl {
     bool m_Valid = true;
     std::string m_Error;
     mutable std::string m_Description;
+    mutable std::mutex m_DescriptionLock;
     mk4::CtxPtr m_Ctx;          // the current state in the file, if any
+    std::shared_ptr<mk4::FileData> m_Loaded;    // the last stream loaded
     std::string m_Toc;          // its table of contents
     uint64_t m_TocPos = 0;
     mk4::StructPtr m_StoredStruct;  // the structure its groups follow
