@@ -146,7 +146,8 @@ std::unique_ptr<Column> Column::FromFile(const Field& field, int rows, const Ctx
 template <class Self, class T>
 bool NumberColumn<Self, T>::KeepStored(Sink& sink, std::string& entry)
 {
-    if (!sink.reuse || !m_InFile || m_Dirty)
+    m_KeptInPlace = sink.reuse && m_InFile && !m_Dirty;
+    if (!m_KeptInPlace)
         return false;
     sink.Keep(m_Loc[0]);
     m_NewLoc[0] = m_Loc[0];

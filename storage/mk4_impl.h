@@ -163,6 +163,10 @@ public:
     }
     void Committed() override
     {
+        // Bytes read in place stay readable only where they were kept: a
+        // column copied elsewhere reads from memory from now on.
+        if (!m_KeptInPlace && !m_Owned && m_P)
+            static_cast<Self*>(this)->MakeOwned();
         m_Loc[0] = m_NewLoc[0];
         m_InFile = true;
         m_Dirty = false;
@@ -184,6 +188,7 @@ protected:
     const uint8_t* m_P = nullptr;
     std::vector<T> m_Own;
     bool m_Owned = false;
+    bool m_KeptInPlace = false;     // by the last Encode
 };
 
 // 32-bit values: I, and F as bit patterns; read straight from the mapping.
@@ -216,9 +221,9 @@ public:
     std::unique_ptr<Column> Detached() const override;
     void Detach() override;
     void Encode(Sink& sink, std::string& entry) override;
+    void MakeOwned();
 
 private:
-    void MakeOwned();
     int m_Mode = 0;                 // width, or 116/132 for big-endian 16/32 bits
 };
 
@@ -248,9 +253,9 @@ public:
     std::unique_ptr<Column> Detached() const override;
     void Detach() override;
     void Encode(Sink& sink, std::string& entry) override;
+    void MakeOwned();
 
 private:
-    void MakeOwned();
     bool m_Swap = false;
 };
 

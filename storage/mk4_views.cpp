@@ -519,11 +519,13 @@ void SubColumn::Encode(Sink& sink, std::string& entry)
 
 void SubColumn::Committed()
 {
+    // A column kept in place encoded none of its rows' views this time, so
+    // they have nothing new to adopt.
+    if (!m_Rewritten)
+        return;
     for (Slot& s : m_Slots)
         if (s.view)
             s.view->Committed();
-    if (!m_Rewritten)
-        return;
     m_Loc[0] = m_NewLoc[0];
     m_EntryBuf = m_NewBuf;
     m_Entries = (const uint8_t*)m_EntryBuf->data();
