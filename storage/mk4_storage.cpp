@@ -251,6 +251,27 @@ bool WriteAt(int fd, const void* data, size_t n, uint64_t off)
     return all;
 }
 
+// Writes 8 bytes that lie within one disk sector, which disks write whole or
+// not at all; the test budget models that too.
+bool WriteSector(int fd, const uint8_t* data, uint64_t off)
+{
+    long long allowed;
+    if (!Spend(8, allowed)) {
+        errno = ENOSPC;
+        return false;
+    }
+    for (;;) {
+        ssize_t w = pwrite(fd, data, 8, (off_t)off);
+        if (w == 8)
+            return true;
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w >= 0)
+            errno = ENOSPC;
+        return false;
+    }
+}
+
 bool Sync(int fd)
 {
     long long allowed;
@@ -724,14 +745,24 @@ bool StorageCommit(c4_StorageImpl& s)
         // leads back to the current tails until the commit tail replaces it
         uint8_t back[8] = {0x80, 0, 0, 0};
         PutBE32(back + 4, (uint32_t)(tailAt + 8 - end));
-        tailKeep->append((const char*)back, 8);
+        if (base > 0 && newEnd > physical) {
+            // A storage inside a larger file has no header at the file's
+            // start to fall back on: the file grows by the redirection
+            // first, so that its end leads to the current state throughout.
+            if (!WriteSector(fd, back, base + tailAt + 8))
+                return Abandon(s, sink, tailAt, "writing the data");
+            if (!Sync(fd))
+                return Abandon(s, sink, tailAt, "flushing the data");
+        } else {
+            tailKeep->append((const char*)back, 8);
+        }
     }
     sink.items.push_back(Item{tailAt, (const uint8_t*)tailKeep->data(), (uint32_t)tailKeep->size(), tailKeep});
     if (!WriteItems(fd, sink.items, base))
         return Abandon(s, sink, tailAt, "writing the data");
     if (!Sync(fd))
         return Abandon(s, sink, tailAt, "flushing the data");
-    if (!WriteAt(fd, tails + 8, 8, base + tailAt + 8))
+    if (!WriteSector(fd, tails + 8, base + tailAt + 8))
         return Abandon(s, sink, tailAt, "writing the commit tail");
     if (!redirect) {
         // nothing leads back to the current state: the tails are made safe
