@@ -285,9 +285,10 @@ std::string BuildTwentyViews(const std::string& path)
     return path;
 }
 
-void CommitThousandRows(benchmark::State& state, bool sync)
+void CommitThousandRows(benchmark::State& state, bool sync, bool oneFdatasync = false)
 {
-    std::string path = BuildTwentyViews(Folder() + (sync ? "/twenty-sync.mk" : "/twenty.mk"));
+    std::string path = BuildTwentyViews(Folder() + (sync ? "/twenty-sync.mk" : oneFdatasync ? "/twenty-one.mk" : "/twenty.mk"));
+    int fd = open(path.c_str(), O_RDWR);
     c4_Storage s(path.c_str(), 1);
     std::vector<c4_View> views;
     for (int v = 0; v < 20; ++v)
@@ -311,8 +312,11 @@ void CommitThousandRows(benchmark::State& state, bool sync)
         state.ResumeTiming();
         if (!s.Commit())
             state.SkipWithError("commit failed");
+        if (oneFdatasync)
+            fdatasync(fd);
     }
     mk4test::SetSyncEnabled(true);
+    close(fd);
     struct stat st;
     stat(path.c_str(), &st);
     state.counters["file_MB"] = (double)st.st_size / 1e6;
@@ -543,35 +547,7 @@ BENCHMARK(BM_SaveToFile)->Unit(benchmark::kMillisecond);
 // followed by one fdatasync of the file.
 void BM_Commit1000RowsNoFlushThenOneFdatasync(benchmark::State& state)
 {
-    std::string path = BuildTwentyViews(Folder() + "/twenty-one.mk");
-    c4_Storage s(path.c_str(), 1);
-    std::vector<c4_View> views;
-    for (int v = 0; v < 20; ++v)
-        views.push_back(s.GetAs(Describe(("v" + std::to_string(v)).c_str(), 6, 3).c_str()));
-    c4_IntProp pi("i1");
-    c4_StringProp ps("s1");
-    std::mt19937 rng(9);
-    int fd = open(path.c_str(), O_RDWR);
-    mk4test::SetSyncEnabled(false);
-    int round = 0;
-    char buf[32];
-    for (auto _ : state) {
-        state.PauseTiming();
-        for (int k = 0; k < 1000; ++k) {
-            c4_View& v = views[k % 20];
-            int r = (int)(rng() % 10000);
-            pi(v[r]) = (int)(rng() % 30000);
-            snprintf(buf, sizeof buf, "changed %d-%d", round, k);
-            ps(v[r]) = buf;
-        }
-        ++round;
-        state.ResumeTiming();
-        if (!s.Commit())
-            state.SkipWithError("commit failed");
-        fdatasync(fd);
-    }
-    mk4test::SetSyncEnabled(true);
-    close(fd);
+    CommitThousandRows(state, false, true);
 }
 BENCHMARK(BM_Commit1000RowsNoFlushThenOneFdatasync)->Unit(benchmark::kMillisecond);
 

@@ -13,7 +13,9 @@
 // Errors are reported by return values and by c4_Storage::ErrorText(); the
 // library throws nothing of its own. A damaged file is refused at open where
 // the damage is visible in its table of contents; damage found later inside a
-// column makes that column read as empty and is reported by ErrorText().
+// column makes that column read as empty and is reported by ErrorText(). Its
+// stored bytes stay as they are; a commit that would write it changed
+// refuses, and SaveTo refuses too.
 #pragma once
 
 #include <cstddef>

@@ -2,12 +2,8 @@
 // into a file crash-safely, and writing whole storages to streams.
 //
 // A commit never touches bytes that the current state uses: changed columns
-// and the new table of contents go into free gaps or after the end, the data
-// is flushed, and only then are the tails written that make the new state the
-// current one. A file cut short anywhere before that still ends with the old
-// tails, or with no tails at all, in which case the reader falls back to the
-// state that the header's recorded length delimits. The header is rewritten
-// last, once the new state is on disk.
+// and the new table of contents go into free gaps or after the end. See
+// StorageCommit for the order of its writes and flushes.
 #include "storage/mk4_impl.h"
 
 #include <algorithm>
