@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <random>
 #include <string>
 #include <sys/stat.h>
@@ -284,9 +285,10 @@ std::string BuildTwentyViews(const std::string& path)
     return path;
 }
 
-void CommitThousandRows(benchmark::State& state, bool sync)
+void CommitThousandRows(benchmark::State& state, bool sync, bool oneFdatasync = false)
 {
-    std::string path = BuildTwentyViews(Folder() + (sync ? "/twenty-sync.mk" : "/twenty.mk"));
+    std::string path = BuildTwentyViews(Folder() + (sync ? "/twenty-sync.mk" : oneFdatasync ? "/twenty-one.mk" : "/twenty.mk"));
+    int fd = open(path.c_str(), O_RDWR);
     c4_Storage s(path.c_str(), 1);
     std::vector<c4_View> views;
     for (int v = 0; v < 20; ++v)
@@ -310,8 +312,11 @@ void CommitThousandRows(benchmark::State& state, bool sync)
         state.ResumeTiming();
         if (!s.Commit())
             state.SkipWithError("commit failed");
+        if (oneFdatasync)
+            fdatasync(fd);
     }
     mk4test::SetSyncEnabled(true);
+    close(fd);
     struct stat st;
     stat(path.c_str(), &st);
     state.counters["file_MB"] = (double)st.st_size / 1e6;
@@ -422,6 +427,129 @@ void BM_BuildAndCommitLargeFile(benchmark::State& state)
     }
 }
 BENCHMARK(BM_BuildAndCommitLargeFile)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// ---- the figures where the reference library was faster -------------------
+
+// Strings over 100 bytes in a large view are memos; read in order with every
+// byte touched, second pass.
+void BM_MemoStringsSecondPass(benchmark::State& state)
+{
+    static const std::string path = [] {
+        std::string p = Folder() + "/memo.mk";
+        c4_Storage s(p.c_str(), 1);
+        c4_View v = s.GetAs("m[t:S]");
+        const int rows = Rows(500000);
+        v.SetSize(rows);
+        c4_StringProp t("t");
+        std::string text(150, 'm');
+        for (int r = 0; r < rows; ++r) {
+            text[r % 150] = (char)('a' + r % 26);
+            t(v[r]) = text.c_str();
+        }
+        s.Commit();
+        return p;
+    }();
+    c4_Storage s(path.c_str(), 0);
+    c4_View v = s.View("m");
+    c4_StringProp t("t");
+    const int n = v.GetSize();
+    auto pass = [&] {
+        uint64_t sum = 0;
+        for (int r = 0; r < n; ++r)
+            for (const char* p = t(v[r]); *p; ++p)
+                sum += (uint8_t)*p;
+        return sum;
+    };
+    benchmark::DoNotOptimize(pass());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(pass());
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_MemoStringsSecondPass)->Unit(benchmark::kMillisecond);
+
+// The storage constructor on the large file with none of it in the page cache.
+void BM_OpenNotCached(benchmark::State& state)
+{
+    const std::string& path = LargeFile();
+    for (auto _ : state) {
+        state.PauseTiming();
+        int fd = open(path.c_str(), O_RDONLY);
+        fdatasync(fd);
+        posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        close(fd);
+        state.ResumeTiming();
+        c4_Storage s(path.c_str(), 0);
+        benchmark::DoNotOptimize(s.IsValid());
+    }
+}
+BENCHMARK(BM_OpenNotCached)->Unit(benchmark::kMicrosecond);
+
+// Filling views of the large file's first two shapes row by row with Add.
+void FillWithAdd(benchmark::State& state, int rows, int ints, int strings)
+{
+    auto ip = IntProps(ints);
+    auto sp = StringProps(strings);
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            c4_Storage s;
+            c4_View v = s.GetAs(Describe("a", ints, strings).c_str());
+            std::mt19937 rng(1);
+            char buf[32];
+            state.ResumeTiming();
+            for (int r = 0; r < rows; ++r) {
+                c4_Row row;
+                for (int c = 0; c < ints; ++c)
+                    ip[c](row) = (int)(rng() % (c % 3 == 0 ? 100 : c % 3 == 1 ? 30000 : 2000000000));
+                for (int c = 0; c < strings; ++c) {
+                    snprintf(buf, sizeof buf, "title %u-%d", (unsigned)(rng() % 1000000), r);
+                    sp[c](row) = buf;
+                }
+                v.Add(row);
+            }
+            state.PauseTiming();
+        }
+        state.ResumeTiming();
+    }
+}
+
+void BM_Add500000x22(benchmark::State& state)
+{
+    FillWithAdd(state, Rows(500000), 11, 11);
+}
+BENCHMARK(BM_Add500000x22)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_Add2000000x5(benchmark::State& state)
+{
+    FillWithAdd(state, Rows(2000000), 3, 2);
+}
+BENCHMARK(BM_Add2000000x5)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// SaveTo of the large storage into a file.
+void BM_SaveToFile(benchmark::State& state)
+{
+    c4_Storage& s = Opened().storage;
+    std::string out = Folder() + "/saved.mk";
+    for (auto _ : state) {
+        FILE* f = fopen(out.c_str(), "wb");
+        c4_FileStream stream(f, true);
+        if (!s.SaveTo(stream))
+            state.SkipWithError("SaveTo failed");
+    }
+    struct stat st;
+    stat(out.c_str(), &st);
+    state.counters["file_MB"] = (double)st.st_size / 1e6;
+    unlink(out.c_str());
+}
+BENCHMARK(BM_SaveToFile)->Unit(benchmark::kMillisecond);
+
+// The yardstick for a commit with its flushes: the same commit without them,
+// followed by one fdatasync of the file.
+void BM_Commit1000RowsNoFlushThenOneFdatasync(benchmark::State& state)
+{
+    CommitThousandRows(state, false, true);
+}
+BENCHMARK(BM_Commit1000RowsNoFlushThenOneFdatasync)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

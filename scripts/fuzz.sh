@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Builds the storage reader's libFuzzer target with clang in build/fuzz and
-# runs it for a bounded time on a corpus of the worked example files. Fails
-# when the fuzzer finds a crash, a leak or a hang.
+# Builds the storage library's libFuzzer target with clang in build/fuzz and
+# runs it for a bounded time (REELKEEPER_FUZZ_SECONDS, default 150) on the
+# corpus kept in tests/data/storage-corpus (seeded from the format fixtures)
+# plus what earlier runs added in build/fuzz/corpus. Fails when the fuzzer
+# finds a crash, a leak or a hang.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
 OUT=${REELKEEPER_FUZZ_DIR:-$ROOT/build/fuzz}
-SECONDS_TOTAL=${REELKEEPER_FUZZ_SECONDS:-40}
+SECONDS_TOTAL=${REELKEEPER_FUZZ_SECONDS:-150}
 mkdir -p "$OUT/obj" "$OUT/corpus" "$OUT/artifacts"
 
 CXX=clang++
@@ -22,17 +24,15 @@ for src in "$ROOT"/storage/*.cpp "$ROOT"/tests/storage/dump.cpp "$ROOT"/tests/fu
 done
 clang++ -fsanitize=fuzzer,address,undefined "${objs[@]}" -lpthread -o "$OUT/storage_fuzz"
 
-# The corpus starts from the worked examples; what the fuzzer adds stays in
-# build/fuzz/corpus for the next run.
-cp -f "$ROOT"/tests/data/metakit/examples/*.mk "$OUT/corpus/"
-
-echo "fuzzing the storage reader for ${SECONDS_TOTAL}s"
+echo "fuzzing the storage library's whole cycle for ${SECONDS_TOTAL}s"
 set +e
-"$OUT/storage_fuzz" "$OUT/corpus" -max_total_time="$SECONDS_TOTAL" -max_len=12000 -timeout=10 \
-  -rss_limit_mb=2048 -artifact_prefix="$OUT/artifacts/" -print_final_stats=1 >"$OUT/last-run.log" 2>&1
+# New inputs go to the first folder (build/fuzz/corpus); the one in the tree
+# is only read.
+"$OUT/storage_fuzz" "$OUT/corpus" "$ROOT/tests/data/storage-corpus" -max_total_time="$SECONDS_TOTAL" \
+  -max_len=16384 -timeout=10 -rss_limit_mb=2048 -artifact_prefix="$OUT/artifacts/" -print_final_stats=1 >"$OUT/last-run.log" 2>&1
 status=$?
 set -e
-tail -n 8 "$OUT/last-run.log"
+tail -n 12 "$OUT/last-run.log"
 if [ "$status" -ne 0 ]; then
   grep -m 20 -E "ERROR|SUMMARY|runtime error|Test unit written" "$OUT/last-run.log" >&2 || true
   echo "error: the storage fuzzer failed (status $status); see $OUT/last-run.log and $OUT/artifacts" >&2

@@ -13,7 +13,9 @@
 // Errors are reported by return values and by c4_Storage::ErrorText(); the
 // library throws nothing of its own. A damaged file is refused at open where
 // the damage is visible in its table of contents; damage found later inside a
-// column makes that column read as empty and is reported by ErrorText().
+// column makes that column read as empty and is reported by ErrorText(). Its
+// stored bytes stay as they are; a commit that would write it changed
+// refuses, and SaveTo refuses too.
 #pragma once
 
 #include <cstddef>
@@ -144,6 +146,9 @@ private:
 };
 
 // A string value: the pointer stays valid until the column is next changed.
+// As text a string ends at its first zero byte; GetData and SetData reach the
+// whole stored item (its final zero byte included, none for ""), so texts
+// with zero bytes inside keep them.
 class c4_StringRef {
 public:
     c4_StringRef(c4_ViewImpl* view, int row, int prop) : m_View(view), m_Row(row), m_Prop(prop) {}
@@ -151,6 +156,11 @@ public:
     c4_StringRef& operator=(const char* value);
     c4_StringRef& operator=(const std::string& value) { return *this = value.c_str(); }
     c4_StringRef& operator=(const c4_StringRef& other);
+    // False when the row has no stored item (the empty string).
+    bool GetData(c4_Bytes& out) const;
+    // A final zero byte is added when the bytes lack one; a lone zero byte
+    // is the empty string.
+    void SetData(const c4_Bytes& value);
 
 private:
     c4_ViewImpl* m_View;
@@ -292,8 +302,11 @@ public:
     void RemoveAt(int index, int count = 1);
     void SetAt(int index, const c4_RowRef& row);
     // First row at or after `start` whose values equal every property of the
-    // pattern row (strings compared byte for byte); -1 when there is none.
+    // pattern row, -1 when there is none. Like Metakit, Find compares strings
+    // without regard to the case of the letters A to Z; FindExact compares
+    // them byte for byte.
     int Find(const c4_RowRef& pattern, int start = 0) const;
+    int FindExact(const c4_RowRef& pattern, int start = 0) const;
 
     // A detached in-memory deep copy with the same structure and rows.
     c4_View Duplicate() const;
@@ -313,6 +326,7 @@ public:
     c4_ViewImpl* Impl() const { return m_Impl.get(); }
 
 private:
+    int FindRow(const c4_RowRef& pattern, int start, bool exact) const;
     std::shared_ptr<c4_ViewImpl> m_Impl;
 };
 

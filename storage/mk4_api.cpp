@@ -213,6 +213,37 @@ c4_StringRef& c4_StringRef::operator=(const c4_StringRef& other)
     return *this = copy.c_str();
 }
 
+bool c4_StringRef::GetData(c4_Bytes& out) const
+{
+    out = c4_Bytes();
+    if (StringColumn* col = ColumnFor<StringColumn>(m_View, m_Prop, 'S')) {
+        const uint8_t* d;
+        uint32_t n;
+        col->GetItem(m_Row, d, n);
+        out = c4_Bytes(d, (int)n);
+        return n > 0;
+    }
+    return false;
+}
+
+void c4_StringRef::SetData(const c4_Bytes& value)
+{
+    StringColumn* col = WritableColumn<StringColumn>(m_View, m_Prop, 'S');
+    if (!col)
+        return;
+    const uint8_t* d = value.Contents();
+    int n = value.Size();
+    if (n == 0 || (n == 1 && d[0] == 0)) {
+        col->SetItem(m_Row, nullptr, 0);
+    } else if (d[n - 1] == 0) {
+        col->SetItem(m_Row, d, (uint32_t)n);
+    } else {
+        std::string item((const char*)d, (size_t)n);
+        item += '\0';
+        col->SetItem(m_Row, (const uint8_t*)item.data(), (uint32_t)item.size());
+    }
+}
+
 c4_BytesRef::operator c4_Bytes() const
 {
     if (StringColumn* col = ColumnFor<StringColumn>(m_View, m_Prop, 'B')) {
@@ -388,7 +419,49 @@ void c4_View::SetAt(int index, const c4_RowRef& row)
         m_Impl->SetRow(index, *row.Impl(), row.Index());
 }
 
+namespace {
+
+// Metakit's comparison of strings in Find: the letters A to Z match their
+// lower case; every other byte only itself.
+inline uint8_t Fold(uint8_t c)
+{
+    return (c >= 'A' && c <= 'Z') ? (uint8_t)(c + ('a' - 'A')) : c;
+}
+
+bool SameText(const uint8_t* a, size_t na, const uint8_t* b, size_t nb, bool exact)
+{
+    if (na != nb)
+        return false;
+    if (exact)
+        return na == 0 || memcmp(a, b, na) == 0;
+    for (size_t i = 0; i < na; ++i)
+        if (a[i] != b[i] && Fold(a[i]) != Fold(b[i]))
+            return false;
+    return true;
+}
+
+// The text of a string item: its bytes up to the first zero byte.
+inline size_t TextLength(const uint8_t* d, uint32_t size)
+{
+    if (size == 0)
+        return 0;
+    const void* z = memchr(d, 0, size);
+    return z ? (size_t)((const uint8_t*)z - d) : size;
+}
+
+} // namespace
+
 int c4_View::Find(const c4_RowRef& pattern, int start) const
+{
+    return FindRow(pattern, start, false);
+}
+
+int c4_View::FindExact(const c4_RowRef& pattern, int start) const
+{
+    return FindRow(pattern, start, true);
+}
+
+int c4_View::FindRow(const c4_RowRef& pattern, int start, bool exact) const
 {
     c4_ViewImpl* p = pattern.Impl();
     c4_ViewImpl* v = m_Impl.get();
@@ -396,37 +469,39 @@ int c4_View::Find(const c4_RowRef& pattern, int start) const
         start = 0;
     if (!p)
         return -1;
+    const int prow = pattern.Index();
     const Struct& ps = *p->m_Struct;
     std::vector<std::pair<const mk4::Column*, const mk4::Column*>> pairs;
+    // The pattern's texts, compared as texts (up to a zero byte).
+    std::vector<std::pair<const StringColumn*, std::string>> texts;
     for (size_t i = 0; i < ps.fields.size(); ++i) {
         int c = v->ColOf(ps.fields[i].id);
         const mk4::Column* pc = p->Col((int)i);
         if (c < 0 || v->Col(c)->Kind() != pc->Kind()) {
             // a property the view lacks matches only its default value
             auto col = mk4::Column::Create(ps.fields[i], 1);
-            if (!col->SameValue(0, *pc, pattern.Index()))
+            if (!col->SameValue(0, *pc, prow))
                 return -1;
             continue;
         }
-        pairs.emplace_back(v->Col(c), pc);
+        if (pc->Kind() == 'S')
+            texts.emplace_back(static_cast<const StringColumn*>(v->Col(c)), static_cast<const StringColumn*>(pc)->GetString(prow));
+        else
+            pairs.emplace_back(v->Col(c), pc);
     }
-    const int prow = pattern.Index();
-    const int n = v->m_Rows;
-    if (pairs.size() == 1 && pairs[0].first->Kind() == 'S') {
-        // The common case: one string, compared without building anything.
-        auto* col = static_cast<const StringColumn*>(pairs[0].first);
-        const char* want = static_cast<const StringColumn*>(pairs[0].second)->GetString(prow);
-        size_t len = strlen(want);
-        for (int r = start; r < n; ++r) {
+    auto textsMatch = [&](int r) {
+        for (auto& t : texts) {
             const uint8_t* d;
             uint32_t size;
-            col->GetItem(r, d, size);
-            if (len == 0 ? (size <= 1) : (size == len + 1 && memcmp(d, want, len) == 0))
-                return r;
+            t.first->GetItem(r, d, size);
+            size_t len = TextLength(d, size);
+            if (!SameText(d, len, (const uint8_t*)t.second.data(), t.second.size(), exact))
+                return false;
         }
-        return -1;
-    }
-    if (pairs.size() == 1 && pairs[0].first->Kind() == 'I') {
+        return true;
+    };
+    const int n = v->m_Rows;
+    if (pairs.size() == 1 && texts.empty() && pairs[0].first->Kind() == 'I') {
         auto* col = static_cast<const IntColumn*>(pairs[0].first);
         int32_t want = static_cast<const IntColumn*>(pairs[0].second)->Get(prow);
         for (int r = start; r < n; ++r)
@@ -434,13 +509,26 @@ int c4_View::Find(const c4_RowRef& pattern, int start) const
                 return r;
         return -1;
     }
+    if (texts.size() == 1 && pairs.empty()) {
+        // The common case: one string, compared without building anything.
+        const StringColumn* col = texts[0].first;
+        const std::string& want = texts[0].second;
+        for (int r = start; r < n; ++r) {
+            const uint8_t* d;
+            uint32_t size;
+            col->GetItem(r, d, size);
+            if (want.empty() ? (size == 0 || d[0] == 0)
+                             : (size > want.size() && SameText(d, want.size(), (const uint8_t*)want.data(), want.size(), exact) && d[want.size()] == 0))
+                return r;
+        }
+        return -1;
+    }
     for (int r = start; r < n; ++r) {
-        bool all = true;
+        bool all = textsMatch(r);
         for (auto& pr : pairs) {
-            if (!pr.first->SameValue(r, *pr.second, prow)) {
-                all = false;
+            if (!all)
                 break;
-            }
+            all = pr.first->SameValue(r, *pr.second, prow);
         }
         if (all)
             return r;
@@ -655,7 +743,12 @@ bool c4_Storage::LoadFrom(c4_Stream& stream)
 const char* c4_Storage::Description() const
 {
     c4_FormatRules rules = Rules();
-    m_Impl->m_Description = DescribeStruct(*m_Impl->m_Root->m_Struct, rules.intLetter, rules.stringLetter);
+    std::string text = DescribeStruct(*m_Impl->m_Root->m_Struct, rules.intLetter, rules.stringLetter);
+    // Readers on other threads may hold the text: it is replaced only when
+    // it changed, which takes a change of structure.
+    std::lock_guard<std::mutex> guard(m_Impl->m_DescriptionLock);
+    if (m_Impl->m_Description != text)
+        m_Impl->m_Description = text;
     return m_Impl->m_Description.c_str();
 }
 

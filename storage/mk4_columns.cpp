@@ -146,7 +146,8 @@ std::unique_ptr<Column> Column::FromFile(const Field& field, int rows, const Ctx
 template <class Self, class T>
 bool NumberColumn<Self, T>::KeepStored(Sink& sink, std::string& entry)
 {
-    if (!sink.reuse || !m_InFile || m_Dirty)
+    m_KeptInPlace = sink.reuse && m_InFile && !m_Dirty;
+    if (!m_KeptInPlace)
         return false;
     sink.Keep(m_Loc[0]);
     m_NewLoc[0] = m_Loc[0];
@@ -339,6 +340,12 @@ void WideColumn::Encode(Sink& sink, std::string& entry)
     if (KeepStored(sink, entry))
         return;
     Loc loc;
+    if ((uint64_t)m_Rows * 8 > 0x7fffffffu) {
+        sink.failed = true;
+        sink.error = "storage would exceed 2 GB";
+        PutLoc(entry, loc);
+        return;
+    }
     loc.size = (uint32_t)m_Rows * 8;
     if (loc.size) {
         if (!m_Owned && m_P && m_Ctx->bigEndian == sink.bigEndian) {
@@ -419,6 +426,7 @@ void StringColumn::Prepare() const
         m_Off.clear();
         m_Data = nullptr;
         m_Memo.clear();
+        m_Damaged = true;
         m_Ctx->file->NoteDamage("damaged string column: its sizes, items or memo table do not match its data");
     }
     if (m_Off.empty())
@@ -485,6 +493,15 @@ void StringColumn::MakeOwned()
     m_Memo.clear();
 }
 
+void StringColumn::Change()
+{
+    if (!m_Ready.load(std::memory_order_acquire))
+        Prepare();
+    if (m_Damaged && !m_Owned)
+        m_Ctx->file->lost = true;
+    MakeOwned();
+}
+
 void StringColumn::Compact()
 {
     Arena arena;
@@ -508,7 +525,7 @@ void StringColumn::SetItem(int row, const uint8_t* data, uint32_t size)
         return;
     // The source may be an item of this column: chunks do not move while
     // adding, and compaction comes after.
-    MakeOwned();
+    Change();
     m_Garbage += m_OwnLen[row];
     m_OwnPtr[row] = m_Arena.Add(data, size);
     m_OwnLen[row] = size;
@@ -534,7 +551,7 @@ void StringColumn::InsertRows(int at, int count)
         m_Rows += count;
         return;
     }
-    MakeOwned();
+    Change();
     m_OwnPtr.insert(m_OwnPtr.begin() + at, (size_t)count, nullptr);
     m_OwnLen.insert(m_OwnLen.begin() + at, (size_t)count, 0u);
     m_Rows += count;
@@ -547,7 +564,7 @@ void StringColumn::RemoveRows(int at, int count)
         m_Rows -= count;
         return;
     }
-    MakeOwned();
+    Change();
     for (int i = at; i < at + count; ++i)
         m_Garbage += m_OwnLen[i];
     m_OwnPtr.erase(m_OwnPtr.begin() + at, m_OwnPtr.begin() + at + count);
@@ -629,6 +646,10 @@ void StringColumn::Encode(Sink& sink, std::string& entry)
     Loc data, sizes, memoLoc;
     std::string memoTable;
     m_NewMemo.clear();
+    if (!m_Ready.load(std::memory_order_acquire))
+        Prepare();
+    if (m_Damaged && !m_Owned)
+        m_Ctx->file->lost = true;
     if (!m_Owned && !m_Dirty && m_Ctx && (m_Loc[1].size == 0 || WidthOf((uint32_t)m_Rows, m_Loc[1].size) <= 8 || m_Ctx->bigEndian == sink.bigEndian)) {
         // Unchanged since loading: copy the stored bytes as they are.
         if (!m_Ready.load(std::memory_order_acquire))

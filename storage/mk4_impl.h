@@ -53,6 +53,8 @@ struct FileData {
     std::vector<uint8_t> own;       // or the bytes themselves
     std::mutex damageLock;
     std::string damage;
+    // A column found damaged was changed: what it held is gone from memory.
+    std::atomic<bool> lost{false};
     ~FileData();
     void NoteDamage(const std::string& what);
 };
@@ -161,6 +163,10 @@ public:
     }
     void Committed() override
     {
+        // Bytes read in place stay readable only where they were kept: a
+        // column copied elsewhere reads from memory from now on.
+        if (!m_KeptInPlace && !m_Owned && m_P)
+            static_cast<Self*>(this)->MakeOwned();
         m_Loc[0] = m_NewLoc[0];
         m_InFile = true;
         m_Dirty = false;
@@ -182,6 +188,7 @@ protected:
     const uint8_t* m_P = nullptr;
     std::vector<T> m_Own;
     bool m_Owned = false;
+    bool m_KeptInPlace = false;     // by the last Encode
 };
 
 // 32-bit values: I, and F as bit patterns; read straight from the mapping.
@@ -214,9 +221,9 @@ public:
     std::unique_ptr<Column> Detached() const override;
     void Detach() override;
     void Encode(Sink& sink, std::string& entry) override;
+    void MakeOwned();
 
 private:
-    void MakeOwned();
     int m_Mode = 0;                 // width, or 116/132 for big-endian 16/32 bits
 };
 
@@ -246,9 +253,9 @@ public:
     std::unique_ptr<Column> Detached() const override;
     void Detach() override;
     void Encode(Sink& sink, std::string& entry) override;
+    void MakeOwned();
 
 private:
-    void MakeOwned();
     bool m_Swap = false;
 };
 
@@ -314,10 +321,13 @@ private:
     void Prepare() const;
     void FindMemo(int row, const uint8_t*& data, uint32_t& size) const;
     void MakeOwned();
+    // MakeOwned for a change by the caller: a damaged column's loss is noted.
+    void Change();
     void Compact();     // every item into a fresh arena, leaving the garbage behind
 
     // Lazily decoded file form.
     mutable std::atomic<bool> m_Ready{false};
+    mutable bool m_Damaged = false;             // found so by Prepare
     mutable const uint8_t* m_Data = nullptr;
     mutable std::vector<uint32_t> m_Off;        // rows + 1 offsets into m_Data
     mutable std::vector<std::pair<int, Loc>> m_Memo;
@@ -385,9 +395,13 @@ private:
     std::shared_ptr<c4_ViewImpl> Materialize(int row) const;
     void DropSlot(Slot& slot);
 
+    // A change to a column found damaged: its stored rows are lost.
+    void Change();
+
     StructPtr m_Sub;
     StructPtr m_StoredSub;      // structure of the stored entries
     mutable std::atomic<bool> m_Ready{false};
+    mutable bool m_Damaged = false;
     mutable std::mutex m_Lock;
     mutable std::vector<Slot> m_Slots;
     // The stored entries: in the file, or a buffer left by a commit.
@@ -499,7 +513,9 @@ struct c4_StorageImpl {
     bool m_Valid = true;
     std::string m_Error;
     mutable std::string m_Description;
+    mutable std::mutex m_DescriptionLock;
     mk4::CtxPtr m_Ctx;          // the current state in the file, if any
+    std::shared_ptr<mk4::FileData> m_Loaded;    // the last stream loaded
     std::string m_Toc;          // its table of contents
     uint64_t m_TocPos = 0;
     mk4::StructPtr m_StoredStruct;  // the structure its groups follow

@@ -2,12 +2,8 @@
 // into a file crash-safely, and writing whole storages to streams.
 //
 // A commit never touches bytes that the current state uses: changed columns
-// and the new table of contents go into free gaps or after the end, the data
-// is flushed, and only then are the tails written that make the new state the
-// current one. A file cut short anywhere before that still ends with the old
-// tails, or with no tails at all, in which case the reader falls back to the
-// state that the header's recorded length delimits. The header is rewritten
-// last, once the new state is on disk.
+// and the new table of contents go into free gaps or after the end. See
+// StorageCommit for the order of its writes and flushes.
 #include "storage/mk4_impl.h"
 
 #include <algorithm>
@@ -203,6 +199,9 @@ bool ParseToc(const std::shared_ptr<FileData>& file, const Found& f, const c4_Fo
     into.m_End = f.length;
     into.m_TocPos = f.tocPos;
     into.m_StoredStruct = st;
+    // A crash between a commit's tails and its header leaves the header
+    // behind; it is brought up to date before the next commit writes.
+    into.m_HeaderStale = !stream && BE32(ctx->At(0) + 4) != f.length;
     return true;
 }
 
@@ -243,14 +242,39 @@ bool WriteAt(int fd, const void* data, size_t n, uint64_t off)
         left -= (size_t)w;
         off += (uint64_t)w;
     }
+    if (!all)
+        errno = ENOSPC;     // a test's budget ran out: as on a full disk
     return all;
+}
+
+// Writes 8 bytes that lie within one disk sector, which disks write whole or
+// not at all; the test budget models that too.
+bool WriteSector(int fd, const uint8_t* data, uint64_t off)
+{
+    long long allowed;
+    if (!Spend(8, allowed)) {
+        errno = ENOSPC;
+        return false;
+    }
+    for (;;) {
+        ssize_t w = pwrite(fd, data, 8, (off_t)off);
+        if (w == 8)
+            return true;
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w >= 0)
+            errno = ENOSPC;
+        return false;
+    }
 }
 
 bool Sync(int fd)
 {
     long long allowed;
-    if (!Spend(1, allowed))
+    if (!Spend(1, allowed)) {
+        errno = EIO;
         return false;
+    }
     if (!g_Sync.load())
         return true;
     return fdatasync(fd) == 0;
@@ -259,8 +283,10 @@ bool Sync(int fd)
 bool Truncate(int fd, uint64_t size)
 {
     long long allowed;
-    if (!Spend(1, allowed))
+    if (!Spend(1, allowed)) {
+        errno = EIO;
         return false;
+    }
     return ftruncate(fd, (off_t)size) == 0;
 }
 
@@ -502,9 +528,105 @@ bool ComputeLive(c4_StorageImpl& s)
 
 } // namespace
 
+namespace {
+
+bool FileDamaged(FileData& file)
+{
+    std::lock_guard<std::mutex> guard(file.damageLock);
+    return !file.damage.empty();
+}
+
+// Why a commit would lose stored data (empty when it would not): a column
+// found damaged was changed since, so its stored bytes can no longer be kept.
+std::string LostColumn(const c4_StorageImpl& s)
+{
+    for (FileData* file : {s.m_Ctx ? s.m_Ctx->file.get() : nullptr, s.m_Loaded.get()}) {
+        if (!file || !file->lost.load())
+            continue;
+        std::lock_guard<std::mutex> guard(file->damageLock);
+        return "a damaged column was changed, and writing it would lose what it held (" + file->damage + ")";
+    }
+    return std::string();
+}
+
+// A commit's write or flush failed: the reason, with the system's own words.
+bool Failed(c4_StorageImpl& s, const char* what)
+{
+    s.m_Error = "cannot commit " + s.m_Path + ": " + what + " failed: " + strerror(errno ? errno : EIO);
+    return false;
+}
+
+// Writes the placed bytes in position order, joining neighbours into runs.
+bool WriteItems(int fd, std::vector<Item>& items, uint64_t base)
+{
+    std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.pos < b.pos; });
+    std::string run;
+    uint64_t runAt = 0;
+    for (const Item& it : items) {
+        if (!run.empty() && runAt + run.size() != it.pos) {
+            if (!WriteAt(fd, run.data(), run.size(), base + runAt))
+                return false;
+            run.clear();
+        }
+        if (it.size >= (1u << 16) && run.empty()) {
+            if (!WriteAt(fd, it.data, it.size, base + it.pos))
+                return false;
+            continue;
+        }
+        if (run.empty())
+            runAt = it.pos;
+        run.append((const char*)it.data, it.size);
+        if (run.size() >= (1u << 20)) {
+            if (!WriteAt(fd, run.data(), run.size(), base + runAt))
+                return false;
+            run.clear();
+        }
+    }
+    return run.empty() || WriteAt(fd, run.data(), run.size(), base + runAt);
+}
+
+// A commit failed after it began writing: either state may be the one on
+// disk now, so the next commit leaves the bytes of both alone and brings the
+// header up to date first.
+bool Abandon(c4_StorageImpl& s, CommitSink& sink, uint64_t tailAt, const char* what)
+{
+    Failed(s, what);
+    std::vector<std::pair<uint64_t, uint64_t>> live = s.m_Live;
+    live.insert(live.end(), sink.live.begin(), sink.live.end());
+    live.emplace_back(tailAt, tailAt + 16);
+    s.m_Live = Merge(std::move(live));
+    s.m_HeaderStale = true;
+    return false;
+}
+
+} // namespace
+
+// The order of a commit, and why a crash anywhere loses nothing:
+//  - The header must record the current state's length before anything is
+//    appended, since a cut append leaves a file whose end holds no tails and
+//    the reader then goes by the header. A stale header (left by a crash) is
+//    brought up to date and flushed first.
+//  - Step 1 writes the changed columns and the new table of contents into
+//    space the current state does not use, then the new skip tail, and after
+//    it, where the new commit tail will go, a skip tail that leads back to the
+//    current state's tails. Flush. Cut anywhere here, the file ends with the
+//    current tails, or with that redirection, or with no tails at all, and
+//    reads as the current state every time.
+//  - Step 2 overwrites the redirection with the commit tail (8 aligned bytes,
+//    one disk sector) and rewrites the header with the new length. Flush.
+//    Until the commit tail is whole the redirection or the header still leads
+//    to the current state; once it is, the new state is read.
+// Tails always go at the end, so a commit grows the file by its tails unless
+// enough free space lies at the end to be worth a shrink; shrinking (and a
+// first commit, which has no state to lead back to) flushes once more, after
+// the tails are safe and before the file is cut or the header changes.
 bool StorageCommit(c4_StorageImpl& s)
 {
-    if (s.m_Mode < 1 || !s.m_Valid || s.m_Fd < 0)
+    if (s.m_Mode < 1 || s.m_Fd < 0) {
+        s.m_Error = s.m_Mode == 0 ? "cannot commit: the storage is open read-only" : "cannot commit: the storage has no file";
+        return false;
+    }
+    if (!s.m_Valid)
         return false;
     c4_FormatRules rules = Rules();
     const bool big = s.m_Ctx ? s.m_Ctx->bigEndian : NativeBigEndian();
@@ -514,17 +636,23 @@ bool StorageCommit(c4_StorageImpl& s)
         s.m_Error = "cannot commit: the stored state could not be walked";
         return false;
     }
+    const int fd = s.m_Fd;
     if (s.m_HeaderStale) {
         uint8_t h[8];
         Header(h, big, (uint32_t)end);
-        if (!WriteAt(s.m_Fd, h, 8, base) || !Sync(s.m_Fd))
-            return false;
+        if (!WriteAt(fd, h, 8, base))
+            return Failed(s, "writing the header");
+        if (!Sync(fd))
+            return Failed(s, "flushing the header");
         s.m_HeaderStale = false;
     }
 
     CommitSink sink;
     sink.reuse = true;
     sink.bigEndian = big;
+    // Damage found in the file: its bytes may belong to columns nobody can
+    // walk any more, so nothing in it is written over.
+    const bool keepAll = s.m_Ctx && FileDamaged(*s.m_Ctx->file);
     uint64_t oldTop = 8;
     if (end >= 16) {
         uint64_t at = 8;
@@ -539,13 +667,21 @@ bool StorageCommit(c4_StorageImpl& s)
         sink.gaps.erase(std::remove_if(sink.gaps.begin(), sink.gaps.end(),
                                        [](const std::pair<uint64_t, uint64_t>& g) { return g.second <= g.first; }),
                         sink.gaps.end());
-        sink.append = end;
+        if (keepAll)
+            sink.gaps.clear();
+        // Past the end only what a failed commit may have left is kept.
+        sink.append = std::max(end, oldTop);
     }
     std::string rootEntry;
     s.m_Root->Encode(sink, rootEntry);
     std::string toc = MakeToc(s, rootEntry, rules);
     if (sink.failed) {
         s.m_Error = "cannot commit: " + sink.error;
+        return false;
+    }
+    std::string lost = LostColumn(s);
+    if (!lost.empty()) {
+        s.m_Error = "cannot commit " + s.m_Path + ": " + lost;
         return false;
     }
     if (toc == s.m_Toc) {
@@ -569,108 +705,138 @@ bool StorageCommit(c4_StorageImpl& s)
     uint64_t newTop = 8;
     for (auto& r : sink.live)
         newTop = std::max(newTop, r.second);
-    uint64_t tailAt = std::max(newTop, oldTop);
-    if (end < 32 || tailAt + 16 > end - 16)
-        tailAt = std::max(newTop, end);
+    const uint64_t physical = s.m_FileSize > base ? s.m_FileSize - base : 0;
+    uint64_t tailAt = std::max({newTop, end, physical});
+    bool shrink = false;
+    if (end >= 32) {
+        uint64_t low = std::max(newTop, oldTop);
+        if (low + 16 <= end - 16 && (physical - (low + 16)) * 8 >= physical) {
+            tailAt = low;
+            shrink = true;
+        }
+    }
+    const bool redirect = end > 0 && !shrink;
+    // A commit tail that replaces a redirection sits on an 8-byte boundary,
+    // so that it never straddles two disk sectors.
+    if (redirect)
+        tailAt = (tailAt + 7) & ~(uint64_t)7;
     const uint64_t newEnd = tailAt + 16;
     if (newEnd > 0x7fffffffu) {
         s.m_Error = "cannot commit: storage would exceed 2 GB";
         return false;
     }
 
-    const int fd = s.m_Fd;
     // A failure below may leave bytes up to here in the file.
     s.m_FileSize = std::max<uint64_t>(s.m_FileSize, base + std::max<uint64_t>(sink.append, newEnd));
     if (end == 0) {
         uint8_t h[8];
         Header(h, big, 0);
         if (!WriteAt(fd, h, 8, base))
-            return false;
+            return Abandon(s, sink, tailAt, "writing the header");
     }
-    std::sort(sink.items.begin(), sink.items.end(), [](const Item& a, const Item& b) { return a.pos < b.pos; });
-    std::string run;
-    uint64_t runAt = 0;
-    for (size_t i = 0; i < sink.items.size(); ++i) {
-        const Item& it = sink.items[i];
-        if (!run.empty() && runAt + run.size() != it.pos) {
-            if (!WriteAt(fd, run.data(), run.size(), base + runAt))
-                return false;
-            run.clear();
-        }
-        if (it.size >= (1u << 16) && run.empty()) {
-            if (!WriteAt(fd, it.data, it.size, base + it.pos))
-                return false;
-            continue;
-        }
-        if (run.empty())
-            runAt = it.pos;
-        run.append((const char*)it.data, it.size);
-        if (run.size() >= (1u << 20)) {
-            if (!WriteAt(fd, run.data(), run.size(), base + runAt))
-                return false;
-            run.clear();
-        }
-    }
-    if (!run.empty() && !WriteAt(fd, run.data(), run.size(), base + runAt))
-        return false;
-    if (!Sync(fd))
-        return false;
     uint8_t tails[16];
     Tails(tails, tailAt, (uint32_t)toc.size(), tocPos);
-    if (!WriteAt(fd, tails, 16, base + tailAt))
-        return false;
-    if (!Sync(fd))
-        return false;
-    // From here on the file holds the new state when it ends at the tails.
-    if (s.m_FileSize > base + newEnd) {
-        if (!Truncate(fd, base + newEnd) || !Sync(fd)) {
-            // still the old state on disk
-            return false;
+    auto tailKeep = std::make_shared<std::string>((const char*)tails, 8);
+    if (redirect) {
+        // leads back to the current tails until the commit tail replaces it
+        uint8_t back[8] = {0x80, 0, 0, 0};
+        PutBE32(back + 4, (uint32_t)(tailAt + 8 - end));
+        if (base > 0 && newEnd > physical) {
+            // A storage inside a larger file has no header at the file's
+            // start to fall back on: the file grows by the redirection
+            // first, so that its end leads to the current state throughout.
+            if (!WriteSector(fd, back, base + tailAt + 8))
+                return Abandon(s, sink, tailAt, "writing the data");
+            if (!Sync(fd))
+                return Abandon(s, sink, tailAt, "flushing the data");
+        } else {
+            tailKeep->append((const char*)back, 8);
         }
-        s.m_FileSize = base + newEnd;
     }
-    Adopt(s, sink, toc, tocPos, newEnd);
-    s.m_StoredStruct = s.m_Root->m_Struct;
+    sink.items.push_back(Item{tailAt, (const uint8_t*)tailKeep->data(), (uint32_t)tailKeep->size(), tailKeep});
+    if (!WriteItems(fd, sink.items, base))
+        return Abandon(s, sink, tailAt, "writing the data");
+    if (!Sync(fd))
+        return Abandon(s, sink, tailAt, "flushing the data");
+    if (!WriteSector(fd, tails + 8, base + tailAt + 8))
+        return Abandon(s, sink, tailAt, "writing the commit tail");
+    if (!redirect) {
+        // nothing leads back to the current state: the tails are made safe
+        // before the file is cut or the header moves on
+        if (!Sync(fd))
+            return Abandon(s, sink, tailAt, "flushing the commit tail");
+        if (s.m_FileSize > base + newEnd) {
+            if (!Truncate(fd, base + newEnd))
+                return Abandon(s, sink, tailAt, "shortening the file");
+            s.m_FileSize = base + newEnd;
+        }
+    }
     uint8_t h[8];
     Header(h, big, (uint32_t)newEnd);
-    if (!WriteAt(fd, h, 8, base) || !Sync(fd)) {
-        s.m_HeaderStale = true;
-        return false;
-    }
+    if (!WriteAt(fd, h, 8, base))
+        return Abandon(s, sink, tailAt, "writing the header");
+    if (!Sync(fd))
+        return Abandon(s, sink, tailAt, "flushing the commit");
+    Adopt(s, sink, toc, tocPos, newEnd);
+    s.m_StoredStruct = s.m_Root->m_Struct;
     return true;
 }
 
+namespace {
+
+bool SaveFailed(c4_StorageImpl& s, const std::string& why)
+{
+    s.m_Error = "cannot save the storage: " + why;
+    return false;
+}
+
+std::string WriteProblem()
+{
+    return errno ? std::string("writing the stream failed: ") + strerror(errno) : "writing the stream failed";
+}
+
+} // namespace
+
 bool StorageSave(c4_StorageImpl& s, c4_Stream& stream)
 {
+    errno = 0;
     c4_FormatRules rules = Rules();
     PackSink sink;
     sink.bigEndian = s.m_Ctx ? s.m_Ctx->bigEndian : NativeBigEndian();
     std::string rootEntry;
     s.m_Root->Encode(sink, rootEntry);
     std::string toc = MakeToc(s, rootEntry, rules);
-    if (sink.failed || toc.size() >= (1u << 24))
-        return false;
+    for (FileData* file : {s.m_Ctx ? s.m_Ctx->file.get() : nullptr, s.m_Loaded.get()}) {
+        if (file && FileDamaged(*file)) {
+            std::lock_guard<std::mutex> guard(file->damageLock);
+            return SaveFailed(s, "the storage is damaged (" + file->damage + "), and the stream would lose what the damaged part held");
+        }
+    }
+    if (sink.failed)
+        return SaveFailed(s, sink.error);
+    if (toc.size() >= (1u << 24))
+        return SaveFailed(s, "table of contents too large");
     uint64_t tocPos = sink.pos;
     uint64_t tailAt = tocPos + toc.size();
     uint64_t total = tailAt + 16;
     if (total > 0x7fffffffu)
-        return false;
+        return SaveFailed(s, "storage would exceed 2 GB");
     uint8_t head[8];
     Header(head, sink.bigEndian, (uint32_t)total);
     if (!stream.Write(head, 8))
-        return false;
+        return SaveFailed(s, WriteProblem());
     std::string run;
     for (const Item& it : sink.items) {
         if (it.size >= (1u << 16)) {
             if (!run.empty() && !stream.Write(run.data(), (int)run.size()))
-                return false;
+                return SaveFailed(s, WriteProblem());
             run.clear();
             const uint8_t* p = it.data;
             uint32_t left = it.size;
             while (left) {
                 uint32_t n = std::min<uint32_t>(left, 1u << 24);
                 if (!stream.Write(p, (int)n))
-                    return false;
+                    return SaveFailed(s, WriteProblem());
                 p += n;
                 left -= n;
             }
@@ -679,7 +845,7 @@ bool StorageSave(c4_StorageImpl& s, c4_Stream& stream)
         run.append((const char*)it.data, it.size);
         if (run.size() >= (1u << 20)) {
             if (!stream.Write(run.data(), (int)run.size()))
-                return false;
+                return SaveFailed(s, WriteProblem());
             run.clear();
         }
     }
@@ -687,7 +853,9 @@ bool StorageSave(c4_StorageImpl& s, c4_Stream& stream)
     uint8_t tails[16];
     Tails(tails, tailAt, (uint32_t)toc.size(), (uint32_t)tocPos);
     run.append((const char*)tails, 16);
-    return stream.Write(run.data(), (int)run.size());
+    if (!stream.Write(run.data(), (int)run.size()))
+        return SaveFailed(s, WriteProblem());
+    return true;
 }
 
 bool StorageLoad(c4_StorageImpl& s, c4_Stream& stream)
@@ -734,6 +902,7 @@ bool StorageLoad(c4_StorageImpl& s, c4_Stream& stream)
         if (c->Kind() == 'V')
             static_cast<SubColumn*>(c.get())->Orphan();
     s.m_Root = tmp.m_Root;
+    s.m_Loaded = file;
     // The loaded columns live in the stream's bytes, not in the file.
     s.m_Root->m_Changed = true;
     return true;

@@ -103,17 +103,6 @@ bool ReadHead(Reader& r, uint32_t& rows, std::string& error)
     return true;
 }
 
-// Rows cost bytes in every real file; a count far beyond what the storage
-// could hold is damage, and refusing it keeps allocations bounded.
-bool RowsFit(uint32_t rows, const Ctx& ctx, std::string& error)
-{
-    if ((uint64_t)rows > ctx.length * 16 + 4096) {
-        error = "view with an impossible row count";
-        return false;
-    }
-    return true;
-}
-
 } // namespace
 
 bool ParseEntry(Reader& r, const StructPtr& st, const CtxPtr& ctx, bool inFile, std::shared_ptr<c4_ViewImpl>& view, std::string& error)
@@ -126,8 +115,9 @@ bool ParseEntry(Reader& r, const StructPtr& st, const CtxPtr& ctx, bool inFile, 
 
 bool ParseBody(Reader& r, uint32_t rows, const StructPtr& st, const CtxPtr& ctx, bool inFile, std::shared_ptr<c4_ViewImpl>& view, std::string& error)
 {
-    if (!RowsFit(rows, *ctx, error))
-        return false;
+    // Rows of zeros and empty items take no bytes, so any count can be
+    // stored; what a reader allocates follows the stored bytes instead (a
+    // sub-view column needs two bytes a row, sizes one bit a row).
     auto v = std::make_shared<c4_ViewImpl>();
     v->m_Struct = st;
     v->m_Rows = (int)rows;
@@ -152,7 +142,7 @@ bool ParseBody(Reader& r, uint32_t rows, const StructPtr& st, const CtxPtr& ctx,
 bool SkipEntry(Reader& r, const Struct& st, const Ctx& ctx, std::string& error)
 {
     uint32_t rows;
-    if (!ReadHead(r, rows, error) || !RowsFit(rows, ctx, error))
+    if (!ReadHead(r, rows, error))
         return false;
     if (rows == 0)
         return true;
@@ -218,6 +208,7 @@ void SubColumn::Prepare() const
             if (!SkipEntry(r, *m_StoredSub, *m_Ctx, error)) {
                 for (int j = 0; j < m_Rows; ++j)
                     slots[j] = Slot();
+                m_Damaged = true;
                 m_Ctx->file->NoteDamage("damaged sub-view column: " + error);
                 break;
             }
@@ -307,6 +298,7 @@ void SubColumn::SetView(int row, const c4_ViewImpl& src)
     std::shared_ptr<c4_ViewImpl> view = GetView(row);
     if (!view || view.get() == &src)
         return;
+    Change();
     if (m_Sub->fields.empty() && !src.m_Struct->fields.empty())
         ChildStructChanged(src.m_Struct);
     // Copy first: the source may be a sub-view of this very row.
@@ -369,10 +361,17 @@ void SubColumn::Orphan()
         DropSlot(s);
 }
 
-void SubColumn::InsertRows(int at, int count)
+void SubColumn::Change()
 {
     if (!m_Ready.load(std::memory_order_acquire))
         Prepare();
+    if (m_Damaged)
+        m_Ctx->file->lost = true;
+}
+
+void SubColumn::InsertRows(int at, int count)
+{
+    Change();
     m_Slots.insert(m_Slots.begin() + at, (size_t)count, Slot());
     m_Rows += count;
     m_Changed = true;
@@ -380,8 +379,7 @@ void SubColumn::InsertRows(int at, int count)
 
 void SubColumn::RemoveRows(int at, int count)
 {
-    if (!m_Ready.load(std::memory_order_acquire))
-        Prepare();
+    Change();
     for (int i = at; i < at + count; ++i)
         DropSlot(m_Slots[i]);
     m_Slots.erase(m_Slots.begin() + at, m_Slots.begin() + at + count);
@@ -479,6 +477,8 @@ void SubColumn::Encode(Sink& sink, std::string& entry)
     }
     if (!m_Ready.load(std::memory_order_acquire))
         Prepare();
+    if (m_Damaged)
+        m_Ctx->file->lost = true;
     bool restructured = m_StoredSub != m_Sub && !SameStruct(*m_StoredSub, *m_Sub);
     auto col = std::make_shared<std::string>();
     m_NewOff.assign((size_t)m_Rows, 0);
@@ -519,18 +519,23 @@ void SubColumn::Encode(Sink& sink, std::string& entry)
 
 void SubColumn::Committed()
 {
+    // A column kept in place encoded none of its rows' views this time, so
+    // they have nothing new to adopt.
+    if (!m_Rewritten)
+        return;
     for (Slot& s : m_Slots)
         if (s.view)
             s.view->Committed();
-    if (!m_Rewritten)
-        return;
     m_Loc[0] = m_NewLoc[0];
     m_EntryBuf = m_NewBuf;
     m_Entries = (const uint8_t*)m_EntryBuf->data();
     m_EntriesLen = (uint32_t)m_EntryBuf->size();
     for (int i = 0; i < m_Rows; ++i) {
-        m_Slots[i].off = m_NewOff[i];
-        m_Slots[i].len = m_NewLen[i];
+        // An empty sub-view keeps no stored entry: a column made in memory
+        // has no file bytes to parse one with.
+        const bool empty = m_NewLen[i] == 2 && memcmp(m_Entries + m_NewOff[i], "\x80\x80", 2) == 0;
+        m_Slots[i].off = empty ? 0 : m_NewOff[i];
+        m_Slots[i].len = empty ? 0 : m_NewLen[i];
     }
     m_StoredSub = m_Sub;
     m_EntriesInFile = true;

@@ -1,6 +1,8 @@
-// libFuzzer target for the storage reader: any bytes, read as a file and as a
-// stream, must be refused or read in full without a fault; a storage that
-// opens must also save, reload and take a commit.
+// libFuzzer target for the whole cycle of the storage library: any bytes,
+// read as a stream and as a file, must be refused or read in full without a
+// fault; a storage that opens takes changes and a commit into its file, and
+// what it wrote must read back as it was: reopened, saved as a stream and
+// loaded again.
 #include "storage/mk4.h"
 #include "tests/storage/dump.h"
 
@@ -12,14 +14,7 @@
 
 namespace {
 
-uint64_t g_Sink;
-
-// Reads every value the way the tests' dumps do, at most 5000 rows a view
-// so that a huge declared row count cannot stall the run.
-void WalkStorage(c4_Storage& s)
-{
-    g_Sink += storagetest::Dump(s, 5000).size();
-}
+const int kChangeLimit = storagetest::kChangeLimit;
 
 std::string TempPath()
 {
@@ -30,24 +25,52 @@ std::string TempPath()
     return path;
 }
 
+// Reads every value (at most 5000 rows a view, so that a huge declared row
+// count cannot stall the run).
+std::string Walk(c4_Storage& s)
+{
+    return storagetest::Dump(s, kChangeLimit);
+}
+
+// A failure that the library may report: a storage too large to write.
+bool Allowed(const char* error)
+{
+    return strstr(error, "2 GB") != nullptr;
+}
+
+void Check(bool ok)
+{
+    if (!ok)
+        __builtin_trap();
+}
+
+// The storage saved as a stream reads back as it is.
+void SaveAndLoad(c4_Storage& s, const std::string& want)
+{
+    storagetest::StringStream out;
+    if (!s.SaveTo(out)) {
+        Check(Allowed(s.ErrorText()));
+        return;
+    }
+    storagetest::StringStream in(out.Bytes());
+    c4_Storage back;
+    Check(back.LoadFrom(in));
+    Check(Walk(back) == want);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     std::string bytes((const char*)data, size);
+    uint32_t seed = 2166136261u;
+    for (size_t i = 0; i < size && i < 64; ++i)
+        seed = (seed ^ data[i]) * 16777619u;
     {
         storagetest::StringStream in(bytes);
         c4_Storage s;
-        if (s.LoadFrom(in)) {
-            WalkStorage(s);
-            storagetest::StringStream out;
-            if (!s.SaveTo(out))
-                __builtin_trap();
-            storagetest::StringStream again(out.Bytes());
-            c4_Storage back;
-            if (!back.LoadFrom(again))
-                __builtin_trap();
-        }
+        if (s.LoadFrom(in))
+            SaveAndLoad(s, Walk(s));
     }
     std::string path = TempPath();
     FILE* f = fopen(path.c_str(), "wb");
@@ -58,15 +81,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         c4_Storage s(path.c_str(), 1);
         if (s.IsValid()) {
-            WalkStorage(s);
-            c4_View v = s.GetAs("fuzzcheck[n:I,t:S]");
-            v.Add(c4_IntProp("n")[12345] + c4_StringProp("t")["added"]);
-            if (!s.Commit())
-                __builtin_trap();
-            c4_Storage back(path.c_str(), 0);
-            if (!back.IsValid() || back.View("fuzzcheck").GetSize() != v.GetSize())
-                __builtin_trap();
-            WalkStorage(back);
+            Walk(s);
+            uint32_t k = 0;
+            for (const std::string& field : storagetest::TopFields(s)) {
+                size_t open = field.find('[');
+                if (open != std::string::npos && k < 8)
+                    storagetest::ChangeView(s.View(field.substr(0, open).c_str()), seed + 977u * k++, 0);
+            }
+            c4_View added = s.GetAs("fuzzcheck[n:I,t:S,sub[k:I]]");
+            added.Add(c4_IntProp("n")[12345] + c4_StringProp("t")["added"]);
+            c4_View(c4_ViewProp("sub")(added[added.GetSize() - 1])).SetSize(2);
+            if (!s.Commit()) {
+                Check(Allowed(s.ErrorText()));
+            } else {
+                std::string want = Walk(s);
+                // a second commit after touching nothing writes nothing new
+                Check(s.Commit());
+                c4_Storage back(path.c_str(), 1);
+                Check(back.IsValid());
+                Check(Walk(back) == want);
+                SaveAndLoad(back, want);
+            }
         }
     }
     unlink(path.c_str());

@@ -142,6 +142,39 @@ std::string Dump(c4_Storage& storage, int maxRows)
     return out;
 }
 
+void ChangeView(c4_View v, uint32_t seed, int depth)
+{
+    const int n = v.GetSize();
+    if (n > kChangeLimit || depth > 3)
+        return;
+    if (n > 0) {
+        c4_RowRef row = v[(int)(seed % (uint32_t)n)];
+        for (int c = 0; c < v.NumProperties(); ++c) {
+            c4_Property p = v.NthProperty(c);
+            const char* name = p.Name();
+            switch (p.Type()) {
+            case 'I': c4_IntProp{name}(row) = (int)((seed * 2654435761u) >> (seed % 31)); break;
+            case 'L': c4_LongProp{name}(row) = (t4_i64)((uint64_t)seed << 33 | (uint64_t)c); break;
+            case 'F': c4_FloatProp{name}(row) = (float)seed / 7.0f; break;
+            case 'D': c4_DoubleProp{name}(row) = (double)seed / 3.0; break;
+            case 'S': c4_StringProp{name}(row) = std::string((size_t)(seed % 300), (char)('a' + c % 26)); break;
+            case 'B': {
+                std::string b((size_t)(seed % 200), '\0');
+                c4_BytesProp{name}(row) = c4_Bytes(b.data(), (int)b.size(), true);
+                break;
+            }
+            case 'V': ChangeView(c4_ViewProp(name)(row), seed * 31 + 7, depth + 1); break;
+            }
+        }
+        if (seed & 1)
+            v.InsertAt((int)(seed % (uint32_t)(n + 1)), v[0]);
+        if (seed & 2)
+            v.RemoveAt((int)((seed >> 3) % (uint32_t)v.GetSize()));
+    }
+    if (seed & 4)
+        v.SetSize(v.GetSize() + 1 + (int)(seed % 3));
+}
+
 std::string DumpFile(const std::string& path, bool stream)
 {
     if (stream) {

@@ -19,6 +19,14 @@ std::vector<std::string> TopFields(c4_Storage& storage);
 // refused file the text starts with "refused: ".
 std::string DumpFile(const std::string& path, bool stream);
 
+// Views up to this many rows are changed; larger ones (a declared count of
+// rows that take no bytes can be huge) are only read.
+const int kChangeLimit = 5000;
+// Changes a view the way a program would, driven by `seed`: a value of every
+// column in one row (sub-views changed the same way), maybe a copy of the
+// first row inserted, a row removed and rows added.
+void ChangeView(c4_View view, uint32_t seed, int depth = 0);
+
 // Stream over a string, for SaveTo and LoadFrom.
 class StringStream : public c4_Stream {
 public:
