@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 
 bool CollectionChanged = false;
+bool CollectionSaveFailed = false;
 const char* const SaveConflictTitle = "Changes could not be saved";
 
 namespace {
@@ -105,7 +106,16 @@ void ReportFailure(const wxString& text)
 
 } // namespace
 
+static SaveResult SaveCollectionOnce(const wxString& collectionPath, const wxString& workingCopyPath);
+
 SaveResult SaveCollectionFiles(const wxString& collectionPath, const wxString& workingCopyPath)
+{
+    const SaveResult result = SaveCollectionOnce(collectionPath, workingCopyPath);
+    CollectionSaveFailed = result != SaveResult::Saved && result != SaveResult::SavedNotFlushed;
+    return result;
+}
+
+static SaveResult SaveCollectionOnce(const wxString& collectionPath, const wxString& workingCopyPath)
 {
     int32_t kept[3];
     for (int i = 0; i < 3; ++i)

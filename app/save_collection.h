@@ -15,6 +15,10 @@
 
 // Set once a save has replaced the collection file in this run; read at exit.
 extern bool CollectionChanged;
+// Set when the last save did not reach the collection file (a conflict or a
+// failure), cleared by the next that does; the exit then tries once more, so
+// that a working copy holding changes is never deleted unsaved.
+extern bool CollectionSaveFailed;
 
 enum class SaveResult {
     Saved,        // the collection file holds the working copy
