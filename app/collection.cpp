@@ -693,7 +693,7 @@ CollectionOpenResult OpenCollectionFiles(const wxString& collectionPath, const w
     if (::stat(Native(collectionPath).c_str(), &st) == 0) {
         CFileLock lock;
         wxString why;
-        if (lock.Lock(collectionPath, kCollectionLockTimeoutMs, &why) &&
+        if (lock.Lock(collectionPath, CollectionLockTimeoutMs, &why) &&
             RecoverInterruptedRewrite(collectionPath, tmp, IsWholeCollectionFile, &why) == RecoveryResult::Failed) {
             Tell(message, wxString::Format("The program must stop because a save of your reelkeeping\n\n%s\n\nwas "
                                            "interrupted and cannot be completed:\n\n%s",

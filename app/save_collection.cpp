@@ -14,6 +14,7 @@
 
 bool CollectionChanged = false;
 bool CollectionSaveFailed = false;
+int CollectionLockTimeoutMs = 5000;
 const char* const SaveConflictTitle = "Changes could not be saved";
 
 namespace {
@@ -45,7 +46,7 @@ CheckedReplaceResult ReplaceCollectionFile(const wxString& source, const wxStrin
 {
     const wxString journals = wxFileName(source).GetPath();
     CFileLock lock;
-    if (!lock.Lock(collectionPath, kCollectionLockTimeoutMs, error))
+    if (!lock.Lock(collectionPath, CollectionLockTimeoutMs, error))
         return CheckedReplaceResult::Failed;
 
     wxString why;

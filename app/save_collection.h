@@ -55,8 +55,9 @@ enum class CheckedReplaceResult {
 CheckedReplaceResult ReplaceCollectionFile(const wxString& source, const wxString& collectionPath,
                                            const int32_t expected[3], wxString* error);
 
-// How long a save waits for another instance's save of the same file.
-constexpr int kCollectionLockTimeoutMs = 5000;
+// How long a save (or the start) waits for another instance's save of the
+// same file; five seconds.
+extern int CollectionLockTimeoutMs;
 
 // The message kind and title of the conflict frame.
 constexpr int kSaveConflictMessageKind = 11;
