@@ -18,6 +18,7 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <algorithm>
 #include <vector>
 
 // ---------------------------------------------------------------------------
@@ -241,17 +242,35 @@ bool ParseJournal(const std::string& bytes, Journal& j)
     return j.newSize == bytes.size() - kTrailerSize;
 }
 
-// Writes the bytes over the start of the file and cuts it to their length.
-bool RewriteContent(IFileOps& ops, const std::string& target, const char* data, size_t size)
+// Writes the bytes over the file and cuts it to their length. The first
+// pass writes the head as zeros, so that until the second pass puts the
+// head in place a cut leaves a file that reads as no storage at all, never
+// as a mix of the old and the new that looks whole.
+constexpr size_t kHeadSize = 8;
+
+bool WriteContentPass(IFileOps& ops, const std::string& target, const char* data, size_t size, bool headOnly)
 {
     const int fd = ops.Open(target, O_WRONLY, 0);
     if (fd < 0)
         return false;
-    const bool ok = WriteAll(ops, fd, data, size) && ops.Truncate(fd, (off_t)size) && ops.Sync(fd);
+    const size_t head = std::min(kHeadSize, size);
+    bool ok;
+    if (headOnly) {
+        ok = WriteAll(ops, fd, data, head) && ops.Sync(fd);
+    } else {
+        const std::string zeros(head, '\0');
+        ok = WriteAll(ops, fd, zeros.data(), head) && WriteAll(ops, fd, data + head, size - head) &&
+             ops.Truncate(fd, (off_t)size) && ops.Sync(fd);
+    }
     const int saved = errno;
     const bool closed = ops.Close(fd);
     errno = saved;
     return ok && closed;
+}
+
+bool RewriteContent(IFileOps& ops, const std::string& target, const char* data, size_t size)
+{
+    return WriteContentPass(ops, target, data, size, false) && WriteContentPass(ops, target, data, size, true);
 }
 
 ReplaceResult RewriteInPlace(IFileOps& ops, const std::string& source, const std::string& target,
@@ -551,7 +570,15 @@ RecoveryResult RecoverInterruptedRewrite(const wxString& targetPath, const wxStr
         const bool readable = exists && ReadAll(ops, target, now);
         const bool done = readable && now.size() == j.newSize && std::memcmp(now.data(), bytes.data(), now.size()) == 0;
         const bool untouched = readable && now.size() == j.oldSize && Fnv1a(now.data(), now.size()) == j.oldHash;
-        bool redo = !done && (untouched || (readable && !isWhole(Wx(target))));
+        // A journal beside the file is found by every writer, who finishes
+        // it before saving: it is never older than the file. One kept in a
+        // writer's own folder may be, when another user saved since.
+        const bool beside = candidate == candidates[0];
+        // The new bytes all in place but the head: cut in the rewrite's last step.
+        const size_t head = std::min<size_t>(kHeadSize, j.newSize);
+        const bool bodyIsNew = readable && now.size() == j.newSize &&
+                               std::memcmp(now.data() + head, bytes.data() + head, now.size() - head) == 0;
+        bool redo = !done && (beside || untouched || bodyIsNew || (readable && !isWhole(Wx(target))));
         if (!exists) {
             // The file was removed since: nothing to finish.
             redo = false;
