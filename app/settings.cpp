@@ -78,6 +78,9 @@ wxFileConfig& Config()
                                      wxCONFIG_USE_LOCAL_FILE);
         // A folder named "$HOME" must stay that name.
         ms_Config->SetExpandEnvVars(false);
+        // Its own flush at destruction deletes the file before renaming the
+        // new one; every write goes through FlushConfig instead.
+        ms_Config->DisableAutoSave();
     }
     return *ms_Config;
 }
