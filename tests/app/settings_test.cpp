@@ -581,8 +581,9 @@ TEST_F(Settings, portable_txt_killed_at_every_write_step_keeps_old_or_new)
         wxString message;
         const bool ok = WriteSettingsAtExit(StartWindowGeometry, &message);
         SetFileOps(nullptr);
-        if (cutAt == 0)
+        if (cutAt == 0) {
             EXPECT_GT(ops.count, 0) << "the write goes through the crash-safe writer";
+        }
         ASSERT_TRUE(fs::exists(PortableFile())) << "Portable.txt must never be missing";
         const std::string now = ReadFile(PortableFile());
         const bool isNew = now.find("mode = 2\n") != std::string::npos;
@@ -679,8 +680,9 @@ TEST_F(Settings, configuration_file_is_replaced_by_rename_never_deleted_first)
         SetFileOps(&ops);
         const bool ok = WriteIntSetting("mode", 2 + cutAt);
         SetFileOps(nullptr);
-        if (cutAt == 0)
+        if (cutAt == 0) {
             EXPECT_GT(ops.count, 0) << "the write goes through the crash-safe writer";
+        }
         ASSERT_TRUE(fs::exists(config)) << "killed at " << cutAt;
         if (ops.count <= cutAt) {
             EXPECT_TRUE(ok);
