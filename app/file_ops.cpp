@@ -335,6 +335,28 @@ ReplaceResult RewriteInPlace(IFileOps& ops, const std::string& source, const std
 
 bool IsPermissionError(int e) { return e == EPERM || e == EACCES; }
 
+// The complete temporary file renamed over the target (never after deleting
+// it: a cut leaves one of the two), then the folder flushed.
+ReplaceResult RenameIntoPlace(IFileOps& ops, const std::string& temp, const std::string& target,
+                              const wxString& targetName, wxString* error)
+{
+    if (!ops.Rename(temp, target)) {
+        if (error)
+            *error = wxString::Format("%s: %s", targetName, ErrnoText());
+        const int saved = errno;
+        ops.Remove(temp);
+        errno = saved;
+        return ReplaceResult::Failed;
+    }
+    const std::string folder = FolderOf(target);
+    if (!ops.SyncFolder(folder)) {
+        if (error)
+            *error = wxString::Format("%s: %s", Wx(folder), ErrnoText());
+        return ReplaceResult::ReplacedNotFlushed;
+    }
+    return ReplaceResult::Replaced;
+}
+
 } // namespace
 
 wxString ErrnoText() { return wxString(std::strerror(errno)); }
@@ -437,17 +459,7 @@ ReplaceResult ReplaceFileWithCopy(const wxString& sourcePath, const wxString& ta
         ops.Remove(temp);
         return fail(why);
     }
-    if (!ops.Rename(temp, target)) {
-        const wxString why = wxString::Format("%s: %s", targetPath, ErrnoText());
-        ops.Remove(temp);
-        return fail(why);
-    }
-    if (!ops.SyncFolder(folder)) {
-        if (error)
-            *error = wxString::Format("%s: %s", Wx(folder), ErrnoText());
-        return ReplaceResult::ReplacedNotFlushed;
-    }
-    return ReplaceResult::Replaced;
+    return RenameIntoPlace(ops, temp, target, targetPath, error);
 }
 
 ReplaceResult WriteFileAtomically(const wxString& pathText, const std::string& bytes, wxString* error, IFileOps& ops)
@@ -479,19 +491,7 @@ ReplaceResult WriteFileAtomically(const wxString& pathText, const std::string& b
         ops.Remove(temp);
         return fail(why);
     }
-    // Renamed over the old file, never after deleting it: a cut leaves one
-    // of the two.
-    if (!ops.Rename(temp, path)) {
-        const wxString why = wxString::Format("%s: %s", pathText, ErrnoText());
-        ops.Remove(temp);
-        return fail(why);
-    }
-    if (!ops.SyncFolder(folder)) {
-        if (error)
-            *error = wxString::Format("%s: %s", Wx(folder), ErrnoText());
-        return ReplaceResult::ReplacedNotFlushed;
-    }
-    return ReplaceResult::Replaced;
+    return RenameIntoPlace(ops, temp, path, pathText, error);
 }
 
 bool CopyToNewFile(const wxString& sourcePath, const wxString& targetPath, wxString* error, IFileOps& ops)

@@ -37,17 +37,6 @@ public:
     }
 };
 
-// A pid that runs no more: a child that has ended.
-pid_t DeadPid()
-{
-    const pid_t pid = fork();
-    if (pid == 0)
-        _exit(0);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return pid;
-}
-
 class SharedCollectionTest : public CollectionTest {
 protected:
     void SetUp() override
@@ -367,7 +356,7 @@ TEST_F(CollectionTest, a_tmp_folder_that_cannot_be_made_is_named)
 TEST_F(CollectionTest, temporary_files_of_killed_saves_are_removed_at_start)
 {
     MakeSavedCollection();
-    const std::string dead = std::to_string(DeadPid());
+    const std::string dead = std::to_string(testsupport::EndedProcessId());
     const std::string leftover = dir.file(".MyReelkeeping.reel." + dead + ".1.tmp");
     const std::string running = dir.file(".MyReelkeeping.reel." + std::to_string(getpid()) + ".7.tmp");
     const std::string foreign = dir.file(".MyReelkeeping.reel.notes.tmp");

@@ -554,15 +554,6 @@ public:
     bool Remove(const std::string& p) override { return Alive() && CPosixFileOps::Remove(p); }
 };
 
-pid_t EndedPid()
-{
-    const pid_t pid = fork();
-    if (pid == 0)
-        _exit(0);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return pid;
-}
 
 } // namespace
 
@@ -600,7 +591,7 @@ TEST_F(Settings, portable_txt_killed_at_every_write_step_keeps_old_or_new)
 
 TEST_F(Settings, leftovers_of_killed_settings_writes_are_removed_at_start)
 {
-    const std::string dead = std::to_string(EndedPid());
+    const std::string dead = std::to_string(testsupport::EndedProcessId());
     const std::string portable = m_Dir.file(".Portable.txt." + dead + ".3.tmp");
     WriteFile(portable, "mode = 2\n");
     ASSERT_TRUE(ReadPortable("mode = 1\n"));
