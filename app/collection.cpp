@@ -11,8 +11,10 @@
 #include "app/settings.h"
 #include "app/textkeys.h"
 
+#include <wx/ffile.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
+#include <wx/log.h>
 
 #include <cerrno>
 #include <cstring>
@@ -387,6 +389,10 @@ wxString CheckCollectionIntegrity()
         }
     }
     for (int e = 1; e < E; ++e) {
+        // An element no pack reaches would be taken over by the next edit
+        // that reuses or moves rows, and break that pack.
+        if (!elementSeen[e])
+            return wxString::Format("pack element %d belongs to no pack", e);
         c4_RowRef el = OwnedPackElementTable[e];
         const int ref = col::Ref(el);
         if (ref <= 0 || ref >= M)
@@ -592,13 +598,119 @@ CollectionOpenResult PrepareBoundCollection(const wxString& fileName, wxString* 
     return result;
 }
 
+bool IsCollectionStructure(c4_Storage& storage)
+{
+    // Loading replaces a recognised collection description by the full
+    // layout; a storage of anything else keeps its own.
+    const std::string& full = schema::FullCollectionLayout();
+    return storage.Description() == full.substr(1, full.size() - 2);
+}
+
+wxString CollectionFileProblem(const wxString& path)
+{
+    struct stat st {};
+    if (::stat(Native(path).c_str(), &st) != 0) {
+        if (errno == ENOENT)
+            return wxString();
+        return wxString::Format("%s: %s", path, wxString(std::strerror(errno)));
+    }
+    if (st.st_size == 0)
+        return wxString();
+    c4_Storage file(Native(path).c_str(), 0);
+    if (!file.IsValid())
+        return wxString::Format("%s is not a readable storage file: %s", path, wxString(file.ErrorText()));
+    if (!IsCollectionStructure(file))
+        return wxString::Format("%s is not a reelkeeping: its contents are of another kind", path);
+    return wxString();
+}
+
+namespace {
+bool IsReadableStorage(const wxString& path)
+{
+    return c4_Storage(Native(path).c_str(), 0).IsValid();
+}
+} // namespace
+
+bool IsWholeCollectionFile(const wxString& path)
+{
+    struct stat st {};
+    return ::stat(Native(path).c_str(), &st) == 0 && st.st_size > 0 && CollectionFileProblem(path).empty();
+}
+
+wxString ExitFailureNotePath(const wxString& workingCopyPath) { return workingCopyPath + ".unsaved.txt"; }
+
+namespace {
+
+wxString FolderOf(const wxString& path) { return wxFileName(path).GetPath(); }
+
+// The note the last exit left when it could not save: the working copy of
+// that run is moved aside (nothing is lost), and the user is told once.
+void ReportLastExitFailure(const wxString& collectionPath, const wxString& workingCopyPath)
+{
+    const wxString note = ExitFailureNotePath(workingCopyPath);
+    if (!wxFileName::FileExists(note))
+        return;
+    wxString reason;
+    {
+        wxFFile file;
+        wxLogNull quiet;
+        if (file.Open(note, "rb"))
+            file.ReadAll(&reason, wxConvUTF8);
+    }
+    wxString kept = workingCopyPath + ".kept";
+    for (int n = 2; wxFileName::Exists(kept); ++n)
+        kept = wxString::Format("%s.kept%d", workingCopyPath, n);
+    const bool moved = wxFileName::FileExists(workingCopyPath) &&
+                       ::rename(Native(workingCopyPath).c_str(), Native(kept).c_str()) == 0;
+    ::unlink(Native(note).c_str());
+    wxString text = wxString::Format("When the program closed last time, it could not save your "
+                                     "reelkeeping\n\n%s\n\n%s\n\nThe file holds what the last save before that put "
+                                     "there.",
+                                     collectionPath, reason);
+    if (moved)
+        text += wxString::Format(" The working copy of that session was kept as\n\n%s", kept);
+    if (Seams().ShowMessageBox)
+        Seams().ShowMessageBox("Message", text);
+}
+
+} // namespace
+
 CollectionOpenResult OpenCollectionFiles(const wxString& collectionPath, const wxString& workingCopyPath,
                                          wxString* message)
 {
-    MakeDirs(wxFileName(workingCopyPath).GetPath());
+    const wxString tmp = FolderOf(workingCopyPath);
+    if (!MakeDirs(tmp)) {
+        Tell(message, wxString::Format("The program must stop because it could not make its folder\n\n%s\n\n%s",
+                                       tmp, wxString(std::strerror(errno))));
+        return CollectionOpenResult::CopyFailed;
+    }
     WorkingCopy = c4_Storage();
+    ReportLastExitFailure(collectionPath, workingCopyPath);
+    RemoveLeftoverTempFiles(FolderOf(collectionPath), wxFileName(collectionPath).GetFullName());
+    RemoveLeftoverTempFiles(tmp, wxFileName(workingCopyPath).GetFullName());
+
     struct stat st {};
     if (::stat(Native(collectionPath).c_str(), &st) == 0) {
+        CFileLock lock;
+        wxString why;
+        if (lock.Lock(collectionPath, CollectionLockTimeoutMs, &why) &&
+            RecoverInterruptedRewrite(collectionPath, tmp, IsWholeCollectionFile, &why) == RecoveryResult::Failed) {
+            Tell(message, wxString::Format("The program must stop because a save of your reelkeeping\n\n%s\n\nwas "
+                                           "interrupted and cannot be completed:\n\n%s",
+                                           collectionPath, why));
+            return CollectionOpenResult::Damaged;
+        }
+        const wxString problem = CollectionFileProblem(collectionPath);
+        if (!problem.empty()) {
+            const wxString backups =
+                ProgramPaths::IsInitialized() ? wxString(GetDirPath(FolderKind::Backups)) : wxString("Backups");
+            Tell(message, wxString::Format("The program must stop because your reelkeeping\n\n%s\n\ncannot be "
+                                           "opened: %s.\n\nThe file was left untouched. The automatic backups in "
+                                           "the folder\n\n%s\n\nmay hold an earlier copy.",
+                                           collectionPath, problem, backups));
+            return IsReadableStorage(collectionPath) ? CollectionOpenResult::Damaged
+                                                     : CollectionOpenResult::OpenFailed;
+        }
         // A failed copy must stop here: opening what an earlier run left
         // would show, and later save, stale data.
         wxString error;

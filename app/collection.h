@@ -69,7 +69,10 @@ enum class CollectionOpenResult {
     Outdated,      // records name persons or movies beyond the movie database
 };
 
-// Start-up's opening of the collection (see the order above). On failure
+// Start-up's opening of the collection (see the order above). Before the
+// copy it tells what the last exit could not save, removes the temporary
+// files of killed saves, finishes a rewrite that a cut left (see
+// file_ops.h), and refuses a file that is not a collection. On failure
 // the message box is shown through the seams, `message` receives its text,
 // and start-up must end. CollectionPath, WorkingCopyPath and the Tmp folder
 // come from the paths; the stamps of a new collection from StampRandom().
@@ -83,6 +86,17 @@ CollectionOpenResult OpenCollectionFiles(const wxString& collectionPath, const w
 // or seeds, and runs the record pass (no copy, no file names in messages but
 // `fileName`).
 CollectionOpenResult PrepareBoundCollection(const wxString& fileName, wxString* message);
+
+// Why the file is no collection that may be opened or replaced: empty when
+// it is one, when it is empty (a new collection) or when it does not exist.
+// A file is a collection only when its stored structure is the collection's.
+wxString CollectionFileProblem(const wxString& path);
+// A collection file that exists, is not empty and reads whole.
+bool IsWholeCollectionFile(const wxString& path);
+class c4_Storage;
+bool IsCollectionStructure(c4_Storage& storage);
+// The note an exit that could not save leaves for the next start.
+wxString ExitFailureNotePath(const wxString& workingCopyPath);
 
 // The pieces, for tests and benchmarks.
 // Rebuilds the name order of the packs and every movie's chain of owned

@@ -11,6 +11,10 @@
 #include <wx/utils.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <string>
+#include <sys/stat.h>
 
 wxString ExecutablePath;
 wxString ProgramFolder;
@@ -109,12 +113,36 @@ Path GetPictureFolder() { return GetDir(FolderKind::Images) / "RivuzoDev"; }
 
 bool MakeDirs(const wxString& folder)
 {
-    if (folder.empty())
+    if (folder.empty()) {
+        errno = ENOENT;
         return false;
-    if (wxFileName::DirExists(folder))
-        return true;
-    wxLogNull quiet;
-    return wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL) && wxFileName::DirExists(folder);
+    }
+    // Each missing parent in turn, so that errno tells why the first one
+    // that could not be made failed.
+    std::string path(folder.fn_str());
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode))
+            return true;
+        errno = ENOTDIR;
+        return false;
+    }
+    for (size_t at = 1; at <= path.size(); ++at) {
+        if (at < path.size() && path[at] != '/')
+            continue;
+        const std::string part = path.substr(0, at);
+        if (::mkdir(part.c_str(), 0777) != 0 && errno != EEXIST)
+            return false;
+    }
+    if (::stat(path.c_str(), &st) != 0)
+        return false;
+    if (!S_ISDIR(st.st_mode)) {
+        errno = ENOTDIR;
+        return false;
+    }
+    return true;
 }
 
 bool IsAbsolutePath(const wxString& text)
@@ -224,6 +252,20 @@ wxString WorkingCopyName(const wxString& collectionPath)
     // "." and ".." would name the Tmp folder or its parent.
     if (name.empty() || name == "." || name == "..")
         name = wxString('_', std::max<size_t>(name.size(), 1));
+    // A file name holds at most 255 bytes: a longer one keeps its end (the
+    // collection's own name) after a hash of the whole path.
+    const std::string bytes(name.utf8_str());
+    if (bytes.size() > kMaxFileNameBytes - kWorkingCopySuffixReserve) {
+        uint64_t h = 1469598103934665603ull;
+        for (unsigned char c : bytes) {
+            h ^= c;
+            h *= 1099511628211ull;
+        }
+        wxString tail = name;
+        while (std::string(tail.utf8_str()).size() > 150)
+            tail.Remove(0, 1);
+        name = wxString::Format("%016llx_", (unsigned long long)h) + tail;
+    }
     return name;
 }
 

@@ -36,6 +36,8 @@ public:
     // Each asserts "Forgot to initialize?" before Init, and returns the value anyway.
     static wxString GetUserData();
     static wxString GetAppData();
+    // Whether Init ran (messages that name a folder ask first).
+    static bool IsInitialized() { return !ms_UserDataPath.empty(); }
 
 private:
     static wxString ms_AppDataPath;
@@ -56,14 +58,14 @@ wxString FolderName(FolderKind kind);
 // The folder's path; nothing is created.
 Path GetDirPath(FolderKind kind);
 // The folder's path, after creating it with all missing parents when it is
-// missing. A folder that cannot be made is no error here: the later open or
-// copy fails and reports it.
+// missing. A folder that cannot be made is no error here: its users check
+// (MakeDirs) and report it, naming the folder.
 Path GetDir(FolderKind kind);
 // The root of the local picture store, "RivuzoDev" in the Images folder (the
 // Images folder is created, the store's own folder is not).
 Path GetPictureFolder();
 // Creates the folder and every missing parent (permissions 0777 less the
-// umask). True when the folder exists afterwards.
+// umask). True when the folder exists afterwards; else errno says why.
 bool MakeDirs(const wxString& folder);
 
 // True for a path that names a file rather than a free-text location: a drive
@@ -102,8 +104,12 @@ void MakeStartFolders();
 
 // The working copy's file name for a collection path: every ":\", "\", "/"
 // and " " becomes "_", so that collections at different places get
-// different working copies.
+// different working copies. A name too long for a file name (with room for
+// the suffixes the program adds to it) is a hash of the path followed by
+// the path's end.
 wxString WorkingCopyName(const wxString& collectionPath);
+constexpr size_t kMaxFileNameBytes = 255;
+constexpr size_t kWorkingCopySuffixReserve = 40;
 
 // ---------------------------------------------------------------------------
 // Process-wide path values, set during start-up and read everywhere after.

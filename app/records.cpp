@@ -422,6 +422,22 @@ void RemoveCollectionItemRow(int n)
     }
 }
 
+bool EndMovieLoan(int record)
+{
+    if (!ValidMovieRecord(record))
+        return false;
+    c4_RowRef rec = MovieRecord(record);
+    const int flags = col::FlagWord(rec);
+    if (flags / 64 != 1)
+        return false;
+    col::FlagWord(rec) = flags % 64;
+    // The borrower and the day go with the loan.
+    col::LoanBorrower(rec) = "";
+    col::LoanDate(rec) = 0;
+    --LoanedMovieCount;
+    return true;
+}
+
 bool ToggleItemFlag(bool owned, int movieRow, int record)
 {
     bool empty = false;
@@ -433,9 +449,8 @@ bool ToggleItemFlag(bool owned, int movieRow, int record)
         int flags = col::FlagWord(rec);
         // Only the loaned bit (64) alone above the low bits is a loan.
         if (flags / 64 == 1) {
+            EndMovieLoan(record);
             flags %= 64;
-            col::FlagWord(rec) = flags;
-            --LoanedMovieCount;
             if (status == 2)
                 rerun = true;
         }
@@ -655,8 +670,44 @@ bool StorePack(CEditedRecord& e, int mediaRow, int studioRow, PackValues& previo
 
 } // namespace
 
+static wxString UnstorableText(const wxString& text)
+{
+    // Stored texts are Latin-1: any other character would become "?", and
+    // distinct names would merge into one entry.
+    for (wxUniChar c : text)
+        if (c.GetValue() > 0xFF)
+            return text;
+    return wxString();
+}
+
+wxString FirstUnstorableText(const CEditedRecord& e)
+{
+    std::vector<const wxString*> texts = {&e.m_MediaTypeText, &e.m_StudioText, &e.m_PackDetailsText,
+                                          &e.m_PackName, &e.m_Location, &e.m_BarcodeText};
+    for (const CEditedElement& el : e.m_Elements)
+        for (const wxString* t : {&el.m_EditionValue, &el.m_ImageType, &el.m_LanguageValues, &el.m_SoundValues,
+                                  &el.m_SubtitleValues, &el.m_DetailValues})
+            texts.push_back(t);
+    for (const wxString* t : texts)
+        if (!UnstorableText(*t).empty())
+            return *t;
+    return wxString();
+}
+
+const char* const UnstorableTextTitle = "Cannot store this text";
+
 bool SaveVideoRecord(CEditedRecord& e)
 {
+    const wxString unstorable = FirstUnstorableText(e);
+    if (!unstorable.empty()) {
+        if (Seams().ShowSaveFailure)
+            Seams().ShowSaveFailure(UnstorableTextTitle,
+                                    wxString::Format("The text\n\n%s\n\nholds characters that your reelkeeping "
+                                                     "cannot store (only Western European letters can be stored). "
+                                                     "Nothing was changed; please write it another way.",
+                                                     unstorable));
+        return false;
+    }
     const int mediaRow = FindOrAddName(UserMediaTypeTable, e.m_MediaTypeText, kReservedMediaTypes);
     const int studioRow = FindOrAddName(UserStudioTable, e.m_StudioText, kReservedStudios);
     const int mode = e.m_StoreMode;

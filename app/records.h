@@ -76,6 +76,10 @@ int AddCollectionItemRow(int movieRow);
 void RemoveCollectionPersonRow(int record);
 void RemoveCollectionItemRow(int record);
 
+// Ends the movie's loan: the loaned bit, the borrower and the date are
+// cleared and the loan counter lowered. False when the movie is not loaned.
+bool EndMovieLoan(int record);
+
 // Bookkeeping when a movie starts (owned) or stops being owned; true when the
 // record is then empty (nothing owned, flag word 0) and may be removed.
 bool ToggleItemFlag(bool owned, int movieRow, int record);
@@ -167,9 +171,14 @@ int SaveMediaRecord(CVideoRowValues values, int existingRow, bool oneDisc);
 
 // Stores the edited record into the working copy; false when it names a
 // movie outside the database or rows outside their tables (nothing of that
-// element is written).
+// element is written). A text that Latin-1 cannot hold is refused before
+// anything is written, with a message (UnstorableTextTitle) through the
+// seams, so that two such names never merge into one entry.
 bool SaveVideoRecord(CEditedRecord& edited);
 bool SaveVideoRecord();
+extern const char* const UnstorableTextTitle;
+// The first text of the record that Latin-1 cannot hold, empty when none.
+wxString FirstUnstorableText(const CEditedRecord& edited);
 
 // Takes an owned single video out of its movie: unlinks it, removes its row
 // (the last row takes its place and its references follow). With

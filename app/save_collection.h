@@ -1,66 +1,24 @@
 // Saving the collection: new change stamps, a commit of the working copy, and
 // the replacement of the collection file by a copy of it, unless another
 // writer replaced the collection file since this process last read or wrote
-// it. The replacement never leaves a torn file: the copy is written beside
-// the collection file, flushed, given the old file's owner and permissions,
-// and renamed over it, and the folder is flushed.
+// it. The replacement never leaves a torn file (see file_ops.h), and the
+// stamp test and the replacement run under an advisory lock on the
+// collection file, so that two instances cannot both pass the test.
 #pragma once
 
-#include <wx/string.h>
+#include "app/file_ops.h"
 
-#include <sys/types.h>
+#include <wx/string.h>
 
 #include <cstdint>
 #include <string>
 
 // Set once a save has replaced the collection file in this run; read at exit.
 extern bool CollectionChanged;
-
-// The file operations a save goes through, so that tests can cut a save short
-// at any point. Each returns false (or -1) on failure with errno set.
-class IFileOps {
-public:
-    virtual ~IFileOps() = default;
-    virtual int Open(const std::string& path, int flags, mode_t mode) = 0;
-    virtual ssize_t Read(int fd, void* buffer, size_t size) = 0;
-    virtual ssize_t Write(int fd, const void* buffer, size_t size) = 0;
-    virtual bool SetOwnerAndMode(int fd, uid_t owner, gid_t group, mode_t mode, bool changeOwner) = 0;
-    virtual bool Sync(int fd) = 0;
-    virtual bool Close(int fd) = 0;
-    virtual bool Rename(const std::string& from, const std::string& to) = 0;
-    virtual bool SyncFolder(const std::string& folder) = 0;
-    virtual bool Remove(const std::string& path) = 0;
-};
-
-// The operations of the running system.
-class CPosixFileOps : public IFileOps {
-public:
-    int Open(const std::string& path, int flags, mode_t mode) override;
-    ssize_t Read(int fd, void* buffer, size_t size) override;
-    ssize_t Write(int fd, const void* buffer, size_t size) override;
-    bool SetOwnerAndMode(int fd, uid_t owner, gid_t group, mode_t mode, bool changeOwner) override;
-    bool Sync(int fd) override;
-    bool Close(int fd) override;
-    bool Rename(const std::string& from, const std::string& to) override;
-    bool SyncFolder(const std::string& folder) override;
-    bool Remove(const std::string& path) override;
-};
-
-// The operations in use (the system's by default; nullptr puts them back).
-IFileOps& FileOps();
-void SetFileOps(IFileOps* ops);
-
-enum class ReplaceResult {
-    Replaced,           // the target now holds the copy, durably
-    ReplacedNotFlushed, // the target holds the copy, but its folder could not be flushed
-    Failed,             // the target is as it was
-};
-
-// Replaces `target` by a byte copy of `source` as described above. A target
-// that is a symbolic link has the file it names replaced. On failure `error`
-// names the file and the reason.
-ReplaceResult ReplaceFileWithCopy(const wxString& source, const wxString& target, wxString* error,
-                                  IFileOps& ops = FileOps());
+// Set when the last save did not reach the collection file (a conflict or a
+// failure), cleared by the next that does; the exit then tries once more, so
+// that a working copy holding changes is never deleted unsaved.
+extern bool CollectionSaveFailed;
 
 enum class SaveResult {
     Saved,        // the collection file holds the working copy
@@ -80,6 +38,26 @@ SaveResult SaveCollectionFiles(const wxString& collectionPath, const wxString& w
 // The stamps of a collection file's info rows 2 to 4 (missing rows read as
 // 0); false when the file cannot be opened as a storage.
 bool ReadFileChangeStamps(const wxString& path, int32_t stamps[3]);
+
+enum class CheckedReplaceResult {
+    Replaced,
+    ReplacedNotFlushed,
+    Conflict,    // the file holds another writer's stamps: left as it is
+    CheckFailed, // the file is no collection, or cannot be read: left as it is
+    Failed,      // the lock or the copy failed: the file is as it was
+};
+
+// The one way the collection file is replaced, by a save and at exit: under
+// the lock, a rewrite that a cut left is finished first; then a file that
+// exists and is not empty must be a collection holding `expected` in its
+// stamp rows, and only then is it replaced by a copy of `source`. `error`
+// names the file and the reason of every result but Replaced.
+CheckedReplaceResult ReplaceCollectionFile(const wxString& source, const wxString& collectionPath,
+                                           const int32_t expected[3], wxString* error);
+
+// How long a save (or the start) waits for another instance's save of the
+// same file; five seconds.
+extern int CollectionLockTimeoutMs;
 
 // The message kind and title of the conflict frame.
 constexpr int kSaveConflictMessageKind = 11;

@@ -2,6 +2,7 @@
 // form, and the readers and writers of every key.
 #include "app/settings.h"
 
+#include "app/file_ops.h"
 #include "app/paths.h"
 #include "platform/platform.h"
 
@@ -10,10 +11,12 @@
 #include <wx/fileconf.h>
 #include <wx/filename.h>
 #include <wx/log.h>
+#include <wx/mstream.h>
 #include <wx/utils.h>
 
 #include <cctype>
 #include <climits>
+#include <sys/stat.h>
 
 wxString PriceMediaFilter;
 int MovieListMode = 0;
@@ -46,6 +49,10 @@ wxFileConfig* ms_Config = nullptr;
 // "Portable.txt" existed but could not be read: writing it back at exit
 // would replace the user's settings by defaults.
 bool ms_PortableUnreadable = false;
+// The settings file is read-only (no write permission for anyone): it is
+// read, never written.
+bool ms_PortableReadOnly = false;
+bool ms_ConfigReadOnly = false;
 
 wxString PortableFilePath() { return ProgramFolder + SettingsFileName; }
 
@@ -71,22 +78,53 @@ wxFileConfig& Config()
                                      wxCONFIG_USE_LOCAL_FILE);
         // A folder named "$HOME" must stay that name.
         ms_Config->SetExpandEnvVars(false);
+        // Its own flush at destruction deletes the file before renaming the
+        // new one; every write goes through FlushConfig instead.
+        ms_Config->DisableAutoSave();
     }
     return *ms_Config;
 }
 
 bool FlushConfig(wxString* message)
 {
+    // A settings file the user made read-only is left as it is; start-up
+    // said so once.
+    if (ms_ConfigReadOnly)
+        return true;
     bool ok = EnsureConfigFolder(message);
     if (!ok)
         return false;
+    wxString error;
     {
         wxLogNull quiet;
-        ok = Config().Flush();
+        // The toolkit's own flush deletes the old file before renaming the
+        // new one; the text is written through the crash-safe writer instead.
+        wxMemoryOutputStream stream;
+        ok = Config().Save(stream, wxConvUTF8);
+        if (ok) {
+            std::string bytes(stream.GetLength(), '\0');
+            stream.CopyTo(&bytes[0], bytes.size());
+            ok = WriteFileAtomically(ConfigStorePath(), bytes, &error) != ReplaceResult::Failed;
+        }
     }
     if (!ok && message)
-        *message = wxString::Format("The settings could not be saved to \"%s\".", ConfigStorePath());
+        *message = wxString::Format("The settings could not be saved to \"%s\".%s", ConfigStorePath(),
+                                    error.empty() ? wxString() : "\n\n" + error);
     return ok;
+}
+
+// A file that exists and that nobody may write: the user's way to keep it.
+bool IsReadOnlyFile(const wxString& path)
+{
+    struct stat st {};
+    return ::stat(path.fn_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0;
+}
+
+wxString ReadOnlyMessage(const wxString& path)
+{
+    return wxString::Format("The settings file \"%s\" is read-only, so the program leaves it as it is: the "
+                            "settings you change are not saved.",
+                            path);
 }
 
 void AppendSettingLine(const wxString& key, const wxString& value)
@@ -195,14 +233,7 @@ bool ReadPortableFile(wxString* message)
                                         path);
         return false;
     }
-    SettingsText = DecodeSettingsBytes(bytes);
-    // A file saved with Windows line ends throughout: its lines end at "\r\n".
-    const size_t lineFeeds = SettingsText.Freq('\n');
-    if (lineFeeds > 0) {
-        wxString probe = SettingsText;
-        if (probe.Replace("\r\n", "\n") == lineFeeds)
-            SettingsText = probe;
-    }
+    SettingsText = NormalizeLineEnds(DecodeSettingsBytes(bytes));
     if (!SettingsText.empty() && !SettingsText.EndsWith("\n"))
         SettingsText += "\n";
     return true;
@@ -218,19 +249,18 @@ bool WritePortableFile(wxString* message)
                                         path);
         return false;
     }
+    if (ms_PortableReadOnly)
+        return true;
     const wxScopedCharBuffer bytes = SettingsText.utf8_str();
-    bool ok;
-    {
-        wxLogNull quiet;
-        // The new text goes to a scratch file that replaces the old one only
-        // when complete: a full disk leaves the old settings in place.
-        wxTempFile file;
-        ok = file.Open(path) && file.Write(bytes.data(), bytes.length()) && file.Commit();
-    }
+    // The new text replaces the old file only when it is complete and on
+    // disk: a full disk or a kill leaves the old settings in place.
+    wxString error;
+    const bool ok =
+        WriteFileAtomically(path, std::string(bytes.data(), bytes.length()), &error) != ReplaceResult::Failed;
     if (!ok && message)
         *message = wxString::Format("The settings could not be written to \"%s\". The settings changed "
-                                    "since the program started are not saved.",
-                                    path);
+                                    "since the program started are not saved.\n\n%s",
+                                    path, error);
     return ok;
 }
 
@@ -270,6 +300,32 @@ wxString DecodeSettingsBytes(const std::string& bytes)
     if (!DecodeUtf8(bytes.data(), bytes.size(), text))
         text = wxString(bytes.data(), wxConvISO8859_1, bytes.size());
     return text;
+}
+
+wxString NormalizeLineEnds(const wxString& text)
+{
+    // A file whose line feeds are not all preceded by a carriage return uses
+    // line feeds: a carriage return in it is a character of a value (files
+    // from before the escape form hold media-type row 13 raw in "filter").
+    const size_t lineFeeds = text.Freq('\n');
+    size_t crlf = 0;
+    for (size_t at = text.find("\r\n"); at != wxString::npos; at = text.find("\r\n", at + 2))
+        ++crlf;
+    if (lineFeeds > 0 && crlf != lineFeeds)
+        return text;
+    wxString out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const wxUniChar c = text[i];
+        if (c == '\r') {
+            out += '\n';
+            if (i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+        } else {
+            out += c;
+        }
+    }
+    return out;
 }
 
 int FindSettingLine(const wxString& text, const wxString& key)
@@ -452,11 +508,27 @@ bool WriteBoolSetting(const wxString& key, bool value, wxString* message)
 bool ReadSettings(int workAreaWidth, int workAreaHeight, wxString* message)
 {
     bool ok;
+    ms_PortableReadOnly = ms_ConfigReadOnly = false;
     if (PortableMode) {
+        RemoveLeftoverTempFiles(ProgramFolder, SettingsFileName);
         ok = ReadPortableFile(message);
+        if (ok && IsReadOnlyFile(PortableFilePath())) {
+            ms_PortableReadOnly = true;
+            ok = false;
+            if (message)
+                *message = ReadOnlyMessage(PortableFilePath());
+        }
     } else {
         CloseSettingsStore();
         ok = EnsureConfigFolder(message);
+        const wxFileName config(ConfigStorePath());
+        RemoveLeftoverTempFiles(config.GetPath(), config.GetFullName());
+        if (ok && IsReadOnlyFile(ConfigStorePath())) {
+            ms_ConfigReadOnly = true;
+            ok = false;
+            if (message)
+                *message = ReadOnlyMessage(ConfigStorePath());
+        }
     }
 
     // The order is the order of the lines a new "Portable.txt" receives.

@@ -83,6 +83,11 @@ extern wxString SettingsText;
 // Decodes "Portable.txt": a byte-order mark selects UTF-8, UTF-16 or UTF-32;
 // without one the bytes are UTF-8, or Latin-1 when they are not valid UTF-8.
 wxString DecodeSettingsBytes(const std::string& bytes);
+// The line ends of a settings file become LF, and nothing else changes: in a
+// file of CR or CRLF line ends, CR, LF and CRLF each end a line; in a file
+// of LF line ends (some line feed without a carriage return before it) only
+// LF does, so that a raw CR in an old value stays part of it.
+wxString NormalizeLineEnds(const wxString& text);
 // Where the key's line starts in the text, or wxNOT_FOUND.
 int FindSettingLine(const wxString& text, const wxString& key);
 // The stored form of the key's value (up to the line feed); false when absent.
@@ -110,7 +115,10 @@ wxString ConfigStorePath();
 // clamps the styles and reads the proxy. In portable mode it leaves a line
 // for every key in SettingsText. False, with the text of a message for the
 // user, when the store cannot be used (its folder cannot be created, or
-// "Portable.txt" cannot be read); the values then hold the defaults.
+// "Portable.txt" cannot be read; the values then hold the defaults), or when
+// the settings file is read-only (no write permission at all): it is read
+// but never written, and this message is the only one that says so. The
+// temporary files that a killed settings write left are removed first.
 bool ReadSettings(int workAreaWidth, int workAreaHeight, wxString* message = nullptr);
 
 // One key, read with its default. In portable mode a missing key gets its

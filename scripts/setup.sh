@@ -20,15 +20,18 @@ for p in "${REELKEEPER_PACKAGES[@]}"; do
   fi
 done
 if ((${#missing[@]})); then
-  echo "Installing: ${missing[*]}"
   SUDO=""
   if [ "$(id -u)" -ne 0 ]; then
     if ! command -v sudo >/dev/null 2>&1; then
-      echo "error: run as root (or install sudo) to install: ${missing[*]}" >&2
+      echo "error: these Debian packages are missing: ${missing[*]}" >&2
+      echo "Installing them needs root, and sudo is not installed. As root, run from the top of this tree:" >&2
+      echo "    bash scripts/setup.sh" >&2
+      echo "(for example: su -c 'bash scripts/setup.sh'), then run this command again." >&2
       exit 1
     fi
     SUDO="sudo"
   fi
+  echo "Installing: ${missing[*]}"
   $SUDO apt-get update -q
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi

@@ -5,7 +5,9 @@
 #include "app/app.h"
 #include "app/bitmaps.h"
 #include "app/settings.h"
+#include "app/schema.h"
 #include "app/shell_layout.h"
+#include "app/shutdown.h"
 #include "pages/panel_item.h"
 #include "pages/panel_person.h"
 #include "search/grid.h"
@@ -13,6 +15,7 @@
 #include "search/panel_item_string_search.h"
 #include "search/panel_person_filtered_search.h"
 #include "search/panel_person_string_search.h"
+#include "services/thread.h"
 #include "ui/button.h"
 #include "ui/collection_links.h"
 #include "ui/context_menu.h"
@@ -88,23 +91,78 @@ CFrameMain::CFrameMain(const wxString& title, int x, int y, int width, int heigh
     ConnectButtonLinks();
 }
 
-CFrameMain::~CFrameMain()
+namespace {
+
+// Closes every listed video editor. Closing a frame removes its rows from
+// the lists, so the walk stays on the position whose row was removed; a row
+// whose window is gone, or that a close left in place, is passed over.
+void CloseOpenVideoEditors()
 {
-    if (MainFrame.load() == this)
-        MainFrame = nullptr;
-    m_QueueTimer.Stop();
-    m_CaretTimer.Stop();
-    if (m_WriteSettingsAtExit) {
+    for (c4_View& list : OpenEditorLists) {
+        int r = 0;
+        while (r < list.GetSize()) {
+            const int rows = list.GetSize();
+            wxWindow* editor = wxWindow::FindWindowById(col::WindowId(list[r]));
+            wxWindow* top = editor ? wxGetTopLevelParent(editor) : nullptr;
+            if (top && !top->IsBeingDeleted())
+                top->Close(false);
+            if (list.GetSize() == rows)
+                ++r;
+        }
+    }
+}
+
+// The main window's share of the exit; the files are the program's steps.
+class CMainWindowExitSteps : public CProgramExitSteps {
+public:
+    explicit CMainWindowExitSteps(CFrameMain& frame) : m_Frame(frame) {}
+
+    void ClearMainFrame() override
+    {
+        if (MainFrame.load() == &m_Frame)
+            MainFrame = nullptr;
+    }
+    void CloseVideoEditors() override { CloseOpenVideoEditors(); }
+    void WriteSettings() override
+    {
         WindowGeometry g;
-        g.m_Maximized = IsMaximized();
-        g.m_X = m_SavedX;
-        g.m_Y = m_SavedY;
-        g.m_Width = m_SavedWidth;
-        g.m_Height = m_SavedHeight;
-        Hide();
+        g.m_Maximized = m_Frame.IsMaximized();
+        g.m_X = m_Frame.m_SavedX;
+        g.m_Y = m_Frame.m_SavedY;
+        g.m_Width = m_Frame.m_SavedWidth;
+        g.m_Height = m_Frame.m_SavedHeight;
+        m_Frame.Hide();
         wxString message;
         if (!WriteSettingsAtExit(g, &message) && !message.empty())
             ShowStartupMessage(message, "Message");
+    }
+    void StopQueueTimer() override
+    {
+        m_Frame.m_QueueTimer.Stop();
+        m_Frame.m_CaretTimer.Stop();
+    }
+    bool PictureThreadRunning() override { return PictureThread.load() != nullptr; }
+    int RunningWorkers() override { return ::RunningWorkers.load(); }
+
+private:
+    CFrameMain& m_Frame;
+};
+
+} // namespace
+
+CFrameMain::~CFrameMain()
+{
+    if (m_WriteSettingsAtExit) {
+        // The whole exit, in its order (see app/shutdown.h).
+        CMainWindowExitSteps steps(*this);
+        const ExitKind kind =
+            m_InstallOnExit ? ExitKind::Install : m_RestartOnExit ? ExitKind::Restart : ExitKind::Normal;
+        RunExitSequence(steps, ProgramExitRequest(kind));
+    } else {
+        if (MainFrame.load() == this)
+            MainFrame = nullptr;
+        m_QueueTimer.Stop();
+        m_CaretTimer.Stop();
     }
     TheButtonLinks = ButtonLinks();
     DisconnectCollectionSeams();

@@ -56,7 +56,8 @@ public:
     bool m_InstallOnExit = false;
     bool m_FirstSize = true;
     bool m_RestartOnExit = false;
-    // Start-up sets it: the window then writes the settings when it goes.
+    // Start-up sets it: the window then runs the program's exit when it goes
+    // (settings, waits, the exit save and the backup; see app/shutdown.h).
     bool m_WriteSettingsAtExit = false;
 
 private:

@@ -90,6 +90,8 @@ public:
     {
         return Step() && CPosixFileOps::SetOwnerAndMode(fd, o, g, m, c);
     }
+    bool Truncate(int fd, off_t size) override { return Step() && CPosixFileOps::Truncate(fd, size); }
+    bool Link(const std::string& a, const std::string& b) override { return Step() && CPosixFileOps::Link(a, b); }
     bool Sync(int fd) override { return Step() && CPosixFileOps::Sync(fd); }
     bool Close(int fd) override
     {
@@ -153,6 +155,8 @@ protected:
         Seams() = CollectionSeams();
         SetStampRandom(nullptr);
         SetFileOps(nullptr);
+        CollectionLockTimeoutMs = 5000;
+        CollectionSaveFailed = false;
         storage_rules::Uninstall();
     }
 

@@ -1,6 +1,7 @@
 // Tests of the settings: "Portable.txt" read, edited and written back (with
 // damaged and foreign files), the escape form of text values, the
 // configuration file, and the reports of failed writes.
+#include "app/file_ops.h"
 #include "app/paths.h"
 #include "app/settings.h"
 #include "platform/fake_platform.h"
@@ -12,6 +13,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 static void PrintTo(const wxString& text, std::ostream* out) { *out << '"' << text.utf8_str() << '"'; }
 
@@ -506,4 +510,177 @@ TEST(SettingsValues, escape_form_decodes_leniently)
     for (const Row& row : rows)
         EXPECT_EQ(S(DecodeSettingValue(row.stored)), row.value) << row.stored;
     EXPECT_EQ(S(EncodeSettingValue(wxString("a\x01|\x7F b"))), "a|01|7C|7F b");
+}
+
+namespace {
+
+// The system's file operations until operation `cutAt`, then none: the
+// process died there (a half write included), nothing is cleaned up.
+class KilledFileOps : public CPosixFileOps {
+public:
+    int cutAt = -1;
+    int count = 0;
+    bool Alive()
+    {
+        if (count++ < cutAt)
+            return true;
+        errno = EIO;
+        return false;
+    }
+    int Open(const std::string& p, int f, mode_t m) override { return Alive() ? CPosixFileOps::Open(p, f, m) : -1; }
+    ssize_t Read(int fd, void* b, size_t n) override { return Alive() ? CPosixFileOps::Read(fd, b, n) : -1; }
+    ssize_t Write(int fd, const void* b, size_t n) override
+    {
+        if (Alive())
+            return CPosixFileOps::Write(fd, b, n);
+        if (count - 1 == cutAt)
+            CPosixFileOps::Write(fd, b, n / 2);
+        return -1;
+    }
+    bool SetOwnerAndMode(int fd, uid_t o, gid_t g, mode_t m, bool c) override
+    {
+        return Alive() && CPosixFileOps::SetOwnerAndMode(fd, o, g, m, c);
+    }
+    bool Truncate(int fd, off_t s) override { return Alive() && CPosixFileOps::Truncate(fd, s); }
+    bool Sync(int fd) override { return Alive() && CPosixFileOps::Sync(fd); }
+    bool Close(int fd) override
+    {
+        Alive();
+        return CPosixFileOps::Close(fd) && count <= cutAt;
+    }
+    bool Rename(const std::string& a, const std::string& b) override { return Alive() && CPosixFileOps::Rename(a, b); }
+    bool Link(const std::string& a, const std::string& b) override { return Alive() && CPosixFileOps::Link(a, b); }
+    bool SyncFolder(const std::string& f) override { return Alive() && CPosixFileOps::SyncFolder(f); }
+    bool Remove(const std::string& p) override { return Alive() && CPosixFileOps::Remove(p); }
+};
+
+
+} // namespace
+
+// A kill at any step of the exit write leaves the old Portable.txt or the new
+// one, never none, and the next start finds every line it did not know.
+TEST_F(Settings, portable_txt_killed_at_every_write_step_keeps_old_or_new)
+{
+    const std::string old = "mode = 1\nmy own line\nwidth = 900\n";
+    for (int cutAt = 0;; ++cutAt) {
+        SCOPED_TRACE(testing::Message() << "killed at operation " << cutAt);
+        ASSERT_TRUE(ReadPortable(old));
+        MovieListMode = 2;
+        KilledFileOps ops;
+        ops.cutAt = cutAt;
+        SetFileOps(&ops);
+        wxString message;
+        const bool ok = WriteSettingsAtExit(StartWindowGeometry, &message);
+        SetFileOps(nullptr);
+        if (cutAt == 0) {
+            EXPECT_GT(ops.count, 0) << "the write goes through the crash-safe writer";
+        }
+        ASSERT_TRUE(fs::exists(PortableFile())) << "Portable.txt must never be missing";
+        const std::string now = ReadFile(PortableFile());
+        const bool isNew = now.find("mode = 2\n") != std::string::npos;
+        EXPECT_TRUE(now == old || isNew) << now;
+        EXPECT_NE(now.find("my own line\n"), std::string::npos);
+        if (ops.count <= cutAt) {
+            EXPECT_TRUE(ok);
+            EXPECT_TRUE(isNew);
+            break;
+        }
+        ASSERT_LT(cutAt, 50);
+    }
+}
+
+TEST_F(Settings, leftovers_of_killed_settings_writes_are_removed_at_start)
+{
+    const std::string dead = std::to_string(testsupport::EndedProcessId());
+    const std::string portable = m_Dir.file(".Portable.txt." + dead + ".3.tmp");
+    WriteFile(portable, "mode = 2\n");
+    ASSERT_TRUE(ReadPortable("mode = 1\n"));
+    EXPECT_FALSE(fs::exists(portable));
+
+    UseConfigStore();
+    fs::create_directories(m_Dir.file("config/Reelkeeper"));
+    const std::string config = m_Dir.file("config/Reelkeeper/.Reelkeeper.conf." + dead + ".1.tmp");
+    WriteFile(config, "mode=2\n");
+    ASSERT_TRUE(ReadSettings(1280, 1024));
+    EXPECT_FALSE(fs::exists(config));
+}
+
+TEST_F(Settings, cr_lf_and_crlf_all_end_lines_and_every_line_is_kept)
+{
+    struct Row {
+        const char* tag;
+        const char* text;
+    } rows[] = {
+        {"CR", "mode = 1\rmy own line\rwidth = 900\r"},
+        {"LF", "mode = 1\nmy own line\nwidth = 900\n"},
+        {"CRLF", "mode = 1\r\nmy own line\r\nwidth = 900\r\n"},
+        {"CR, no final end", "mode = 1\rmy own line\rwidth = 900"},
+    };
+    for (const Row& row : rows) {
+        ASSERT_TRUE(ReadPortable(row.text)) << row.tag;
+        EXPECT_EQ(MovieListMode, 1) << row.tag;
+        EXPECT_EQ(StartWindowGeometry.m_Width, 900) << row.tag;
+        ASSERT_TRUE(WriteSettingsAtExit(StartWindowGeometry)) << row.tag;
+        const std::string now = ReadFile(PortableFile());
+        EXPECT_EQ(now.rfind("mode = 1\nmy own line\nwidth = 900\n", 0), 0u) << row.tag << ": " << now;
+        EXPECT_EQ(now.find('\r'), std::string::npos) << row.tag;
+    }
+}
+
+TEST_F(Settings, a_read_only_settings_file_is_never_written_and_said_once)
+{
+    ASSERT_TRUE(ReadPortable("mode = 1\nmine\n"));
+    ASSERT_EQ(chmod(PortableFile().c_str(), 0444), 0);
+    wxString message;
+    EXPECT_FALSE(ReadSettings(1280, 1024, &message));
+    EXPECT_NE(message.Find("read-only"), wxNOT_FOUND) << message;
+    EXPECT_NE(message.Find("Portable.txt"), wxNOT_FOUND) << message;
+    EXPECT_EQ(MovieListMode, 1) << "it is read all the same";
+    MovieListMode = 2;
+    message.clear();
+    EXPECT_TRUE(WriteSettingsAtExit(StartWindowGeometry, &message));
+    EXPECT_TRUE(message.empty()) << "said once, at start: " << message;
+    EXPECT_EQ(ReadFile(PortableFile()), "mode = 1\nmine\n");
+
+    // The configuration file likewise.
+    UseConfigStore();
+    fs::create_directories(m_Dir.file("config/Reelkeeper"));
+    const std::string config = m_Dir.file("config/Reelkeeper/Reelkeeper.conf");
+    WriteFile(config, "mode=1\n");
+    ASSERT_EQ(chmod(config.c_str(), 0444), 0);
+    message.clear();
+    EXPECT_FALSE(ReadSettings(1280, 1024, &message));
+    EXPECT_NE(message.Find("read-only"), wxNOT_FOUND) << message;
+    message.clear();
+    EXPECT_TRUE(WriteIntSetting("mode", 2, &message));
+    EXPECT_TRUE(WriteSettingsAtExit(StartWindowGeometry, &message));
+    EXPECT_TRUE(message.empty()) << message;
+    EXPECT_EQ(ReadFile(config), "mode=1\n");
+}
+
+TEST_F(Settings, configuration_file_is_replaced_by_rename_never_deleted_first)
+{
+    UseConfigStore();
+    ASSERT_TRUE(ReadSettings(1280, 1024));
+    ASSERT_TRUE(WriteIntSetting("mode", 1));
+    const std::string config = m_Dir.file("config/Reelkeeper/Reelkeeper.conf");
+    const std::string before = ReadFile(config);
+    for (int cutAt = 0;; ++cutAt) {
+        KilledFileOps ops;
+        ops.cutAt = cutAt;
+        SetFileOps(&ops);
+        const bool ok = WriteIntSetting("mode", 2 + cutAt);
+        SetFileOps(nullptr);
+        if (cutAt == 0) {
+            EXPECT_GT(ops.count, 0) << "the write goes through the crash-safe writer";
+        }
+        ASSERT_TRUE(fs::exists(config)) << "killed at " << cutAt;
+        if (ops.count <= cutAt) {
+            EXPECT_TRUE(ok);
+            EXPECT_NE(ReadFile(config).find("mode=" + std::to_string(2 + cutAt)), std::string::npos);
+            break;
+        }
+        ASSERT_LT(cutAt, 50);
+    }
+    (void)before;
 }

@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace testsupport {
 
@@ -50,6 +52,16 @@ std::string TempDir::file(const std::string& name) const { return m_Path + "/" +
 
 std::string DataPath(const std::string& relative) { return std::string(REELKEEPER_TEST_DATA) + "/" + relative; }
 std::string SharedPath(const std::string& relative) { return std::string(REELKEEPER_SHARED_DIR) + "/" + relative; }
+
+int EndedProcessId()
+{
+    const pid_t pid = fork();
+    if (pid == 0)
+        _exit(0);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return pid;
+}
 
 std::string ReadFile(const std::string& path)
 {

@@ -29,6 +29,9 @@ std::string DataPath(const std::string& relative);
 std::string SharedPath(const std::string& relative);
 
 std::string ReadFile(const std::string& path);
+// The id of a process that has ended (a child that exited at once), for
+// files that name their writer's process.
+int EndedProcessId();
 void WriteFile(const std::string& path, const std::string& bytes);
 
 // Toolkit assertions reached while this many guards are alive are expected

@@ -1,0 +1,272 @@
+// The exit sequence, the compacted exit save and the automatic backups.
+#include "app/shutdown.h"
+
+#include "app/collection.h"
+#include "app/file_ops.h"
+#include "app/paths.h"
+#include "app/save_collection.h"
+#include "app/schema.h"
+#include "platform/platform.h"
+
+#include <wx/filename.h>
+#include <wx/log.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+bool WaitForWorkers(IExitSteps& steps)
+{
+    // The picture thread leaves its loop when it sees the main window gone;
+    // the others count themselves down when they end. Neither is waited for
+    // without end: a thread stuck in a download must not keep the program.
+    for (int i = 0; i < kPictureThreadPolls && steps.PictureThreadRunning(); ++i)
+        steps.Sleep(kExitPollMs);
+    for (int i = 0; i < kWorkerPolls && steps.RunningWorkers() != 0; ++i)
+        steps.Sleep(kExitPollMs);
+    return !steps.PictureThreadRunning() && steps.RunningWorkers() == 0;
+}
+
+wxArrayString InstallerArguments(const wxString& updaterPath, const wxString& programFolder)
+{
+    wxArrayString argv;
+    argv.Add(updaterPath);
+    argv.Add("/D=" + programFolder);
+    return argv;
+}
+
+wxArrayString RestartArguments(const wxString& executablePath, const wxString& collectionPath)
+{
+    wxArrayString argv;
+    argv.Add(executablePath);
+    argv.Add(collectionPath);
+    return argv;
+}
+
+ExitOutcome RunExitSequence(IExitSteps& steps, const ExitRequest& request)
+{
+    ExitOutcome outcome;
+    steps.ClearMainFrame();
+    steps.CloseVideoEditors();
+    steps.WriteSettings();
+    steps.StopQueueTimer();
+    outcome.m_WorkersStopped = WaitForWorkers(steps);
+    steps.SilenceLog();
+
+    if (request.m_Kind != ExitKind::Normal) {
+        // Every change was committed and copied by the saves of the run.
+        if (outcome.m_WorkersStopped)
+            steps.ReleaseStorages();
+        if (request.m_Kind == ExitKind::Install && request.m_CollectionChanged)
+            outcome.m_BackedUp = steps.AddBackup();
+        const wxArrayString argv = request.m_Kind == ExitKind::Install
+                                       ? InstallerArguments(request.m_UpdaterPath, request.m_ProgramFolder)
+                                       : RestartArguments(request.m_ExecutablePath, request.m_CollectionPath);
+        outcome.m_Started = steps.StartProgram(argv);
+        return outcome;
+    }
+
+    if (!request.m_CollectionChanged && !request.m_SaveFailed) {
+        if (outcome.m_WorkersStopped)
+            steps.ReleaseWorkingCopy();
+        steps.DeleteWorkingCopy();
+        return outcome;
+    }
+    wxString reason;
+    if (!steps.SaveCollectionAtExit(outcome.m_WorkersStopped, &reason)) {
+        outcome.m_Failure = reason;
+        steps.KeepWorkingCopy(reason);
+        return outcome;
+    }
+    outcome.m_Saved = true;
+    outcome.m_BackedUp = steps.AddBackup();
+    steps.DeleteWorkingCopy();
+    return outcome;
+}
+
+// ---------------------------------------------------------------------------
+// The compacted exit save
+
+namespace {
+
+std::string Native(const wxString& path) { return std::string(path.fn_str()); }
+
+// What `exitFile` must read back as: the working copy's stamps and rows.
+wxString CompactedCopyProblem(const wxString& exitFile, const int32_t stamps[3])
+{
+    c4_Storage copy(Native(exitFile).c_str(), 0);
+    if (!copy.IsValid())
+        return wxString::Format("the compacted copy %s does not read back: %s", exitFile, wxString(copy.ErrorText()));
+    if (!IsCollectionStructure(copy))
+        return wxString::Format("the compacted copy %s does not read back as a reelkeeping", exitFile);
+    for (int i = 0; i < schema::kCollectionViewCount; ++i) {
+        c4_View mine = CollectionView(i);
+        c4_View theirs = copy.GetAs(schema::CollectionViewDescription(i));
+        if (mine.GetSize() != theirs.GetSize())
+            return wxString::Format("the compacted copy %s lost rows of view %d", exitFile, i + 1);
+    }
+    c4_View info = copy.GetAs(schema::CollectionViewDescription(0));
+    for (int i = 0; i < 3; ++i)
+        if (info.GetSize() <= kInfoStampRow + i || (int32_t)col::InfoValue(info[kInfoStampRow + i]) != stamps[i])
+            return wxString::Format("the compacted copy %s holds other change stamps", exitFile);
+    return wxString();
+}
+
+bool WriteStorageFile(const wxString& path, wxString* reason)
+{
+    const std::string native = Native(path);
+    FILE* file = std::fopen(native.c_str(), "wb");
+    if (!file) {
+        *reason = wxString::Format("%s: %s", path, ErrnoText());
+        return false;
+    }
+    bool ok;
+    {
+        c4_FileStream stream(file);
+        ok = WorkingCopy.SaveTo(stream);
+    }
+    ok = std::fflush(file) == 0 && ok;
+    ok = ok && ::fsync(fileno(file)) == 0;
+    const int saved = errno;
+    ok = std::fclose(file) == 0 && ok;
+    if (!ok) {
+        errno = saved;
+        *reason = wxString::Format("%s: %s", path, errno ? ErrnoText() : wxString(WorkingCopy.ErrorText()));
+    }
+    return ok;
+}
+
+} // namespace
+
+bool WriteCompactedCollection(const wxString& exitFile, const wxString& collectionPath, const int32_t stamps[3],
+                              bool releaseWorkingCopy, wxString* reason)
+{
+    wxString why;
+    errno = 0;
+    if (!WriteStorageFile(exitFile, &why)) {
+        *reason = why;
+        return false;
+    }
+    why = CompactedCopyProblem(exitFile, stamps);
+    if (!why.empty()) {
+        *reason = why;
+        return false;
+    }
+    if (releaseWorkingCopy)
+        WorkingCopy = c4_Storage();
+    switch (ReplaceCollectionFile(exitFile, collectionPath, stamps, &why)) {
+    case CheckedReplaceResult::Replaced:
+    case CheckedReplaceResult::ReplacedNotFlushed:
+        return true;
+    case CheckedReplaceResult::Conflict:
+        *reason = wxString::Format("another user saved %s since this program last did, so it was not replaced",
+                                   collectionPath);
+        return false;
+    case CheckedReplaceResult::CheckFailed:
+    case CheckedReplaceResult::Failed:
+        break;
+    }
+    *reason = why;
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// Backups
+
+wxString BackupName(const wxString& fileName, int n)
+{
+    if (n <= 1)
+        return fileName;
+    const wxString number = wxString::Format("%d", n);
+    const size_t length = fileName.length();
+    if (length >= 6 && fileName[length - 5] == '.')
+        return fileName.Left(length - 5) + number + fileName.Right(5);
+    const int dot = fileName.Find('.', true);
+    if (dot > 0)
+        return fileName.Left(dot) + number + fileName.Mid(dot);
+    return fileName + number;
+}
+
+wxString AddBackup(const wxString& collectionPath, const wxString& backupsFolder, wxString* error)
+{
+    if (!MakeDirs(backupsFolder)) {
+        if (error)
+            *error = wxString::Format("%s: %s", backupsFolder, ErrnoText());
+        return wxString();
+    }
+    const wxString name = wxFileName(collectionPath).GetFullName();
+    for (int n = 1; n < 1000000; ++n) {
+        const wxString candidate = Path(backupsFolder) / BackupName(name, n);
+        struct stat st {};
+        if (::lstat(Native(candidate).c_str(), &st) == 0)
+            continue;
+        wxString why;
+        if (CopyToNewFile(collectionPath, candidate, &why))
+            return candidate;
+        if (errno == EEXIST)
+            continue; // taken meanwhile: the next number
+        if (error)
+            *error = why;
+        return wxString();
+    }
+    if (error)
+        *error = wxString::Format("%s: no free backup name", backupsFolder);
+    return wxString();
+}
+
+// ---------------------------------------------------------------------------
+// The program's steps
+
+void CProgramExitSteps::Sleep(int milliseconds)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+void CProgramExitSteps::SilenceLog() { wxLog::SetLogLevel(wxLOG_FatalError); }
+
+void CProgramExitSteps::ReleaseStorages()
+{
+    MovieDatabase = c4_Storage();
+    WorkingCopy = c4_Storage();
+    PricesFile = c4_Storage();
+}
+
+void CProgramExitSteps::ReleaseWorkingCopy() { WorkingCopy = c4_Storage(); }
+
+bool CProgramExitSteps::StartProgram(const wxArrayString& argv) { return Platform().StartProcess(argv); }
+
+bool CProgramExitSteps::SaveCollectionAtExit(bool releaseWorkingCopy, wxString* reason)
+{
+    return WriteCompactedCollection(GetUpdaterFilePath(), CollectionPath, CurrentChangeStamps, releaseWorkingCopy,
+                                    reason);
+}
+
+bool CProgramExitSteps::AddBackup()
+{
+    return !::AddBackup(CollectionPath, GetDir(FolderKind::Backups)).empty();
+}
+
+void CProgramExitSteps::DeleteWorkingCopy() { ::unlink(Native(WorkingCopyPath).c_str()); }
+
+void CProgramExitSteps::KeepWorkingCopy(const wxString& reason)
+{
+    const wxScopedCharBuffer bytes = reason.utf8_str();
+    WriteFileAtomically(ExitFailureNotePath(WorkingCopyPath), std::string(bytes.data(), bytes.length()), nullptr);
+}
+
+ExitRequest ProgramExitRequest(ExitKind kind)
+{
+    ExitRequest r;
+    r.m_Kind = kind;
+    r.m_CollectionChanged = CollectionChanged;
+    r.m_SaveFailed = CollectionSaveFailed;
+    r.m_UpdaterPath = GetUpdaterFilePath();
+    r.m_ProgramFolder = ProgramFolder;
+    r.m_ExecutablePath = ExecutablePath;
+    r.m_CollectionPath = CollectionPath;
+    return r;
+}

@@ -1,0 +1,335 @@
+// The exit: the order of its steps over a recording fake, the bounded waits,
+// the compacted exit save on real files with its failures, and the
+// numbering of the automatic backups.
+#include "app/paths.h"
+#include "app/shutdown.h"
+#include "tests/app/collection_fixture.h"
+
+#include <wx/filename.h>
+#include <wx/log.h>
+
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace collectiontest {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Records every step by name; the waits end after the given polls.
+class ScriptSteps : public IExitSteps {
+public:
+    std::vector<std::string> log;
+    int pictureRunsFor = 0; // polls until the picture thread ends (-1: never)
+    int workersRunFor = 0;
+    bool saveSucceeds = true;
+    wxArrayString started;
+
+    void ClearMainFrame() override { log.push_back("clear main frame"); }
+    void CloseVideoEditors() override { log.push_back("close editors"); }
+    void WriteSettings() override { log.push_back("settings"); }
+    void StopQueueTimer() override { log.push_back("stop timer"); }
+    bool PictureThreadRunning() override
+    {
+        lastPoll = "picture";
+        return pictureRunsFor != 0;
+    }
+    int RunningWorkers() override
+    {
+        lastPoll = "workers";
+        return workersRunFor != 0 ? 1 : 0;
+    }
+    void Sleep(int ms) override
+    {
+        EXPECT_EQ(ms, kExitPollMs);
+        log.push_back("wait " + lastPoll);
+        int& left = lastPoll == "picture" ? pictureRunsFor : workersRunFor;
+        if (left > 0)
+            --left;
+    }
+    std::string lastPoll;
+    void SilenceLog() override { log.push_back("silence log"); }
+    void ReleaseStorages() override { log.push_back("release storages"); }
+    void ReleaseWorkingCopy() override { log.push_back("release working copy"); }
+    bool StartProgram(const wxArrayString& argv) override
+    {
+        started = argv;
+        log.push_back("start " + S(argv[0]));
+        return true;
+    }
+    bool SaveCollectionAtExit(bool release, wxString* reason) override
+    {
+        log.push_back(release ? "save and release" : "save keeping storages");
+        if (!saveSucceeds)
+            *reason = "full disk";
+        return saveSucceeds;
+    }
+    bool AddBackup() override
+    {
+        log.push_back("backup");
+        return true;
+    }
+    void DeleteWorkingCopy() override { log.push_back("delete working copy"); }
+    void KeepWorkingCopy(const wxString& reason) override { log.push_back("keep working copy: " + S(reason)); }
+};
+
+ExitRequest Request(ExitKind kind, bool changed)
+{
+    ExitRequest r;
+    r.m_Kind = kind;
+    r.m_CollectionChanged = changed;
+    r.m_UpdaterPath = "/u/Tmp/ReelkeeperUpdater.exe";
+    r.m_ProgramFolder = "/opt/reelkeeper/";
+    r.m_ExecutablePath = "/opt/reelkeeper/reelkeeper";
+    r.m_CollectionPath = "/home/me/My Films.reel";
+    return r;
+}
+
+TEST(ExitSequence, every_exit_runs_its_steps_in_order)
+{
+    const std::vector<std::string> common = {"clear main frame", "close editors", "settings", "stop timer",
+                                             "wait picture", "wait workers", "silence log"};
+    struct Row {
+        const char* tag;
+        ExitKind kind;
+        bool changed;
+        bool saveSucceeds;
+        std::vector<std::string> tail;
+    } rows[] = {
+        {"normal exit after changes", ExitKind::Normal, true, true,
+         {"save and release", "backup", "delete working copy"}},
+        {"normal exit without changes", ExitKind::Normal, false, true,
+         {"release working copy", "delete working copy"}},
+        {"exit save that fails keeps the working copy", ExitKind::Normal, true, false,
+         {"save and release", "keep working copy: full disk"}},
+        {"install after changes", ExitKind::Install, true, true,
+         {"release storages", "backup", "start /u/Tmp/ReelkeeperUpdater.exe"}},
+        {"install without changes", ExitKind::Install, false, true,
+         {"release storages", "start /u/Tmp/ReelkeeperUpdater.exe"}},
+        {"restart makes no backup", ExitKind::Restart, true, true,
+         {"release storages", "start /opt/reelkeeper/reelkeeper"}},
+    };
+    for (const Row& row : rows) {
+        ScriptSteps steps;
+        steps.pictureRunsFor = 1;
+        steps.workersRunFor = 1;
+        steps.saveSucceeds = row.saveSucceeds;
+        const ExitOutcome outcome = RunExitSequence(steps, Request(row.kind, row.changed));
+        std::vector<std::string> expected = common;
+        expected.insert(expected.end(), row.tail.begin(), row.tail.end());
+        EXPECT_EQ(steps.log, expected) << row.tag;
+        EXPECT_TRUE(outcome.m_WorkersStopped) << row.tag;
+    }
+}
+
+TEST(ExitSequence, install_and_restart_start_their_programs_from_argument_lists)
+{
+    ScriptSteps install;
+    RunExitSequence(install, Request(ExitKind::Install, true));
+    ASSERT_EQ(install.started.size(), 2u);
+    EXPECT_EQ(install.started[0], "/u/Tmp/ReelkeeperUpdater.exe");
+    EXPECT_EQ(install.started[1], "/D=/opt/reelkeeper/");
+
+    // A collection path with blanks and quotes stays one argument.
+    ScriptSteps restart;
+    ExitRequest r = Request(ExitKind::Restart, false);
+    r.m_CollectionPath = "/home/me/\"odd\" name.reel";
+    RunExitSequence(restart, r);
+    ASSERT_EQ(restart.started.size(), 2u);
+    EXPECT_EQ(restart.started[0], "/opt/reelkeeper/reelkeeper");
+    EXPECT_EQ(restart.started[1], "/home/me/\"odd\" name.reel");
+}
+
+TEST(ExitSequence, waits_are_bounded_and_storages_stay_while_a_thread_runs)
+{
+    // A picture thread that never ends is given five seconds, the other
+    // workers two more; then the exit goes on without freeing what they read.
+    ScriptSteps steps;
+    steps.pictureRunsFor = -1;
+    steps.workersRunFor = -1;
+    const ExitOutcome outcome = RunExitSequence(steps, Request(ExitKind::Normal, true));
+    EXPECT_FALSE(outcome.m_WorkersStopped);
+    EXPECT_EQ(std::count(steps.log.begin(), steps.log.end(), "wait picture"), kPictureThreadPolls);
+    EXPECT_EQ(std::count(steps.log.begin(), steps.log.end(), "wait workers"), kWorkerPolls);
+    EXPECT_EQ(std::count(steps.log.begin(), steps.log.end(), "save keeping storages"), 1);
+
+    ScriptSteps restart;
+    restart.workersRunFor = -1;
+    RunExitSequence(restart, Request(ExitKind::Restart, false));
+    EXPECT_EQ(std::count(restart.log.begin(), restart.log.end(), "wait workers"), kWorkerPolls);
+    EXPECT_EQ(std::count(restart.log.begin(), restart.log.end(), "release storages"), 0);
+
+    // Threads that end early end the waits early.
+    ScriptSteps quick;
+    quick.pictureRunsFor = 3;
+    RunExitSequence(quick, Request(ExitKind::Normal, false));
+    EXPECT_EQ(std::count(quick.log.begin(), quick.log.end(), "wait picture"), 3);
+}
+
+TEST(Backups, names_number_before_the_ending_for_any_file_name)
+{
+    struct Row {
+        const char* name;
+        int n;
+        const char* expected;
+    } rows[] = {
+        {"MyReelkeeping.reel", 1, "MyReelkeeping.reel"},
+        {"MyReelkeeping.reel", 2, "MyReelkeeping2.reel"},
+        {"MyReelkeeping.reel", 13, "MyReelkeeping13.reel"},
+        {"films.db", 2, "films2.db"},            // a shorter ending
+        {"abc", 2, "abc2"},                      // shorter than six, no ending
+        {"x.reel", 3, "x3.reel"},
+        {".reel", 2, ".reel2"},                  // only an ending: a hidden name
+        {"my.films.backup", 2, "my.films2.backup"},
+        {"no-extension-here", 4, "no-extension-here4"},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(BackupName(row.name, row.n), row.expected) << row.name << " " << row.n;
+}
+
+TEST(Backups, each_exit_adds_the_first_free_name_and_never_overwrites)
+{
+    testsupport::TempDir dir;
+    const std::string collection = dir.file("MyReelkeeping.reel");
+    const std::string backups = dir.file("Backups");
+    auto backup = [&](const std::string& content) {
+        testsupport::WriteFile(collection, content);
+        wxString error;
+        const wxString written = AddBackup(collection, backups, &error);
+        EXPECT_FALSE(written.empty()) << S(error);
+        return S(wxFileName(written).GetFullName());
+    };
+    EXPECT_EQ(backup("one"), "MyReelkeeping.reel");
+    EXPECT_EQ(backup("two"), "MyReelkeeping2.reel");
+    EXPECT_EQ(backup("three"), "MyReelkeeping3.reel");
+    EXPECT_EQ(testsupport::ReadFile(backups + "/MyReelkeeping.reel"), "one");
+    EXPECT_EQ(testsupport::ReadFile(backups + "/MyReelkeeping3.reel"), "three");
+
+    fs::remove(backups + "/MyReelkeeping.reel");
+    EXPECT_EQ(backup("four"), "MyReelkeeping.reel");
+    fs::remove(backups + "/MyReelkeeping2.reel");
+    EXPECT_EQ(backup("five"), "MyReelkeeping2.reel");
+    EXPECT_EQ(backup("six"), "MyReelkeeping4.reel");
+    EXPECT_EQ(testsupport::ReadFile(backups + "/MyReelkeeping3.reel"), "three");
+
+    // A collection from another folder, with a short name, goes to the same folder.
+    testsupport::TempDir other;
+    testsupport::WriteFile(other.file("abc"), "short");
+    EXPECT_EQ(S(wxFileName(AddBackup(other.file("abc"), backups)).GetFullName()), "abc");
+    EXPECT_EQ(S(wxFileName(AddBackup(other.file("abc"), backups)).GetFullName()), "abc2");
+}
+
+// The exit save on real files: the compacted copy replaces the collection
+// only after it reads back whole, and never over another writer's save.
+class ExitSaveTest : public CollectionTest {
+protected:
+    std::string ExitFile() { return dir.file("Tmp/ReelkeeperUpdater.exe"); }
+    bool ExitSave(wxString* reason)
+    {
+        return WriteCompactedCollection(ExitFile(), collection, CurrentChangeStamps, true, reason);
+    }
+};
+
+TEST_F(ExitSaveTest, compacted_copy_replaces_the_collection_and_reopens_the_same)
+{
+    MakeSavedCollection();
+    for (int m = 1; m < 50; ++m)
+        AddCollectionItemRow(m);
+    ASSERT_EQ(Save(), SaveResult::Saved);
+    const int records = CollectionMovieCount;
+    wxString reason;
+    ASSERT_TRUE(ExitSave(&reason)) << S(reason);
+    EXPECT_EQ(testsupport::ReadFile(collection), testsupport::ReadFile(ExitFile()));
+    EXPECT_LE(testsupport::ReadFile(collection).size(), testsupport::ReadFile(working).size());
+    ASSERT_EQ(Reopen(), CollectionOpenResult::Opened);
+    EXPECT_EQ(CollectionMovieCount, records);
+}
+
+TEST_F(ExitSaveTest, exit_copy_never_overwrites_another_writers_save)
+{
+    MakeSavedCollection();
+    AddCollectionItemRow(7);
+    // Another instance saved meanwhile; this one's save was a conflict.
+    {
+        c4_Storage s(collection.c_str(), 1);
+        c4_View info = s.GetAs(schema::CollectionViewDescription(0));
+        col::InfoValue(info[3]) = 424242;
+        ASSERT_TRUE(s.Commit());
+    }
+    const std::string theirs = testsupport::ReadFile(collection);
+    ASSERT_EQ(Save(), SaveResult::Conflict);
+    wxString reason;
+    EXPECT_FALSE(ExitSave(&reason));
+    EXPECT_NE(S(reason).find("another user"), std::string::npos) << S(reason);
+    EXPECT_EQ(testsupport::ReadFile(collection), theirs);
+}
+
+TEST_F(ExitSaveTest, exit_file_that_cannot_be_written_leaves_the_collection)
+{
+    MakeSavedCollection();
+    AddCollectionItemRow(8);
+    ASSERT_EQ(Save(), SaveResult::Saved);
+    const std::string before = testsupport::ReadFile(collection);
+    fs::create_directories(ExitFile()); // a folder where the file should go
+    wxString reason;
+    EXPECT_FALSE(ExitSave(&reason));
+    EXPECT_NE(S(reason).find("ReelkeeperUpdater.exe"), std::string::npos) << S(reason);
+    EXPECT_EQ(testsupport::ReadFile(collection), before);
+    EXPECT_TRUE(WorkingCopy.IsValid()) << "the working copy is kept open for what follows";
+}
+
+TEST_F(ExitSaveTest, a_failed_exit_is_told_at_the_next_start_and_its_working_copy_kept)
+{
+    MakeSavedCollection();
+    AddCollectionItemRow(9);
+    ASSERT_EQ(Save(), SaveResult::Saved);
+    const std::string session = testsupport::ReadFile(working);
+    // What the exit leaves when it cannot save.
+    testsupport::WriteFile(S(ExitFailureNotePath(working)), "the disk is full");
+    WorkingCopy = c4_Storage();
+    ASSERT_EQ(Open(), CollectionOpenResult::Opened);
+    ASSERT_EQ(log.boxes.size(), 1u);
+    EXPECT_NE(log.boxes[0].find("could not save"), std::string::npos) << log.boxes[0];
+    EXPECT_NE(log.boxes[0].find("the disk is full"), std::string::npos) << log.boxes[0];
+    EXPECT_NE(log.boxes[0].find(working + ".kept"), std::string::npos) << log.boxes[0];
+    EXPECT_EQ(testsupport::ReadFile(working + ".kept"), session);
+    EXPECT_FALSE(fs::exists(S(ExitFailureNotePath(working))));
+    // Said once.
+    log = SeamLog();
+    ASSERT_EQ(Reopen(), CollectionOpenResult::Opened);
+    EXPECT_TRUE(log.boxes.empty());
+}
+
+TEST_F(ExitSaveTest, program_steps_save_back_up_and_delete_the_working_copy)
+{
+    // The program's own steps on its paths, the way the main window runs them.
+    ProgramPaths::Init(dir.file("shared/"), dir.path() + "/");
+    CollectionPath = collection;
+    WorkingCopyPath = working;
+    MakeSavedCollection();
+    AddCollectionItemRow(11);
+    ASSERT_EQ(Save(), SaveResult::Saved);
+
+    class Steps : public CProgramExitSteps {
+    public:
+        void ClearMainFrame() override {}
+        void CloseVideoEditors() override {}
+        void WriteSettings() override {}
+        void StopQueueTimer() override {}
+        bool PictureThreadRunning() override { return false; }
+        int RunningWorkers() override { return 0; }
+    } steps;
+    const ExitOutcome outcome = RunExitSequence(steps, ProgramExitRequest(ExitKind::Normal));
+    wxLog::SetLogLevel(wxLOG_Max);
+    EXPECT_TRUE(outcome.m_Saved) << S(outcome.m_Failure);
+    EXPECT_TRUE(outcome.m_BackedUp);
+    EXPECT_FALSE(fs::exists(working));
+    EXPECT_EQ(testsupport::ReadFile(dir.file("Backups/MyReelkeeping.reel")), testsupport::ReadFile(collection));
+    EXPECT_EQ(testsupport::ReadFile(dir.file("Tmp/ReelkeeperUpdater.exe")), testsupport::ReadFile(collection));
+    CollectionPath.clear();
+    WorkingCopyPath.clear();
+}
+
+} // namespace
+} // namespace collectiontest
