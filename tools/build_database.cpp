@@ -3,7 +3,9 @@
 // benchmarks, as a synthetic database of a given size.
 //
 //   reelkeeper_build_db --sample data --out build/Databases [--price-day 2026-12-15]
-//   reelkeeper_build_db --scale [--movies N] [--persons N] [--credits N] --out DIR
+//   reelkeeper_build_db --scale [--movies N] [--persons N] [--credits N] [--seed data] --out DIR
+//
+// --seed makes the scale database's titles and names of the sample's words.
 //
 // The prices are dated the day of the build, or SOURCE_DATE_EPOCH's day when
 // that is set, or the day --price-day names.
@@ -21,7 +23,7 @@ namespace {
 int Usage()
 {
     std::fprintf(stderr, "usage: reelkeeper_build_db (--sample data-folder | --scale [--movies N] [--persons N] "
-                         "[--credits N]) --out folder [--price-day yyyy-mm-dd]\n");
+                         "[--credits N] [--seed data-folder]) --out folder [--price-day yyyy-mm-dd]\n");
     return 2;
 }
 
@@ -39,7 +41,7 @@ bool PositiveNumber(const char* text, int& out)
 
 int main(int argc, char** argv)
 {
-    std::string sample, out;
+    std::string sample, out, seedFolder;
     bool scale = false;
     int priceDay = 0;
     tools::ScaleCounts counts;
@@ -48,6 +50,8 @@ int main(int argc, char** argv)
         const bool hasValue = i + 1 < argc;
         if (a == "--sample" && hasValue) {
             sample = argv[++i];
+        } else if (a == "--seed" && hasValue) {
+            seedFolder = argv[++i];
         } else if (a == "--out" && hasValue) {
             out = argv[++i];
         } else if (a == "--price-day" && hasValue) {
@@ -68,14 +72,19 @@ int main(int argc, char** argv)
             return Usage();
         }
     }
-    if (out.empty() || scale == !sample.empty())
+    if (out.empty() || scale == !sample.empty() || (!scale && !seedFolder.empty()))
         return Usage();
 
     const auto start = std::chrono::steady_clock::now();
     tools::Database db;
     std::string error;
     if (scale) {
-        tools::MakeScaleDatabase(counts, db);
+        tools::Database seed;
+        if (!seedFolder.empty() && !tools::LoadSampleDatabase(seedFolder, seed, &error)) {
+            std::fprintf(stderr, "reelkeeper_build_db: %s\n", error.c_str());
+            return 1;
+        }
+        tools::MakeScaleDatabase(counts, db, seedFolder.empty() ? nullptr : &seed);
     } else if (!tools::LoadSampleDatabase(sample, db, &error)) {
         std::fprintf(stderr, "reelkeeper_build_db: %s\n", error.c_str());
         return 1;

@@ -22,7 +22,9 @@ What it does:
     accents: "Michał" becomes "Michal"); what still cannot be spelled so (Arabic
     or Japanese script) is left out;
   - joins the lists by the title lower-cased, "&" read as "and", accents and
-    punctuation dropped, and the year (the same year first, then one off);
+    punctuation dropped, and the year (the same year first, then one off); a
+    film of the vega list that matches none so is joined to the one film of
+    the same year whose title is its own with a subtitle or without it;
   - keeps every film and series once: two films of the same title and year are
     two films only when the first list names two different articles;
   - a person is a name: the same name in two lists is one person.
@@ -251,9 +253,21 @@ class Index:
 
     def __init__(self):
         self.by_key = {}
+        self.by_main = {}
 
     def add(self, t):
         self.by_key.setdefault(title_key(t.title), []).append(t)
+        if ":" in t.title:
+            self.by_main.setdefault(title_key(t.title.split(":")[0]), []).append(t)
+
+    def find_by_main_title(self, title, year, taken):
+        """The title of the same year that is this one with a subtitle, or
+        this one without its subtitle ("Leon" and "Leon: The Professional")."""
+        candidates = list(self.by_main.get(title_key(title), []))
+        if ":" in title:
+            candidates += self.by_key.get(title_key(title.split(":")[0]), [])
+        found = [t for t in candidates if t.kind == "M" and t.year == year and id(t) not in taken]
+        return found[0] if len(found) == 1 else None
 
     def find(self, title, year, kind="M", taken=None):
         candidates = [t for t in self.by_key.get(title_key(title), []) if t.kind == kind
@@ -333,7 +347,7 @@ def main(shared, out_dir):
         year = to_int(v["year"])
         if not name:
             continue
-        t = index.find(name, year, taken=matched)
+        t = index.find(name, year, taken=matched) or index.find_by_main_title(name, year, matched)
         if t is None:
             t = Title("M", name, year)
             titles.append(t)

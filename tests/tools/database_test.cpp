@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -52,7 +53,7 @@ TEST_F(SampleDatabase, the_sample_holds_the_real_films)
     // Accents mended by the extraction arrive as ISO 8859-1.
     bool leon = false;
     for (int m = 1; m < DatabaseMovieCount; ++m)
-        leon = leon || std::string(col::Title(MovieTable[m])) == "L\xE9on";
+        leon = leon || std::string(col::Title(MovieTable[m])) == "L\xE9on: The Professional";
     EXPECT_TRUE(leon);
     for (int i = 0; i < schema::kDatabaseViewCount; ++i)
         DatabaseView(i) = c4_View();
@@ -294,6 +295,50 @@ TEST(ScaleDatabase, a_small_scale_database_passes_and_is_reproducible)
     EXPECT_EQ(v[2].GetSize(), 3001);
     EXPECT_EQ(v[1].GetSize(), 12001);
     EXPECT_EQ(v[6].GetSize(), 48001);
+    storage_rules::Uninstall();
+}
+
+TEST(ScaleDatabase, a_seeded_scale_database_is_made_of_the_samples_words)
+{
+    storage_rules::Install();
+    tools::Database seed;
+    std::string error;
+    ASSERT_TRUE(tools::LoadSampleDatabase(sampletest::SampleData(), seed, &error)) << error;
+    std::set<std::string> titleWords, nameWords;
+    for (const tools::MovieData& m : seed.movies) {
+        for (const std::string& w : tools::SplitWords(latin1::DisplayTitle(m.title)))
+            titleWords.insert(w);
+    }
+    for (const tools::PersonData& p : seed.persons) {
+        for (const std::string& w : tools::SplitWords(p.name))
+            nameWords.insert(w);
+    }
+    tools::ScaleCounts counts;
+    counts.movies = 2000;
+    counts.persons = 8000;
+    counts.credits = 32000;
+    tools::Database db;
+    tools::MakeScaleDatabase(counts, db, &seed);
+    ASSERT_EQ(db.movies.size(), 2000u);
+    ASSERT_EQ(db.persons.size(), 8000u);
+    ASSERT_EQ(db.credits.size(), 32000u);
+    int real = 0, all = 0;
+    for (const tools::MovieData& m : db.movies) {
+        for (const std::string& w : tools::SplitWords(latin1::DisplayTitle(m.title))) {
+            ++all;
+            real += titleWords.count(w) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(real, all * 8 / 10) << real << " of " << all;
+    for (const tools::PersonData& p : db.persons) {
+        for (const std::string& w : tools::SplitWords(p.name))
+            EXPECT_TRUE(nameWords.count(w)) << p.name;
+    }
+    testsupport::TempDir dir;
+    ASSERT_TRUE(tools::WriteMovieDatabase(db, dir.file("s.dat"), &error)) << error;
+    ASSERT_TRUE(tools::WritePriceDatabase(db, dir.file("p.dat"), &error)) << error;
+    const tools::CheckReport report = tools::CheckDatabaseFiles(dir.file("s.dat"), dir.file("p.dat"));
+    EXPECT_TRUE(report.ok()) << Joined(report);
     storage_rules::Uninstall();
 }
 

@@ -235,6 +235,34 @@ EditionData MakeEdition(const Database& db, Random& r, int year, int runningTime
 // The year of a PriceDay (leap days are not counted, so the year is exact).
 int YearOfPriceDay(int day) { return 2007 + (day - 1) / 365; }
 
+// Puts the words that `wordsOf` picks from the texts into `words`, the most
+// frequent first (ties in the order first seen), as far as there are words
+// of letters enough; the rest of `words` stays.
+template <class Pick>
+void ReplaceByFrequentWords(const std::vector<std::vector<std::string>>& texts, Pick wordsOf,
+                            std::vector<std::string>& words)
+{
+    std::map<std::string, std::pair<int, int>> seen; // word: (count, first seen)
+    for (const std::vector<std::string>& text : texts) {
+        for (const std::string& w : wordsOf(text)) {
+            if (w.size() < 2 || !std::all_of(w.begin(), w.end(), [](char c) {
+                    const unsigned char u = static_cast<unsigned char>(c);
+                    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u >= 0xC0;
+                }))
+                continue;
+            auto it = seen.emplace(w, std::make_pair(0, static_cast<int>(seen.size()))).first;
+            ++it->second.first;
+        }
+    }
+    std::vector<std::pair<std::string, std::pair<int, int>>> ranked(seen.begin(), seen.end());
+    std::sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) {
+        return a.second.first != b.second.first ? a.second.first > b.second.first
+                                                : a.second.second < b.second.second;
+    });
+    for (size_t i = 0; i < ranked.size() && i < words.size(); ++i)
+        words[i] = ranked[i].first;
+}
+
 } // namespace
 
 int BuildPriceDay()
@@ -470,7 +498,7 @@ bool LoadSampleDatabase(const std::string& dataFolder, Database& db, std::string
     return true;
 }
 
-void MakeScaleDatabase(const ScaleCounts& counts, Database& db)
+void MakeScaleDatabase(const ScaleCounts& counts, Database& db, const Database* seed)
 {
     AddStandardVocabularies(db);
     for (const char* t : kCountries)
@@ -495,6 +523,22 @@ void MakeScaleDatabase(const ScaleCounts& counts, Database& db)
         w = word(r, 2 + r.Below(2));
     for (auto& w : lastNames)
         w = word(r, 2 + r.Below(3));
+    if (seed) {
+        // The real words and name parts, the most frequent first, in place of
+        // made-up ones as far as there are enough.
+        std::vector<std::vector<std::string>> titles, names;
+        for (const MovieData& m : seed->movies)
+            titles.push_back(Split(latin1::DisplayTitle(m.title), ' '));
+        for (const PersonData& p : seed->persons)
+            names.push_back(Split(p.name, ' '));
+        ReplaceByFrequentWords(titles, [](const std::vector<std::string>& w) { return w; }, titleWords);
+        ReplaceByFrequentWords(names, [](const std::vector<std::string>& w) {
+            return w.size() >= 2 ? std::vector<std::string>{w.front()} : std::vector<std::string>();
+        }, firstNames);
+        ReplaceByFrequentWords(names, [](const std::vector<std::string>& w) {
+            return w.size() >= 2 ? std::vector<std::string>{w.back()} : std::vector<std::string>();
+        }, lastNames);
+    }
     auto capital = [](std::string w) {
         if (!w.empty() && w[0] >= 'a' && w[0] <= 'z')
             w[0] = static_cast<char>(w[0] - 32);

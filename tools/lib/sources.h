@@ -18,12 +18,14 @@ namespace tools {
 bool LoadSampleDatabase(const std::string& dataFolder, Database& db, std::string* error);
 
 // A synthetic database of the given size, the same for the same counts.
+// With a seed (the loaded sample) its titles and names are made of the
+// sample's real words and name parts, the frequent ones most often.
 struct ScaleCounts {
     int movies = 500000;
     int persons = 2000000;
     int credits = 8000000;
 };
-void MakeScaleDatabase(const ScaleCounts& counts, Database& db);
+void MakeScaleDatabase(const ScaleCounts& counts, Database& db, const Database* seed = nullptr);
 
 // The vocabularies, professions and price date every database starts with.
 void AddStandardVocabularies(Database& db);
