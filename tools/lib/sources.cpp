@@ -369,6 +369,9 @@ bool LoadSampleDatabase(const std::string& dataFolder, Database& db, std::string
     const int uncredited = db.professionDetails[Actor].Find("uncredited");
     const int lastYear = YearOfPriceDay(db.priceDay);
     std::map<int, std::vector<int>> filmsOfDirector;
+    db.movies.reserve(lines.size());
+    db.videos.reserve(lines.size() * 2);
+    db.credits.reserve(lines.size() * 6);
 
     for (size_t n = 1; n < lines.size(); ++n) {
         const std::string where = titlesPath + " line " + std::to_string(n + 2) + ": ";
@@ -434,7 +437,6 @@ bool LoadSampleDatabase(const std::string& dataFolder, Database& db, std::string
                 stars.push_back(db.persons[person - 1].name);
         }
         m.description = Describe(m, seasons, genres, countries, directorNames, stars, f[15]);
-        db.movies.push_back(m);
 
         // Videos on sale: a film in one to three editions (older films less
         // often), a series by its seasons and, with two or more, complete.
@@ -453,7 +455,7 @@ bool LoadSampleDatabase(const std::string& dataFolder, Database& db, std::string
                 e.movie = row;
                 e.edition = 0;
                 e.shopCode = t; // a series' video names its seasons here
-                db.videos.push_back(e);
+                db.videos.push_back(std::move(e));
             }
         } else {
             const int editions = (m.year >= 1970 || r.Chance(50)) ? 1 + r.Below(3) : r.Below(2);
@@ -461,9 +463,10 @@ bool LoadSampleDatabase(const std::string& dataFolder, Database& db, std::string
                 EditionData e = MakeEdition(db, r, madeIn, m.runningTime, static_cast<int>(db.videos.size()) + 1,
                                             lastYear);
                 e.movie = row;
-                db.videos.push_back(e);
+                db.videos.push_back(std::move(e));
             }
         }
+        db.movies.push_back(std::move(m));
     }
     if (db.movies.empty())
         return fail(titlesPath + " holds no film");
