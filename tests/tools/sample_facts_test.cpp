@@ -6,6 +6,7 @@
 #include "app/textkeys.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -271,6 +272,51 @@ TEST_F(SampleDatabase, no_person_or_credit_is_invented)
         unrated += it->second.empty() ? 1 : 0;
     }
     EXPECT_GT(unrated, 1000);
+}
+
+// Cast strings of the lists that are no person: markers of voices and
+// uncredited parts mark the names beside them; award notes, qualifiers and
+// joining words are gone.
+TEST_F(SampleDatabase, cast_strings_that_are_no_person_are_cleaned)
+{
+    BoundDatabase db(Path());
+    c4_View details = col::Block(ProfessionDetailTable[2]);
+    auto detailOf = [&](int movie, const std::string& name) {
+        for (const Credit& c : CreditsOf(movie)) {
+            if (c.name == name && c.profession == 2)
+                return c.detail ? Text(col::Text, details[c.detail]) : std::string("none");
+        }
+        return std::string("not credited");
+    };
+    const int snowWhite = FindMovie("Snow White and the Seven Dwarfs", 1937);
+    ASSERT_NE(snowWhite, 0);
+    EXPECT_EQ(NamesOf(snowWhite, 2), (std::vector<std::string>{"Adriana Caselotti", "Billy Gilbert"}));
+    EXPECT_EQ(detailOf(snowWhite, "Adriana Caselotti"), "voice");
+    EXPECT_EQ(detailOf(snowWhite, "Billy Gilbert"), "voice");
+    const int hulda = FindMovie("Hulda of Holland", 1913);
+    ASSERT_NE(hulda, 0);
+    EXPECT_EQ(detailOf(hulda, "Harold Lloyd"), "uncredited");
+    EXPECT_EQ(detailOf(hulda, "Laura Sawyer"), "none");
+    const int dodsworth = FindMovie("Dodsworth", 1936);
+    ASSERT_NE(dodsworth, 0);
+    const std::vector<std::string> cast = NamesOf(dodsworth, 2);
+    EXPECT_EQ(cast.at(0), "Walter Huston");
+    EXPECT_EQ(cast.at(1), "Ruth Chatterton");
+    const int cinderella = FindMovie("Kentucky Cinderella, (A)", 1917);
+    ASSERT_NE(cinderella, 0);
+    EXPECT_EQ(NamesOf(cinderella, 2), (std::vector<std::string>{"Ruth Clifford", "Harry Carter"}));
+    // No name of the database is such a string.
+    for (int p = 1; p < PersonTable.GetSize(); ++p) {
+        const std::string name = Text(col::Text, PersonTable[p]);
+        std::string lower = name;
+        for (char& ch : lower)
+            ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        for (const char* marker : {"voices of", "(actor)", "(actress)", "(narrator)", "nominee", "best actor",
+                                   "best supporting", "academy award", "cast:"})
+            EXPECT_EQ(lower.find(marker), std::string::npos) << name;
+        EXPECT_FALSE(name == "and" || name == "with" || name[0] == '(') << name;
+        EXPECT_FALSE(std::islower(static_cast<unsigned char>(name[0]))) << name;
+    }
 }
 
 TEST_F(SampleDatabase, the_prices_are_dated_the_build_day_so_recent_changes_show)
