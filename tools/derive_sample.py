@@ -27,7 +27,10 @@ What it does:
     the same year whose title is its own with a subtitle or without it;
   - keeps every film and series once: two films of the same title and year are
     two films only when the first list names two different articles;
-  - a person is a name: the same name in two lists is one person.
+  - a person is a name: the same name in two lists is one person ("Jr" and
+    "Jr." are one); a director that Wikipedia's list read from a sentence
+    loses the first word of the next sentence ("Frank Oz. It"), and the
+    film's own title there is no director.
 
 The output is UTF-8, sorted so that it diffs well: persons.txt holds one name
 a line (a person's number is its line, counted from 1 after the comment
@@ -146,6 +149,8 @@ def clean_person(raw):
     if not name:
         return None
     name = QUALIFIER.sub("", name).strip()
+    # "Jr" and "Jr." name one person.
+    name = re.sub(r"\b(Jr|Sr)$", r"\1.", name)
     return name if looks_like_name(name) else None
 
 
@@ -190,6 +195,24 @@ def clean_cast(entries):
             seen.add(n)
             unique.append((n, d))
     return unique
+
+
+SENTENCE_STARTS = {"It", "The", "A", "An", "In", "This", "He", "She", "They", "His", "Her", "Its"}
+
+
+def clean_wiki_director(raw, title):
+    """A director read from a sentence loses the first word of the next one
+    ("Frank Oz. It"); the film's own title is no director."""
+    words = raw.split()
+    if len(words) >= 3 and words[-1] in SENTENCE_STARTS:
+        words = words[:-1]
+        last = words[-1]
+        if last.endswith(".") and len(last) > 2 and last not in ("Jr.", "Sr."):
+            words[-1] = last[:-1]
+    name = " ".join(words)
+    if name.startswith("The ") or title_key(name) == title_key(title):
+        return None
+    return name
 
 
 def clean_people(entries):
@@ -334,7 +357,8 @@ def main(shared, out_dir):
         t.has_wiki = True
         t.add_countries(["usa"])
         t.add_cast(clean_cast(w["cast"]))
-        t.wiki_directors = getattr(t, "wiki_directors", []) + clean_people(w["directors"])
+        t.wiki_directors = getattr(t, "wiki_directors", []) + clean_people(
+            d for d in (clean_wiki_director(d, name) for d in w["directors"]) if d)
         for g in w["genres"]:
             if g == "Silent":
                 t.silent = True
