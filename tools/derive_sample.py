@@ -338,6 +338,7 @@ def num(n):
 def main(shared, out_dir):
     titles = []
     index = Index()
+    joined = {"vega": 0, "netflix": 0}
 
     # Wikipedia's American films: the base, with casts in billing order.
     for w in read_jsonl(f"{shared}/wikipedia-movies.jsonl"):
@@ -372,6 +373,7 @@ def main(shared, out_dir):
         if not name:
             continue
         t = index.find(name, year, taken=matched) or index.find_by_main_title(name, year, matched)
+        joined["vega"] += t is not None
         if t is None:
             t = Title("M", name, year)
             titles.append(t)
@@ -395,6 +397,7 @@ def main(shared, out_dir):
             continue
         kind = "S" if n["type"] == "TV Show" else "M"
         t = index.find(name, year, kind, taken=matched)
+        joined["netflix"] += t is not None
         if t is None:
             t = Title(kind, name, year)
             titles.append(t)
@@ -447,7 +450,8 @@ def main(shared, out_dir):
             f.write("\t".join(row) + "\n")
     films = sum(1 for t in titles if t.kind == "M")
     print(f"{films} films, {len(titles) - films} series, {len(persons)} persons, "
-          f"{sum(len(t.cast) + len(t.directors) for t in titles)} credits")
+          f"{sum(len(t.cast) + len(t.directors) for t in titles)} credits; joined: {joined['vega']} films of "
+          f"the vega list, {joined['netflix']} films of the Netflix list to films before them")
 
 
 if __name__ == "__main__":
