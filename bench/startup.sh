@@ -8,7 +8,8 @@
 # Each database gets a portable installation of its own in a scratch folder
 # (the program hard-linked, "Portable.txt" with the update check off, the
 # database in Databases/), so that nothing of a user's setup is touched. The
-# scale database is built once and kept in <build>/bench-scale. Without a
+# scale database (its titles and names made of the sample's words) is built
+# once and kept in <build>/bench-scale. Without a
 # display the script starts its own Xvfb.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -102,6 +103,6 @@ SCALE=$BUILD/bench-scale
 if [ ! -f "$SCALE/english.movies.dat" ]; then
   echo "Building the scale database (500,000 movies) in $SCALE ..." >&2
   mkdir -p "$SCALE"
-  "$BUILD/tools/reelkeeper_build_db" --scale --out "$SCALE" >&2
+  "$BUILD/tools/reelkeeper_build_db" --scale --seed data --out "$SCALE" >&2
 fi
 report "scale database (500,000)" "$(install_copy scale "$SCALE")"

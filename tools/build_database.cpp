@@ -1,9 +1,14 @@
 // The movie-database builder: writes "english.movies.dat" and
-// "english.movies.prices.dat" into a folder, from the sample movie list or,
-// for benchmarks, as a synthetic database of a given size.
+// "english.movies.prices.dat" into a folder, from the sample data or, for
+// benchmarks, as a synthetic database of a given size.
 //
-//   reelkeeper_build_db --sample data/movies.tsv --out build/Databases
-//   reelkeeper_build_db --scale [--movies N] [--persons N] [--credits N] --out DIR
+//   reelkeeper_build_db --sample data --out build/Databases [--price-day 2026-12-15]
+//   reelkeeper_build_db --scale [--movies N] [--persons N] [--credits N] [--seed data] --out DIR
+//
+// --seed makes the scale database's titles and names of the sample's words.
+//
+// The prices are dated the day of the build, or SOURCE_DATE_EPOCH's day when
+// that is set, or the day --price-day names.
 #include "tools/lib/database_writer.h"
 #include "tools/lib/sources.h"
 
@@ -17,8 +22,8 @@ namespace {
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: reelkeeper_build_db (--sample movies.tsv | --scale [--movies N] [--persons N] "
-                         "[--credits N]) --out folder\n");
+    std::fprintf(stderr, "usage: reelkeeper_build_db (--sample data-folder | --scale [--movies N] [--persons N] "
+                         "[--credits N] [--seed data-folder]) --out folder [--price-day yyyy-mm-dd]\n");
     return 2;
 }
 
@@ -36,16 +41,22 @@ bool PositiveNumber(const char* text, int& out)
 
 int main(int argc, char** argv)
 {
-    std::string sample, out;
+    std::string sample, out, seedFolder;
     bool scale = false;
+    int priceDay = 0;
     tools::ScaleCounts counts;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool hasValue = i + 1 < argc;
         if (a == "--sample" && hasValue) {
             sample = argv[++i];
+        } else if (a == "--seed" && hasValue) {
+            seedFolder = argv[++i];
         } else if (a == "--out" && hasValue) {
             out = argv[++i];
+        } else if (a == "--price-day" && hasValue) {
+            if (!tools::ParsePriceDay(argv[++i], priceDay))
+                return Usage();
         } else if (a == "--scale") {
             scale = true;
         } else if (a == "--movies" && hasValue) {
@@ -61,18 +72,25 @@ int main(int argc, char** argv)
             return Usage();
         }
     }
-    if (out.empty() || scale == !sample.empty())
+    if (out.empty() || scale == !sample.empty() || (!scale && !seedFolder.empty()))
         return Usage();
 
     const auto start = std::chrono::steady_clock::now();
     tools::Database db;
     std::string error;
     if (scale) {
-        tools::MakeScaleDatabase(counts, db);
+        tools::Database seed;
+        if (!seedFolder.empty() && !tools::LoadSampleDatabase(seedFolder, seed, &error)) {
+            std::fprintf(stderr, "reelkeeper_build_db: %s\n", error.c_str());
+            return 1;
+        }
+        tools::MakeScaleDatabase(counts, db, seedFolder.empty() ? nullptr : &seed);
     } else if (!tools::LoadSampleDatabase(sample, db, &error)) {
         std::fprintf(stderr, "reelkeeper_build_db: %s\n", error.c_str());
         return 1;
     }
+    if (priceDay)
+        db.priceDay = priceDay;
     const std::string dbPath = out + "/english.movies.dat";
     const std::string pricesPath = out + "/english.movies.prices.dat";
     if (!tools::WriteMovieDatabase(db, dbPath, &error) || !tools::WritePriceDatabase(db, pricesPath, &error)) {

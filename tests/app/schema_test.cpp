@@ -123,8 +123,9 @@ TEST(Schema, the_collection_reuses_the_database_view_names)
         const std::string c = NameOf(schema::CollectionViewDescription(i - 1));
         EXPECT_TRUE(names.insert(Lower(c)).second) << "collection view " << i;
         auto it = same.find(i);
-        if (it != same.end())
+        if (it != same.end()) {
             EXPECT_EQ(c, NameOf(schema::DatabaseViewDescription(it->second - 1))) << "collection view " << i;
+        }
     }
 }
 

@@ -28,8 +28,9 @@ TEST(TextKeys, alphabet_index_by_group)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(AlphabetIndex(c.ch), c.bucket) << c.tag;
-        if (c.ch <= 0xFF)
+        if (c.ch <= 0xFF) {
             EXPECT_EQ(latin1::AlphabetIndex(static_cast<char>(c.ch)), c.bucket) << c.tag;
+        }
     }
     EXPECT_EQ(WordBucket(W("\xE9" "cole")), 14);
     EXPECT_EQ(WordBucket(wxString()), -1);

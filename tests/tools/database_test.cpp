@@ -1,64 +1,21 @@
 // Tests of the movie-database builder and checker: the sample database
 // passes every check and reads the way the program's searches read it; each
 // kind of damage is reported; builds are reproducible.
-#include "tools/lib/database_checker.h"
-#include "tools/lib/database_writer.h"
-#include "tools/lib/sources.h"
+#include "tests/tools/sample_fixture.h"
 
-#include "app/schema.h"
-#include "app/storage_rules.h"
 #include "app/textkeys.h"
-
-#include "tests/support/test_support.h"
-
-#include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 namespace {
 
-std::string SampleList() { return testsupport::DataPath("../../data/movies.tsv"); }
-
-std::string Joined(const tools::CheckReport& r)
-{
-    std::string out;
-    for (const std::string& p : r.problems)
-        out += p + "\n";
-    return out;
-}
-
-// One sample database for the whole program, built on first use.
-class SampleDatabase : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        storage_rules::Install();
-        ms_Dir = std::make_unique<testsupport::TempDir>();
-        ms_Db = std::make_unique<tools::Database>();
-        std::string error;
-        ASSERT_TRUE(tools::LoadSampleDatabase(SampleList(), *ms_Db, &error)) << error;
-        ASSERT_TRUE(tools::WriteMovieDatabase(*ms_Db, Path(), &error)) << error;
-        ASSERT_TRUE(tools::WritePriceDatabase(*ms_Db, PricesPath(), &error)) << error;
-    }
-    static void TearDownTestSuite()
-    {
-        ms_Db.reset();
-        ms_Dir.reset();
-        storage_rules::Uninstall();
-    }
-    void SetUp() override { storage_rules::Install(); }
-
-    static std::string Path() { return ms_Dir->file("english.movies.dat"); }
-    static std::string PricesPath() { return ms_Dir->file("english.movies.prices.dat"); }
-
-    static std::unique_ptr<testsupport::TempDir> ms_Dir;
-    static std::unique_ptr<tools::Database> ms_Db;
-};
-std::unique_ptr<testsupport::TempDir> SampleDatabase::ms_Dir;
-std::unique_ptr<tools::Database> SampleDatabase::ms_Db;
+using sampletest::BoundDatabase;
+using sampletest::Joined;
+using sampletest::SampleDatabase;
 
 TEST_F(SampleDatabase, the_sample_passes_every_check)
 {
@@ -71,8 +28,9 @@ TEST_F(SampleDatabase, the_sample_holds_the_real_films)
     c4_Storage s(Path().c_str(), 0);
     ASSERT_TRUE(s.IsValid()) << s.ErrorText();
     BindMovieDatabase(s);
-    EXPECT_EQ(DatabaseMovieCount, 3201);
-    EXPECT_GT(DatabasePersonCount, 1000);
+    EXPECT_EQ(DatabaseMovieCount, static_cast<int>(ms_Db->movies.size()) + 1);
+    EXPECT_GT(DatabaseMovieCount, 40000);
+    EXPECT_GT(DatabasePersonCount, 50000);
     int matrix = 0, highest = 0;
     for (int m = 1; m < DatabaseMovieCount; ++m) {
         highest = std::max(highest, static_cast<int>(col::Votes(MovieTable[m])));
@@ -89,13 +47,13 @@ TEST_F(SampleDatabase, the_sample_holds_the_real_films)
     for (int r = col::FirstCredit(MovieTable[matrix]); InRange(r, CreditTable.GetSize());
          r = col::NextCreditOfMovie(CreditChains[r])) {
         if (col::Profession(CreditTable[r]) == 1)
-            directed = std::string(col::Text(PersonTable[col::PersonRef(CreditTable[r])])) == "Andy Wachowski";
+            directed = directed || std::string(col::Text(PersonTable[col::PersonRef(CreditTable[r])])) == "Andy Wachowski";
     }
     EXPECT_TRUE(directed);
     // Accents mended by the extraction arrive as ISO 8859-1.
     bool leon = false;
     for (int m = 1; m < DatabaseMovieCount; ++m)
-        leon = leon || std::string(col::Title(MovieTable[m])) == "L\xE9on";
+        leon = leon || std::string(col::Title(MovieTable[m])) == "L\xE9on: The Professional";
     EXPECT_TRUE(leon);
     for (int i = 0; i < schema::kDatabaseViewCount; ++i)
         DatabaseView(i) = c4_View();
@@ -125,7 +83,8 @@ TEST_F(SampleDatabase, the_title_search_finds_the_matrix_films)
             titles.push_back(latin1::DisplayTitle(std::string(col::Title(MovieTable[m]))));
         last = m;
     }
-    EXPECT_EQ(titles, (std::vector<std::string>{"The Matrix", "The Matrix Reloaded", "The Matrix Revolutions"}));
+    EXPECT_EQ(titles, (std::vector<std::string>{"The Matrix", "The Matrix Reloaded", "The Matrix Resurrections",
+                                                "The Matrix Revolutions"}));
     std::vector<std::string> followers;
     int lastId = -1;
     for (int r = col::FollowersHead(words[word]); r != 0; r = col::FollowerNext(rows[r])) {
@@ -136,7 +95,7 @@ TEST_F(SampleDatabase, the_title_search_finds_the_matrix_films)
         }
         lastId = id;
     }
-    EXPECT_EQ(followers, (std::vector<std::string>{"reloaded", "revolutions"}));
+    EXPECT_EQ(followers, (std::vector<std::string>{"reloaded", "resurrections", "revolutions"}));
     for (int i = 0; i < schema::kDatabaseViewCount; ++i)
         DatabaseView(i) = c4_View();
 }
@@ -171,7 +130,7 @@ TEST_F(SampleDatabase, builds_are_reproducible)
     testsupport::TempDir dir;
     tools::Database again;
     std::string error;
-    ASSERT_TRUE(tools::LoadSampleDatabase(SampleList(), again, &error));
+    ASSERT_TRUE(tools::LoadSampleDatabase(sampletest::SampleData(), again, &error));
     ASSERT_TRUE(tools::WriteMovieDatabase(again, dir.file("a.dat"), &error));
     ASSERT_TRUE(tools::WritePriceDatabase(again, dir.file("p.dat"), &error));
     EXPECT_TRUE(testsupport::ReadFile(dir.file("a.dat")) == testsupport::ReadFile(Path()));
@@ -222,11 +181,9 @@ TEST_F(SampleDatabase, every_kind_of_damage_is_reported)
                      break;
                  }
          }, "names no word"},
-        {"word chain out of order", [](c4_View* v) {
-             c4_View words = col::Block(v[8][AlphabetIndex('s')]);
-             const std::string a = static_cast<const char*>(col::WordText(words[1]));
-             col::WordText(words[1]) = std::string(col::WordText(words[2])).c_str();
-             col::WordText(words[2]) = a.c_str();
+        {"word chain out of order", [&](c4_View* v) {
+             // The first two words of a bucket change places in its chain.
+             swapFirstTwo(col::Block(v[26][AlphabetIndex('s')]), col::Next);
          }, "chained before"},
         {"vocabulary out of order", [](c4_View* v) {
              const std::string a = static_cast<const char*>(col::Text(v[15][1]));
@@ -248,6 +205,29 @@ TEST_F(SampleDatabase, every_kind_of_damage_is_reported)
              block.RemoveAt(0);
          }, "persons of profession 2"},
         {"chain view too short", [](c4_View* v) { v[31].SetSize(v[31].GetSize() - 1); }, "CreditChains has"},
+        // A hex escape that swallowed the letters after it left a C0 byte.
+        {"control character in a name", [](c4_View* v) { col::Text(v[1][5]) = "Ib\xE1\x0E" "z"; },
+         "PersonTable Text of row 5 holds a control character"},
+        {"C1 control in a title", [](c4_View* v) { col::Title(v[2][7]) = "Sj\x9B" "rg"; },
+         "MovieTable Title of row 7 holds a control character"},
+        {"movie without a title", [](c4_View* v) { col::Title(v[2][9]) = ""; }, "movie 9 has no title"},
+        {"MPAA code out of range", [](c4_View* v) { col::Mpaa(v[2][2]) = 9; }, "Mpaa of movie 2"},
+        {"person credited twice in one role", [](c4_View* v) {
+             // Two actors of one movie become the same person.
+             for (int m = 1; m < v[2].GetSize(); ++m) {
+                 int first = 0;
+                 for (int r = col::FirstCredit(v[2][m]); r != 0; r = col::NextCreditOfMovie(v[31][r])) {
+                     if (col::Profession(v[6][r]) != 2)
+                         continue;
+                     if (first == 0) {
+                         first = r;
+                     } else {
+                         col::PersonRef(v[6][r]) = static_cast<int>(col::PersonRef(v[6][first]));
+                         return;
+                     }
+                 }
+             }
+         }, "credited twice as profession 2"},
     };
     for (const Case& c : cases) {
         c4_Storage s(Path().c_str(), 1);
@@ -280,7 +260,7 @@ TEST_F(SampleDatabase, prices_follow_the_videos)
     EXPECT_EQ(VideoPrices2.GetSize(), v[4].GetSize());
     EXPECT_EQ(PackPrices1.GetSize(), v[5].GetSize());
     EXPECT_GT(PriceChanges.GetSize(), 1000);
-    EXPECT_EQ(col::InfoValue(PriceInfoView[0]), tools::PriceDayOf(2026, 12, 1));
+    EXPECT_EQ(col::InfoValue(PriceInfoView[0]), ms_Db->priceDay);
     // A damaged offer is reported.
     c4_Storage writable(PricesPath().c_str(), 1);
     c4_View root = writable.GetAs(schema::PriceViewDescription(1));
@@ -315,6 +295,50 @@ TEST(ScaleDatabase, a_small_scale_database_passes_and_is_reproducible)
     EXPECT_EQ(v[2].GetSize(), 3001);
     EXPECT_EQ(v[1].GetSize(), 12001);
     EXPECT_EQ(v[6].GetSize(), 48001);
+    storage_rules::Uninstall();
+}
+
+TEST(ScaleDatabase, a_seeded_scale_database_is_made_of_the_samples_words)
+{
+    storage_rules::Install();
+    tools::Database seed;
+    std::string error;
+    ASSERT_TRUE(tools::LoadSampleDatabase(sampletest::SampleData(), seed, &error)) << error;
+    std::set<std::string> titleWords, nameWords;
+    for (const tools::MovieData& m : seed.movies) {
+        for (const std::string& w : tools::SplitWords(latin1::DisplayTitle(m.title)))
+            titleWords.insert(w);
+    }
+    for (const tools::PersonData& p : seed.persons) {
+        for (const std::string& w : tools::SplitWords(p.name))
+            nameWords.insert(w);
+    }
+    tools::ScaleCounts counts;
+    counts.movies = 2000;
+    counts.persons = 8000;
+    counts.credits = 32000;
+    tools::Database db;
+    tools::MakeScaleDatabase(counts, db, &seed);
+    ASSERT_EQ(db.movies.size(), 2000u);
+    ASSERT_EQ(db.persons.size(), 8000u);
+    ASSERT_EQ(db.credits.size(), 32000u);
+    int real = 0, all = 0;
+    for (const tools::MovieData& m : db.movies) {
+        for (const std::string& w : tools::SplitWords(latin1::DisplayTitle(m.title))) {
+            ++all;
+            real += titleWords.count(w) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(real, all * 8 / 10) << real << " of " << all;
+    for (const tools::PersonData& p : db.persons) {
+        for (const std::string& w : tools::SplitWords(p.name))
+            EXPECT_TRUE(nameWords.count(w)) << p.name;
+    }
+    testsupport::TempDir dir;
+    ASSERT_TRUE(tools::WriteMovieDatabase(db, dir.file("s.dat"), &error)) << error;
+    ASSERT_TRUE(tools::WritePriceDatabase(db, dir.file("p.dat"), &error)) << error;
+    const tools::CheckReport report = tools::CheckDatabaseFiles(dir.file("s.dat"), dir.file("p.dat"));
+    EXPECT_TRUE(report.ok()) << Joined(report);
     storage_rules::Uninstall();
 }
 

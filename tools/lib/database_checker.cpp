@@ -87,6 +87,24 @@ private:
 
 std::string Str(const c4_StringProp& p, const c4_RowRef& row) { return std::string(static_cast<const char*>(p(row))); }
 
+// A control character of ISO 8859-1 (C0, DEL or C1) breaks a line of a grid
+// or a page; prose may hold line feeds.
+bool HasControlCharacter(const std::string& text, bool lineFeedAllowed)
+{
+    for (unsigned char c : text) {
+        if ((c < 0x20 && !(lineFeedAllowed && c == '\n')) || (c >= 0x7F && c < 0xA0))
+            return true;
+    }
+    return false;
+}
+
+// Reports a text of a row that holds a control character.
+void CheckText(Checker& c, const char* what, int row, const std::string& text, bool lineFeedAllowed = false)
+{
+    if (HasControlCharacter(text, lineFeedAllowed))
+        c.Fail("%s of row %d holds a control character", what, row);
+}
+
 // The (media-type row, count) pairs of a CountPairs text.
 std::vector<std::pair<int, int>> Pairs(const std::string& text)
 {
@@ -116,6 +134,7 @@ void CheckVocabulary(Checker& c, const char* name, c4_View v)
         return true;
     });
     for (int r = 1; r < n; ++r) {
+        CheckText(c, name, r, Str(col::Text, v[r]));
         if (!seen[r] && !Str(col::Text, v[r]).empty())
             c.Fail("%s: row %d (%s) is not in the chain", name, r, Str(col::Text, v[r]).c_str());
     }
@@ -337,6 +356,34 @@ CheckReport CheckMovieDatabase(c4_Storage& storage)
             c.Ref("CreditTable ProfessionDetail", r, col::ProfessionDetail(row),
                   c4_View(col::Block(details[profession])).GetSize());
     }
+    // Texts: every movie has a title, every person a name, and no text holds
+    // a control character.
+    for (int p = 1; p < nPersons; ++p) {
+        const std::string name = Str(col::Text, persons[p]);
+        if (name.empty())
+            c.Fail("person %d has no name", p);
+        CheckText(c, "PersonTable Text", p, name);
+    }
+    for (int m = 1; m < nMovies; ++m) {
+        c4_RowRef row = movies[m];
+        const std::string title = Str(col::Title, row);
+        if (title.empty())
+            c.Fail("movie %d has no title", m);
+        CheckText(c, "MovieTable Title", m, title);
+        CheckText(c, "MovieTable SecondTitle", m, Str(col::SecondTitle, row));
+        CheckText(c, "MovieTable Description", m, Str(col::Description, row), true);
+        CheckText(c, "MovieTable Awards", m, Str(col::Awards, row), true);
+        const int mpaa = col::Mpaa(row);
+        if (mpaa < 0 || mpaa > 6)
+            c.Fail("Mpaa of movie %d is %d, outside 0..6", m, mpaa);
+    }
+    for (int p = 1; p < nPacks; ++p) {
+        CheckText(c, "ExistingPackTable Text", p, Str(col::Text, packs[p]));
+        CheckText(c, "ExistingPackTable Description", p, Str(col::Description, packs[p]), true);
+    }
+    for (int p = 1; p < nProfessions; ++p)
+        CheckText(c, "ProfessionTable Text", p, Str(col::Text, professions[p]));
+
     std::vector<char> creditOfMovie(nCredits, 0), creditOfPerson(nCredits, 0);
     int highestVotes = 0;
     std::vector<std::vector<std::pair<int, int>>> packCounts(nMovies);
@@ -395,12 +442,17 @@ CheckReport CheckMovieDatabase(c4_Storage& storage)
             if ((genres >> b & 1u) && !InRange(b + 1, v[15].GetSize()))
                 c.Fail("Genres of movie %d name genre row %d", m, b + 1);
         }
+        std::vector<std::pair<int, int>> roles; // (person, profession) of the movie's credits
         c.Walk("movie credits", m, col::FirstCredit(row), nCredits,
                [&](int r) { return static_cast<int>(col::NextCreditOfMovie(creditChains[r])); }, [&](int r) {
                    if (creditOfMovie[r]++) {
                        c.Fail("the credit chain of movie %d loops or joins another at credit %d", m, r);
                        return false;
                    }
+                   const std::pair<int, int> role(col::PersonRef(credits[r]), col::Profession(credits[r]));
+                   if (std::find(roles.begin(), roles.end(), role) != roles.end())
+                       c.Fail("person %d is credited twice as profession %d of movie %d", role.first, role.second, m);
+                   roles.push_back(role);
                    if (col::Ref(credits[r]) != m)
                        c.Fail("credit %d in the chain of movie %d names movie %d", r, m, static_cast<int>(col::Ref(credits[r])));
                    return true;

@@ -2,7 +2,9 @@
 // a price database) and reports each broken invariant the program relies
 // on: chains that do not end or leave their view, references out of range,
 // order chains out of order, media counts and word-index entries that do
-// not match their movies, titles and names.
+// not match their movies, titles and names, a movie without a title, a
+// person credited twice in one role of one movie, and control characters in
+// any stored text.
 #pragma once
 
 #include "storage/mk4.h"

@@ -788,14 +788,20 @@ void FillPriceDatabase(const Database& db, c4_Storage& storage)
         default: return 0;
         }
     };
+    // The offers are gathered first and then stored column by column: one
+    // set-size instead of a row added at a time.
+    struct Offer {
+        int cover, pack, movie, price, change, mediaType;
+    };
+    std::vector<Offer> offers;
+    offers.reserve(videoEditions.size() + packEditions.size() * 4);
     for (size_t i = 0; i < videoEditions.size(); ++i) {
         const EditionData& e = *videoEditions[i];
         const int price = best(e);
         if (price <= 0)
             continue;
         const int videoRow = SizeOf(i) + 1;
-        changes.Add(col::CoverId[videoRow] + col::PackRef[0] + col::RowId[e.movie] + col::PriceCents[price] +
-                    col::PriceChange[changeOf(videoRow)] + col::MediaType[e.mediaType]);
+        offers.push_back({videoRow, 0, e.movie, price, changeOf(videoRow), e.mediaType});
     }
     for (size_t i = 0; i < packEditions.size(); ++i) {
         const EditionData& e = *packEditions[i];
@@ -804,13 +810,20 @@ void FillPriceDatabase(const Database& db, c4_Storage& storage)
             continue;
         const int pack = editionPack[i];
         const PackData& p = db.packs[pack - 1];
-        for (size_t k = 0; k < p.movies.size(); ++k) {
-            changes.Add(col::CoverId[k == 0 ? pack : 0] + col::PackRef[pack] + col::RowId[p.movies[k]] +
-                        col::PriceCents[price] + col::PriceChange[changeOf(pack + SizeOf(i))] +
-                        col::MediaType[e.mediaType]);
-        }
+        for (size_t k = 0; k < p.movies.size(); ++k)
+            offers.push_back({k == 0 ? pack : 0, pack, p.movies[k], price, changeOf(pack + SizeOf(i)), e.mediaType});
     }
-
+    changes.SetSize(SizeOf(offers.size()));
+    for (size_t r = 0; r < offers.size(); ++r) {
+        c4_RowRef row = changes[SizeOf(r)];
+        const Offer& o = offers[r];
+        col::CoverId(row) = o.cover;
+        col::PackRef(row) = o.pack;
+        col::RowId(row) = o.movie;
+        col::PriceCents(row) = o.price;
+        col::PriceChange(row) = o.change;
+        col::MediaType(row) = o.mediaType;
+    }
 }
 
 } // namespace

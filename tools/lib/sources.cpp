@@ -1,7 +1,7 @@
-// The builder's two sources. The sample's films are real; their casts,
-// crews, birth dates, countries and the videos and packs on sale are made up
-// from fixed name lists and a seeded generator, so that every build of the
-// same list gives the same database.
+// The builder's two sources. The sample's films, series, casts, directors and
+// countries are real (data/, derived by tools/derive_sample.py); only the
+// videos and packs on sale and their prices are made up, by a seeded
+// generator, so that every build of the same data gives the same database.
 #include "tools/lib/sources.h"
 
 #include "tools/lib/database_writer.h"
@@ -9,9 +9,11 @@
 #include "app/textkeys.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <map>
-#include <sstream>
 
 namespace tools {
 
@@ -41,130 +43,141 @@ namespace {
 
 enum Profession { Director = 1, Actor, Writer, Producer, Composer, Cinematographer };
 
-const char* const kFirstNames[] = {
-    "James", "Mary", "John", "Patricia", "Robert", "Jennifer", "Michael", "Linda", "William", "Elizabeth",
-    "David", "Barbara", "Richard", "Susan", "Joseph", "Jessica", "Thomas", "Sarah", "Charles", "Karen",
-    "Daniel", "Nancy", "Matthew", "Lisa", "Anthony", "Margaret", "Mark", "Betty", "Paul", "Sandra",
-    "Steven", "Ashley", "Andrew", "Dorothy", "Kenneth", "Kimberly", "Joshua", "Emily", "Kevin", "Donna",
-    "Brian", "Michelle", "George", "Carol", "Edward", "Amanda", "Ronald", "Melissa", "Timothy", "Deborah",
-    "Jason", "Stephanie", "Jeffrey", "Rebecca", "Ryan", "Laura", "Jacob", "Helen", "Gary", "Sharon",
-    "Nicholas", "Cynthia", "Eric", "Kathleen", "Jonathan", "Amy", "Stephen", "Shirley", "Larry", "Angela",
-    "Fran\xE7ois", "Ir\xE8ne", "J\xFCrgen", "Se\xE1n", "Zo\xEB", "Bj\xF6rn", "In\xE9s", "Ren\xE9", "Ana\xEFs",
-    "\xC9milie"};
-const char* const kLastNames[] = {
-    "Smith", "Johnson", "Williams", "Brown", "Jones", "Garcia", "Miller", "Davis", "Rodriguez", "Martinez",
-    "Hernandez", "Lopez", "Gonzalez", "Wilson", "Anderson", "Thomas", "Taylor", "Moore", "Jackson", "Martin",
-    "Lee", "Perez", "Thompson", "White", "Harris", "Sanchez", "Clark", "Ramirez", "Lewis", "Robinson",
-    "Walker", "Young", "Allen", "King", "Wright", "Scott", "Torres", "Nguyen", "Hill", "Flores",
-    "Green", "Adams", "Nelson", "Baker", "Hall", "Rivera", "Campbell", "Mitchell", "Carter", "Roberts",
-    "Gomez", "Phillips", "Evans", "Turner", "Diaz", "Parker", "Cruz", "Edwards", "Collins", "Reyes",
-    "Stewart", "Morris", "Morales", "Murphy", "Cook", "Rogers", "Gutierrez", "Ortiz", "Morgan", "Cooper",
-    "Peterson", "Bailey", "Reed", "Kelly", "Howard", "Ramos", "Kim", "Cox", "Ward", "Richardson",
-    "M\xFCller", "Lef\xE8vre", "Gar\xE7on", "\xD8stergaard", "Ib\xE1\xF1ez", "Br\xE9mont", "Sj\xF6berg",
-    "Nu\xF1ez", "\xC5berg", "\xDEorsson"};
+// The genre vocabulary, in row order: bit b of a movie's genres is row b + 1.
+// Rows 3 and 4 are the two audiences that the movie page names together.
+const char* const kGenres[] = {"action",  "adventure", "children", "family",    "animation",       "comedy",
+                               "crime",   "documentary", "drama",  "fantasy",   "history",         "horror",
+                               "musical", "romance",   "science fiction", "thriller", "war",      "western"};
 
+// The countries of the scale database (the sample takes its own from its data).
 const char* const kCountries[] = {"usa", "uk", "france", "canada", "germany", "italy", "spain", "australia",
                                   "japan", "mexico", "ireland", "new zealand", "denmark", "sweden", "czech republic"};
 
 template <size_t N> const char* Pick(const char* const (&list)[N], Random& r) { return list[r.Below(N)]; }
 
-std::vector<std::string> SplitTabs(const std::string& line)
+std::vector<std::string> Split(const std::string& line, char separator)
 {
     std::vector<std::string> out;
     size_t start = 0;
     for (;;) {
-        const size_t tab = line.find('\t', start);
-        out.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
-        if (tab == std::string::npos)
+        const size_t at = line.find(separator, start);
+        out.push_back(line.substr(start, at == std::string::npos ? std::string::npos : at - start));
+        if (at == std::string::npos)
             break;
-        start = tab + 1;
+        start = at + 1;
     }
     return out;
 }
 
-int ToInt(const std::string& s)
+// The items of a ";" list; an empty text is an empty list.
+std::vector<std::string> Items(const std::string& text)
 {
-    int v = 0;
-    bool any = false;
-    for (char c : s) {
-        if (c < '0' || c > '9')
-            break;
-        v = v * 10 + (c - '0');
-        any = true;
-    }
-    return any ? v : 0;
+    return text.empty() ? std::vector<std::string>() : Split(text, ';');
 }
 
-std::string Lower(std::string s)
+// A decimal number of the data files: empty is 0; false on anything else.
+bool ReadNumber(const std::string& s, int& out)
 {
-    for (char& c : s) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c + 32);
+    out = 0;
+    if (s.size() > 9)
+        return false;
+    for (char c : s) {
+        if (c < '0' || c > '9')
+            return false;
+        out = out * 10 + (c - '0');
     }
-    return s;
+    return true;
 }
 
 int MpaaCode(const std::string& text)
 {
-    if (text == "G") return 1;
-    if (text == "PG") return 2;
-    if (text == "PG-13") return 3;
-    if (text == "NC-17") return 4;
-    if (text == "R") return 5;
+    // 0 is the schema's "no rating" (the filter's "unrated"); 6 is X.
+    static const char* const kCodes[] = {"", "G", "PG", "PG-13", "NC-17", "R", "X"};
+    for (int code = 1; code < 7; ++code) {
+        if (text == kCodes[code])
+            return code;
+    }
     return 0;
 }
 
-// A person of a generated pool, made on first use.
-class PersonPool {
-public:
-    PersonPool(Database& db, std::map<std::string, int>& byName, uint64_t seed, int size, int bornFrom, int bornTo)
-        : m_Db(db), m_ByName(byName), m_Random(seed), m_Size(size), m_BornFrom(bornFrom), m_BornTo(bornTo)
-    {
+// Reads the lines of a data file that are neither empty nor comments.
+bool ReadDataLines(const std::string& path, std::vector<std::string>& lines, std::string* error)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        if (error)
+            *error = "cannot read " + path;
+        return false;
     }
-    // Low indexes come up more often, as a few people work on many films.
-    int PickOne(Random& r)
-    {
-        const int index = r.Below(r.Below(m_Size) + 1);
-        auto it = m_Rows.find(index);
-        if (it != m_Rows.end())
-            return it->second;
-        const int row = Make();
-        m_Rows.emplace(index, row);
-        return row;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!line.empty() && line[0] != '#')
+            lines.push_back(line);
     }
+    return true;
+}
 
-private:
-    int Make()
-    {
-        for (;;) {
-            std::string name = std::string(Pick(kFirstNames, m_Random)) + " ";
-            if (m_Random.Chance(15))
-                name += std::string(1, static_cast<char>('A' + m_Random.Below(26))) + ". ";
-            name += Pick(kLastNames, m_Random);
-            if (m_ByName.count(name))
-                continue;
-            PersonData p;
-            p.name = name;
-            const int year = m_BornFrom + m_Random.Below(m_BornTo - m_BornFrom + 1);
-            p.birthDate = year * 10000 + (1 + m_Random.Below(12)) * 100 + 1 + m_Random.Below(28);
-            if (year < 1945 && m_Random.Chance(40)) {
-                const int death = std::min(2010, year + 55 + m_Random.Below(35));
-                p.deathDate = death * 10000 + (1 + m_Random.Below(12)) * 100 + 1 + m_Random.Below(28);
-            }
-            m_Db.persons.push_back(p);
-            const int row = static_cast<int>(m_Db.persons.size());
-            m_ByName.emplace(name, row);
-            return row;
-        }
+// "a", "a and b", "a, b and c".
+std::string JoinedList(const std::vector<std::string>& items)
+{
+    std::string out;
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (i > 0)
+            out += i + 1 == items.size() ? " and " : ", ";
+        out += items[i];
     }
+    return out;
+}
 
-    Database& m_Db;
-    std::map<std::string, int>& m_ByName;
-    Random m_Random;
-    int m_Size;
-    int m_BornFrom, m_BornTo;
-    std::map<int, int> m_Rows;
-};
+// A country of the vocabulary as prose: "usa" is "the United States".
+std::string CountryInProse(const std::string& country)
+{
+    if (country == "usa")
+        return "the United States";
+    if (country == "uk")
+        return "the United Kingdom";
+    std::string out = country;
+    for (size_t i = 0; i < out.size(); ++i) {
+        if ((i == 0 || out[i - 1] == ' ' || out[i - 1] == '-') && out[i] >= 'a' && out[i] <= 'z')
+            out[i] = static_cast<char>(out[i] - 32);
+    }
+    return out;
+}
+
+// The movie page's description, written from the facts of the data files.
+std::string Describe(const MovieData& m, int seasons, const std::vector<std::string>& genres,
+                     const std::vector<std::string>& countries, const std::vector<std::string>& directors,
+                     const std::vector<std::string>& stars, const std::string& distributor)
+{
+    const bool series = m.seriesId != 0;
+    std::string what = genres.empty() ? std::string() : JoinedList(genres) + " ";
+    what += series ? "series" : "film";
+    std::string text = (std::string("aeiou").find(what[0]) != std::string::npos ? "An " : "A ") + what;
+    if (series && seasons > 0)
+        text += seasons == 1 ? " of one season" : " of " + std::to_string(seasons) + " seasons";
+    if (!countries.empty()) {
+        std::vector<std::string> prose;
+        for (const std::string& c : countries)
+            prose.push_back(CountryInProse(c));
+        text += " from " + JoinedList(prose);
+    }
+    if (series && m.endYear)
+        text += (seasons == 1 ? ", shown in " : ", the latest shown in ") + std::to_string(m.endYear);
+    else if (!series && m.year)
+        text += ", " + std::to_string(m.year);
+    if (!directors.empty())
+        text += ", directed by " + JoinedList(directors);
+    text += ".";
+    if (!stars.empty())
+        text += " With " + JoinedList(stars) + ".";
+    if (!distributor.empty())
+        text += " Released by " + distributor + ".";
+    if (m.silentBw & 1)
+        text += " A silent film.";
+    return text;
+}
 
 std::vector<int> Rows(const Vocabulary& v, std::initializer_list<const char*> texts)
 {
@@ -175,12 +188,16 @@ std::vector<int> Rows(const Vocabulary& v, std::initializer_list<const char*> te
 }
 
 // An edition on sale of a movie made in `year`, with its two shop prices.
-EditionData MakeEdition(const Database& db, Random& r, int year, int runningTime, int serial)
+// Media types follow the years in which they were sold.
+EditionData MakeEdition(const Database& db, Random& r, int year, int runningTime, int serial, int lastYear)
 {
     EditionData e;
-    static const char* const kMedia[] = {"DVD R1", "DVD R1", "DVD R1", "DVD R2", "DVD R4", "Blu-ray", "Blu-ray",
-                                         "VHS NTSC", "DVD R0", "HD DVD"};
-    e.mediaType = db.mediaTypes.Find(Pick(kMedia, r));
+    const int released = std::min(lastYear, std::max(year, 1997) + r.Below(6));
+    static const char* const kEarly[] = {"DVD R1", "DVD R1", "DVD R1", "DVD R2", "DVD R4", "VHS NTSC", "DVD R0"};
+    static const char* const kMiddle[] = {"DVD R1", "DVD R1", "DVD R2", "DVD R4", "Blu-ray", "HD DVD"};
+    static const char* const kLate[] = {"DVD R1", "DVD R1", "DVD R2", "Blu-ray", "Blu-ray", "Blu-ray"};
+    e.mediaType = db.mediaTypes.Find(released < 2006 ? Pick(kEarly, r) : released < 2009 ? Pick(kMiddle, r)
+                                                                                         : Pick(kLate, r));
     if (r.Chance(40))
         e.edition = 1 + r.Below(static_cast<int>(db.editions.texts.size()) - 1);
     e.pictureFormat = 1 + r.Below(static_cast<int>(db.pictureFormats.texts.size()) - 1);
@@ -200,7 +217,6 @@ EditionData MakeEdition(const Database& db, Random& r, int year, int runningTime
     e.languages.erase(std::unique(e.languages.begin(), e.languages.end()), e.languages.end());
     std::sort(e.details.begin(), e.details.end());
     e.details.erase(std::unique(e.details.begin(), e.details.end()), e.details.end());
-    const int released = std::min(2011, std::max(year, 1997) + r.Below(6));
     e.releaseMonth = released * 13 + 1 + r.Below(12);
     e.runningTime = runningTime;
     e.barcodeHigh = 10000 + r.Below(890000);
@@ -215,7 +231,66 @@ EditionData MakeEdition(const Database& db, Random& r, int year, int runningTime
     return e;
 }
 
+// The year of a PriceDay (leap days are not counted, so the year is exact).
+int YearOfPriceDay(int day) { return 2007 + (day - 1) / 365; }
+
+// Puts the words that `wordsOf` picks from the texts into `words`, the most
+// frequent first (ties in the order first seen), as far as there are words
+// of letters enough; the rest of `words` stays.
+template <class Pick>
+void ReplaceByFrequentWords(const std::vector<std::vector<std::string>>& texts, Pick wordsOf,
+                            std::vector<std::string>& words)
+{
+    std::map<std::string, std::pair<int, int>> seen; // word: (count, first seen)
+    for (const std::vector<std::string>& text : texts) {
+        for (const std::string& w : wordsOf(text)) {
+            if (w.size() < 2 || !std::all_of(w.begin(), w.end(), [](char c) {
+                    const unsigned char u = static_cast<unsigned char>(c);
+                    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u >= 0xC0;
+                }))
+                continue;
+            auto it = seen.emplace(w, std::make_pair(0, static_cast<int>(seen.size()))).first;
+            ++it->second.first;
+        }
+    }
+    std::vector<std::pair<std::string, std::pair<int, int>>> ranked(seen.begin(), seen.end());
+    std::sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) {
+        return a.second.first != b.second.first ? a.second.first > b.second.first
+                                                : a.second.second < b.second.second;
+    });
+    for (size_t i = 0; i < ranked.size() && i < words.size(); ++i)
+        words[i] = ranked[i].first;
+}
+
 } // namespace
+
+int BuildPriceDay()
+{
+    std::time_t now = std::time(nullptr);
+    std::tm date{};
+    // Reproducible builds name their day in SOURCE_DATE_EPOCH (seconds, UTC).
+    const char* epoch = std::getenv("SOURCE_DATE_EPOCH");
+    char* end = nullptr;
+    const long long seconds = epoch ? std::strtoll(epoch, &end, 10) : 0;
+    if (epoch && *epoch && end && !*end && seconds >= 0) {
+        now = static_cast<std::time_t>(seconds);
+        gmtime_r(&now, &date);
+    } else {
+        localtime_r(&now, &date);
+    }
+    return PriceDayOf(date.tm_year + 1900, date.tm_mon + 1, date.tm_mday);
+}
+
+bool ParsePriceDay(const std::string& text, int& day)
+{
+    int y = 0, m = 0, d = 0;
+    char tail = 0;
+    if (std::sscanf(text.c_str(), "%4d-%2d-%2d%c", &y, &m, &d, &tail) != 3 || y < 2007 || y > 2099 || m < 1 ||
+        m > 12 || d < 1 || d > 31)
+        return false;
+    day = PriceDayOf(y, m, d);
+    return true;
+}
 
 void AddStandardVocabularies(Database& db)
 {
@@ -234,11 +309,8 @@ void AddStandardVocabularies(Database& db)
     for (const char* t : {"director of photography"})
         db.professionDetails[Cinematographer].Add(t);
 
-    for (const char* t : {"action", "adventure", "comedy", "documentary", "drama", "family", "fantasy", "history",
-                          "horror", "musical", "romance", "science fiction", "thriller", "western", "concert"})
+    for (const char* t : kGenres)
         db.genres.Add(t);
-    for (const char* t : kCountries)
-        db.countries.Add(t);
     for (const char* t : {"DVD R0", "DVD R1", "DVD R2", "DVD R3", "DVD R4", "DVD R5", "DVD R6", "VHS NTSC",
                           "VHS PAL", "VHS SECAM", "Blu-ray", "HD DVD"})
         db.mediaTypes.Add(t);
@@ -265,171 +337,160 @@ void AddStandardVocabularies(Database& db)
                           "dreamworks", "lions gate", "mgm", "miramax", "new line", "paramount", "sony",
                           "universal", "warner"})
         db.studios.Add(t);
-    // The prices' date: fixed, so that builds are reproducible.
-    db.priceDay = PriceDayOf(2026, 12, 1);
+    db.priceDay = BuildPriceDay();
 }
 
-bool LoadSampleDatabase(const std::string& tsvPath, Database& db, std::string* error)
+bool LoadSampleDatabase(const std::string& dataFolder, Database& db, std::string* error)
 {
-    std::ifstream in(tsvPath, std::ios::binary);
-    if (!in) {
+    auto fail = [&](const std::string& why) {
         if (error)
-            *error = "cannot read " + tsvPath;
+            *error = why;
         return false;
-    }
+    };
+    std::vector<std::string> names, lines;
+    const std::string personsPath = dataFolder + "/persons.txt", titlesPath = dataFolder + "/titles.tsv";
+    if (!ReadDataLines(personsPath, names, error) || !ReadDataLines(titlesPath, lines, error))
+        return false;
     AddStandardVocabularies(db);
-    std::map<std::string, int> personByName;
-    PersonPool actors(db, personByName, 11, 3000, 1920, 1990);
-    PersonPool directors(db, personByName, 12, 300, 1915, 1975);
-    PersonPool writers(db, personByName, 13, 900, 1910, 1980);
-    PersonPool producers(db, personByName, 14, 700, 1920, 1975);
-    PersonPool composers(db, personByName, 15, 150, 1910, 1975);
-    PersonPool cameras(db, personByName, 16, 250, 1915, 1975);
-    std::map<std::string, int> genreOf = {
-        {"Action", 1}, {"Adventure", 2}, {"Comedy", 3}, {"Documentary", 4}, {"Drama", 5},
-        {"Horror", 9}, {"Musical", 10}, {"Thriller/Suspense", 13}, {"Western", 14}, {"Black Comedy", 3},
-        {"Romantic Comedy", 3}, {"Concert/Performance", 15}};
-    std::map<std::string, std::vector<int>> moviesOfDirector;
+    for (const std::string& n : names) {
+        PersonData p;
+        p.name = Utf8ToLatin1(n);
+        db.persons.push_back(p);
+    }
+    const int personCount = static_cast<int>(db.persons.size());
+    static const char* const kColumns[] = {"kind",   "title",  "year",   "end_year",  "seasons", "series_id",
+                                           "mpaa",   "minutes", "rating", "votes",    "silent",  "genres",
+                                           "countries", "directors", "cast", "distributor"};
+    const size_t kColumnCount = sizeof kColumns / sizeof kColumns[0];
+    if (lines.empty() || Split(lines[0], '\t') != std::vector<std::string>(kColumns, kColumns + kColumnCount))
+        return fail(titlesPath + " does not start with the column names");
+    const int voice = db.professionDetails[Actor].Find("voice");
+    const int uncredited = db.professionDetails[Actor].Find("uncredited");
+    const int lastYear = YearOfPriceDay(db.priceDay);
+    std::map<int, std::vector<int>> filmsOfDirector;
+    db.movies.reserve(lines.size());
+    db.videos.reserve(lines.size() * 2);
+    db.credits.reserve(lines.size() * 6);
 
-    std::string line;
-    bool header = false;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (line.empty() || line[0] == '#')
-            continue;
-        if (!header) {
-            header = true; // the column names
-            continue;
-        }
-        const std::vector<std::string> f = SplitTabs(Utf8ToLatin1(line));
-        if (f.size() < 13 || f[0].empty())
-            continue;
+    for (size_t n = 1; n < lines.size(); ++n) {
+        const std::string where = titlesPath + " line " + std::to_string(n + 2) + ": ";
+        const std::vector<std::string> f = Split(Utf8ToLatin1(lines[n]), '\t');
+        if (f.size() != kColumnCount)
+            return fail(where + "holds " + std::to_string(f.size()) + " columns");
         MovieData m;
-        m.title = latin1::BracketTitleArticle(f[0]);
-        m.year = ToInt(f[1]);
-        m.mpaa = MpaaCode(f[4]);
-        m.runningTime = ToInt(f[5]);
-        m.rating = ToInt(f[9]);
-        m.votes = ToInt(f[10]);
+        int seasons = 0;
+        if ((f[0] != "M" && f[0] != "S") || f[1].empty())
+            return fail(where + "has no kind or no title");
+        if (!ReadNumber(f[2], m.year) || !ReadNumber(f[3], m.endYear) || !ReadNumber(f[4], seasons) ||
+            !ReadNumber(f[5], m.seriesId) || !ReadNumber(f[7], m.runningTime) || !ReadNumber(f[8], m.rating) ||
+            !ReadNumber(f[9], m.votes))
+            return fail(where + "holds a number that is none");
+        if ((f[0] == "S") != (m.seriesId != 0))
+            return fail(where + "a series needs its number, a film has none");
+        m.title = latin1::BracketTitleArticle(f[1]);
+        m.mpaa = MpaaCode(f[6]);
+        if (f[10] == "1")
+            m.silentBw = 1;
+        const std::vector<std::string> genres = Items(f[11]);
+        for (const std::string& g : genres) {
+            const int row = db.genres.Find(g);
+            if (row == 0)
+                return fail(where + "names the unknown genre \"" + g + "\"");
+            m.genres |= 1 << (row - 1);
+        }
+        const std::vector<std::string> countries = Items(f[12]);
+        for (const std::string& c : countries)
+            m.countries.push_back(db.countries.Add(c));
         const int row = static_cast<int>(db.movies.size()) + 1;
-        Random r(0x5EED0000ull + static_cast<uint64_t>(row));
-        if (m.runningTime == 0)
-            m.runningTime = 85 + r.Below(50);
 
-        auto genre = genreOf.find(f[6]);
-        if (genre != genreOf.end())
-            m.genres |= 1 << (genre->second - 1);
-        if (f[6] == "Romantic Comedy")
-            m.genres |= 1 << (11 - 1);
-        const std::string& creative = f[12];
-        if (creative == "Science Fiction")
-            m.genres |= 1 << (12 - 1);
-        if (creative == "Fantasy" || creative == "Super Hero")
-            m.genres |= 1 << (7 - 1);
-        if (creative == "Kids Fiction")
-            m.genres |= 1 << (6 - 1);
-        if (creative == "Historical Fiction")
-            m.genres |= 1 << (8 - 1);
-        if (m.year && m.year < 1930)
-            m.silentBw = 3;
-        else if (m.year && m.year < 1955)
-            m.silentBw = 2;
-
-        // Countries: the list has none; films with accented titles are
-        // European, the rest mostly American.
-        bool accented = false;
-        for (unsigned char c : f[0])
-            accented = accented || c >= 0xC0;
-        if (accented)
-            m.countries.push_back(db.countries.Find(r.Chance(70) ? "france" : "italy"));
-        else
-            m.countries.push_back(db.countries.Find(r.Chance(85) ? "usa" : Pick(kCountries, r)));
-        if (r.Chance(15))
-            m.countries.push_back(db.countries.Find(Pick(kCountries, r)));
-        std::sort(m.countries.begin(), m.countries.end());
-        m.countries.erase(std::unique(m.countries.begin(), m.countries.end()), m.countries.end());
-
-        std::string what = f[6].empty() ? std::string("film") : Lower(f[6]) + " film";
-        m.description = (what[0] == 'a' || what[0] == 'e' || what[0] == 'i' || what[0] == 'o' || what[0] == 'u' ? "An " : "A ") + what;
-        if (!f[8].empty())
-            m.description += " released by " + f[8];
-        if (m.year)
-            m.description += " in " + std::to_string(m.year);
-        m.description += ".";
-        if (!f[11].empty())
-            m.description += " Source: " + Lower(f[11]) + ".";
-        if (!creative.empty())
-            m.description += " Kind: " + Lower(creative) + ".";
-        db.movies.push_back(m);
-
-        // Crew and cast.
-        int director;
-        if (!f[7].empty()) {
-            auto it = personByName.find(f[7]);
-            if (it == personByName.end()) {
-                PersonData p;
-                p.name = f[7];
-                const int born = std::max(1890, (m.year ? m.year : 1980) - 35 - r.Below(25));
-                p.birthDate = born * 10000 + (1 + r.Below(12)) * 100 + 1 + r.Below(28);
-                db.persons.push_back(p);
-                it = personByName.emplace(f[7], static_cast<int>(db.persons.size())).first;
+        // Credits: the directors, then the cast in billing order.
+        std::vector<std::string> directorNames, stars;
+        std::vector<std::pair<int, int>> credited; // (person, profession), each once
+        auto credit = [&](int person, int profession, int detail) {
+            const std::pair<int, int> key(person, profession);
+            if (std::find(credited.begin(), credited.end(), key) != credited.end())
+                return;
+            credited.push_back(key);
+            db.credits.push_back({row, person, profession, detail});
+        };
+        for (const std::string& item : Items(f[13])) {
+            int person = 0;
+            if (!ReadNumber(item, person) || person < 1 || person > personCount)
+                return fail(where + "names the unknown director " + item);
+            credit(person, Director, 0);
+            directorNames.push_back(db.persons[person - 1].name);
+            if (!m.seriesId)
+                filmsOfDirector[person].push_back(row);
+        }
+        for (std::string item : Items(f[14])) {
+            int detail = 0;
+            if (!item.empty() && (item.back() == 'v' || item.back() == 'u')) {
+                detail = item.back() == 'v' ? voice : uncredited;
+                item.pop_back();
             }
-            director = it->second;
-            moviesOfDirector[f[7]].push_back(row);
-        } else {
-            director = directors.PickOne(r);
+            int person = 0;
+            if (!ReadNumber(item, person) || person < 1 || person > personCount)
+                return fail(where + "names the unknown actor " + item);
+            credit(person, Actor, detail);
+            if (stars.size() < 3)
+                stars.push_back(db.persons[person - 1].name);
         }
-        db.credits.push_back({row, director, Director, r.Chance(5) ? 1 : 0});
-        const int castSize = 4 + r.Below(5);
-        std::vector<int> cast;
-        while (static_cast<int>(cast.size()) < castSize) {
-            const int p = actors.PickOne(r);
-            if (std::find(cast.begin(), cast.end(), p) == cast.end())
-                cast.push_back(p);
-        }
-        for (int p : cast)
-            db.credits.push_back({row, p, Actor, r.Chance(8) ? 1 + r.Below(4) : 0});
-        db.credits.push_back({row, writers.PickOne(r), Writer, r.Chance(60) ? 1 + r.Below(4) : 0});
-        db.credits.push_back({row, producers.PickOne(r), Producer, r.Chance(40) ? 1 + r.Below(3) : 0});
-        if (r.Chance(80))
-            db.credits.push_back({row, composers.PickOne(r), Composer, r.Chance(30) ? 1 + r.Below(2) : 0});
-        if (r.Chance(60))
-            db.credits.push_back({row, cameras.PickOne(r), Cinematographer, r.Chance(50) ? 1 : 0});
+        m.description = Describe(m, seasons, genres, countries, directorNames, stars, f[15]);
 
-        // Videos on sale: most films after 1970 have one to three editions.
-        const int editions = (m.year >= 1970 || r.Chance(50)) ? 1 + r.Below(3) : r.Below(2);
-        for (int k = 0; k < editions; ++k) {
-            EditionData e = MakeEdition(db, r, m.year, m.runningTime, static_cast<int>(db.videos.size()) + 1);
-            e.movie = row;
-            db.videos.push_back(e);
+        // Videos on sale: a film in one to three editions (older films less
+        // often), a series by its seasons and, with two or more, complete.
+        Random r(0x5EED0000ull + static_cast<uint64_t>(row));
+        const int madeIn = m.year ? m.year : m.endYear;
+        if (m.seriesId) {
+            std::vector<std::string> texts;
+            for (int s = 1; s <= std::min(seasons, 4); ++s) {
+                if (s == 1 || r.Chance(60))
+                    texts.push_back("S" + std::to_string(s));
+            }
+            if (seasons >= 2)
+                texts.push_back(r.Chance(50) ? "all" : "S1-" + std::to_string(seasons));
+            for (const std::string& t : texts) {
+                EditionData e = MakeEdition(db, r, madeIn, 0, static_cast<int>(db.videos.size()) + 1, lastYear);
+                e.movie = row;
+                e.edition = 0;
+                e.shopCode = t; // a series' video names its seasons here
+                db.videos.push_back(std::move(e));
+            }
+        } else {
+            const int editions = (m.year >= 1970 || r.Chance(50)) ? 1 + r.Below(3) : r.Below(2);
+            for (int k = 0; k < editions; ++k) {
+                EditionData e = MakeEdition(db, r, madeIn, m.runningTime, static_cast<int>(db.videos.size()) + 1,
+                                            lastYear);
+                e.movie = row;
+                db.videos.push_back(std::move(e));
+            }
         }
+        db.movies.push_back(std::move(m));
     }
-    if (db.movies.empty()) {
-        if (error)
-            *error = tsvPath + " holds no film";
-        return false;
-    }
+    if (db.movies.empty())
+        return fail(titlesPath + " holds no film");
 
     // Packs: each director with three films or more has a collection of up
     // to four of them, in one or two editions.
     int serial = 0;
-    for (const auto& entry : moviesOfDirector) {
+    for (const auto& entry : filmsOfDirector) {
         if (entry.second.size() < 3)
             continue;
         Random r(0xBACC0000ull + static_cast<uint64_t>(++serial));
         PackData pack;
-        pack.name = entry.first + " Collection";
+        const std::string& director = db.persons[entry.first - 1].name;
+        pack.name = director + " Collection";
         std::vector<int> films = entry.second;
-        std::sort(films.begin(), films.end(),
-                  [&](int a, int b) { return db.movies[a - 1].year < db.movies[b - 1].year; });
+        std::stable_sort(films.begin(), films.end(),
+                         [&](int a, int b) { return db.movies[a - 1].year < db.movies[b - 1].year; });
         if (films.size() > 4)
             films.resize(4);
         pack.movies = films;
-        pack.description = "A box set of " + std::to_string(films.size()) + " films directed by " + entry.first + ".";
+        pack.description = "A box set of " + std::to_string(films.size()) + " films directed by " + director + ".";
         const int count = 1 + r.Below(2);
         for (int k = 0; k < count; ++k) {
-            EditionData e = MakeEdition(db, r, db.movies[films.back() - 1].year, 0, 900000 + serial * 10 + k);
+            EditionData e = MakeEdition(db, r, db.movies[films.back() - 1].year, 0, 900000 + serial * 10 + k,
+                                        lastYear);
             e.discCount = static_cast<int>(films.size());
             e.details = Rows(db.details, {"packaging: box set"});
             pack.editions.push_back(e);
@@ -439,15 +500,18 @@ bool LoadSampleDatabase(const std::string& tsvPath, Database& db, std::string* e
     return true;
 }
 
-void MakeScaleDatabase(const ScaleCounts& counts, Database& db)
+void MakeScaleDatabase(const ScaleCounts& counts, Database& db, const Database* seed)
 {
     AddStandardVocabularies(db);
+    for (const char* t : kCountries)
+        db.countries.Add(t);
+    const int lastYear = YearOfPriceDay(db.priceDay);
     Random r(0x5CA1Eull);
     // Made-up words from syllables: enough distinct words that the word
     // index has long and short chains alike.
     static const char* const kSyllables[] = {"ka", "lo", "mi", "ra", "te", "su", "no", "vi", "da", "re",
                                              "an", "el", "or", "ul", "is", "be", "co", "fa", "gu", "ho",
-                                             "ja", "pe", "qui", "sa", "to", "wa", "xe", "yo", "zu", "\xE9t"};
+                                             "ja", "pe", "qui", "sa", "to", "wa", "xe", "yo", "zu", "\xE9" "t"};
     auto word = [&](Random& g, int syllables) {
         std::string w;
         for (int i = 0; i < syllables; ++i)
@@ -461,6 +525,22 @@ void MakeScaleDatabase(const ScaleCounts& counts, Database& db)
         w = word(r, 2 + r.Below(2));
     for (auto& w : lastNames)
         w = word(r, 2 + r.Below(3));
+    if (seed) {
+        // The real words and name parts, the most frequent first, in place of
+        // made-up ones as far as there are enough.
+        std::vector<std::vector<std::string>> titles, names;
+        for (const MovieData& m : seed->movies)
+            titles.push_back(Split(latin1::DisplayTitle(m.title), ' '));
+        for (const PersonData& p : seed->persons)
+            names.push_back(Split(p.name, ' '));
+        ReplaceByFrequentWords(titles, [](const std::vector<std::string>& w) { return w; }, titleWords);
+        ReplaceByFrequentWords(names, [](const std::vector<std::string>& w) {
+            return w.size() >= 2 ? std::vector<std::string>{w.front()} : std::vector<std::string>();
+        }, firstNames);
+        ReplaceByFrequentWords(names, [](const std::vector<std::string>& w) {
+            return w.size() >= 2 ? std::vector<std::string>{w.back()} : std::vector<std::string>();
+        }, lastNames);
+    }
     auto capital = [](std::string w) {
         if (!w.empty() && w[0] >= 'a' && w[0] <= 'z')
             w[0] = static_cast<char>(w[0] - 32);
@@ -496,9 +576,9 @@ void MakeScaleDatabase(const ScaleCounts& counts, Database& db)
             d.endYear = std::min(2011, d.year + r.Below(10));
         }
         d.countries.push_back(1 + r.Below(static_cast<int>(db.countries.texts.size()) - 1));
-        d.genres = 1 << r.Below(15);
+        d.genres = 1 << r.Below(18);
         if (r.Chance(30))
-            d.genres |= 1 << r.Below(15);
+            d.genres |= 1 << r.Below(18);
         d.mpaa = r.Below(6);
         d.imdbNumber = 100000 + m;
         d.rating = 10 + r.Below(86);
@@ -509,17 +589,26 @@ void MakeScaleDatabase(const ScaleCounts& counts, Database& db)
     db.credits.reserve(counts.credits);
     const int perMovie = counts.movies ? counts.credits / counts.movies : 0;
     int extra = counts.movies ? counts.credits % counts.movies : 0;
+    std::vector<int> cast;
     for (int m = 1; m <= counts.movies; ++m) {
         const int n = perMovie + (extra-- > 0 ? 1 : 0);
+        cast.clear();
         for (int k = 0; k < n; ++k) {
             int profession = k == 0 ? Director : k == n - 1 ? Writer : k == n - 2 ? Producer : Actor;
-            db.credits.push_back({m, 1 + r.Below(counts.persons), profession, r.Chance(5) ? 1 : 0});
+            int person = 1 + r.Below(counts.persons);
+            // A person plays one part of a movie.
+            while (profession == Actor && counts.persons > n &&
+                   std::find(cast.begin(), cast.end(), person) != cast.end())
+                person = 1 + r.Below(counts.persons);
+            if (profession == Actor)
+                cast.push_back(person);
+            db.credits.push_back({m, person, profession, r.Chance(5) ? 1 : 0});
         }
     }
     // Videos for one movie in four, packs of three for one in a hundred.
     for (int m = 1; m <= counts.movies; m += 4) {
         EditionData e = MakeEdition(db, r, db.movies[m - 1].year, db.movies[m - 1].runningTime,
-                                    static_cast<int>(db.videos.size()) + 1);
+                                    static_cast<int>(db.videos.size()) + 1, lastYear);
         e.movie = m;
         db.videos.push_back(e);
     }
@@ -527,7 +616,7 @@ void MakeScaleDatabase(const ScaleCounts& counts, Database& db)
         PackData pack;
         pack.name = "Box " + std::to_string(m);
         pack.movies = {m, m + 1, m + 2};
-        pack.editions.push_back(MakeEdition(db, r, db.movies[m - 1].year, 0, 2000000 + m));
+        pack.editions.push_back(MakeEdition(db, r, db.movies[m - 1].year, 0, 2000000 + m, lastYear));
         db.packs.push_back(pack);
     }
 }
