@@ -17,6 +17,7 @@
 #include "ui/collection_links.h"
 #include "ui/context_menu.h"
 #include "ui/globals.h"
+#include "ui/picture_queue.h"
 #include "ui/picture_zoom.h"
 
 #include <wx/dcbuffer.h>
@@ -90,9 +91,9 @@ CFrameMain::CFrameMain(const wxString& title, int x, int y, int width, int heigh
 
 CFrameMain::~CFrameMain()
 {
-    if (MainFrame.load() == this)
-        MainFrame = nullptr;
+    DetachMainFrame(this); // ends the picture thread and waits for it
     m_QueueTimer.Stop();
+    QueueTimerRunning = false;
     m_CaretTimer.Stop();
     if (m_WriteSettingsAtExit) {
         WindowGeometry g;
@@ -333,4 +334,5 @@ void CFrameMain::OnThreadEvent(wxCommandEvent& event)
 {
     m_EventId = event.GetId();
     m_EventText = event.GetString();
+    HandleThreadEvent(m_EventId, m_EventText);
 }
