@@ -309,7 +309,6 @@ c4_View CollectionInfoView, PersonRecordBlocks, MovieRecordBlocks, OwnedPackTabl
 
 c4_View PriceInfoView, PriceRoot, VideoPrices1, PackPrices1, VideoPrices2, PackPrices2, PriceChanges;
 
-c4_View MoviesByTitle, MoviesByRating, MoviesByPopularity, PersonsByName;
 c4_View MovieRecordIndex, PersonRecordIndex;
 c4_View MovieLastBlock, PersonLastBlock, MovieBlockCursor, PersonBlockCursor;
 c4_View ProfessionDetailBlock;

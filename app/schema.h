@@ -21,11 +21,12 @@
 // read outside a view.
 //
 // Threads: the list and suggestion workers read the movie database's order
-// chains and word indexes and append to the ordered lists and the level-0
-// suggestion lists while the GUI thread reads them. Every single access to
-// one of those views (a read, an append, emptying, a copy) is made with
-// `DataLock` held, and no other lock is taken while it is held. Everything
-// else here is touched by the GUI thread only.
+// chains and word indexes, which nobody changes after start-up (the storage
+// library lets any number of threads read them), and fill the ordered lists
+// and the level-0 suggestion lists, which are row lists of their own with
+// their own lock (app/row_list.h). The picture index's views are read and
+// replaced with `DataLock` held, and no other lock is taken while it is
+// held. Everything else here is touched by the GUI thread only.
 #pragma once
 
 #include "storage/mk4.h"
@@ -369,10 +370,8 @@ extern c4_View PackPrices2;
 extern c4_View PriceChanges;
 
 // In-memory views, empty until filled.
-extern c4_View MoviesByTitle;           // RowId per movie, title order (DataLock)
-extern c4_View MoviesByRating;          // (DataLock)
-extern c4_View MoviesByPopularity;      // (DataLock)
-extern c4_View PersonsByName;           // (DataLock)
+// (The ordered lists MoviesByTitle, MoviesByRating, MoviesByPopularity and
+// PersonsByName are row lists: app/row_list.h.)
 extern c4_View MovieRecordIndex;        // RowId per MovieTable row: its RecordId, 0 none
 extern c4_View PersonRecordIndex;
 extern c4_View MovieLastBlock;          // the block that receives the next record
@@ -385,7 +384,9 @@ extern c4_View OpenEditorLists[kEditorListCount]; // (WindowId, RowId = key row)
 extern c4_View DefaultSkin;
 extern c4_View ActiveSkin;
 inline constexpr int kSearchLevelCount = 20;
-extern c4_View TitleSuggestionLevels[kSearchLevelCount]; // level 0 under DataLock
+// Levels 1 and up; level 0, which a suggestion pass fills, is the row list
+// TitleSuggestionLevel0 (NameSuggestionLevel0) of app/row_list.h.
+extern c4_View TitleSuggestionLevels[kSearchLevelCount];
 extern c4_View NameSuggestionLevels[kSearchLevelCount];
 extern c4_View TitleResultLevels[kSearchLevelCount];
 extern c4_View NameResultLevels[kSearchLevelCount];

@@ -1,14 +1,247 @@
-// The workers' shared flags and the probe's start.
+// The worker threads and their shared flags.
 #include "services/thread.h"
+
+#include "app/schema.h"
+#include "services/list_passes.h"
+#include "services/update_download.h"
+
+#include <mutex>
+#include <thread>
 
 std::atomic<int> RunningWorkers{0};
 std::atomic<bool> PictureIndexReady{false};
 std::atomic<bool> PictureProbeRunning{false};
 std::atomic<CThreadPictures*> PictureThread{nullptr};
+std::atomic<bool> WorkersStopping{false};
+
+namespace {
+
+// The probe work and the event poster, set by the windowed program and read
+// by the workers; the lock also orders StopWorkers after every post.
+std::mutex HookLock;
+PictureProbeWork ProbeWork;
+WorkerEventPoster EventPoster;
+bool EventsClosed = false;
+
+// The chain and link that fill one of the four ordered lists.
+bool ChainOfList(const RowList& list, c4_View& chain, const c4_IntProp*& link, int& kind)
+{
+    if (&list == &PersonsByName) {
+        chain = PersonOrderChains;
+        link = &col::Next;
+        kind = PersonListPass;
+        return true;
+    }
+    kind = MovieListPass;
+    chain = MovieOrderChains;
+    if (&list == &MoviesByTitle)
+        link = &col::Next;
+    else if (&list == &MoviesByRating)
+        link = &col::RatingNext;
+    else if (&list == &MoviesByPopularity)
+        link = &col::PopularityNext;
+    else
+        return false;
+    return true;
+}
+
+// Starts a pass's worker; when no thread can be started the pass runs on
+// the calling thread, so that the list is still filled and nobody waits for
+// rows that never come.
+void LaunchPass(CThread* thread)
+{
+    if (thread->Create() == wxTHREAD_NO_ERROR && thread->Run() == wxTHREAD_NO_ERROR)
+        return;
+    std::unique_ptr<RowList::Writer> writer = std::move(thread->m_Writer);
+    c4_View chain = thread->m_Chain;
+    const c4_IntProp* link = thread->m_Link;
+    const int first = thread->m_FirstRow;
+    delete thread;
+    WalkChain(chain, *link, first, *writer, &WorkersStopping);
+}
+
+} // namespace
+
+CThread::CThread(int kind, int param) : wxThread(wxTHREAD_DETACHED), m_Kind(kind), m_Param(param)
+{
+    RunningWorkers.fetch_add(1, std::memory_order_acq_rel);
+}
+
+CThread::~CThread()
+{
+    if (m_Counted)
+        RunningWorkers.fetch_sub(1, std::memory_order_acq_rel);
+}
+
+bool CThread::Launch(CThread* thread)
+{
+    if (thread->Create() == wxTHREAD_NO_ERROR && thread->Run() == wxTHREAD_NO_ERROR)
+        return true;
+    // A detached thread that never ran is deleted by its creator.
+    delete thread;
+    return false;
+}
+
+wxThread::ExitCode CThread::Entry()
+{
+    RunJob();
+    // The very last step of the job: the main window may stop waiting now.
+    m_Counted = false;
+    RunningWorkers.fetch_sub(1, std::memory_order_acq_rel);
+    return 0;
+}
+
+void CThread::RunJob()
+{
+    switch (m_Kind) {
+    case MovieListPass:
+    case PersonListPass:
+    case MovieSuggestionPass:
+    case PersonSuggestionPass:
+        if (m_Writer)
+            WalkChain(m_Chain, *m_Link, m_FirstRow, *m_Writer, &WorkersStopping);
+        break;
+    case UpdateDownload:
+        if (m_Download)
+            m_Download->Run(&WorkersStopping);
+        break;
+    default:
+        RunProbe();
+        break;
+    }
+    // Finish the list's generation and drop the shared state before the
+    // count goes down.
+    m_Writer.reset();
+    m_Chain = c4_View();
+    m_Download.reset();
+}
+
+void CThread::RunProbe()
+{
+    PictureProbeWork work;
+    {
+        std::lock_guard<std::mutex> guard(HookLock);
+        work = ProbeWork;
+    }
+    if (work && !WorkersStopping.load() && work(WorkersStopping)) {
+        PictureIndexReady.store(true);
+        PostWorkerEvent(2);
+    }
+    PictureProbeRunning.store(false);
+}
+
+bool StartListPass(RowList& list)
+{
+    c4_View chain;
+    const c4_IntProp* link = nullptr;
+    int kind = MovieListPass;
+    if (!ChainOfList(list, chain, link, kind))
+        return false;
+    RowList::Ticket ticket = list.Claim(chain.GetSize() > 0 ? chain.GetSize() - 1 : 0);
+    if (!ticket)
+        return false;
+    auto* thread = new CThread(kind, 0);
+    thread->m_Chain = chain;
+    thread->m_Link = link;
+    thread->m_FirstRow = chain.GetSize() > 0 ? static_cast<int>((*link)(chain[0])) : 0;
+    thread->m_Writer = std::make_unique<RowList::Writer>(list, ticket);
+    LaunchPass(thread);
+    return true;
+}
+
+int StartSuggestions(bool movies, int bucket)
+{
+    RowList& list = movies ? TitleSuggestionLevel0 : NameSuggestionLevel0;
+    const c4_View& index = movies ? TitleWordIndex : NameWordIndex;
+    if (bucket < 0 || bucket >= index.GetSize()) {
+        list.Clear();
+        return 0;
+    }
+    c4_View words = col::Block(index[bucket]);
+    const int size = words.GetSize();
+    const int count = size > 0 ? size - 1 : 0;
+    RowList::Ticket ticket = list.Restart(count);
+    // The first six words at once, so the list can be shown without waiting.
+    int row = size > 0 ? static_cast<int>(col::Next(words[0])) : 0;
+    int appended = 0;
+    for (; appended < 6 && InRange(row, size); ++appended) {
+        list.Append(ticket, row);
+        row = col::Next(words[row]);
+    }
+    if (count <= 6 || !InRange(row, size)) {
+        list.Finish(ticket);
+        return count;
+    }
+    auto* thread = new CThread(movies ? MovieSuggestionPass : PersonSuggestionPass, row);
+    thread->m_Chain = words;
+    thread->m_Link = &col::Next;
+    thread->m_FirstRow = row;
+    thread->m_Writer = std::make_unique<RowList::Writer>(list, ticket);
+    LaunchPass(thread);
+    return count;
+}
+
+std::shared_ptr<UpdateDownloadJob> StartUpdateDownload(const wxString& url, const wxString& file,
+                                                       const wxString& proxy, const TransferLimits& limits)
+{
+    auto job = std::make_shared<UpdateDownloadJob>(url, file, proxy, limits);
+    auto* thread = new CThread(UpdateDownload, 0);
+    thread->m_Download = job;
+    if (!CThread::Launch(thread))
+        job->Fail("The download could not be started.");
+    return job;
+}
 
 void StartPictureServerProbe()
 {
-    // No picture server is known yet: the probe ends at once, without the
-    // index, so that the grids may start it again later.
-    PictureProbeRunning = false;
+    if (!CThread::Launch(new CThread(PictureServerProbe, 0)))
+        PictureProbeRunning.store(false);
+}
+
+void SetPictureProbeWork(PictureProbeWork work)
+{
+    std::lock_guard<std::mutex> guard(HookLock);
+    ProbeWork = std::move(work);
+}
+
+void SetWorkerEventPoster(WorkerEventPoster poster)
+{
+    std::lock_guard<std::mutex> guard(HookLock);
+    EventPoster = std::move(poster);
+}
+
+bool PostWorkerEvent(int threadEventId, const wxString& text)
+{
+    std::lock_guard<std::mutex> guard(HookLock);
+    if (EventsClosed || !EventPoster)
+        return false;
+    EventPoster(threadEventId, text);
+    return true;
+}
+
+void StopWorkers()
+{
+    WorkersStopping.store(true);
+    std::lock_guard<std::mutex> guard(HookLock);
+    EventsClosed = true;
+    EventPoster = nullptr;
+}
+
+bool WaitForWorkers(std::chrono::milliseconds bound)
+{
+    const auto until = std::chrono::steady_clock::now() + bound;
+    for (;;) {
+        if (RunningWorkers.load(std::memory_order_acquire) <= 0)
+            return true;
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+void ResumeWorkers()
+{
+    WorkersStopping.store(false);
+    std::lock_guard<std::mutex> guard(HookLock);
+    EventsClosed = false;
 }

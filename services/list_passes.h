@@ -1,0 +1,49 @@
+// The list and suggestion passes: walks along a chain of rows of the movie
+// database that publish every row they meet to a row list as they go.
+//
+// A chain view has one row per database row; row 0 is the head, each row's
+// link names the row that follows it, and 0 ends the chain. The ordered
+// lists walk the order chains from their heads (`MovieOrderChains`: title,
+// rating and popularity links; `PersonOrderChains`: name links); a
+// suggestion pass walks a word-index sub-view from a given word on.
+//
+// The walks read views that nobody changes after start-up and hold no lock
+// while they follow the chain; they publish through a RowList::Writer, in
+// batches, so the first page of a list is readable at once.
+#pragma once
+
+#include "app/row_list.h"
+#include "storage/mk4.h"
+
+#include <atomic>
+
+// How a pass ended. In every case the rows it appended stay published and
+// its generation is finished.
+enum class PassEnd {
+    Done,     // the chain ended
+    Stale,    // a newer search restarted the list (or the list is full)
+    Stopped,  // the program asked its workers to stop
+    Damaged,  // a link outside the chain, or a row met twice (a loop)
+};
+
+struct PassResult {
+    PassEnd m_End = PassEnd::Done;
+    int m_Rows = 0;   // rows the pass walked
+};
+
+// Appends the rows of the chain `link` of `chain`, from the row that row 0
+// names, to `list` under `ticket`.
+PassResult RunChainPass(const c4_View& chain, const c4_IntProp& link, RowList& list, RowList::Ticket ticket,
+                        const std::atomic<bool>* stop = nullptr);
+
+// Appends `firstRow` and every later row of the `Next` chain of a bucket's
+// word-index sub-view (`words`) to `list` under `ticket`: the rest of the
+// bucket's words after the ones the search box appended itself. A firstRow
+// of 0 appends nothing.
+PassResult RunSuggestionPass(const c4_View& words, int firstRow, RowList& list, RowList::Ticket ticket,
+                             const std::atomic<bool>* stop = nullptr);
+
+// The walk both passes make: from `first` along `link`, through a writer
+// that holds the list's generation (and finishes it when it goes away).
+PassResult WalkChain(const c4_View& chain, const c4_IntProp& link, int first, RowList::Writer& writer,
+                     const std::atomic<bool>* stop);

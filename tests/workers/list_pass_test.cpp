@@ -1,0 +1,152 @@
+// The list passes over the order chains, on small in-memory chains, and on
+// their workers with a reader on another thread.
+#include "services/list_passes.h"
+#include "tests/workers/worker_fixture.h"
+
+#include <atomic>
+#include <thread>
+
+using namespace workertest;
+using namespace std::chrono_literals;
+
+namespace {
+
+class ListPass : public WorkerTest {};
+
+} // namespace
+
+TEST_F(ListPass, walks_each_chain_in_its_order_and_ends_at_zero)
+{
+    const std::vector<int> title = {3, 1, 4, 2, 5};
+    const std::vector<int> rating = {5, 4, 3, 2, 1};
+    c4_View chain = MakeChain(5, title);
+    // The same view carries the rating chain beside the title chain.
+    int previous = 0;
+    for (int id : rating) {
+        col::RatingNext(chain[previous]) = id;
+        previous = id;
+    }
+    RowList byTitle, byRating;
+    PassResult t = RunChainPass(chain, col::Next, byTitle, byTitle.Restart(5));
+    PassResult r = RunChainPass(chain, col::RatingNext, byRating, byRating.Restart(5));
+    EXPECT_EQ(t.m_End, PassEnd::Done);
+    EXPECT_EQ(Rows(byTitle), title);
+    EXPECT_EQ(r.m_End, PassEnd::Done);
+    EXPECT_EQ(Rows(byRating), rating);
+    EXPECT_TRUE(byTitle.IsFinished());
+    EXPECT_TRUE(byRating.IsFinished());
+}
+
+TEST_F(ListPass, damaged_chains_end_the_pass_with_the_rows_met_so_far)
+{
+    struct Row {
+        const char* tag;
+        std::vector<std::pair<int, int>> links;   // (row, value)
+        int rows;
+        PassEnd end;
+        std::vector<int> listed;
+    };
+    const Row rows[] = {
+        {"a head of 0 gives an empty list at once", {{0, 0}}, 4, PassEnd::Done, {}},
+        {"a link past the view", {{0, 2}, {2, 9}}, 4, PassEnd::Damaged, {2}},
+        {"a negative link", {{0, 1}, {1, -3}}, 4, PassEnd::Damaged, {1}},
+        {"a loop back to an earlier row", {{0, 1}, {1, 2}, {2, 3}, {3, 1}}, 4, PassEnd::Damaged, {1, 2, 3}},
+        {"a row linking to itself", {{0, 4}, {4, 4}}, 4, PassEnd::Damaged, {4}},
+        {"an empty view", {}, -1, PassEnd::Done, {}},
+    };
+    for (const Row& row : rows) {
+        c4_View chain;
+        if (row.rows >= 0)
+            chain.SetSize(row.rows + 1);
+        for (auto [id, value] : row.links)
+            col::Next(chain[id]) = value;
+        RowList list;
+        PassResult result = RunChainPass(chain, col::Next, list, list.Restart(std::max(row.rows, 0)));
+        EXPECT_EQ(result.m_End, row.end) << row.tag;
+        EXPECT_EQ(Rows(list), row.listed) << row.tag;
+        EXPECT_TRUE(list.IsFinished()) << row.tag;
+    }
+}
+
+TEST_F(ListPass, the_stop_request_ends_a_long_pass)
+{
+    const int n = 100000;
+    c4_View chain = MakeChain(n, ShuffledRows(n));
+    RowList list;
+    std::atomic<bool> stop{true};
+    PassResult result = RunChainPass(chain, col::Next, list, list.Restart(n), &stop);
+    EXPECT_EQ(result.m_End, PassEnd::Stopped);
+    EXPECT_LT(list.Count(), n);
+    EXPECT_TRUE(list.IsFinished());
+}
+
+TEST_F(ListPass, each_ordered_list_gets_one_pass_on_a_worker)
+{
+    const int movies = 3000, persons = 5000;
+    const std::vector<int> title = ShuffledRows(movies, 1), rating = ShuffledRows(movies, 2),
+                           popularity = ShuffledRows(movies, 3), names = ShuffledRows(persons, 4);
+    MovieOrderChains = MakeChain(movies, title);
+    int previous = 0;
+    for (int id : rating)
+        col::RatingNext(MovieOrderChains[previous]) = id, previous = id;
+    previous = 0;
+    for (int id : popularity)
+        col::PopularityNext(MovieOrderChains[previous]) = id, previous = id;
+    PersonOrderChains = MakeChain(persons, names);
+
+    RowList* lists[] = {&MoviesByTitle, &MoviesByRating, &MoviesByPopularity, &PersonsByName};
+    const std::vector<int>* orders[] = {&title, &rating, &popularity, &names};
+    for (RowList* list : lists)
+        EXPECT_TRUE(StartListPass(*list));
+    // While (or after) the first passes run, a second start of any list is refused.
+    for (RowList* list : lists)
+        EXPECT_FALSE(StartListPass(*list));
+    ASSERT_TRUE(WaitForWorkers(10s));
+    EXPECT_EQ(RunningWorkers.load(), 0);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_TRUE(lists[i]->IsFinished()) << i;
+        EXPECT_EQ(Rows(*lists[i]), *orders[i]) << i;
+    }
+    RowList notOrdered;
+    EXPECT_FALSE(StartListPass(notOrdered));
+}
+
+// Under ThreadSanitizer this is the check of the publishing rules: a reader
+// on another thread reads the count and every published row while the pass
+// appends, and sees the count only grow and each row as the chain has it.
+TEST_F(ListPass, a_concurrent_reader_sees_a_growing_prefix_of_the_chain)
+{
+    const int n = 200000;
+    const std::vector<int> order = ShuffledRows(n, 11);
+    c4_View chain = MakeChain(n, order);
+    RowList list;
+    RowList::Ticket ticket = list.Restart(n);
+
+    std::atomic<bool> readerFailed{false};
+    int readerLooks = 0;
+    std::thread reader([&] {
+        int seen = 0;
+        while (!readerFailed) {
+            const bool finished = list.IsFinished();
+            const int count = list.Count();
+            if (count < seen)
+                readerFailed = true;
+            for (int i = seen; i < count; ++i)
+                if (list.At(i) != order[static_cast<size_t>(i)])
+                    readerFailed = true;
+            seen = count;
+            ++readerLooks;
+            if (finished)
+                break;
+            std::this_thread::yield();
+        }
+        if (seen != n)
+            readerFailed = true;
+    });
+    std::thread pass([&] { RunChainPass(chain, col::Next, list, ticket); });
+    pass.join();
+    reader.join();
+    EXPECT_FALSE(readerFailed);
+    EXPECT_GT(readerLooks, 0);
+    EXPECT_EQ(list.Count(), n);
+}
