@@ -23,6 +23,7 @@
 #include "platform/platform.h"
 #include "search/panel_item_filtered_search.h"
 #include "services/picture_probe.h"
+#include "services/picture_thread.h"
 #include "services/thread.h"
 #include "ui/collection_links.h"
 #include "ui/frame.h"
@@ -206,6 +207,7 @@ bool CApp::RunStartup()
 
     PictureProbeRunning = true;
     MakeDirs(GetPictureFolder());
+    ConnectPictureServices();
     StartPictureServerProbe();
 
     if (AutoUpdateCheck) {

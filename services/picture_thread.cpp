@@ -60,8 +60,10 @@ void StartPictureThread()
     }
 }
 
-void RunPictureServerProbeJob()
+bool RunPictureServerProbeJob(const std::atomic<bool>& stop)
 {
+    if (stop)
+        return false;
     ProbeSettings settings;
     for (int i = 0; i < 3; ++i)
         settings.m_Mirrors[i] = PictureMirrors[i].Clone();
@@ -70,14 +72,19 @@ void RunPictureServerProbeJob()
     index / "0";
     settings.m_IndexFile = index;
     settings.m_Limits = DefaultTransferLimits;
+    settings.m_Stop = &stop;
     std::mt19937 random{std::random_device{}()};
     ProbeOutcome outcome = ProbePictureServers(settings, random);
     ProxyInUse = outcome.m_ProxyInUse;
-    if (outcome.m_Loaded) {
-        InstallPictureIndex(outcome.m_Views);
-        PictureBaseUrl = outcome.m_BaseUrl;
-        PictureIndexReady = true;
-        PostThreadEvent(PictureIndexLoadedEvent, wxString());
-    }
-    PictureProbeRunning = false;
+    if (!outcome.m_Loaded)
+        return false;
+    InstallPictureIndex(outcome.m_Views);
+    PictureBaseUrl = outcome.m_BaseUrl;
+    return true;
+}
+
+void ConnectPictureServices()
+{
+    SetPictureProbeWork(&RunPictureServerProbeJob);
+    SetWorkerEventPoster([](int id, const wxString& text) { PostThreadEvent(id, text); });
 }

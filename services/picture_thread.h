@@ -6,6 +6,8 @@
 #include <wx/string.h>
 #include <wx/thread.h>
 
+#include <atomic>
+
 // The mirror that answered the probe; every picture address is built from
 // it. Written by the probe before it posts the index-loaded event, read on
 // the GUI thread after that event, so the event queue orders the two.
@@ -30,7 +32,11 @@ private:
 // on the index-loaded event).
 void StartPictureThread();
 
-// The job of the probe worker: probes the mirrors, installs the index, sets
-// PictureIndexReady and posts the index-loaded event when the main window
-// is still there; clears PictureProbeRunning whatever the outcome.
-void RunPictureServerProbeJob();
+// The probe worker's work: probes the mirrors, and when an index loaded,
+// installs it and sets PictureBaseUrl; ProxyInUse tells how it was reached.
+// The worker then sets PictureIndexReady and posts the index-loaded event.
+bool RunPictureServerProbeJob(const std::atomic<bool>& stop);
+
+// Gives the workers the probe's work and the main window's event queue
+// (start-up, before the first probe).
+void ConnectPictureServices();

@@ -52,12 +52,13 @@ wxString ContributionFileName(int kind, const wxString& title, int id)
 {
     wxString name = title;
     if (kind == PictureTableMovies) {
-        // " [year]" and " <note>" parts of the header are left out.
+        // " [year]" and " <note>" parts of the header are left out, from the
+        // blank before the bracket through the closing bracket.
         for (auto [open, close] : {std::pair<const char*, const char*>{" [", "] "}, {" <", "> "}}) {
             int start = name.Find(open);
             if (start > 0) {
                 int end = name.Mid(start).Find(close);
-                name = end == wxNOT_FOUND ? name.Left(start) : name.Left(start) + name.Mid(start + end + 2);
+                name = end == wxNOT_FOUND ? name.Left(start) : name.Left(start) + name.Mid(start + end + 1);
             }
         }
     } else {
