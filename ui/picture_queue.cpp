@@ -204,7 +204,8 @@ void DetachMainFrame(CFrameMain* frame)
 
 void OnQueueTimerTick(wxTimer& timer)
 {
-    if (PictureQueue.IsEmpty()) {
+    const PictureRequestQueue::KindsWaiting waiting = PictureQueue.Waiting();
+    if (waiting.m_Empty) {
         timer.Stop();
         QueueTimerRunning = false;
         return;
@@ -212,7 +213,7 @@ void OnQueueTimerTick(wxTimer& timer)
     DownloadMarkPhase = DownloadMarkPhase == 7 ? 0 : DownloadMarkPhase + 1;
     const PictureLinks& l = ThePictureLinks;
 
-    if (PictureQueue.ContainsKind('i')) {
+    if (waiting.m_Movies) {
         CGrid* grid = Shown(ItemFilteredSearchPanel) ? MovieFilterGrid
                       : Shown(ItemStringSearchPanel) ? TitleSearchGrid
                                                      : FilmographyGrid;
@@ -222,8 +223,8 @@ void OnQueueTimerTick(wxTimer& timer)
         if (MoviePagePicture && MoviePagePicture->m_State > CPicture::BigShown)
             MoviePagePicture->Refresh(false);
     }
-    const bool persons = PictureQueue.ContainsKind('p');
-    if (persons || PictureQueue.ContainsKind('c')) {
+    const bool persons = waiting.m_Persons;
+    if (persons || waiting.m_Roles) {
         if (Shown(PersonFilteredSearchPanel)) {
             if (persons)
                 DrawMarksIfWaiting(PersonFilterGrid);
@@ -236,7 +237,7 @@ void OnQueueTimerTick(wxTimer& timer)
         if (PersonPagePicture && PersonPagePicture->m_State > CPicture::BigShown)
             PersonPagePicture->Refresh(false);
     }
-    if (PictureQueue.ContainsKind('m') || PictureQueue.ContainsKind('k')) {
+    if (waiting.m_Covers) {
         if (MovieFilterGrid && Shown(ItemFilteredSearchPanel) && l.m_CoverDownloading && l.m_DrawCoverMarks &&
             l.m_CoverDownloading(*MovieFilterGrid))
             l.m_DrawCoverMarks(*MovieFilterGrid);
