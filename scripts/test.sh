@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the headless tests in parallel, then
 # the GUI tests one at a time under Xvfb (started here when there is no
-# display), then a short fuzz run when scripts/fuzz.sh exists. Exits non-zero
+# display), then a short fuzz run when scripts/fuzz.sh exists, and the worker
+# tests under ThreadSanitizer when scripts/tsan.sh exists. Exits non-zero
 # when anything fails, and also when GUI tests exist but did not all run.
 set -euo pipefail
 source "$(dirname "$0")/build.sh"
@@ -69,6 +70,10 @@ fi
 
 if [ -x "$ROOT/scripts/fuzz.sh" ]; then
   bash "$ROOT/scripts/fuzz.sh" || rc=1
+fi
+
+if [ -x "$ROOT/scripts/tsan.sh" ]; then
+  REELKEEPER_TSAN_DIR="$BUILD/tsan" REELKEEPER_JOBS="$JOBS" bash "$ROOT/scripts/tsan.sh" || rc=1
 fi
 
 if [ "$rc" -ne 0 ]; then

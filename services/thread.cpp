@@ -6,6 +6,7 @@
 #include "services/update_download.h"
 
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 std::atomic<int> RunningWorkers{0};
@@ -50,7 +51,7 @@ bool ChainOfList(const RowList& list, c4_View& chain, const c4_IntProp*& link, i
 // rows that never come.
 void LaunchPass(CThread* thread)
 {
-    if (thread->Create() == wxTHREAD_NO_ERROR && thread->Run() == wxTHREAD_NO_ERROR)
+    if (thread->Run())
         return;
     std::unique_ptr<RowList::Writer> writer = std::move(thread->m_Writer);
     c4_View chain = thread->m_Chain;
@@ -62,7 +63,7 @@ void LaunchPass(CThread* thread)
 
 } // namespace
 
-CThread::CThread(int kind, int param) : wxThread(wxTHREAD_DETACHED), m_Kind(kind), m_Param(param)
+CThread::CThread(int kind, int param) : m_Kind(kind), m_Param(param)
 {
     RunningWorkers.fetch_add(1, std::memory_order_acq_rel);
 }
@@ -73,22 +74,33 @@ CThread::~CThread()
         RunningWorkers.fetch_sub(1, std::memory_order_acq_rel);
 }
 
+bool CThread::Run()
+{
+    try {
+        std::thread([this] {
+            Entry();
+            delete this;
+        }).detach();
+        return true;
+    } catch (const std::system_error&) {
+        return false;   // no thread could be made
+    }
+}
+
 bool CThread::Launch(CThread* thread)
 {
-    if (thread->Create() == wxTHREAD_NO_ERROR && thread->Run() == wxTHREAD_NO_ERROR)
+    if (thread->Run())
         return true;
-    // A detached thread that never ran is deleted by its creator.
     delete thread;
     return false;
 }
 
-wxThread::ExitCode CThread::Entry()
+void CThread::Entry()
 {
     RunJob();
     // The very last step of the job: the main window may stop waiting now.
     m_Counted = false;
     RunningWorkers.fetch_sub(1, std::memory_order_acq_rel);
-    return 0;
 }
 
 void CThread::RunJob()

@@ -31,7 +31,6 @@
 #include "storage/mk4.h"
 
 #include <wx/string.h>
-#include <wx/thread.h>
 
 #include <atomic>
 #include <chrono>
@@ -65,16 +64,23 @@ extern std::atomic<CThreadPictures*> PictureThread;
 extern std::atomic<bool> WorkersStopping;
 
 // A detached worker thread: the object deletes itself when its job ends.
-// The starters fill in what the job works on before they run it.
-class CThread : public wxThread {
+// The starters fill in what the job works on before they run it. (A plain
+// system thread rather than the toolkit's, so that the thread checker sees
+// every synchronisation, and the toolkit's exit does not wait for it.)
+class CThread {
 public:
     // Counts the worker in RunningWorkers at once, on the starting thread.
     CThread(int kind, int param);
-    ~CThread() override;
+    virtual ~CThread();
+    CThread(const CThread&) = delete;
+    CThread& operator=(const CThread&) = delete;
 
-    // Creates the system thread and runs it; false when that failed (the
+    // Starts the system thread, detached; false when that failed (the
     // object is then deleted and no longer counted).
     static bool Launch(CThread* thread);
+    // Creates the system thread and runs it on its own; false when that
+    // failed (the object is then the caller's, still counted).
+    bool Run();
 
     const int m_Kind;
     // The first word row of a suggestion pass; 0 for every other kind.
@@ -91,7 +97,8 @@ public:
     std::shared_ptr<UpdateDownloadJob> m_Download;
 
 protected:
-    ExitCode Entry() override;
+    // The job; the thread deletes the object when it returns.
+    virtual void Entry();
 
 private:
     void RunJob();
