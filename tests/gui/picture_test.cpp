@@ -355,11 +355,15 @@ TEST_F(PictureTest, the_contribution_name_drops_the_headers_extra_parts)
 TEST_F(PictureTest, the_zoom_grows_by_fifteen_pixel_steps_and_shrinks_only_tall_pictures)
 {
     CPicture* picture = MakePagePicture();
-    picture->SetPictureSize(300, 60, 128, 170);
-    picture->m_Bitmap = wxBitmap(150, 200);
-    picture->m_NaturalWidth = 150;
-    picture->m_NaturalHeight = 200;
-    picture->StartHoverZoom(0);
+    // A picture of natural x natural shown in a box of shown.
+    auto hover = [picture](wxSize shown, wxSize natural) {
+        picture->SetPictureSize(300, 60, shown.GetWidth(), shown.GetHeight());
+        picture->m_Bitmap = wxBitmap(natural);
+        picture->m_NaturalWidth = natural.GetWidth();
+        picture->m_NaturalHeight = natural.GetHeight();
+        picture->StartHoverZoom(0);
+    };
+    hover(wxSize(128, 170), wxSize(150, 200));
     EXPECT_EQ(ZoomLastStep, 2);
     EXPECT_EQ(ZoomStepHeight[0], 170);
     EXPECT_EQ(ZoomStepHeight[1], 185);
@@ -370,11 +374,7 @@ TEST_F(PictureTest, the_zoom_grows_by_fifteen_pixel_steps_and_shrinks_only_tall_
     PictureZoom->Close();
     EXPECT_FALSE(PictureZoom->IsShown());
 
-    picture->SetPictureSize(300, 60, 150, 200);
-    picture->m_Bitmap = wxBitmap(300, 500);
-    picture->m_NaturalWidth = 300;
-    picture->m_NaturalHeight = 500;
-    picture->StartHoverZoom(0);
+    hover(wxSize(150, 200), wxSize(300, 500));
     EXPECT_EQ(ZoomLastStep, 20);
     ASSERT_TRUE(guitest::PumpUntil([] { return ZoomCurrentStep == 20 && !PictureZoom->Animating(); }));
     PictureZoom->Close();
