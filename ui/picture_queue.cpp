@@ -56,6 +56,16 @@ c4_View* MissingView(char kind)
 
 bool Shown(const wxWindow* w) { return w && w->IsShown(); }
 
+// Only the download mark changes from one tick to the next: the middle of
+// the window (16 x 16, with a pixel of margin) is drawn again.
+// (The zoom's mark stands at ((w - 12) / 2, (h - 12) / 2) of its picture,
+// which lies 2 pixels in: the same place.)
+void RefreshMark(wxWindow* window)
+{
+    const wxSize size = window->GetClientSize();
+    window->RefreshRect(wxRect((size.GetWidth() - 16) / 2 - 1, (size.GetHeight() - 16) / 2 - 1, 18, 18), false);
+}
+
 bool HasRows(const CGrid* grid) { return grid && grid->m_RowCount > 0; }
 
 void DrawMarksIfWaiting(CGrid* grid)
@@ -221,7 +231,7 @@ void OnQueueTimerTick(wxTimer& timer)
         if (l.m_EditorsDrawPending)
             l.m_EditorsDrawPending('i');
         if (MoviePagePicture && MoviePagePicture->m_State > CPicture::BigShown)
-            MoviePagePicture->Refresh(false);
+            RefreshMark(MoviePagePicture);
     }
     const bool persons = waiting.m_Persons;
     if (persons || waiting.m_Roles) {
@@ -235,7 +245,7 @@ void OnQueueTimerTick(wxTimer& timer)
             DrawMarksIfWaiting(CastGrid);
         }
         if (PersonPagePicture && PersonPagePicture->m_State > CPicture::BigShown)
-            PersonPagePicture->Refresh(false);
+            RefreshMark(PersonPagePicture);
     }
     if (waiting.m_Covers) {
         if (MovieFilterGrid && Shown(ItemFilteredSearchPanel) && l.m_CoverDownloading && l.m_DrawCoverMarks &&
@@ -247,7 +257,7 @@ void OnQueueTimerTick(wxTimer& timer)
             l.m_EditorsDrawPending('m');
     }
     if (PictureZoom && PictureZoom->IsShown() && ZoomWaitingForBig)
-        PictureZoom->Refresh(false);
+        RefreshMark(PictureZoom);
 }
 
 void HandleThreadEvent(int id, const wxString& text)
