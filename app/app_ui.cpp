@@ -22,12 +22,15 @@
 #include "pages/panel_person.h"
 #include "platform/platform.h"
 #include "search/panel_item_filtered_search.h"
+#include "services/picture_probe.h"
+#include "services/picture_thread.h"
 #include "services/thread.h"
 #include "ui/collection_links.h"
 #include "ui/frame.h"
 #include "ui/frame_main.h"
 #include "ui/globals.h"
 #include "ui/message_panel.h"
+#include "ui/picture_queue.h"
 
 #include <wx/debugrpt.h>
 #include <wx/display.h>
@@ -114,6 +117,7 @@ bool CApp::RunStartup()
     wxImage::AddHandler(new wxJPEGHandler);
     wxImage::AddHandler(new wxPNGHandler);
     LoadBuiltinBitmaps();
+    BuildDownloadMarkFrames();
     wxRect area = wxGetClientDisplayRect();
     WorkAreaWidth = area.GetWidth();
     WorkAreaHeight = area.GetHeight();
@@ -126,6 +130,7 @@ bool CApp::RunStartup()
     wxString message;
     if (!ReadSettings(WorkAreaWidth, WorkAreaHeight, &message) && !message.empty())
         ShowStartupMessage(message, "Message"); // the defaults serve
+    ReadPictureServerSettings();
 
     // 6. The movie database fixes the two data roots.
     storage_rules::Install();
@@ -202,6 +207,7 @@ bool CApp::RunStartup()
 
     PictureProbeRunning = true;
     MakeDirs(GetPictureFolder());
+    ConnectPictureServices();
     StartPictureServerProbe();
 
     if (AutoUpdateCheck) {
@@ -214,10 +220,7 @@ bool CApp::RunStartup()
 
 void CApp::OnQueueTimer(wxTimerEvent& event)
 {
-    // The picture requests come with the picture downloads; until then the
-    // queue is always empty, and the first tick stops the timer.
-    if (wxTimer* timer = &event.GetTimer())
-        timer->Stop();
+    OnQueueTimerTick(event.GetTimer());
 }
 
 void CApp::OnFatalException() { ReportFatalException(OsDescription); }

@@ -19,7 +19,7 @@
 #include <thread>
 #include <unistd.h>
 
-bool WaitForWorkers(IExitSteps& steps)
+bool WaitForWorkersAtExit(IExitSteps& steps)
 {
     // The picture thread leaves its loop when it sees the main window gone;
     // the others count themselves down when they end. Neither is waited for
@@ -54,7 +54,7 @@ ExitOutcome RunExitSequence(IExitSteps& steps, const ExitRequest& request)
     steps.CloseVideoEditors();
     steps.WriteSettings();
     steps.StopQueueTimer();
-    outcome.m_WorkersStopped = WaitForWorkers(steps);
+    outcome.m_WorkersStopped = WaitForWorkersAtExit(steps);
     steps.SilenceLog();
 
     if (request.m_Kind != ExitKind::Normal) {

@@ -8,7 +8,7 @@
 //  3. the settings are written (a list mode of -1 becomes 0);
 //  4. the picture-queue timer is stopped;
 //  5. the picture thread and then the other workers are waited for, each
-//     wait bounded (WaitForWorkers);
+//     wait bounded (WaitForWorkersAtExit);
 //  6. the toolkit's log is silenced;
 //  7. an install or a restart releases the storages, adds a backup on
 //     install when the collection was saved, and starts the installer or the
@@ -64,7 +64,7 @@ constexpr int kWorkerPolls = 10;        // two seconds for the other workers
 
 // Polls the picture thread, then the other workers, each at most its bound.
 // True when neither runs any more.
-bool WaitForWorkers(IExitSteps& steps);
+bool WaitForWorkersAtExit(IExitSteps& steps);
 
 struct ExitRequest {
     ExitKind m_Kind = ExitKind::Normal;

@@ -51,6 +51,8 @@ ProbeOutcome ProbePictureServers(const ProbeSettings& settings, std::mt19937& ra
             const wxString& base = settings.m_Mirrors[i];
             if (base.empty())
                 continue;
+            if (settings.m_Stop && settings.m_Stop->load())
+                return false;
             outcome.m_Tries.emplace_back(base + "0", viaProxy);
             if (PerformTransfer(handle, target, base + "0", check)) {
                 outcome.m_BaseUrl = base;

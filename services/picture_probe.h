@@ -34,6 +34,7 @@ struct ProbeSettings {
     wxString m_IndexFile;     // the cache's "0"
     TransferLimits m_Limits;
     long long m_MaxIndexBytes = 512LL * 1024 * 1024;
+    const std::atomic<bool>* m_Stop = nullptr; // set: no further try starts
 };
 
 struct ProbeOutcome {

@@ -144,6 +144,18 @@ bool PictureRequestQueue::ContainsKind(char kind) const
     return kind >= 0 && m_KindCounts[static_cast<int>(kind)] > 0;
 }
 
+PictureRequestQueue::KindsWaiting PictureRequestQueue::Waiting() const
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    KindsWaiting w;
+    w.m_Empty = m_Entries.empty();
+    w.m_Movies = m_KindCounts['i'] > 0;
+    w.m_Persons = m_KindCounts['p'] > 0;
+    w.m_Roles = m_KindCounts['c'] > 0;
+    w.m_Covers = m_KindCounts['m'] > 0 || m_KindCounts['k'] > 0;
+    return w;
+}
+
 bool PictureRequestQueue::IsEmpty() const
 {
     std::lock_guard<std::mutex> lock(m_Lock);

@@ -78,6 +78,17 @@ public:
     // The requests one after the other, as one text.
     wxString Text() const;
 
+    // What the queue timer's tick needs, under one lock: whether the queue is
+    // empty and which kinds wait.
+    struct KindsWaiting {
+        bool m_Empty = true;
+        bool m_Movies = false;  // "i"
+        bool m_Persons = false; // "p"
+        bool m_Roles = false;   // "c"
+        bool m_Covers = false;  // "m" or "k"
+    };
+    KindsWaiting Waiting() const;
+
     // A copy of the entries (the download thread's pass) and the version it
     // was taken at; the version grows with every change.
     std::vector<Entry> Snapshot(uint64_t* version = nullptr) const;

@@ -20,6 +20,7 @@
 #include "ui/collection_links.h"
 #include "ui/context_menu.h"
 #include "ui/globals.h"
+#include "ui/picture_queue.h"
 #include "ui/picture_zoom.h"
 
 #include <wx/dcbuffer.h>
@@ -119,8 +120,10 @@ public:
 
     void ClearMainFrame() override
     {
-        if (MainFrame.load() == &m_Frame)
-            MainFrame = nullptr;
+        // Workers are told to end before the window goes, so that none of
+        // them posts to it; the picture thread sees the window gone and ends.
+        StopWorkers();
+        DetachMainFrame(&m_Frame);
     }
     void CloseVideoEditors() override { CloseOpenVideoEditors(); }
     void WriteSettings() override
@@ -139,6 +142,7 @@ public:
     void StopQueueTimer() override
     {
         m_Frame.m_QueueTimer.Stop();
+        QueueTimerRunning = false;
         m_Frame.m_CaretTimer.Stop();
     }
     bool PictureThreadRunning() override { return PictureThread.load() != nullptr; }
@@ -159,9 +163,10 @@ CFrameMain::~CFrameMain()
             m_InstallOnExit ? ExitKind::Install : m_RestartOnExit ? ExitKind::Restart : ExitKind::Normal;
         RunExitSequence(steps, ProgramExitRequest(kind));
     } else {
-        if (MainFrame.load() == this)
-            MainFrame = nullptr;
+        StopWorkers();
+        DetachMainFrame(this);
         m_QueueTimer.Stop();
+        QueueTimerRunning = false;
         m_CaretTimer.Stop();
     }
     TheButtonLinks = ButtonLinks();
@@ -393,4 +398,5 @@ void CFrameMain::OnThreadEvent(wxCommandEvent& event)
 {
     m_EventId = event.GetId();
     m_EventText = event.GetString();
+    HandleThreadEvent(m_EventId, m_EventText);
 }

@@ -36,6 +36,6 @@ void EndActiveComboEdit()
 
 void HidePictureZoom()
 {
-    if (PictureZoom && PictureZoom->IsShown())
-        PictureZoom->Hide();
+    if (PictureZoom)
+        PictureZoom->HideNow();
 }

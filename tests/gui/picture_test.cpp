@@ -1,0 +1,451 @@
+// Pictures on the real windows: the queue timer and its download mark, the
+// routing of thread events, the picture control with pictures that arrive
+// (through the picture thread, from a loopback server) while it is shown,
+// and the hover zoom's steps and frame.
+#include "app/paths.h"
+#include "platform/fake_platform.h"
+#include "services/picture_index.h"
+#include "services/picture_thread.h"
+#include "services/thread.h"
+#include "tests/gui/gui_fixture.h"
+#include "tests/services/picture_fixture.h"
+#include "tests/support/http_test_server.h"
+#include "ui/picture.h"
+#include "ui/picture_queue.h"
+#include "ui/picture_zoom.h"
+
+#include <wx/dcmemory.h>
+#include <wx/filefn.h>
+
+#include <filesystem>
+
+using testsupport::HttpResponse;
+using testsupport::HttpTestServer;
+using namespace std::chrono_literals;
+
+namespace {
+
+// The application object owns the queue timer in the program; here a small
+// handler forwards its ticks.
+class QueueTimerSink : public wxEvtHandler {
+public:
+    QueueTimerSink() { Bind(wxEVT_TIMER, [](wxTimerEvent& e) { OnQueueTimerTick(e.GetTimer()); }); }
+};
+
+class PictureTest : public guitest::ShellTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        ShellTest::SetUpTestSuite();
+        if (!wxImage::FindHandler(wxBITMAP_TYPE_JPEG))
+            wxImage::AddHandler(new wxJPEGHandler);
+        BuildDownloadMarkFrames();
+    }
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        ProgramPaths::Init(wxString::FromUTF8(m_Dir.path() + "/shared/"), wxString::FromUTF8(m_Dir.path() + "/user/"));
+        MakeDirs(GetPictureFolder());
+        ResetPictureState();
+        m_Main = MakeMain();
+        m_Main->m_QueueTimer.SetOwner(&m_Sink);
+    }
+    void TearDown() override
+    {
+        ShellTest::TearDown(); // the main window waits for the picture thread
+        ASSERT_EQ(PictureThread.load(), nullptr);
+        ResetPictureState();
+    }
+    static void ResetPictureState()
+    {
+        PictureQueue.Clear();
+        ClearMissingPictures();
+        ClearPictureIndex();
+        PictureIndexReady = false;
+        QueueTimerRunning = false;
+        DownloadMarkPhase = 0;
+        RefreshedMoviePictures.clear();
+        RefreshedPersonPictures.clear();
+        ThePictureLinks = PictureLinks();
+        CurrentScrollRequest = -1;
+    }
+
+    // A picture control of the movie page at (300, 60), 150 x 200.
+    CPicture* MakePagePicture(int kind = 2)
+    {
+        CPicture* picture = new CPicture(m_Main, kind);
+        picture->SetPictureSize(300, 60, 150, 200);
+        (kind == 2 ? MoviePagePicture : PersonPagePicture) = picture;
+        picture->Show();
+        guitest::Pump(2);
+        return picture;
+    }
+    std::string Cache(const std::string& relative) const
+    {
+        return GetPictureFolder().GetString().utf8_string() + "/" + relative;
+    }
+    void PutInCache(const std::string& relative, const std::string& bytes)
+    {
+        std::filesystem::create_directories(std::filesystem::path(Cache(relative)).parent_path());
+        testsupport::WriteFile(Cache(relative), bytes);
+    }
+    static wxImage Drawn(CPicture* picture)
+    {
+        wxSize size = picture->GetClientSize();
+        wxBitmap bitmap(size);
+        {
+            wxMemoryDC dc(bitmap);
+            dc.SetBackground(*wxBLACK_BRUSH);
+            dc.Clear();
+            picture->Draw(dc);
+        }
+        return bitmap.ConvertToImage();
+    }
+    static std::string JpegOfSize(int width, int height)
+    {
+        wxImage image(width, height);
+        image.SetRGB(wxRect(0, 0, width, height), 200, 40, 40);
+        testsupport::TempDir dir;
+        image.SaveFile(wxString::FromUTF8(dir.file("p.jpg")), wxBITMAP_TYPE_JPEG);
+        return testsupport::ReadFile(dir.file("p.jpg"));
+    }
+    void Deliver(int id, const wxString& text)
+    {
+        ASSERT_TRUE(PostThreadEvent(id, text));
+        guitest::Pump(2);
+    }
+
+    testsupport::TempDir m_Dir;
+    QueueTimerSink m_Sink;
+    CFrameMain* m_Main = nullptr;
+};
+
+} // namespace
+
+TEST_F(PictureTest, the_first_request_starts_the_queue_timer_and_the_tick_after_the_last_stops_it)
+{
+    QueuePictureRequest("si0000001");
+    EXPECT_TRUE(QueueTimerRunning);
+    EXPECT_TRUE(m_Main->m_QueueTimer.IsRunning());
+    EXPECT_EQ(m_Main->m_QueueTimer.GetInterval(), 100);
+    QueuePictureRequest("si0000002");
+    EXPECT_EQ(PictureQueue.Text(), "si0000001|si0000002|");
+
+    // The mark turns one frame per tick; 7 is followed by 0.
+    DownloadMarkPhase = 6;
+    OnQueueTimerTick(m_Main->m_QueueTimer);
+    EXPECT_EQ(DownloadMarkPhase, 7);
+    OnQueueTimerTick(m_Main->m_QueueTimer);
+    EXPECT_EQ(DownloadMarkPhase, 0);
+
+    Deliver(PictureDownloadedEvent, "si0000001|");
+    Deliver(PictureDownloadedEvent, "si0000002|");
+    EXPECT_TRUE(PictureQueue.IsEmpty());
+    EXPECT_TRUE(guitest::PumpUntil([] { return !QueueTimerRunning; }));
+    EXPECT_FALSE(m_Main->m_QueueTimer.IsRunning());
+}
+
+TEST_F(PictureTest, the_download_marks_of_the_shown_grid_turn_while_its_pictures_wait)
+{
+    int marks = 0;
+    CGrid* drawn = nullptr;
+    ThePictureLinks.m_Downloading = [](const CGrid&) { return true; };
+    ThePictureLinks.m_DrawDownloadMarks = [&](CGrid& grid) {
+        ++marks;
+        drawn = &grid;
+    };
+    PictureQueue.Append("si0000001|");
+    OnQueueTimerTick(m_Main->m_QueueTimer);
+    EXPECT_EQ(marks, 1);
+    EXPECT_EQ(drawn, FilmographyGrid); // neither movie search is shown
+    PictureQueue.Clear();
+    PictureQueue.Append("sp0000001|");
+    OnQueueTimerTick(m_Main->m_QueueTimer);
+    EXPECT_EQ(drawn, CastGrid);
+}
+
+TEST_F(PictureTest, thread_events_reach_the_grids_that_show_the_picture)
+{
+    std::vector<std::pair<CGrid*, wxString>> downloaded, failed;
+    ThePictureLinks.m_Downloaded = [&](CGrid& g, const wxString& r) { downloaded.emplace_back(&g, r); };
+    ThePictureLinks.m_Failed = [&](CGrid& g, const wxString& r) { failed.emplace_back(&g, r); };
+    for (CGrid* grid : {CastGrid, FilmographyGrid, MovieFilterGrid, TitleSearchGrid, PersonFilterGrid, PersonNameGrid})
+    {
+        ASSERT_NE(grid, nullptr);
+        grid->m_RowCount = 3;
+    }
+    PictureIndexReady = true;
+
+    // A request queued twice goes with one event.
+    PictureQueue.Append("bi0000002|");
+    PictureQueue.Append("bi0000002|");
+    Deliver(PictureDownloadedEvent, "bi0000002|");
+    EXPECT_TRUE(PictureQueue.IsEmpty());
+    ASSERT_EQ(downloaded.size(), 3u);
+    EXPECT_EQ(downloaded[0].first, FilmographyGrid);
+    EXPECT_EQ(downloaded[0].second, "bi0000002|");
+
+    // A role picture of another movie is remembered, no grid is told.
+    Deliver(PictureFailedEvent, "sc00000030000001|");
+    EXPECT_TRUE(IsPictureMissing('c', 3, 1));
+    EXPECT_TRUE(failed.empty());
+    // Of the movie shown: the cast grid is told.
+    Deliver(PictureFailedEvent, "sc00000030000002|");
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_EQ(failed[0].first, CastGrid);
+
+    // A person: the cast and the two person searches.
+    Deliver(PictureFailedEvent, "sp0000001|");
+    EXPECT_EQ(failed.size(), 4u);
+    EXPECT_TRUE(IsPictureMissing('p', 1));
+    // A failed big picture does not make the small one missing.
+    Deliver(PictureFailedEvent, "bp0000002|");
+    EXPECT_FALSE(IsPictureMissing('p', 2));
+    EXPECT_TRUE(IsPictureMissing('p', 2, 0, true));
+
+    // Videos reach the movie filter grid only in videos mode, and the menu
+    // while it shows videos.
+    bool videos = false, menu = false;
+    int menuTold = 0;
+    ThePictureLinks.m_VideosMode = [&](const CGrid&) { return videos; };
+    ThePictureLinks.m_MenuShowsVideos = [&] { return menu; };
+    ThePictureLinks.m_MenuDownloaded = [&](const wxString&) { ++menuTold; };
+    const size_t before = downloaded.size();
+    Deliver(PictureDownloadedEvent, "sm0000009|");
+    EXPECT_EQ(downloaded.size(), before);
+    videos = menu = true;
+    Deliver(PictureDownloadedEvent, "sk0000009|");
+    ASSERT_EQ(downloaded.size(), before + 1);
+    EXPECT_EQ(downloaded.back().first, MovieFilterGrid);
+    EXPECT_EQ(menuTold, 1);
+}
+
+TEST_F(PictureTest, a_failure_before_the_index_is_loaded_leaves_no_trace)
+{
+    Deliver(PictureFailedEvent, "si0000002|");
+    EXPECT_FALSE(IsPictureMissing('i', 2));
+    Deliver(PictureFailedEvent, "si12|"); // malformed: only the queue changes
+    EXPECT_EQ(MissingMoviePictures.GetSize(), 0);
+}
+
+TEST_F(PictureTest, a_picture_that_arrives_while_shown_replaces_the_waiting_box)
+{
+    HttpTestServer server;
+    server.Serve("/RivuzoDev/Items/002/0000002.jpg", HttpResponse::Slow(picturetest::SmallJpeg(), 200, 40ms));
+    PictureBaseUrl = wxString::FromUTF8(server.Url("/RivuzoDev/"));
+    CPicture* picture = MakePagePicture();
+
+    // Before the index is known nothing is asked for.
+    picture->SetPicture(true, false);
+    EXPECT_EQ(picture->m_State, CPicture::Undecided);
+    EXPECT_TRUE(PictureQueue.IsEmpty());
+
+    // The probe's event: the thread starts and the page asks for its picture.
+    PictureIndexReady = true;
+    Deliver(PictureIndexLoadedEvent, wxString());
+    EXPECT_NE(PictureThread.load(), nullptr);
+    EXPECT_EQ(picture->m_State, CPicture::Downloading);
+    EXPECT_EQ(PictureQueue.Text(), "si0000002|");
+    // While it downloads, the box shows the turning mark.
+    wxImage first = Drawn(picture);
+    EXPECT_EQ(wxColour(first.GetRed(5, 5), first.GetGreen(5, 5), first.GetBlue(5, 5)), wxColour(238, 243, 251));
+    DownloadMarkPhase = (DownloadMarkPhase + 1) % 8;
+    wxImage second = Drawn(picture);
+    bool turned = false;
+    for (int y = 92; y < 108; ++y)
+        for (int x = 67; x < 83; ++x)
+            turned |= first.GetBlue(x, y) != second.GetBlue(x, y);
+    EXPECT_TRUE(turned);
+
+    ASSERT_TRUE(guitest::PumpUntil([&] { return picture->m_State == CPicture::SmallShown; }));
+    EXPECT_EQ(server.RequestCount(), 1u);
+    EXPECT_EQ(picture->m_NaturalHeight, 200);
+    wxImage shown = Drawn(picture);
+    // The fixture's top is the gradient's dark blue.
+    EXPECT_LT(shown.GetRed(75, 10), 100);
+    EXPECT_GT(shown.GetBlue(75, 10), 120);
+    EXPECT_TRUE(PictureQueue.IsEmpty());
+    EXPECT_TRUE(guitest::PumpUntil([] { return !QueueTimerRunning; }));
+}
+
+TEST_F(PictureTest, a_picture_the_server_lacks_shows_the_no_picture_form_and_its_help)
+{
+    HttpTestServer server; // answers 404 to everything
+    PictureBaseUrl = wxString::FromUTF8(server.Url("/RivuzoDev/"));
+    CFakePlatformScope fake;
+    CPicture* picture = MakePagePicture(3);
+    PictureIndexReady = true;
+    Deliver(PictureIndexLoadedEvent, wxString());
+    ASSERT_TRUE(guitest::PumpUntil([&] { return picture->m_State == CPicture::NoPicture; }));
+    EXPECT_TRUE(IsPictureMissing('p', 3));
+    ASSERT_NE(picture->GetToolTip(), nullptr);
+    EXPECT_EQ(picture->GetToolTipText(), CPicture::NoPictureTip);
+
+    // Shown again later: known missing, not asked for again.
+    picture->SetPicture(true, false);
+    EXPECT_EQ(picture->m_State, CPicture::NoPicture);
+    EXPECT_TRUE(PictureQueue.IsEmpty());
+
+    wxMouseEvent click(wxEVT_LEFT_DOWN);
+    picture->GetEventHandler()->ProcessEvent(click);
+    ASSERT_EQ(fake->m_Opened.size(), 1u);
+    EXPECT_EQ(fake->m_Opened[0], WebSiteAddress + "55_0.html");
+}
+
+TEST_F(PictureTest, a_missing_big_picture_keeps_the_small_one_and_is_asked_for_once)
+{
+    PutInCache("Items/02/0000002.jpg", picturetest::SmallJpeg());
+    PictureIndexReady = true;
+    CPicture* picture = MakePagePicture();
+    picture->SetPicture(true, false);
+    ASSERT_EQ(picture->m_State, CPicture::SmallShown);
+
+    wxTimerEvent hover(picture->m_ZoomTimer);
+    picture->GetEventHandler()->ProcessEvent(hover);
+    EXPECT_EQ(picture->m_State, CPicture::Refreshing);
+    EXPECT_EQ(PictureQueue.Text(), "bi0000002|");
+
+    Deliver(PictureFailedEvent, "bi0000002|");
+    EXPECT_EQ(picture->m_State, CPicture::SmallShown);
+    EXPECT_TRUE(std::filesystem::exists(Cache("Items/02/0000002.jpg")));
+    picture->GetEventHandler()->ProcessEvent(hover);
+    EXPECT_TRUE(PictureQueue.IsEmpty());
+    EXPECT_EQ(picture->m_State, CPicture::SmallShown);
+}
+
+TEST_F(PictureTest, cached_files_are_judged_when_shown)
+{
+    PictureIndexReady = true;
+    CPicture* picture = MakePagePicture();
+
+    // A file that does not decode is deleted; the box stays empty.
+    PutInCache("Items/02/0000002.jpg", "<html>not a picture</html>");
+    picture->SetPicture(true, false);
+    EXPECT_EQ(picture->m_State, CPicture::Undecided);
+    EXPECT_FALSE(std::filesystem::exists(Cache("Items/02/0000002.jpg")));
+
+    // A big picture stored under the small name gets the big name.
+    PutInCache("Items/02/0000002.jpg", JpegOfSize(195, 260));
+    picture->SetPicture(true, false);
+    EXPECT_EQ(picture->m_State, CPicture::BigShown);
+    EXPECT_TRUE(std::filesystem::exists(Cache("Items/02/0000002_b.jpg")));
+    EXPECT_FALSE(std::filesystem::exists(Cache("Items/02/0000002.jpg")));
+
+    // An out-of-date big picture is fetched again once, the old one shown.
+    c4_View views[PictureIndexViewCount];
+    wxString why;
+    testsupport::WriteFile(m_Dir.file("index"), picturetest::IndexBytes({{{2, 90000}}, {}, {}}));
+    ASSERT_TRUE(ReadPictureIndex(m_Dir.file("index"), views, why)) << why;
+    InstallPictureIndex(views);
+    picture->SetPicture(true, false);
+    EXPECT_EQ(picture->m_State, CPicture::Refreshing);
+    EXPECT_EQ(PictureQueue.Text(), "bi0000002|");
+    PictureQueue.Clear();
+    picture->SetPicture(true, false);
+    EXPECT_TRUE(PictureQueue.IsEmpty());
+}
+
+TEST_F(PictureTest, the_contribution_name_drops_the_headers_extra_parts)
+{
+    EXPECT_EQ(ContributionFileName(2, "Harbour Lights [2001] <x> cut", 345), "Harbour Lights cut [0000345].jpg");
+    EXPECT_EQ(ContributionFileName(2, "Vertigo", 2), "Vertigo [0000002].jpg");
+    EXPECT_EQ(ContributionFileName(3, "Kelly, Grace [actress]", 2), "Kelly, Grace [0000002].jpg");
+}
+
+TEST_F(PictureTest, the_zoom_grows_by_fifteen_pixel_steps_and_shrinks_only_tall_pictures)
+{
+    CPicture* picture = MakePagePicture();
+    // A picture of natural x natural shown in a box of shown.
+    auto hover = [picture](wxSize shown, wxSize natural) {
+        picture->SetPictureSize(300, 60, shown.GetWidth(), shown.GetHeight());
+        picture->m_Bitmap = wxBitmap(natural);
+        picture->m_NaturalWidth = natural.GetWidth();
+        picture->m_NaturalHeight = natural.GetHeight();
+        picture->StartHoverZoom(0);
+    };
+    hover(wxSize(128, 170), wxSize(150, 200));
+    EXPECT_EQ(ZoomLastStep, 2);
+    EXPECT_EQ(ZoomStepHeight[0], 170);
+    EXPECT_EQ(ZoomStepHeight[1], 185);
+    EXPECT_EQ(ZoomStepHeight[2], 200);
+    EXPECT_EQ(ZoomStepWidth[2], 150);
+    ASSERT_TRUE(guitest::PumpUntil([] { return PictureZoom->IsShown() && ZoomCurrentStep == 2; }));
+    EXPECT_EQ(PictureZoom->GetSize(), wxSize(154, 204));
+    PictureZoom->Close();
+    EXPECT_FALSE(PictureZoom->IsShown());
+
+    hover(wxSize(150, 200), wxSize(300, 500));
+    EXPECT_EQ(ZoomLastStep, 20);
+    ASSERT_TRUE(guitest::PumpUntil([] { return ZoomCurrentStep == 20 && !PictureZoom->Animating(); }));
+    PictureZoom->Close();
+    EXPECT_FALSE(PictureZoom->Growing());
+    EXPECT_EQ(PictureZoom->TimerInterval(), 40);
+    ASSERT_TRUE(guitest::PumpUntil([] { return !PictureZoom->IsShown(); }));
+    EXPECT_LT(ZoomCurrentStep, 0);
+}
+
+TEST_F(PictureTest, outside_xp_the_twin_shows_the_odd_steps)
+{
+    for (int s = 0; s < 5; ++s) {
+        ZoomStepX[s] = 100;
+        ZoomStepY[s] = 100;
+        ZoomStepWidth[s] = 100 + 10 * s;
+        ZoomStepHeight[s] = 100 + 10 * s;
+    }
+    ZoomLastStep = 4;
+    PictureZoom->m_FirstStep = 0;
+    PictureZoom->StartZoom(false);
+    PictureZoom->m_Timer.Stop();
+    guitest::Pump(2);
+    EXPECT_TRUE(PictureZoom->IsShown());
+    EXPECT_EQ(PictureZoom->GetSize(), wxSize(104, 104));
+    ZoomCurrentStep = 1;
+    PictureZoom->ShowStep();
+    guitest::Pump(2);
+    EXPECT_TRUE(PictureZoomSecond->IsShown());
+    EXPECT_EQ(PictureZoomSecond->GetSize(), wxSize(114, 114));
+    EXPECT_EQ(PictureZoom->GetSize(), wxSize(104, 104));
+    HidePictureZoom();
+    EXPECT_FALSE(PictureZoom->IsShown());
+    EXPECT_FALSE(PictureZoomSecond->IsShown());
+}
+
+TEST_F(PictureTest, the_zoom_frame_is_four_straight_lines_with_the_mark_and_the_role_label)
+{
+    const int w = 60, h = 40;
+    auto draw = [&](bool waiting, bool role) {
+        wxBitmap bitmap(w + 4, h + 4);
+        ZoomWaitingForBig = waiting;
+        ZoomShowsRolePicture = role;
+        ZoomCurrentStep = ZoomLastStep = 3;
+        PictureZoom->m_Bitmap = wxBitmap();
+        {
+            wxMemoryDC dc(bitmap);
+            dc.SetBackground(*wxBLACK_BRUSH);
+            dc.Clear();
+            PictureZoom->Draw(dc, w, h);
+        }
+        return bitmap.ConvertToImage();
+    };
+    wxImage plain = draw(false, false);
+    auto lit = [](const wxImage& img, int x, int y) { return img.GetRed(x, y) == 243 && img.GetBlue(x, y) == 243; };
+    // The top line covers the same rows at its left and its right end.
+    for (int y = 0; y < 4; ++y)
+        EXPECT_EQ(lit(plain, 3, y), lit(plain, w, y)) << "row " << y;
+    EXPECT_TRUE(lit(plain, w / 2, 1));
+    EXPECT_TRUE(lit(plain, w / 2, h + 3));
+    EXPECT_TRUE(lit(plain, 1, h / 2));
+    EXPECT_TRUE(lit(plain, w + 3, h / 2));
+    EXPECT_FALSE(lit(plain, w / 2, h / 2));
+
+    wxImage marked = draw(true, true);
+    bool mark = false, label = false;
+    for (int y = 0; y < h + 4; ++y)
+        for (int x = 0; x < w + 4; ++x) {
+            mark |= marked.GetBlue(x, y) > 150 && marked.GetRed(x, y) < 150 && y < h - 12;
+            label |= marked.GetRed(x, y) > 150 && marked.GetGreen(x, y) < 80 && y >= h - 12;
+        }
+    EXPECT_TRUE(mark);
+    EXPECT_TRUE(label);
+    ZoomWaitingForBig = ZoomShowsRolePicture = false;
+}

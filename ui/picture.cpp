@@ -1,0 +1,347 @@
+// The picture control.
+#include "ui/picture.h"
+
+#include "app/bitmaps.h"
+#include "app/picture_names.h"
+#include "app/settings.h"
+#include "pages/panel_item.h"
+#include "pages/panel_person.h"
+#include "platform/platform.h"
+#include "services/picture_index.h"
+#include "services/picture_transfers.h"
+#include "services/thread.h"
+#include "ui/frame_main.h"
+#include "ui/globals.h"
+#include "ui/picture_queue.h"
+#include "ui/picture_zoom.h"
+
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+#include <wx/filefn.h>
+#include <wx/image.h>
+#include <wx/log.h>
+#include <wx/utils.h>
+
+const char* const CPicture::NoPictureTip = "No picture: click to learn how to contribute pictures";
+wxString PictureContributionName;
+
+wxBEGIN_EVENT_TABLE(CPicture, wxWindow)
+    EVT_ERASE_BACKGROUND(CPicture::OnEraseBackground)
+    EVT_PAINT(CPicture::OnPaint)
+    EVT_MOTION(CPicture::OnMotion)
+    EVT_LEFT_DOWN(CPicture::OnMouseDown)
+    EVT_RIGHT_DOWN(CPicture::OnMouseDown)
+    EVT_TIMER(wxID_ANY, CPicture::OnTimer)
+    EVT_MOUSE_CAPTURE_LOST(CPicture::OnMouseCaptureLost)
+wxEND_EVENT_TABLE()
+
+bool LoadPictureFile(const wxString& path, wxBitmap& bitmap)
+{
+    wxString why;
+    if (!CheckJpegFile(path.utf8_string(), 5 * 1024 * 1024, 4000, why))
+        return false;
+    wxLogNull quiet;
+    wxImage image;
+    if (!image.LoadFile(path, wxBITMAP_TYPE_JPEG) || !image.IsOk())
+        return false;
+    bitmap = wxBitmap(image);
+    return bitmap.IsOk();
+}
+
+wxString ContributionFileName(int kind, const wxString& title, int id)
+{
+    wxString name = title;
+    if (kind == PictureTableMovies) {
+        // " [year]" and " <note>" parts of the header are left out, from the
+        // blank before the bracket through the closing bracket.
+        for (auto [open, close] : {std::pair<const char*, const char*>{" [", "] "}, {" <", "> "}}) {
+            int start = name.Find(open);
+            if (start > 0) {
+                int end = name.Mid(start).Find(close);
+                name = end == wxNOT_FOUND ? name.Left(start) : name.Left(start) + name.Mid(start + end + 1);
+            }
+        }
+    } else {
+        int start = name.Find(" [");
+        if (start > 0)
+            name = name.Left(start);
+    }
+    return wxString::Format("%s [%07d].jpg", name, id);
+}
+
+CPicture::CPicture(wxWindow* parent, int kind)
+    : wxWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, "panel"), m_ZoomTimer(this), m_Kind(kind)
+{
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+}
+
+CPicture::~CPicture()
+{
+    if (MoviePagePicture == this)
+        MoviePagePicture = nullptr;
+    if (PersonPagePicture == this)
+        PersonPagePicture = nullptr;
+}
+
+char CPicture::KindLetter() const { return PictureKindLetter(m_Kind); }
+
+void CPicture::SetPictureSize(int x, int y, int width, int height)
+{
+    m_ShownWidth = width;
+    m_ShownHeight = height;
+    SetSize(x, y, width, height);
+}
+
+bool CPicture::BigFailed() const { return IsPictureMissing(KindLetter(), m_Id, 0, true); }
+
+void CPicture::SetPicture(bool relayout, bool redownload)
+{
+    m_State = Undecided;
+    if (m_Kind == PictureTableMovies)
+        m_Id = CurrentMovie;
+    else if (m_Kind == PictureTablePersons)
+        m_Id = CurrentPerson;
+    m_IdText = wxString::Format("%07d", m_Id);
+    const char kind = KindLetter();
+    m_Path = GetPictureFileName(m_IdText, m_Kind, PictureSmall, wxString());
+    const bool ready = PictureIndexReady;
+    bool decided = false;
+    if (redownload) {
+        m_State = Downloading;
+        if (wxFileExists(m_Path))
+            wxRemoveFile(m_Path);
+    } else if (wxFileExists(m_Path)) {
+        m_State = ready && IsPicturePending(kind, m_IdText) ? Refreshing : SmallShown;
+    } else {
+        m_Path = GetPictureFileName(m_IdText, m_Kind, PictureBig, wxString());
+        if (wxFileExists(m_Path)) {
+            m_State = BigShown;
+        } else if (ready) {
+            if (IsPictureMissing(kind, m_Id)) {
+                SetNoPicture();
+                return;
+            }
+            if (CurrentScrollRequest == -1)
+                m_State = Downloading;
+        }
+    }
+    if (m_State == Downloading) {
+        if (!IsPicturePending(kind, m_IdText))
+            QueuePictureRequest(wxString('s') + kind + m_IdText);
+        decided = true;
+    } else if (m_State == Undecided) {
+        decided = true;
+    }
+    if (decided) {
+        Refresh(true);
+        SetContributeLook(false);
+        return;
+    }
+
+    // An out-of-date cached picture of a page is fetched again, once a run.
+    if ((m_Kind == PictureTableMovies || m_Kind == PictureTablePersons) && ready) {
+        const bool movie = m_Kind == PictureTableMovies;
+        const int day = PictureIndexDay(movie ? DatedList::Movies : DatedList::Persons, m_Id);
+        wxString& refreshed = movie ? RefreshedMoviePictures : RefreshedPersonPictures;
+        if (day >= 0 && day > PictureDayOfFile(m_Path) && !refreshed.Contains(m_IdText + ";")) {
+            refreshed += m_IdText + ";";
+            const bool big = m_State == BigShown;
+            m_State = big ? Refreshing : Downloading;
+            QueuePictureRequest(wxString(big ? 'b' : 's') + kind + m_IdText);
+        }
+    }
+
+    if (!LoadPictureFile(m_Path, m_Bitmap)) {
+        // With the download's rename, a file that does not decode was never
+        // a whole picture: it goes, and the control shows the empty box.
+        wxRemoveFile(m_Path);
+        m_Bitmap = wxBitmap();
+        m_State = Undecided;
+        Refresh(true);
+        SetContributeLook(false);
+        return;
+    }
+    m_NaturalWidth = m_Bitmap.GetWidth();
+    m_NaturalHeight = m_Bitmap.GetHeight();
+    if (m_NaturalHeight > 200 && m_State != BigShown && !m_Path.Contains("_b.jpg")) {
+        // A big picture stored under the small name.
+        wxString big = m_Path;
+        big.Replace(".jpg", "_b.jpg");
+        if (wxRenameFile(m_Path, big, true))
+            m_Path = big;
+        m_State = BigShown;
+    }
+    if (relayout) {
+        if (m_Relayout)
+            m_Relayout();
+        else if (m_Kind == PictureTableVideos || m_Kind == PictureTablePacks)
+            if (m_NaturalHeight > 0)
+                SetPictureSize(10, 10, m_NaturalWidth * m_ShownHeight / m_NaturalHeight, m_ShownHeight);
+    }
+    Refresh(true);
+    if (m_State != Downloading) {
+        const wxPoint pointer = ScreenToClient(wxGetMousePosition());
+        CFrameMain* main = MainFrame.load();
+        if (wxRect(GetClientSize()).Contains(pointer) && main && main->m_Active)
+            StartHoverZoom(PictureZoom && PictureZoom->IsShown() ? ZoomCurrentStep : 0);
+    }
+    SetContributeLook(false);
+}
+
+void CPicture::SetNoPicture()
+{
+    m_State = NoPicture;
+    m_Bitmap = m_Kind == PictureTableMovies ? NoMoviePictureBitmap
+               : m_Kind == PictureTablePersons ? NoPersonPictureBitmap
+                                                : NoPictureBitmap;
+    if (m_Bitmap.IsOk()) {
+        m_NaturalWidth = m_Bitmap.GetWidth();
+        m_NaturalHeight = m_Bitmap.GetHeight();
+    }
+    SetContributeLook(false);
+}
+
+void CPicture::SetContributeLook(bool contribute)
+{
+    if (contribute) {
+        SetToolTip(m_Kind == PictureTableMovies ? "Click to contribute a picture for this movie"
+                                                : "Click to contribute a picture for this person");
+        SetCursor(wxCursor(wxCURSOR_HAND));
+    } else if (m_State == NoPicture) {
+        SetToolTip(NoPictureTip);
+        SetCursor(wxCursor(wxCURSOR_HAND));
+    } else {
+        UnsetToolTip();
+        SetCursor(wxCursor(wxCURSOR_ARROW));
+    }
+}
+
+void CPicture::StartHoverZoom(int firstStep)
+{
+    if (!PictureZoom || m_NaturalHeight < m_ShownHeight + 1)
+        return;
+    PictureZoom->m_Bitmap = m_Bitmap;
+    PictureZoom->m_FirstStep = firstStep;
+    const wxPoint screen = ClientToScreen(wxPoint(0, 0));
+    m_PointerX = screen.x;
+    m_PointerY = screen.y;
+    const int n = std::min((m_NaturalHeight - m_ShownHeight) / 15, ZoomStepCount - 1);
+    ZoomLastStep = n;
+    m_ZoomWidthStep = (m_NaturalWidth - m_ShownWidth) / (n + 1);
+    for (int k = 0; k <= n; ++k) {
+        ZoomStepHeight[n - k] = m_NaturalHeight - 15 * k;
+        ZoomStepWidth[n - k] = m_NaturalWidth - k * m_ZoomWidthStep;
+        ZoomStepX[n - k] = screen.x - 1;
+        ZoomStepY[n - k] = screen.y - 1;
+    }
+    PictureZoom->m_FirstStep = std::min(firstStep, n);
+    PictureZoom->m_Id = m_Kind == PictureTableMovies ? CurrentMovie : m_Kind == PictureTablePersons ? CurrentPerson : m_Id;
+    ZoomWaitingForBig = m_State == Refreshing;
+    ZoomShowsRolePicture = false;
+    PictureZoom->StartZoom(true);
+}
+
+void CPicture::Draw(wxDC& dc)
+{
+    const wxSize size = GetClientSize();
+    const int w = size.GetWidth(), h = size.GetHeight();
+    const wxColour edge(243, 243, 243);
+    if (m_State == Undecided || m_State == Downloading) {
+        dc.SetBrush(wxBrush(wxColour(238, 243, 251)));
+        if (HasCapture()) {
+            dc.SetPen(wxPen(edge, 2));
+            dc.DrawRectangle(1, 1, w - 1, h - 1);
+        } else {
+            dc.SetPen(wxPen(edge, 1));
+            dc.DrawRectangle(0, 0, w, h);
+        }
+    } else {
+        if (!m_Bitmap.IsOk())
+            SetNoPicture();
+        if (m_Bitmap.IsOk() && w > 2 && h > 2) {
+            wxMemoryDC source(m_Bitmap);
+            dc.StretchBlit(1, 1, w - 2, h - 2, &source, 0, 0, m_Bitmap.GetWidth(), m_Bitmap.GetHeight());
+        }
+        dc.SetPen(wxPen(edge, 1));
+        dc.DrawLine(0, 0, w, 0);
+        dc.DrawLine(0, h - 1, w, h - 1);
+        dc.DrawLine(0, 0, 0, h);
+        dc.DrawLine(w - 1, 0, w - 1, h);
+    }
+    if (m_State > BigShown && DownloadMarkFrames[DownloadMarkPhase].IsOk())
+        dc.DrawBitmap(DownloadMarkFrames[DownloadMarkPhase], (w - 16) / 2, (h - 16) / 2, true);
+}
+
+void CPicture::OnEraseBackground(wxEraseEvent&) {}
+
+void CPicture::OnPaint(wxPaintEvent&)
+{
+    wxPaintDC dc(this);
+    Draw(dc);
+}
+
+void CPicture::OnMotion(wxMouseEvent& event)
+{
+    if (!HasCapture()) {
+        CaptureMouse();
+        if (m_State == NoPicture || m_State == Undecided || m_State == Downloading)
+            Refresh(true);
+        return;
+    }
+    m_PointerX = event.GetX();
+    m_PointerY = event.GetY();
+    const wxSize size = GetClientSize();
+    if (m_PointerX < 0 || m_PointerY < 0 || m_PointerX > size.GetWidth() || m_PointerY > size.GetHeight()) {
+        ReleaseMouse();
+        Refresh(true);
+        m_ZoomTimer.Stop();
+        if (PictureZoom && PictureZoom->IsShown())
+            PictureZoom->Close();
+        return;
+    }
+    if (!m_ZoomTimer.IsRunning() &&
+        (m_State == BigShown || (PictureIndexReady && m_State != NoPicture && m_State != Downloading)))
+        m_ZoomTimer.Start(200);
+}
+
+void CPicture::OnTimer(wxTimerEvent&)
+{
+    if (PictureZoom && PictureZoom->IsShown()) {
+        if (PictureZoom->Growing())
+            m_ZoomTimer.Stop();
+        return;
+    }
+    m_ZoomTimer.Stop();
+    CFrameMain* main = MainFrame.load();
+    if (m_Kind == PictureTableVideos || m_Kind == PictureTablePacks || (main && main->m_Active))
+        StartHoverZoom(0);
+    // A small picture asks once for its big one; a big one the server does
+    // not have is not asked for again.
+    if (m_NaturalHeight == 200 && m_State == SmallShown && !BigFailed()) {
+        m_State = Refreshing;
+        ZoomWaitingForBig = true;
+        QueuePictureRequest(wxString('b') + KindLetter() + m_IdText);
+        Refresh(false);
+    }
+}
+
+void CPicture::OnMouseDown(wxMouseEvent& event)
+{
+    if (event.ControlDown()) {
+        if (m_Kind == PictureTableMovies && ItemPanel) {
+            PictureContributionName = ContributionFileName(m_Kind, ItemPanel->TitleLine(), CurrentMovie);
+        } else if (m_Kind == PictureTablePersons && PersonPanel) {
+            PictureContributionName = ContributionFileName(m_Kind, PersonPanel->m_TitleLine, CurrentPerson);
+        } else {
+            wxBell();
+            return;
+        }
+        if (CFrameMain* main = MainFrame.load())
+            main->SearchPicturesOnWeb();
+        return;
+    }
+    if (m_State == NoPicture)
+        Platform().OpenAddress(WebSiteAddress + "55_0.html");
+}
+
+void CPicture::OnMouseCaptureLost(wxMouseCaptureLostEvent&) { HidePictureZoom(); }
