@@ -1,6 +1,7 @@
 // The process-wide window pointers and window state.
 #include "ui/globals.h"
 
+#include "app/app.h"
 #include "ui/button.h"
 #include "ui/picture_zoom.h"
 
@@ -50,6 +51,7 @@ const char* const FallbackFontFace = "Liberation Sans";
 
 const wxString& ProgramFontFace()
 {
+    RegisterProgramFonts(); // before the face is looked up, whoever asks first
     static const wxString face = wxFontEnumerator::IsValidFacename("Tahoma") ? "Tahoma" : FallbackFontFace;
     return face;
 }

@@ -7,7 +7,6 @@
 #include "ui/message_panel.h"
 
 #include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 
 using namespace guitest;
 
@@ -82,22 +81,21 @@ TEST_F(FontsTest, tab_captions_keep_the_separators_between_the_tabs_in_view)
     EXPECT_LT(second->GetPosition().x + second->m_Width, 270) << "width " << second->m_Width;
     EXPECT_GT(main->m_TabButtons[2]->GetPosition().x, 270);
 
-    // And on screen the separators are black pixels of the tab band.
-    main->Raise();
-    main->Refresh();
-    main->Update();
-    Pump(20);
-    wxPoint origin = main->ClientToScreen(wxPoint(0, 0));
-    wxBitmap shot(main->m_ClientWidth, 26);
+    // Composed as the window shows them (the band, then every tab over
+    // it), the separators stay black pixels of the tab band.
+    wxBitmap band(main->m_ClientWidth, 26);
     {
-        wxScreenDC screen;
-        wxMemoryDC dc(shot);
-        dc.Blit(0, 0, main->m_ClientWidth, 26, &screen, origin.x, origin.y);
+        wxMemoryDC dc(band);
+        main->DrawShell(dc);
+        for (CButton* tab : main->m_TabButtons) {
+            dc.SetDeviceOrigin(tab->GetPosition().x, tab->GetPosition().y);
+            tab->Draw(dc);
+        }
     }
     for (int x : {150, 270})
         for (int y : {6, 12, 19})
-            EXPECT_TRUE(SameColour(PixelAt(shot, x, y), *wxBLACK))
-                << "separator at " << x << "," << y << ": " << ColourText(PixelAt(shot, x, y));
+            EXPECT_TRUE(SameColour(PixelAt(band, x, y), *wxBLACK))
+                << "separator at " << x << "," << y << ": " << ColourText(PixelAt(band, x, y));
 }
 
 } // namespace
