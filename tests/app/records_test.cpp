@@ -259,6 +259,29 @@ protected:
 
     std::string PackName(int row) { return (const char*)col::Text(OwnedPackTable[row]); }
 
+    // Stores the single video of `movie` into the one-movie pack of
+    // `packMovie`, as the editor does when a video joins a pack.
+    bool MoveIntoPack(int pack, int video, int movie, int packMovie, const char* mediaType,
+                      const char* location = "")
+    {
+        CEditedRecord e;
+        e.m_StoreMode = kStoreMoveVideoIntoPack;
+        e.m_IsPack = true;
+        e.m_PackRow = pack;
+        e.m_PackName = e.m_OpeningPackName = PackName(pack);
+        e.m_MediaTypeText = mediaType;
+        e.m_Location = location;
+        e.m_PreviousMediaTypeRow = 2;
+        e.m_MovedVideoRow = video;
+        e.m_ElementCount = 1;
+        e.m_Elements.resize(2);
+        e.m_Elements[0].m_Ref = movie;
+        e.m_Elements[0].m_FirstVideo = video;
+        e.m_Elements[1].m_Ref = packMovie;
+        e.m_Elements[1].m_FirstVideo = col::Ref(OwnedPackTable[pack]);
+        return SaveVideoRecord(e);
+    }
+
     CEditedRecord lastPack;
 };
 
@@ -401,22 +424,7 @@ TEST_F(VideoStoreTest, moving_a_single_video_into_a_pack_lowers_its_count_once_a
     ASSERT_EQ(OwnedMovieCount, 3);
     ASSERT_EQ(FileLinkedMovieCount, 1);
 
-    CEditedRecord e;
-    e.m_StoreMode = kStoreMoveVideoIntoPack;
-    e.m_IsPack = true;
-    e.m_PackRow = pack;
-    e.m_PackName = e.m_OpeningPackName = "Box";
-    e.m_MediaTypeText = "DVD R2";
-    e.m_Location = "shelf";
-    e.m_PreviousMediaTypeRow = 2;
-    e.m_MovedVideoRow = video;
-    e.m_ElementCount = 1;
-    e.m_Elements.resize(2);
-    e.m_Elements[0].m_Ref = 21;
-    e.m_Elements[0].m_FirstVideo = video;
-    e.m_Elements[1].m_Ref = 20;
-    e.m_Elements[1].m_FirstVideo = col::Ref(OwnedPackTable[pack]);
-    ASSERT_TRUE(SaveVideoRecord(e));
+    ASSERT_TRUE(MoveIntoPack(pack, video, 21, 20, "DVD R2", "shelf"));
 
     EXPECT_EQ(RecordOf(21), rec) << "the record the element names stays";
     EXPECT_EQ(VideoCounts(21), "");
@@ -450,21 +458,7 @@ TEST_F(VideoStoreTest, moving_a_single_video_into_a_pack_of_its_own_media_type)
     const int rec = RecordOf(21);
     ASSERT_EQ(VideoCounts(21), Pairs({2, 1}));
 
-    CEditedRecord e;
-    e.m_StoreMode = kStoreMoveVideoIntoPack;
-    e.m_IsPack = true;
-    e.m_PackRow = pack;
-    e.m_PackName = e.m_OpeningPackName = "Box";
-    e.m_MediaTypeText = "DVD R1";
-    e.m_PreviousMediaTypeRow = 2;
-    e.m_MovedVideoRow = video;
-    e.m_ElementCount = 1;
-    e.m_Elements.resize(2);
-    e.m_Elements[0].m_Ref = 21;
-    e.m_Elements[0].m_FirstVideo = video;
-    e.m_Elements[1].m_Ref = 20;
-    e.m_Elements[1].m_FirstVideo = col::Ref(OwnedPackTable[pack]);
-    ASSERT_TRUE(SaveVideoRecord(e));
+    ASSERT_TRUE(MoveIntoPack(pack, video, 21, 20, "DVD R1"));
 
     EXPECT_EQ(RecordOf(21), rec);
     EXPECT_EQ(VideoCounts(21), "") << "the single video is gone";

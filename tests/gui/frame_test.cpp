@@ -17,6 +17,17 @@ namespace {
 
 class FrameTest : public ShellTest {
 protected:
+    // The frame of the only editor in the list, shown and settled.
+    static CFrame* EditorFrame(int list)
+    {
+        if (OpenEditorLists[list].GetSize() != 1)
+            return nullptr;
+        auto* frame = dynamic_cast<CFrame*>(
+            wxGetTopLevelParent(wxWindow::FindWindowById(col::WindowId(OpenEditorLists[list][0]))));
+        Pump();
+        return frame;
+    }
+
     void TearDown() override
     {
         for (c4_View& list : OpenEditorLists)
@@ -102,10 +113,8 @@ TEST_F(FrameTest, activating_an_editor_makes_it_the_active_one)
 {
     MakeMain();
     OpenMediaFrame("a", 3, 4, 0);
-    CFrame* frame = dynamic_cast<CFrame*>(
-        wxGetTopLevelParent(wxWindow::FindWindowById(col::WindowId(OpenEditorLists[3][0]))));
+    CFrame* frame = EditorFrame(3);
     ASSERT_NE(frame, nullptr);
-    Pump();
     ActiveMediaEditor = nullptr;
     wxActivateEvent on(wxEVT_ACTIVATE, true, frame->GetId());
     frame->GetEventHandler()->ProcessEvent(on);
@@ -121,10 +130,8 @@ TEST_F(FrameTest, the_active_editor_loses_its_hover_when_left_and_is_forgotten_w
 {
     MakeMain();
     OpenMediaFrame("a", 0, 4, 0);
-    CFrame* frame = dynamic_cast<CFrame*>(
-        wxGetTopLevelParent(wxWindow::FindWindowById(col::WindowId(OpenEditorLists[0][0]))));
+    CFrame* frame = EditorFrame(0);
     ASSERT_NE(frame, nullptr);
-    Pump();
     wxActivateEvent on(wxEVT_ACTIVATE, true, frame->GetId());
     frame->GetEventHandler()->ProcessEvent(on);
     auto* editor = dynamic_cast<CPanelMedia*>(frame->m_Panel);
@@ -154,8 +161,7 @@ TEST_F(FrameTest, every_frame_carries_the_program_icon)
     CFrameMain* main = MakeMain();
     CFrame* message = ShowMessage("Automatic Backups", 10);
     OpenMediaFrame("a", 2, 7, 0);
-    CFrame* editor = dynamic_cast<CFrame*>(
-        wxGetTopLevelParent(wxWindow::FindWindowById(col::WindowId(OpenEditorLists[2][0]))));
+    CFrame* editor = EditorFrame(2);
     ASSERT_NE(editor, nullptr);
     for (CFrame* frame : {static_cast<CFrame*>(main), message, editor}) {
         const wxIconBundle& icons = frame->GetIcons();
