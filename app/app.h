@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class CFrameMain;
 class wxSingleInstanceChecker;
 class wxTimerEvent;
 
@@ -31,7 +32,16 @@ private:
     wxDECLARE_EVENT_TABLE();
 };
 
-// The name under which one running instance is found by the next.
+// Start-up steps 16 to 18.5, once the databases and the collection are open:
+// the default skin, the remembered window geometry clamped to the work area,
+// the remembered movie and person rows (rows outside the database fall back
+// to row 1), the popularity scale, and the main window (MainFrame), shown
+// with the movie list of the remembered "mode" preset and with that movie
+// and person on the pages.
+CFrameMain* OpenMainWindow();
+
+// The name under which one running instance is found by the next: the name
+// of its lock file (see InstanceLockFolder).
 extern const char* const InstanceCheckerName;
 
 // The message boxes of start-up and of the crash handler ("Message",

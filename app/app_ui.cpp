@@ -50,7 +50,7 @@
 #include <ctime>
 #include <vector>
 
-const char* const InstanceCheckerName = "Reelkeeper";
+const char* const InstanceCheckerName = "Reelkeeper.lock";
 
 namespace {
 
@@ -99,12 +99,22 @@ bool CApp::OnInit()
 
 bool CApp::RunStartup()
 {
-    // 1. Process set-up.
+    // 1. Process set-up. The lock file lies in the session's runtime folder,
+    // else beside the settings, never as a visible file in the home folder;
+    // the executable's folder (step 3) is fixed first, so that portable mode
+    // is known.
     std::setlocale(LC_ALL, "C");
+    InitProgramFolder(wxStandardPaths::Get().GetExecutablePath());
     m_checker = new wxSingleInstanceChecker;
     {
         wxLogNull quiet; // a checker that cannot be made counts as no other instance
-        if (m_checker->Create(InstanceCheckerName) && m_checker->IsAnotherRunning())
+        wxString settingsFolder = PortableMode ? ProgramFolder : Platform().GetConfigFolder() + "/Reelkeeper";
+        wxString runtime;
+        wxGetEnv("XDG_RUNTIME_DIR", &runtime);
+        wxString folder = InstanceLockFolder(runtime, settingsFolder);
+        if (folder == settingsFolder)
+            wxFileName::Mkdir(folder, 0700, wxPATH_MKDIR_FULL);
+        if (m_checker->Create(InstanceCheckerName, folder) && m_checker->IsAnotherRunning())
             return false;
     }
     wxHandleFatalExceptions(true);
@@ -123,8 +133,7 @@ bool CApp::RunStartup()
     WorkAreaHeight = area.GetHeight();
     UsableScreenHeight = WorkAreaHeight - 5;
 
-    // 3. The executable's folder and portable mode.
-    InitProgramFolder(wxStandardPaths::Get().GetExecutablePath());
+    // 3. The executable's folder and portable mode were fixed in step 1.
 
     // 4, 5. Settings (with the style clamp and the proxy).
     wxString message;
@@ -178,32 +187,11 @@ bool CApp::RunStartup()
         return false;
     ConnectCollectionSeams();
 
-    // 16. The default skin.
-    BuildDefaultSkin();
-
-    // 17. Window geometry, the first movie and person, the popularity scale.
-    WindowGeometry geometry = ClampWindowGeometry(StartWindowGeometry, WorkAreaWidth, WorkAreaHeight);
-    CurrentMovie = ClampStoredRow(CurrentMovie, DatabaseMovieCount);
-    CurrentPerson = ClampStoredRow(CurrentPerson, DatabasePersonCount);
-    int highestVotes = DatabaseInfoView.GetSize() > 3 ? static_cast<int>(col::InfoValue(DatabaseInfoView[3])) : 0;
-    PopularityScale = ComputePopularityScale(highestVotes);
-
-    // 18. The main window.
-    CFrameMain* frame = new CFrameMain(MainWindowTitle(PortableMode), geometry.m_X, geometry.m_Y, geometry.m_Width,
-                                       geometry.m_Height, geometry.m_Maximized);
+    // 16 to 18.5: the skin, the geometry, the main window with its first
+    // movie list, movie and person.
+    CFrameMain* frame = OpenMainWindow();
     frame->m_WriteSettingsAtExit = true;
-    MainFrame = frame;
     SetTopWindow(frame);
-    frame->Freeze();
-    if (MovieListMode == 1)
-        ItemFilteredSearchPanel->SetStatusFilter(StatusOwned, "owned", true);
-    else if (MovieListMode == 2)
-        ItemFilteredSearchPanel->SetStatusFilter(StatusInStores, "existing video is available in stores", true);
-    ItemFilteredSearchPanel->Search(true);
-    ItemPanel->ShowMovie(CurrentMovie);
-    PersonPanel->ShowPerson(CurrentPerson);
-    frame->Show();
-    frame->Thaw();
 
     PictureProbeRunning = true;
     MakeDirs(GetPictureFolder());
@@ -216,6 +204,35 @@ bool CApp::RunStartup()
     }
     frame->m_QueueTimer.SetOwner(this);
     return true;
+}
+
+CFrameMain* OpenMainWindow()
+{
+    // 16. The default skin.
+    BuildDefaultSkin();
+
+    // 17. Window geometry, the first movie and person, the popularity scale.
+    WindowGeometry geometry = ClampWindowGeometry(StartWindowGeometry, WorkAreaWidth, WorkAreaHeight);
+    CurrentMovie = ClampStoredRow(CurrentMovie, DatabaseMovieCount);
+    CurrentPerson = ClampStoredRow(CurrentPerson, DatabasePersonCount);
+    int highestVotes = DatabaseInfoView.GetSize() > 3 ? static_cast<int>(col::InfoValue(DatabaseInfoView[3])) : 0;
+    PopularityScale = ComputePopularityScale(highestVotes);
+
+    // 18. The main window, frozen while its first movie list is searched.
+    CFrameMain* frame = new CFrameMain(MainWindowTitle(PortableMode), geometry.m_X, geometry.m_Y, geometry.m_Width,
+                                       geometry.m_Height, geometry.m_Maximized);
+    MainFrame = frame;
+    frame->Freeze();
+    if (MovieListMode == 1)
+        ItemFilteredSearchPanel->SetStatusFilter(StatusOwned, "owned", true);
+    else if (MovieListMode == 2)
+        ItemFilteredSearchPanel->SetStatusFilter(StatusInStores, "existing video is available in stores", true);
+    ItemFilteredSearchPanel->Search(true);
+    ItemPanel->ShowMovie(CurrentMovie);
+    PersonPanel->ShowPerson(CurrentPerson);
+    frame->Show();
+    frame->Thaw();
+    return frame;
 }
 
 void CApp::OnQueueTimer(wxTimerEvent& event)

@@ -63,6 +63,11 @@ extern wxBitmap HdDvdBadgeBitmap;   // 63 x 18, "HD-DVD"
 extern wxBitmap BluRayBadgeBitmap;  // 47 x 22, "BLU-RAY"
 extern wxBitmap UmdBadgeBitmap;     // 42 x 14, "UMD"
 
+// The program's icon at 16, 32 and 48 pixels, for every frame (valid once
+// the PNG handler is registered).
+class wxIconBundle;
+wxIconBundle ProgramIcons();
+
 // Loads every bitmap above (a picture that does not decode stays invalid,
 // silently). See the top of this file for when to call it.
 void LoadBuiltinBitmaps();

@@ -2,6 +2,7 @@
 // faint forms.
 #include "app/bitmaps.h"
 
+#include <wx/iconbndl.h>
 #include <wx/image.h>
 #include <wx/imagjpeg.h>
 #include <wx/imagpng.h>
@@ -9,6 +10,7 @@
 #include <wx/mstream.h>
 
 namespace {
+#include "art/generated/app_icon.inc"
 #include "art/generated/pictures.inc"
 
 #define RK_PICTURE(name) EmbeddedPicture{name, static_cast<unsigned int>(sizeof(name))}
@@ -169,4 +171,19 @@ void LoadBuiltinBitmaps()
     HdDvdBadgeBitmap = wxBitmap(badge_hddvd_xpm);
     BluRayBadgeBitmap = wxBitmap(badge_bluray_xpm);
     UmdBadgeBitmap = wxBitmap(badge_umd_xpm);
+}
+
+wxIconBundle ProgramIcons()
+{
+    wxIconBundle icons;
+    for (const EmbeddedPicture& png : {RK_PICTURE(app_icon_16_png), RK_PICTURE(app_icon_32_png),
+                                       RK_PICTURE(app_icon_48_png)}) {
+        wxImage image = DecodePng(png);
+        if (image.IsOk()) {
+            wxIcon icon;
+            icon.CopyFromBitmap(wxBitmap(image));
+            icons.AddIcon(icon);
+        }
+    }
+    return icons;
 }

@@ -1,6 +1,8 @@
 // Start-up values and the small start-up rules that need no window.
 #include "app/startup.h"
 
+#include <wx/filename.h>
+
 #include <cmath>
 
 wxString OsDescription;
@@ -115,4 +117,12 @@ int ClampStoredRow(int row, int rowCount)
 bool IsSupportedSystem(const wxString& os)
 {
     return os.Contains("nt 6") || os.Contains("nt 5.1") || os.Contains("xp") || os.Contains("linux");
+}
+
+wxString InstanceLockFolder(const wxString& runtimeDir, const wxString& settingsFolder)
+{
+    // A relative value is to be ignored, as the base-directory rules say.
+    if (!runtimeDir.empty() && wxFileName(runtimeDir).IsAbsolute() && wxFileName::DirExists(runtimeDir))
+        return runtimeDir;
+    return settingsFolder;
 }

@@ -52,6 +52,11 @@ void AppendBarcodeCheckDigit();
 // of the movie and person tables is a placeholder); an empty database gives 0.
 int ClampStoredRow(int row, int rowCount);
 
+// The folder of the single-instance lock file: the session's runtime folder
+// ($XDG_RUNTIME_DIR) when it is an absolute path to an existing folder, else
+// the settings folder (which the caller makes).
+wxString InstanceLockFolder(const wxString& runtimeDir, const wxString& settingsFolder);
+
 // The crash handler's test: the Windows systems the program was made for,
 // and Linux, on which this build runs.
 bool IsSupportedSystem(const wxString& lowerCaseOsDescription);

@@ -26,6 +26,12 @@ render() {
   esac
 }
 
+# render_sized SVG SIZE OUTNAME: an RGBA picture of SIZE x SIZE.
+render_sized() {
+  rsvg-convert -w "$2" -h "$2" "$ART/$1" -o "$TMP/$3.png"
+  $PACK rgba "$TMP/$3.png" "$OUT/$3.png"
+}
+
 # Background tiles: 99 x 98, 8 bits per pixel.
 render tiles/bgd.svg opaque bgd
 render tiles/bgd2.svg opaque bgd2
@@ -75,11 +81,19 @@ $PACK embed "$OUT/button_pictures.inc" \
   button_plus_xpm=$OUT/button_plus.xpm button_plus_disabled_xpm=$OUT/button_plus_disabled.xpm \
   button_minus_xpm=$OUT/button_minus.xpm button_minus_disabled_xpm=$OUT/button_minus_disabled.xpm
 
+# The program's icon at the sizes desktops ask for.
+app_icons=()
+for n in 16 32 48; do
+  render_sized icons/app.svg "$n" "app_icon_$n"
+  app_icons+=("app_icon_${n}_png=$OUT/app_icon_$n.png")
+done
+$PACK embed "$OUT/app_icon.inc" "${app_icons[@]}"
+
 # A contact sheet at 3x on the page, search and white backdrops, for review.
 if [ "${1:-}" = "--sheet" ]; then
   sheet=()
   for i in 0 1 2 3 4 5 6 7 8 9 10 11 12 13 14; do sheet+=("$OUT/icon${i}_large.png"); done
-  sheet+=(-)
+  sheet+=("$OUT/app_icon_48.png" "$OUT/app_icon_32.png" "$OUT/app_icon_16.png" -)
   for i in 0 1 2 3 4 5 6 7 8 9 10 11 12 13 14; do sheet+=("$OUT/icon${i}_small.png"); done
   sheet+=(- "$TMP"/badge_*.preview.png "$TMP"/button_*.preview.png)
   $PACK sheet "$OUT/contact_sheet_icons.png" 3 "${sheet[@]}"

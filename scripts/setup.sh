@@ -9,7 +9,7 @@ REELKEEPER_PACKAGES=(
   libwxgtk3.2-dev libcurl4-openssl-dev libsodium-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xauth xdotool xdg-utils xdg-user-dirs imagemagick librsvg2-bin
+  xvfb xauth xdotool libx11-dev xdg-utils xdg-user-dirs imagemagick librsvg2-bin
   fonts-liberation2 fonts-wine fonts-dejavu-core
 )
 

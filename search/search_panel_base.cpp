@@ -79,7 +79,7 @@ void CSearchPanelBase::Draw(wxDC& dc)
     if (SearchPanelBitmap.IsOk())
         dc.DrawBitmap(SearchPanelBitmap, 0, 0, false);
     if (!m_Sentence) {
-        dc.SetFont(wxFont(wxFontInfo(10).FaceName("Tahoma").Bold()));
+        dc.SetFont(ProgramFont(10, true));
         dc.SetTextForeground(wxColour(56, 104, 156));
         dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
         dc.DrawText(m_Heading, 12, 10);

@@ -2,6 +2,8 @@
 // button.
 #include "ui/button.h"
 
+#include "ui/globals.h"
+
 #include <wx/bitmap.h>
 #include <wx/brush.h>
 #include <wx/cursor.h>
@@ -164,7 +166,7 @@ CButton::CButton(wxWindow* parent, int id, const wxString& caption, bool bold, c
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     Create(parent, id, wxDefaultPosition, wxDefaultSize, 0, "panel");
     SetCursor(HandCursor());
-    SetFont(wxFont(buttonrules::FontPoints(id), wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD));
+    SetFont(ProgramFont(buttonrules::FontPoints(id), true));
     GetTextExtent(m_Caption, &m_TextWidth, &m_TextHeight);
     m_Width = buttonrules::Width(id, m_TextWidth, !m_SecondCaption.empty());
     SetSize(m_Width, buttonrules::Height);

@@ -2,6 +2,7 @@
 // opening of video editors.
 #include "ui/frame.h"
 
+#include "app/bitmaps.h"
 #include "app/schema.h"
 #include "app/settings.h"
 #include "app/shell_layout.h"
@@ -20,6 +21,7 @@
 #include "services/panel_update.h"
 
 #include <wx/app.h>
+#include <wx/iconbndl.h>
 #include <wx/utils.h>
 
 std::function<bool(wxWindow*, int)> WheelScrollHook;
@@ -41,6 +43,7 @@ CFrame::CFrame(wxWindow* parent, const wxString& title, const wxPoint& pos, cons
       m_Kind(0), m_Parent(parent)
 {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
+    SetIcons(ProgramIcons());
 }
 
 CFrame::CFrame(wxWindow* parent, const wxString& title, int kind, int first, int second, int third)
@@ -49,6 +52,7 @@ CFrame::CFrame(wxWindow* parent, const wxString& title, int kind, int first, int
       m_Kind(kind), m_Parent(parent)
 {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
+    SetIcons(ProgramIcons());
     HostedPanel hosted = HostedPanelFor(kind);
     if (hosted == HostedPanel::MediaEditor) {
         m_HostWindow = new wxWindow(this, wxID_ANY, wxPoint(0, 0), wxDefaultSize, 0, "panel");
@@ -131,9 +135,9 @@ void CFrame::OnClose(wxCloseEvent& event)
                     if (col::WindowId(list[r]) == id)
                         list.RemoveAt(r, 1);
             }
-            if (ActiveMediaEditor == m_Panel)
-                ActiveMediaEditor = nullptr;
         }
+        // Destroying the host deletes the editor at once, which stops
+        // being ActiveMediaEditor.
         if (m_HostWindow) {
             m_HostWindow->Destroy();
             m_HostWindow = nullptr;

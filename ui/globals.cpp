@@ -1,10 +1,17 @@
 // The process-wide window pointers and window state.
 #include "ui/globals.h"
 
+#include "app/app.h"
 #include "ui/button.h"
 #include "ui/picture_zoom.h"
 
 #include <wx/bitmap.h>
+#include <wx/dcmemory.h>
+#include <wx/font.h>
+#include <wx/image.h>
+#include <wx/fontenum.h>
+
+#include <map>
 
 std::atomic<CFrameMain*> MainFrame{nullptr};
 CPanelItem* ItemPanel = nullptr;
@@ -38,4 +45,69 @@ void HidePictureZoom()
 {
     if (PictureZoom)
         PictureZoom->HideNow();
+}
+
+const char* const FallbackFontFace = "Liberation Sans";
+
+const wxString& ProgramFontFace()
+{
+    RegisterProgramFonts(); // before the face is looked up, whoever asks first
+    static const wxString face = wxFontEnumerator::IsValidFacename("Tahoma") ? "Tahoma" : FallbackFontFace;
+    return face;
+}
+
+namespace {
+
+wxFont FontOf(const wxString& face, int points, bool bold)
+{
+    wxFontInfo info(points);
+    info.FaceName(face);
+    if (bold)
+        info.Bold();
+    return wxFont(info);
+}
+
+// The dark pixels of a sample text drawn black on white in the font.
+int InkPixels(const wxFont& font)
+{
+    const int width = 40 * font.GetPointSize(), height = 3 * font.GetPointSize();
+    wxBitmap bitmap(width, height);
+    {
+        wxMemoryDC dc(bitmap);
+        dc.SetBackground(*wxWHITE_BRUSH);
+        dc.Clear();
+        dc.SetFont(font);
+        dc.SetTextForeground(*wxBLACK);
+        dc.DrawText("Owned Videos", 2, 2);
+    }
+    wxImage image = bitmap.ConvertToImage();
+    const unsigned char* rgb = image.GetData();
+    int dark = 0;
+    for (int i = 0; i < width * height; ++i)
+        dark += rgb[3 * i] < 128;
+    return dark;
+}
+
+// Whether the program face's bold is drawn with thicker strokes than its
+// regular at that size. Wine's Tahoma Bold is bold only in its small bitmap
+// sizes; above them its outlines are the regular strokes spaced wider.
+bool BoldRendersBold(int points)
+{
+    static std::map<int, bool> known;
+    auto it = known.find(points);
+    if (it != known.end())
+        return it->second;
+    const wxString& face = ProgramFontFace();
+    bool thicker = InkPixels(FontOf(face, points, true)) * 10 > InkPixels(FontOf(face, points, false)) * 13;
+    known[points] = thicker;
+    return thicker;
+}
+
+} // namespace
+
+wxFont ProgramFont(int points, bool bold)
+{
+    if (bold && ProgramFontFace() != FallbackFontFace && !BoldRendersBold(points))
+        return FontOf(FallbackFontFace, points, true);
+    return FontOf(ProgramFontFace(), points, bold);
 }

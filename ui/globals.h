@@ -8,6 +8,8 @@
 #include <atomic>
 
 class wxBitmap;
+class wxFont;
+class wxString;
 class CFrameMain;
 class CPanelItem;
 class CPanelPerson;
@@ -74,3 +76,12 @@ void EndActiveComboEdit();
 void RedrawListTabs();
 // Hides the hover zoom.
 void HidePictureZoom();
+
+// The program's typeface: "Tahoma" (the Wine faces that start-up registers),
+// else the fallback "Liberation Sans" when Tahoma is missing. Every text the
+// windows draw uses it, so that captions keep the widths their layouts were
+// made for. Bold comes from the fallback at the sizes where the face's bold
+// would not be drawn thicker than its regular (GUI thread only).
+extern const char* const FallbackFontFace;
+const wxString& ProgramFontFace();
+wxFont ProgramFont(int points, bool bold = false);

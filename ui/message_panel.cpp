@@ -209,7 +209,7 @@ void CPanelMessage::OnNo()
 void CPanelMessage::Draw(wxDC& dc)
 {
     TileBackground(dc, BackgroundTile, m_Width, m_Height);
-    wxFont font(wxFontInfo(10).FaceName("Tahoma"));
+    wxFont font = ProgramFont(10);
     dc.SetFont(font);
     dc.SetTextForeground(*wxBLACK);
     dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
@@ -264,10 +264,10 @@ const wxBitmap& MessageIllustration()
     dc.SetPen(wxPen(wxColour(179, 200, 236)));
     dc.SetBrush(*wxTRANSPARENT_BRUSH);
     dc.DrawRectangle(0, 0, 336, 43);
-    dc.SetFont(wxFont(wxFontInfo(8).FaceName("Tahoma").Bold()));
+    dc.SetFont(ProgramFont(8, true));
     dc.SetTextForeground(wxColour(56, 104, 156));
     dc.DrawText("Owned Videos", 10, 6);
-    dc.SetFont(wxFont(wxFontInfo(8).FaceName("Tahoma")));
+    dc.SetFont(ProgramFont(8));
     dc.SetTextForeground(wxColour(90, 90, 90));
     dc.DrawText("no video in your reelkeeping yet", 10, 23);
     dc.SetPen(wxPen(wxColour(0, 60, 116)));

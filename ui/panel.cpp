@@ -135,12 +135,27 @@ void RestorePersonPanel()
     PersonPanel->Show();
 }
 
+namespace {
+void ClearHighlight(CGrid* grid, wxWindow* page)
+{
+    if (!grid->m_Highlight)
+        return;
+    grid->ToggleAndRefresh();
+    page->Refresh();
+}
+} // namespace
+
 void FocusItemPanel()
 {
     CurrentList = CastGrid;
     if (PageCoveredBySearch) {
         RestorePersonPanel();
         PageCoveredBySearch = false;
+        // The search cleared only the grid beside it: the restored page's
+        // grid still shows the highlight it had when the search covered it,
+        // and two highlighted page grids would stop clicks from moving the
+        // keyboard's list.
+        ClearHighlight(FilmographyGrid, PersonPanel);
     } else {
         FilmographyGrid->ToggleAndRefresh();
         PersonPanel->Refresh();
@@ -156,6 +171,7 @@ void FocusPersonPanel()
     if (PageCoveredBySearch) {
         RestoreItemPanel();
         PageCoveredBySearch = false;
+        ClearHighlight(CastGrid, ItemPanel);
     } else {
         CastGrid->ToggleAndRefresh();
         ItemPanel->Refresh();

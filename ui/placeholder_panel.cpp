@@ -5,6 +5,7 @@
 #include "app/startup.h"
 #include "ui/button.h"
 #include "ui/frame.h"
+#include "ui/globals.h"
 
 #include <wx/dcclient.h>
 #include <wx/font.h>
@@ -38,7 +39,7 @@ void CPlaceholderPanel::OnChar(int keyCode)
 void CPlaceholderPanel::Draw(wxDC& dc)
 {
     TileBackground(dc, BackgroundTile, m_Width, m_Height);
-    dc.SetFont(wxFont(wxFontInfo(10).FaceName("Tahoma")));
+    dc.SetFont(ProgramFont(10));
     dc.SetTextForeground(*wxBLACK);
     wxSize size = dc.GetTextExtent(m_Text);
     dc.DrawText(m_Text, (m_Width - size.GetWidth()) / 2, 10);

@@ -147,6 +147,28 @@ TEST_F(CollectionTest, pack_names_b_a_c_are_chained_a_b_c)
     EXPECT_EQ(col::Next(OwnedPackTable[3]), 0);
 }
 
+TEST_F(CollectionTest, packs_whose_names_compare_equal_keep_their_row_order)
+{
+    WriteCollectionFile([] {
+        CollectionInfoView.SetSize(39);
+        MovieRecordBlocks.SetSize(1);
+        c4_View(col::Block(MovieRecordBlocks[0])).SetSize(1);
+        const char* names[] = {"", "box", "Box", "Alpha", "BOX", "B\xF3x", "Box ", "b"};
+        OwnedPackTable.SetSize(8);
+        for (int r = 1; r < 8; ++r)
+            col::Text(OwnedPackTable[r]) = names[r];
+        col::Next(OwnedPackTable[0]) = 5; // a stale order
+        col::Next(OwnedPackTable[5]) = 2;
+        UserMediaTypeTable.SetSize(3);
+    });
+    ASSERT_EQ(Open(), CollectionOpenResult::Opened);
+    // Case and accents fold alike: the four equal names stay in row order
+    // (1, 2, 4, 5), between "b" and the name with a trailing space.
+    std::vector<int> order = Chain(OwnedPackTable);
+    EXPECT_EQ(order, (std::vector<int>{3, 7, 1, 2, 4, 5, 6}));
+    EXPECT_EQ(col::Next(OwnedPackTable[order.back()]), 0);
+}
+
 TEST_F(CollectionTest, video_chains_are_rebuilt_in_row_order)
 {
     WriteCollectionFile([] {

@@ -259,6 +259,29 @@ protected:
 
     std::string PackName(int row) { return (const char*)col::Text(OwnedPackTable[row]); }
 
+    // Stores the single video of `movie` into the one-movie pack of
+    // `packMovie`, as the editor does when a video joins a pack.
+    bool MoveIntoPack(int pack, int video, int movie, int packMovie, const char* mediaType,
+                      const char* location = "")
+    {
+        CEditedRecord e;
+        e.m_StoreMode = kStoreMoveVideoIntoPack;
+        e.m_IsPack = true;
+        e.m_PackRow = pack;
+        e.m_PackName = e.m_OpeningPackName = PackName(pack);
+        e.m_MediaTypeText = mediaType;
+        e.m_Location = location;
+        e.m_PreviousMediaTypeRow = 2;
+        e.m_MovedVideoRow = video;
+        e.m_ElementCount = 1;
+        e.m_Elements.resize(2);
+        e.m_Elements[0].m_Ref = movie;
+        e.m_Elements[0].m_FirstVideo = video;
+        e.m_Elements[1].m_Ref = packMovie;
+        e.m_Elements[1].m_FirstVideo = col::Ref(OwnedPackTable[pack]);
+        return SaveVideoRecord(e);
+    }
+
     CEditedRecord lastPack;
 };
 
@@ -401,22 +424,7 @@ TEST_F(VideoStoreTest, moving_a_single_video_into_a_pack_lowers_its_count_once_a
     ASSERT_EQ(OwnedMovieCount, 3);
     ASSERT_EQ(FileLinkedMovieCount, 1);
 
-    CEditedRecord e;
-    e.m_StoreMode = kStoreMoveVideoIntoPack;
-    e.m_IsPack = true;
-    e.m_PackRow = pack;
-    e.m_PackName = e.m_OpeningPackName = "Box";
-    e.m_MediaTypeText = "DVD R2";
-    e.m_Location = "shelf";
-    e.m_PreviousMediaTypeRow = 2;
-    e.m_MovedVideoRow = video;
-    e.m_ElementCount = 1;
-    e.m_Elements.resize(2);
-    e.m_Elements[0].m_Ref = 21;
-    e.m_Elements[0].m_FirstVideo = video;
-    e.m_Elements[1].m_Ref = 20;
-    e.m_Elements[1].m_FirstVideo = col::Ref(OwnedPackTable[pack]);
-    ASSERT_TRUE(SaveVideoRecord(e));
+    ASSERT_TRUE(MoveIntoPack(pack, video, 21, 20, "DVD R2", "shelf"));
 
     EXPECT_EQ(RecordOf(21), rec) << "the record the element names stays";
     EXPECT_EQ(VideoCounts(21), "");
@@ -440,6 +448,67 @@ TEST_F(VideoStoreTest, moving_a_single_video_into_a_pack_lowers_its_count_once_a
     EXPECT_EQ(OwnedMovieCount, 3);
     EXPECT_EQ(FileLinkedMovieCount, 0);
     EXPECT_EQ(PackCounts(21), Pairs({3, 1}));
+}
+
+TEST_F(VideoStoreTest, moving_a_single_video_into_a_pack_of_its_own_media_type)
+{
+    // The common case: a DVD R1 video joins a DVD R1 box.
+    const int pack = NewPack("Box", {20}, "DVD R1");
+    const int video = AddVideo(21, "DVD R1");
+    const int rec = RecordOf(21);
+    ASSERT_EQ(VideoCounts(21), Pairs({2, 1}));
+
+    ASSERT_TRUE(MoveIntoPack(pack, video, 21, 20, "DVD R1"));
+
+    EXPECT_EQ(RecordOf(21), rec);
+    EXPECT_EQ(VideoCounts(21), "") << "the single video is gone";
+    EXPECT_EQ(PackCounts(21), Pairs({2, 1})) << "the movie is in one DVD R1 pack";
+    EXPECT_EQ(PackCounts(20), Pairs({2, 1})) << "the pack's first movie is counted once still";
+    EXPECT_EQ(col::FirstVideo(MovieRecord(rec)), 0);
+    EXPECT_EQ(VideoRecordCount, 1);
+    EXPECT_EQ(col::PackSize(OwnedPackTable[pack]), 2);
+    EXPECT_EQ(col::MediaType(OwnedPackTable[pack]), 1);
+    EXPECT_EQ(OwnedMovieCount, 2);
+
+    ASSERT_EQ(Save(), SaveResult::Saved);
+    ASSERT_EQ(Reopen(), CollectionOpenResult::Opened);
+    EXPECT_EQ(VideoCounts(21), "");
+    EXPECT_EQ(PackCounts(21), Pairs({2, 1}));
+    EXPECT_EQ(PackCounts(20), Pairs({2, 1}));
+    EXPECT_EQ(OwnedMovieCount, 2);
+}
+
+TEST_F(VideoStoreTest, save_media_record_with_one_disc_stores_a_single_disc)
+{
+    const int first = AddVideo(8, "DVD R1");
+    const int rec = RecordOf(8);
+    CVideoRowValues values;
+    values.m_Record = rec;
+    values.m_MediaTypeRow = 3;
+    values.m_DiscCount = 4;
+    values.m_Location = "shelf 2";
+
+    // A pack element taken out of its pack becomes a new one-disc video, at
+    // the head of its movie's chain.
+    const int extracted = SaveMediaRecord(values, 0, true);
+    EXPECT_EQ(extracted, first + 1);
+    EXPECT_EQ(VideoRecordCount, extracted + 1);
+    c4_RowRef row = OwnedVideoTable[extracted];
+    EXPECT_EQ(col::DiscCount(row), 1);
+    EXPECT_EQ(col::MediaType(row), 2);
+    EXPECT_EQ(col::Ref(row), rec);
+    EXPECT_STREQ((const char*)col::Location(row), "shelf 2");
+    EXPECT_EQ(VideoChain(rec), (std::vector<int>{extracted, first}));
+
+    // Without the flag the editor's count is kept; a replaced row keeps its
+    // place in the chain.
+    values.m_DiscCount = 3;
+    EXPECT_EQ(SaveMediaRecord(values, extracted, false), extracted);
+    EXPECT_EQ(col::DiscCount(OwnedVideoTable[extracted]), 3);
+    EXPECT_EQ(VideoChain(rec), (std::vector<int>{extracted, first}));
+    EXPECT_EQ(SaveMediaRecord(values, extracted, true), extracted);
+    EXPECT_EQ(col::DiscCount(OwnedVideoTable[extracted]), 1);
+    EXPECT_EQ(VideoRecordCount, extracted + 1);
 }
 
 TEST_F(VideoStoreTest, linked_files_are_counted_once_per_movie)

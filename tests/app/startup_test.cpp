@@ -1,6 +1,7 @@
 // Start-up rules and the main window shell's computed layouts and texts.
 #include "app/shell_layout.h"
 #include "app/startup.h"
+#include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -106,6 +107,25 @@ TEST(StoredRow, rows_outside_the_database_fall_back_to_the_first_row)
     EXPECT_EQ(ClampStoredRow(17191, 1), 0); // only the placeholder: nothing to show
     EXPECT_EQ(ClampStoredRow(17191, 0), 0);
     EXPECT_EQ(ClampStoredRow(17191, 500001), 17191);
+}
+
+TEST(InstanceLock, lies_in_the_runtime_folder_else_beside_the_settings)
+{
+    testsupport::TempDir dir;
+    const wxString runtime = dir.path();
+    const wxString settings = "/home/u/.config/Reelkeeper";
+    struct Case {
+        const char* tag;
+        wxString runtimeDir;
+        wxString expected;
+    } cases[] = {
+        {"the session's runtime folder", runtime, runtime},
+        {"no runtime folder set", "", settings},
+        {"a runtime folder that does not exist", runtime + "/gone", settings},
+        {"a relative value is ignored", "run/user", settings},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(InstanceLockFolder(c.runtimeDir, settings), c.expected) << c.tag;
 }
 
 TEST(SupportedSystem, counts_linux_and_the_windows_systems)

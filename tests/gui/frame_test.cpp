@@ -8,6 +8,7 @@
 #include "ui/message_panel.h"
 #include "ui/placeholder_panel.h"
 
+#include <wx/iconbndl.h>
 #include <wx/uiaction.h>
 
 using namespace guitest;
@@ -16,6 +17,17 @@ namespace {
 
 class FrameTest : public ShellTest {
 protected:
+    // The frame of the only editor in the list, shown and settled.
+    static CFrame* EditorFrame(int list)
+    {
+        if (OpenEditorLists[list].GetSize() != 1)
+            return nullptr;
+        auto* frame = dynamic_cast<CFrame*>(
+            wxGetTopLevelParent(wxWindow::FindWindowById(col::WindowId(OpenEditorLists[list][0]))));
+        Pump();
+        return frame;
+    }
+
     void TearDown() override
     {
         for (c4_View& list : OpenEditorLists)
@@ -101,10 +113,8 @@ TEST_F(FrameTest, activating_an_editor_makes_it_the_active_one)
 {
     MakeMain();
     OpenMediaFrame("a", 3, 4, 0);
-    CFrame* frame = dynamic_cast<CFrame*>(
-        wxGetTopLevelParent(wxWindow::FindWindowById(col::WindowId(OpenEditorLists[3][0]))));
+    CFrame* frame = EditorFrame(3);
     ASSERT_NE(frame, nullptr);
-    Pump();
     ActiveMediaEditor = nullptr;
     wxActivateEvent on(wxEVT_ACTIVATE, true, frame->GetId());
     frame->GetEventHandler()->ProcessEvent(on);
@@ -114,6 +124,60 @@ TEST_F(FrameTest, activating_an_editor_makes_it_the_active_one)
     frame->GetEventHandler()->ProcessEvent(off);
     EXPECT_FALSE(frame->m_Active);
     EXPECT_FALSE(frame->m_Panel->IsEnabled());
+}
+
+TEST_F(FrameTest, the_active_editor_loses_its_hover_when_left_and_is_forgotten_when_closed)
+{
+    MakeMain();
+    OpenMediaFrame("a", 0, 4, 0);
+    CFrame* frame = EditorFrame(0);
+    ASSERT_NE(frame, nullptr);
+    wxActivateEvent on(wxEVT_ACTIVATE, true, frame->GetId());
+    frame->GetEventHandler()->ProcessEvent(on);
+    auto* editor = dynamic_cast<CPanelMedia*>(frame->m_Panel);
+    ASSERT_EQ(ActiveMediaEditor, editor);
+
+    // Leaving an editor that shows pack elements takes the hover off the
+    // elements grid.
+    CGrid elements(true);
+    elements.m_HoverCell = 3;
+    editor->m_ShowsPackElements = true;
+    editor->m_ElementGrid = &elements;
+    wxActivateEvent off(wxEVT_ACTIVATE, false, frame->GetId());
+    frame->GetEventHandler()->ProcessEvent(off);
+    EXPECT_EQ(elements.m_HoverCell, -999);
+    editor->m_ElementGrid = nullptr;
+
+    // Closing it: no message can act on the editor any more.
+    frame->GetEventHandler()->ProcessEvent(on);
+    frame->Close(false);
+    EXPECT_EQ(ActiveMediaEditor, nullptr);
+    Pump();
+    EXPECT_EQ(OpenEditorLists[0].GetSize(), 0);
+}
+
+TEST_F(FrameTest, every_frame_carries_the_program_icon)
+{
+    CFrameMain* main = MakeMain();
+    CFrame* message = ShowMessage("Automatic Backups", 10);
+    OpenMediaFrame("a", 2, 7, 0);
+    CFrame* editor = EditorFrame(2);
+    ASSERT_NE(editor, nullptr);
+    for (CFrame* frame : {static_cast<CFrame*>(main), message, editor}) {
+        const wxIconBundle& icons = frame->GetIcons();
+        ASSERT_EQ(icons.GetIconCount(), 3u) << frame->GetTitle();
+        for (int size : {16, 32, 48}) {
+            wxIcon icon = icons.GetIconOfExactSize(wxSize(size, size));
+            ASSERT_TRUE(icon.IsOk()) << size;
+            // The drawn artwork: the red bookmark at the top right, the
+            // blue tile at the bottom left.
+            wxImage image = icon.ConvertToImage();
+            int x = size * 38 / 48, y = size * 6 / 48;
+            EXPECT_GT(image.GetRed(x, y), 180) << size;
+            EXPECT_LT(image.GetGreen(x, y), 100) << size;
+            EXPECT_GT(image.GetBlue(size / 8, size * 7 / 8), image.GetRed(size / 8, size * 7 / 8)) << size;
+        }
+    }
 }
 
 TEST_F(FrameTest, closing_a_frame_after_an_install_or_restart_request_closes_the_main_window)

@@ -185,6 +185,50 @@ TEST_F(MainWindowTest, a_person_search_covers_the_movie_page_and_gives_it_back)
     EXPECT_EQ(FilmographyGrid->m_SelectedItem, CurrentMovie);
 }
 
+TEST_F(MainWindowTest, a_page_restored_by_a_click_gives_up_its_highlight)
+{
+    MakeMain();
+    PersonPanel->ShowPerson(CurrentPerson);
+    RestorePersonPanel();
+    // The filmography is the keyboard's list when a movie search covers the
+    // person page; the search clears only the cast grid beside it.
+    CastGrid->m_Highlight = true;
+    FilmographyGrid->m_Highlight = false;
+    FocusPersonPanel();
+    ASSERT_TRUE(FilmographyGrid->m_Highlight);
+    ItemFilteredSearchPanel->Activate();
+    ASSERT_TRUE(PageCoveredBySearch);
+    ASSERT_FALSE(CastGrid->m_Highlight);
+
+    auto click = [](wxWindow* page) {
+        wxMouseEvent down(wxEVT_LEFT_DOWN);
+        down.SetEventObject(page);
+        page->GetEventHandler()->ProcessEvent(down);
+    };
+    click(ItemPanel);
+    EXPECT_TRUE(PersonPanel->IsShown());
+    EXPECT_EQ(CurrentList, CastGrid);
+    EXPECT_TRUE(CastGrid->m_Highlight);
+    EXPECT_FALSE(FilmographyGrid->m_Highlight) << "both page grids highlighted";
+    // So a click on the person page moves the keyboard's list back.
+    click(PersonPanel);
+    EXPECT_EQ(CurrentList, FilmographyGrid);
+    EXPECT_TRUE(FilmographyGrid->m_Highlight);
+    EXPECT_FALSE(CastGrid->m_Highlight);
+
+    // The twin: the cast is the keyboard's list when a person search covers
+    // the movie page.
+    PersonFilteredSearchPanel->Activate();
+    ASSERT_TRUE(PageCoveredBySearch);
+    CastGrid->m_Highlight = true; // as it was when the cast held the keyboard
+    click(PersonPanel);
+    EXPECT_TRUE(ItemPanel->IsShown());
+    EXPECT_EQ(CurrentList, FilmographyGrid);
+    EXPECT_FALSE(CastGrid->m_Highlight);
+    click(ItemPanel);
+    EXPECT_EQ(CurrentList, CastGrid);
+}
+
 TEST_F(MainWindowTest, resizing_lays_out_the_shown_panels_only)
 {
     CFrameMain* main = MakeMain(900, 650);

@@ -136,6 +136,24 @@ TEST_F(MessagePanelTest, go_to_backups_makes_the_folder_and_opens_it)
     EXPECT_TRUE(FrameGone());
 }
 
+TEST_F(MessagePanelTest, the_collection_folder_message_opens_the_users_data_folder)
+{
+    testsupport::TempDir dir;
+    ProgramPaths::Init(dir.path() + "/shared/", dir.path() + "/user/");
+    CFakePlatformScope fake;
+    MakeMain();
+    CPanelMessage* nine = Open(9);
+    nine->OnYes();
+    ASSERT_EQ(fake->m_Opened.size(), 1u);
+    EXPECT_EQ(fake->m_Opened[0], ProgramPaths::GetUserData());
+    EXPECT_TRUE(FrameGone());
+    // Escape opens nothing.
+    nine = Open(9);
+    nine->OnChar(27);
+    EXPECT_TRUE(FrameGone());
+    EXPECT_EQ(fake->m_Opened.size(), 1u);
+}
+
 TEST_F(MessagePanelTest, unknown_kinds_are_the_pack_removal_and_paint_their_lines)
 {
     MakeMain();

@@ -3,6 +3,7 @@
 // found on the X server with xdotool.
 #include "app/schema.h"
 #include "app/storage_rules.h"
+#include "tests/gui/x_window.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -43,6 +44,7 @@ public:
         if (ec)
             fs::copy_file(ProgramPath(), m_Dir / "reelkeeper");
         fs::create_directories(m_Dir / "home");
+        fs::create_directories(m_Dir / "run");
         WriteSettings("auto = N\n");
     }
     ~Installation()
@@ -131,7 +133,8 @@ public:
     {
         std::string home = (m_Dir / "home").string();
         return "HOME=" + Quote(home) + " XDG_CONFIG_HOME=" + Quote(home + "/.config") + " XDG_DATA_DIRS=" +
-               Quote(home + "/share") + " REELKEEPER_MESSAGES=stderr";
+               Quote(home + "/share") + " XDG_RUNTIME_DIR=" + Quote((m_Dir / "run").string()) +
+               " REELKEEPER_MESSAGES=stderr";
     }
 
     const fs::path& dir() const { return m_Dir; }
@@ -198,27 +201,73 @@ TEST(StartupProcess, an_outdated_database_names_the_missing_movies_and_ends)
     EXPECT_NE(err.find("some movies that are missing"), std::string::npos) << err;
 }
 
+// Whether the process of the guard pid ended within the time.
+bool Ends(int pid, int seconds)
+{
+    for (int i = 0; i < seconds * 20; ++i) {
+        if (kill(pid, 0) != 0)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
 TEST(StartupProcess, the_main_window_opens_with_the_portable_title_and_a_second_instance_ends_silently)
 {
     Installation inst;
-    // Remembered rows beyond this small database fall back to the first.
-    int pid =
-        inst.StartOnSmallDatabase("auto = N\nmovies.item = 17191\nmovies.person = 453\nwidth = 300\nheight = 200\n");
+    // Remembered rows beyond this small database fall back to the first; a
+    // remembered size below the minimum opens the window at the minimum.
+    int pid = inst.StartOnSmallDatabase("auto = N\nmaximized = N\nmovies.item = 17191\nmovies.person = 453\n"
+                                        "width = 300\nheight = 200\n");
     ASSERT_GT(pid, 0);
-    bool shown = WindowAppears("^Portable Reelkeeper Movie Database  v2\\.99\\.4$", 15);
-    EXPECT_TRUE(shown) << testsupport::ReadFile((inst.dir() / "err.txt").string());
+    const std::string title = "^Portable Reelkeeper Movie Database  v2\\.99\\.4$";
+    bool shown = WindowAppears(title, 15);
+    ASSERT_TRUE(shown) << testsupport::ReadFile((inst.dir() / "err.txt").string());
     EXPECT_FALSE(WindowShown("^Checking for updates$")) << "auto is off";
+    unsigned long window = xwindow::Find(title);
+    ASSERT_NE(window, 0u);
+    xwindow::Size size = xwindow::SizeOf(window);
+    EXPECT_EQ(size.width, 795);
+    EXPECT_EQ(size.height, 550);
 
-    if (shown) {
-        std::string err;
-        auto started = std::chrono::steady_clock::now();
-        int rc = inst.Run("", err, 15);
-        auto took = std::chrono::steady_clock::now() - started;
-        EXPECT_NE(rc, 0);
-        EXPECT_NE(rc, 124) << "the second instance did not end by itself";
-        EXPECT_EQ(err, "") << "a second instance says nothing";
-        EXPECT_LT(std::chrono::duration_cast<std::chrono::seconds>(took).count(), 10);
-    }
+    // The lock lies in the session's runtime folder, not in the home folder.
+    EXPECT_TRUE(fs::exists(inst.dir() / "run" / "Reelkeeper.lock"));
+    EXPECT_FALSE(fs::exists(inst.dir() / "home" / "Reelkeeper"));
+    EXPECT_FALSE(fs::exists(inst.dir() / "home" / "Reelkeeper.lock"));
+
+    std::string err;
+    auto started = std::chrono::steady_clock::now();
+    int rc = inst.Run("", err, 15);
+    auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_NE(rc, 0);
+    EXPECT_NE(rc, 124) << "the second instance did not end by itself";
+    EXPECT_EQ(err, "") << "a second instance says nothing";
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::seconds>(took).count(), 10);
+
+    // Closed as by its close box, the window writes what it showed: the first
+    // movie and person of the database, at the size it had.
+    ASSERT_TRUE(xwindow::RequestClose(window));
+    EXPECT_TRUE(Ends(pid, 15)) << "the program did not end after its window was closed";
+    std::string settings = testsupport::ReadFile((inst.dir() / "Portable.txt").string());
+    EXPECT_NE(settings.find("movies.item = 1\n"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("movies.person = 1\n"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("width = 795\n"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("height = 550\n"), std::string::npos) << settings;
+    Stop(pid);
+}
+
+TEST(StartupProcess, without_a_runtime_folder_the_lock_lies_beside_the_settings)
+{
+    Installation inst;
+    inst.WriteDatabase(5, 4);
+    std::string cmd = "cd " + Quote(inst.dir().string()) + " && (" + inst.Environment() +
+                      " XDG_RUNTIME_DIR= timeout 60 ./reelkeeper >out.txt 2>err.txt & echo $! >pid.txt)";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    int pid = std::atoi(testsupport::ReadFile((inst.dir() / "pid.txt").string()).c_str());
+    EXPECT_TRUE(WindowAppears("^Portable Reelkeeper", 15));
+    // Portable mode keeps its settings, and so its lock, in the program's folder.
+    EXPECT_TRUE(fs::exists(inst.dir() / "Reelkeeper.lock"));
+    EXPECT_FALSE(fs::exists(inst.dir() / "home" / "Reelkeeper"));
     Stop(pid);
 }
 

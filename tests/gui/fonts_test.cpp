@@ -1,0 +1,101 @@
+// The program's typeface: the Tahoma faces registered at start-up, bold that
+// renders bold, and tab captions narrow enough to leave the separators
+// between the tabs in view.
+#include "tests/gui/gui_fixture.h"
+
+#include "ui/button.h"
+#include "ui/message_panel.h"
+
+#include <wx/dcmemory.h>
+
+using namespace guitest;
+
+namespace {
+
+class FontsTest : public ShellTest {};
+
+// The number of dark pixels and the inked width of a text drawn black on
+// white in the font.
+struct Ink {
+    int pixels = 0;
+    int width = 0;
+};
+
+Ink InkOf(const wxFont& font, const wxString& text)
+{
+    wxBitmap bitmap(400, 40);
+    {
+        wxMemoryDC dc(bitmap);
+        dc.SetBackground(*wxWHITE_BRUSH);
+        dc.Clear();
+        dc.SetFont(font);
+        dc.SetTextForeground(*wxBLACK);
+        dc.DrawText(text, 5, 5);
+    }
+    wxImage image = bitmap.ConvertToImage();
+    Ink ink;
+    int left = 400, right = -1;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 400; ++x)
+            if (image.GetRed(x, y) < 128) {
+                ++ink.pixels;
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    ink.width = right < left ? 0 : right - left + 1;
+    return ink;
+}
+
+TEST_F(FontsTest, the_tahoma_faces_are_registered_and_chosen)
+{
+    EXPECT_EQ(ProgramFontFace(), "Tahoma");
+    wxFont regular = ProgramFont(8);
+    wxFont bold = ProgramFont(8, true);
+    EXPECT_EQ(regular.GetFaceName(), "Tahoma");
+    EXPECT_EQ(bold.GetFaceName(), "Tahoma");
+    EXPECT_EQ(bold.GetWeight(), wxFONTWEIGHT_BOLD);
+    EXPECT_EQ(regular.GetPointSize(), 8);
+}
+
+TEST_F(FontsTest, bold_headings_render_bold)
+{
+    for (int points : {8, 10, 16}) {
+        Ink regular = InkOf(ProgramFont(points), "Owned Videos");
+        Ink bold = InkOf(ProgramFont(points, true), "Owned Videos");
+        ASSERT_GT(regular.pixels, 0) << points;
+        // Tahoma Bold has strokes about twice as thick and runs wider.
+        EXPECT_GT(bold.pixels, regular.pixels * 13 / 10) << points << " pt: " << bold.pixels << " vs "
+                                                         << regular.pixels;
+        EXPECT_GT(bold.width, regular.width) << points;
+    }
+}
+
+TEST_F(FontsTest, tab_captions_keep_the_separators_between_the_tabs_in_view)
+{
+    CFrameMain* main = MakeMain(900, 650);
+    // The first list tab ends before the first separator, the second before
+    // the second.
+    CButton* first = main->m_TabButtons[0];
+    CButton* second = main->m_TabButtons[1];
+    EXPECT_LT(first->GetPosition().x + first->m_Width, 150) << "width " << first->m_Width;
+    EXPECT_LT(second->GetPosition().x + second->m_Width, 270) << "width " << second->m_Width;
+    EXPECT_GT(main->m_TabButtons[2]->GetPosition().x, 270);
+
+    // Composed as the window shows them (the band, then every tab over
+    // it), the separators stay black pixels of the tab band.
+    wxBitmap band(main->m_ClientWidth, 26);
+    {
+        wxMemoryDC dc(band);
+        main->DrawShell(dc);
+        for (CButton* tab : main->m_TabButtons) {
+            dc.SetDeviceOrigin(tab->GetPosition().x, tab->GetPosition().y);
+            tab->Draw(dc);
+        }
+    }
+    for (int x : {150, 270})
+        for (int y : {6, 12, 19})
+            EXPECT_TRUE(SameColour(PixelAt(band, x, y), *wxBLACK))
+                << "separator at " << x << "," << y << ": " << ColourText(PixelAt(band, x, y));
+}
+
+} // namespace

@@ -1,0 +1,21 @@
+// Talking to the X server as a window manager would, for the tests that run
+// the program as a whole process: there is no window manager under Xvfb.
+#pragma once
+
+#include <string>
+
+namespace xwindow {
+
+// The id of the first visible window whose name matches the pattern, 0 when
+// none does.
+unsigned long Find(const std::string& namePattern);
+// The window's size, {-1, -1} when it cannot be read.
+struct Size {
+    int width = -1, height = -1;
+};
+Size SizeOf(unsigned long window);
+// Asks the window to close, as a window manager's close box does
+// (WM_DELETE_WINDOW); false when the display cannot be opened.
+bool RequestClose(unsigned long window);
+
+} // namespace xwindow
