@@ -139,13 +139,13 @@ TEST_F(FrameTest, the_active_editor_loses_its_hover_when_left_and_is_forgotten_w
 
     // Leaving an editor that shows pack elements takes the hover off the
     // elements grid.
-    CGrid elements(true);
-    elements.m_HoverCell = 3;
+    auto* elements = new CGrid(editor, true, false, false, true);
+    elements->m_HoverCell = 3;
     editor->m_ShowsPackElements = true;
-    editor->m_ElementGrid = &elements;
+    editor->m_ElementGrid = elements;
     wxActivateEvent off(wxEVT_ACTIVATE, false, frame->GetId());
     frame->GetEventHandler()->ProcessEvent(off);
-    EXPECT_EQ(elements.m_HoverCell, -999);
+    EXPECT_EQ(elements->m_HoverCell, -999);
     editor->m_ElementGrid = nullptr;
 
     // Closing it: no message can act on the editor any more.
