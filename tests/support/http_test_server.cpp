@@ -340,6 +340,7 @@ void HttpTestServer::ServeConnection(int fd)
         m_MaxActive = std::max(m_MaxActive, ++m_Active);
         m_Changed.notify_all();
     }
+    bool counted = true;
 
     bool ok = true;
     if (response.stallBeforeHeaders)
@@ -356,6 +357,8 @@ void HttpTestServer::ServeConnection(int fd)
         if (announced >= 0)
             out += "Content-Length: " + std::to_string(announced) + "\r\n";
         out += "Connection: close\r\n\r\n";
+        if (request.method == "HEAD" || response.body.empty())
+            EndActive(counted);
         ok = SendAll(fd, out.data(), out.size(), static_cast<size_t>(-1));
     }
     const bool headOnly = request.method == "HEAD";
@@ -375,6 +378,8 @@ void HttpTestServer::ServeConnection(int fd)
             ok = false;
             break;
         }
+        if (sent + piece == body.size())
+            EndActive(counted);
         ok = SendAll(fd, body.data() + sent, piece, record);
         if (ok)
             sent += piece;
@@ -386,7 +391,21 @@ void HttpTestServer::ServeConnection(int fd)
     }
     shutdown(fd, SHUT_WR);
     close(fd);
+    EndActive(counted);
     Finish(record, ok);
+}
+
+// A transfer stops counting as active just before its last bytes go out:
+// from then on the client may see it complete and start the next one while
+// this thread is still closing, and that next one must not count twice.
+void HttpTestServer::EndActive(bool& counted)
+{
+    if (!counted)
+        return;
+    counted = false;
+    std::lock_guard<std::mutex> guard(m_Lock);
+    --m_Active;
+    m_Changed.notify_all();
 }
 
 bool HttpTestServer::Pause(int fd, milliseconds pause, bool stall, size_t record)
@@ -451,7 +470,6 @@ void HttpTestServer::Finish(size_t record, bool complete)
     if (!complete && !r.clientClosed && !m_Stopping && !m_StallsReleased)
         r.clientClosed = true;
     r.ended = Clock::now();
-    --m_Active;
     m_Changed.notify_all();
 }
 

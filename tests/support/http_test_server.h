@@ -130,6 +130,7 @@ private:
     bool Pause(int fd, std::chrono::milliseconds pause, bool stall, size_t record);
     bool SendAll(int fd, const char* data, size_t size, size_t record);
     void Finish(size_t record, bool complete);
+    void EndActive(bool& counted);
 
     int m_ListenFd = -1;
     int m_WakeFd[2] = {-1, -1};
