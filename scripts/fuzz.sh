@@ -3,8 +3,10 @@
 # runs it for a bounded time (REELKEEPER_FUZZ_SECONDS, default 150) on the
 # corpus kept in tests/data/storage-corpus (seeded from the format fixtures)
 # plus what earlier runs added in build/fuzz/corpus. Fails when the fuzzer
-# finds a crash, a leak or a hang.
+# finds a crash, a leak or a hang. With --build-only it only builds the
+# target; with --run-only it runs the target built before.
 set -euo pipefail
+MODE=${1:-all}
 cd "$(dirname "$0")/.."
 ROOT=$PWD
 OUT=${REELKEEPER_FUZZ_DIR:-$ROOT/build/fuzz}
@@ -22,7 +24,10 @@ for src in "$ROOT"/storage/*.cpp "$ROOT"/tests/storage/dump.cpp "$ROOT"/tests/fu
   fi
   objs+=("$obj")
 done
-clang++ -fsanitize=fuzzer,address,undefined "${objs[@]}" -lpthread -o "$OUT/storage_fuzz"
+if [ "$MODE" != "--run-only" ]; then
+  clang++ -fsanitize=fuzzer,address,undefined "${objs[@]}" -lpthread -o "$OUT/storage_fuzz"
+fi
+if [ "$MODE" = "--build-only" ]; then exit 0; fi
 
 echo "fuzzing the storage library's whole cycle for ${SECONDS_TOTAL}s"
 set +e

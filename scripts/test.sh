@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the headless tests in parallel, then
 # the GUI tests one at a time under Xvfb (started here when there is no
-# display), then a short fuzz run when scripts/fuzz.sh exists, and the worker
-# tests under ThreadSanitizer when scripts/tsan.sh exists. Exits non-zero
+# display) with a short fuzz run beside them when scripts/fuzz.sh exists, and
+# the worker tests under ThreadSanitizer when scripts/tsan.sh exists. Exits non-zero
 # when anything fails, and also when GUI tests exist but did not all run.
 set -euo pipefail
 source "$(dirname "$0")/build.sh"
 
 XVFB_PID=""
-cleanup() { if [ -n "$XVFB_PID" ]; then kill "$XVFB_PID" 2>/dev/null || true; fi; }
+cleanup() {
+  if [ -n "${FUZZ_PID:-}" ]; then pkill -P "$FUZZ_PID" 2>/dev/null || true; kill "$FUZZ_PID" 2>/dev/null || true; fi
+  if [ -n "$XVFB_PID" ]; then kill "$XVFB_PID" 2>/dev/null || true; fi
+}
 trap cleanup EXIT
 if [ -z "${DISPLAY:-}" ]; then
   n=91
@@ -42,6 +45,20 @@ if [ -f "$REPORTS/headless.xml" ]; then
   if [ "$skipped" -gt 0 ]; then echo "note: $skipped headless test(s) skipped" >&2; fi
 fi
 
+# The fuzz run needs one core for a fixed time and no display: it runs
+# beside the GUI tests, which mostly wait on the display server.
+FUZZ_PID=""
+FUZZ_LOG="$BUILD/fuzz-run.log"
+if [ -x "$ROOT/scripts/fuzz.sh" ]; then
+  if bash "$ROOT/scripts/fuzz.sh" --build-only; then
+    bash "$ROOT/scripts/fuzz.sh" --run-only >"$FUZZ_LOG" 2>&1 &
+    FUZZ_PID=$!
+  else
+    echo "error: the storage fuzzer did not build" >&2
+    rc=1
+  fi
+fi
+
 # GUI tests share one display, so they run one at a time. Listing them runs
 # the GUI test program once, which needs no display.
 gui_listed=$(ctest -N -L gui | sed -n 's/^Total Tests: //p')
@@ -68,12 +85,15 @@ elif [ "$gui_sources" -eq 1 ]; then
   rc=1
 fi
 
-if [ -x "$ROOT/scripts/fuzz.sh" ]; then
-  bash "$ROOT/scripts/fuzz.sh" || rc=1
-fi
-
 if [ -x "$ROOT/scripts/tsan.sh" ]; then
   REELKEEPER_TSAN_DIR="$BUILD/tsan" REELKEEPER_JOBS="$JOBS" bash "$ROOT/scripts/tsan.sh" || rc=1
+fi
+
+if [ -n "$FUZZ_PID" ]; then
+  fuzz_rc=0
+  wait "$FUZZ_PID" || fuzz_rc=$?
+  cat "$FUZZ_LOG"
+  if [ "$fuzz_rc" -ne 0 ]; then rc=1; fi
 fi
 
 if [ "$rc" -ne 0 ]; then
