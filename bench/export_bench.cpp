@@ -1,0 +1,91 @@
+// The text of a result list of every movie of the scale database, and its
+// export as one text file:
+//   reelkeeper_build_db --scale --out /tmp/reelkeeper-scale
+//   REELKEEPER_SCALE_DATABASE=/tmp/reelkeeper-scale/english.movies.dat export_bench
+// Figures: list_text (the text built from the movie table) and
+// text_file (the text built and written whole, synced, into a scratch
+// Export folder); target for 500,000 movies: under 1 s. movies= the rows
+// listed, bytes= the size of the text in UTF-8.
+#include "app/schema.h"
+#include "app/storage_rules.h"
+#include "bench/scale_database.h"
+#include "search/print_text.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+bool OpenScaleDatabase(benchmark::State& state)
+{
+    const std::string path = ScaleDatabaseOrSkip(state);
+    if (path.empty())
+        return false;
+    storage_rules::Install();
+    MovieDatabase = c4_Storage(path.c_str(), 0);
+    BindMovieDatabase(MovieDatabase);
+    return true;
+}
+
+void CloseDatabase()
+{
+    for (int i = 0; i < schema::kDatabaseViewCount; ++i)
+        DatabaseView(i) = c4_View();
+    MovieDatabase = c4_Storage();
+}
+
+wxString WholeListText()
+{
+    const int movies = DatabaseMovieCount - 1;
+    return BuildMovieListText("The encyclopedia has every movie", movies,
+                              [](int i) { return ReadPrintMovie(i + 1); }, PrintGrouping::Plain);
+}
+
+void BM_list_text(benchmark::State& state)
+{
+    if (!OpenScaleDatabase(state))
+        return;
+    size_t length = 0;
+    for (auto _ : state) {
+        wxString text = WholeListText();
+        length = text.length();
+        benchmark::DoNotOptimize(text);
+    }
+    state.counters["movies"] = DatabaseMovieCount - 1;
+    state.counters["chars"] = static_cast<double>(length);
+    CloseDatabase();
+}
+BENCHMARK(BM_list_text)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_text_file(benchmark::State& state)
+{
+    if (!OpenScaleDatabase(state))
+        return;
+    char name[] = "/tmp/reelkeeper-export-bench-XXXXXX";
+    const std::string folder = mkdtemp(name);
+    size_t bytes = 0;
+    for (auto _ : state) {
+        ExportOutcome out = ExportListText(wxString::FromUTF8(folder + "/Export"), "list", WholeListText(),
+                                           ExportKind::TextFile);
+        if (!out.m_Written) {
+            state.SkipWithError(out.m_Error.utf8_str().data());
+            break;
+        }
+        state.PauseTiming();
+        struct stat st;
+        if (stat((folder + "/Export/list.txt").c_str(), &st) == 0)
+            bytes = static_cast<size_t>(st.st_size);
+        state.ResumeTiming();
+    }
+    state.counters["movies"] = DatabaseMovieCount - 1;
+    state.counters["bytes"] = static_cast<double>(bytes);
+    std::system(("rm -rf '" + folder + "'").c_str());
+    CloseDatabase();
+}
+BENCHMARK(BM_text_file)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+BENCHMARK_MAIN();
