@@ -1,0 +1,96 @@
+// The movie filter search on the scale database, each filter alone and the
+// slowest pairs, every run building its candidate list afresh:
+//   reelkeeper_build_db --scale --out /tmp/reelkeeper-scale
+//   REELKEEPER_SCALE_DATABASE=/tmp/reelkeeper-scale/english.movies.dat movie_filter_bench
+// Target: every single filter and the slowest two-filter combination under
+// 150 ms. found= the rows of the result.
+#include "app/combo_values.h"
+#include "app/prices.h"
+#include "app/schema.h"
+#include "app/storage_rules.h"
+#include "bench/scale_database.h"
+#include "search/movie_filter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+namespace {
+
+bool Open(benchmark::State& state)
+{
+    const std::string path = ScaleDatabaseOrSkip(state);
+    if (path.empty())
+        return false;
+    storage_rules::Install();
+    MovieDatabase = c4_Storage(path.c_str(), 0);
+    BindMovieDatabase(MovieDatabase);
+    const std::string prices = path.substr(0, path.size() - 4) + ".prices.dat";
+    PricesFile = c4_Storage(prices.c_str(), 0);
+    BindPriceViews(PricesFile);
+    return true;
+}
+
+void Close()
+{
+    for (int i = 0; i < schema::kDatabaseViewCount; ++i)
+        DatabaseView(i) = c4_View();
+    PriceInfoView = PriceRoot = PriceChanges = c4_View();
+    VideoPrices1 = VideoPrices2 = PackPrices1 = PackPrices2 = c4_View();
+    PricesFile = c4_Storage();
+    MovieDatabase = c4_Storage();
+}
+
+using Setter = void (*)(MovieFilterValues&);
+
+void Filter(benchmark::State& state, Setter set)
+{
+    if (!Open(state))
+        return;
+    MovieFilterValues v;
+    v.m_CurrentYear = CurrentYear();
+    set(v);
+    size_t found = 0;
+    for (auto _ : state) {
+        MovieFilterSearch search;
+        search.Run(v);
+        found = search.m_Found.size();
+        benchmark::DoNotOptimize(search.m_Found.data());
+    }
+    state.counters["found"] = static_cast<double>(found);
+    Close();
+}
+
+#define FILTER(name, body) \
+    BENCHMARK_CAPTURE(Filter, name, [](MovieFilterValues& v) { body; })->Unit(benchmark::kMillisecond)->Iterations(5)
+
+FILTER(year_2000, v.m_Year = v.m_CurrentYear - 2000 + 1);
+FILTER(genre, v.m_Genre = 1);
+FILTER(genre2, v.m_Genre2 = 2);
+FILTER(country, v.m_Country = 1);
+FILTER(mpaa, v.m_Mpaa = 6);
+FILTER(series, v.m_MovieOrSeries = 2);
+FILTER(black_and_white, v.m_BwOrColor = 1);
+FILTER(silent, v.m_SilentOrTalkie = 1);
+FILTER(store_media_type, v.m_MediaType = 1);
+FILTER(store_packed, v.m_Packed = 1);
+FILTER(not_rated, v.m_Rating = 1);
+FILTER(running_time, v.m_RunningTime = 7);
+FILTER(release_date, v.m_ReleaseDate = 10);
+FILTER(edition, v.m_Edition = 1);
+FILTER(image, v.m_Image = 1);
+FILTER(studio, v.m_Studio = 1);
+FILTER(sound, v.m_Sound = 1);
+FILTER(language, v.m_Language = 1);
+FILTER(subtitle, v.m_Subtitle = 1);
+FILTER(detail, v.m_Detail = 1);
+FILTER(offers, v.m_Status = 5);
+FILTER(offers_running_time, v.m_Status = 5; v.m_RunningTime = 7);
+FILTER(not_rated_and_language, v.m_Rating = 1; v.m_Language = 1);
+FILTER(media_type_and_running_time, v.m_MediaType = 1; v.m_RunningTime = 7);
+FILTER(running_time_and_sound, v.m_RunningTime = 7; v.m_Sound = 1);
+FILTER(genre_and_country, v.m_Genre = 1; v.m_Country = 1);
+
+} // namespace
+
+BENCHMARK_MAIN();
