@@ -1,15 +1,18 @@
 // The movie filter search on the scale database, each filter alone and the
-// slowest pairs, every run building its candidate list afresh:
+// slowest pairs, every run building its candidate list afresh; and the person
+// filter by profession and detail, afresh and repeated:
 //   reelkeeper_build_db --scale --out /tmp/reelkeeper-scale
-//   REELKEEPER_SCALE_DATABASE=/tmp/reelkeeper-scale/english.movies.dat movie_filter_bench
-// Target: every single filter and the slowest two-filter combination under
-// 150 ms. found= the rows of the result.
+//   REELKEEPER_SCALE_DATABASE=/tmp/reelkeeper-scale/english.movies.dat filter_bench
+// Targets: every single movie filter and the slowest two-filter combination
+// under 150 ms; the person filter by profession and detail under 300 ms on
+// 2,000,000 persons, cached for a repeat. found= the rows of the result.
 #include "app/combo_values.h"
 #include "app/prices.h"
 #include "app/schema.h"
 #include "app/storage_rules.h"
 #include "bench/scale_database.h"
 #include "search/movie_filter.h"
+#include "search/person_filter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -90,6 +93,57 @@ FILTER(not_rated_and_language, v.m_Rating = 1; v.m_Language = 1);
 FILTER(media_type_and_running_time, v.m_MediaType = 1; v.m_RunningTime = 7);
 FILTER(running_time_and_sound, v.m_RunningTime = 7; v.m_Sound = 1);
 FILTER(genre_and_country, v.m_Genre = 1; v.m_Country = 1);
+
+// The profession with the most persons and its most frequent detail.
+void BusiestProfession(int& profession, int& detail)
+{
+    profession = 1;
+    int most = -1;
+    for (int r = 0; r < ProfessionPersonLists.GetSize(); ++r) {
+        const int n = c4_View(col::Block(ProfessionPersonLists[r])).GetSize();
+        if (n > most) {
+            most = n;
+            profession = r + 1;
+        }
+    }
+    std::vector<int> counts(256, 0);
+    for (int c = 1; c < CreditTable.GetSize(); ++c)
+        if (col::Profession(CreditTable[c]) == profession - 1) {
+            const int d = col::ProfessionDetail(CreditTable[c]);
+            if (d > 0 && d < 256)
+                ++counts[static_cast<size_t>(d)];
+        }
+    detail = 0;
+    for (int d = 1; d < 256; ++d)
+        if (counts[static_cast<size_t>(d)] > counts[static_cast<size_t>(detail)])
+            detail = d;
+}
+
+void BM_person_profession_and_detail(benchmark::State& state)
+{
+    if (!Open(state))
+        return;
+    PersonFilterValues v;
+    BusiestProfession(v.m_Profession, v.m_Detail);
+    const bool repeat = state.range(0) != 0;
+    PersonFilterSearch kept;
+    if (repeat)
+        kept.Run(v, true);
+    size_t found = 0;
+    for (auto _ : state) {
+        PersonFilterSearch fresh;
+        PersonFilterSearch& search = repeat ? kept : fresh;
+        search.Run(v, true);
+        found = search.m_Found.size();
+        benchmark::DoNotOptimize(search.m_Found.data());
+    }
+    state.counters["persons"] = DatabasePersonCount;
+    state.counters["found"] = static_cast<double>(found);
+    state.counters["profession"] = v.m_Profession;
+    state.counters["detail"] = v.m_Detail;
+    Close();
+}
+BENCHMARK(BM_person_profession_and_detail)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 
