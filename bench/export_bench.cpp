@@ -8,7 +8,7 @@
 // listed, bytes= the size of the text in UTF-8.
 #include "app/schema.h"
 #include "app/storage_rules.h"
-#include "bench/scale_database.h"
+#include "bench/scale_open.h"
 #include "search/print_text.h"
 
 #include <benchmark/benchmark.h>
@@ -17,24 +17,6 @@
 #include <string>
 
 namespace {
-
-bool OpenScaleDatabase(benchmark::State& state)
-{
-    const std::string path = ScaleDatabaseOrSkip(state);
-    if (path.empty())
-        return false;
-    storage_rules::Install();
-    MovieDatabase = c4_Storage(path.c_str(), 0);
-    BindMovieDatabase(MovieDatabase);
-    return true;
-}
-
-void CloseDatabase()
-{
-    for (int i = 0; i < schema::kDatabaseViewCount; ++i)
-        DatabaseView(i) = c4_View();
-    MovieDatabase = c4_Storage();
-}
 
 wxString WholeListText()
 {
@@ -55,7 +37,7 @@ void BM_list_text(benchmark::State& state)
     }
     state.counters["movies"] = DatabaseMovieCount - 1;
     state.counters["chars"] = static_cast<double>(length);
-    CloseDatabase();
+    CloseScaleDatabase();
 }
 BENCHMARK(BM_list_text)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -82,7 +64,7 @@ void BM_text_file(benchmark::State& state)
     state.counters["movies"] = DatabaseMovieCount - 1;
     state.counters["bytes"] = static_cast<double>(bytes);
     std::system(("rm -rf '" + folder + "'").c_str());
-    CloseDatabase();
+    CloseScaleDatabase();
 }
 BENCHMARK(BM_text_file)->Unit(benchmark::kMillisecond)->Iterations(3);
 

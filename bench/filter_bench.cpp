@@ -10,7 +10,7 @@
 #include "app/prices.h"
 #include "app/schema.h"
 #include "app/storage_rules.h"
-#include "bench/scale_database.h"
+#include "bench/scale_open.h"
 #include "search/movie_filter.h"
 #include "search/person_filter.h"
 
@@ -20,35 +20,11 @@
 
 namespace {
 
-bool Open(benchmark::State& state)
-{
-    const std::string path = ScaleDatabaseOrSkip(state);
-    if (path.empty())
-        return false;
-    storage_rules::Install();
-    MovieDatabase = c4_Storage(path.c_str(), 0);
-    BindMovieDatabase(MovieDatabase);
-    const std::string prices = path.substr(0, path.size() - 4) + ".prices.dat";
-    PricesFile = c4_Storage(prices.c_str(), 0);
-    BindPriceViews(PricesFile);
-    return true;
-}
-
-void Close()
-{
-    for (int i = 0; i < schema::kDatabaseViewCount; ++i)
-        DatabaseView(i) = c4_View();
-    PriceInfoView = PriceRoot = PriceChanges = c4_View();
-    VideoPrices1 = VideoPrices2 = PackPrices1 = PackPrices2 = c4_View();
-    PricesFile = c4_Storage();
-    MovieDatabase = c4_Storage();
-}
-
 using Setter = void (*)(MovieFilterValues&);
 
 void Filter(benchmark::State& state, Setter set)
 {
-    if (!Open(state))
+    if (!OpenScaleDatabase(state, true))
         return;
     MovieFilterValues v;
     v.m_CurrentYear = CurrentYear();
@@ -61,7 +37,7 @@ void Filter(benchmark::State& state, Setter set)
         benchmark::DoNotOptimize(search.m_Found.data());
     }
     state.counters["found"] = static_cast<double>(found);
-    Close();
+    CloseScaleDatabase();
 }
 
 #define FILTER(name, body) \
@@ -121,7 +97,7 @@ void BusiestProfession(int& profession, int& detail)
 
 void BM_person_profession_and_detail(benchmark::State& state)
 {
-    if (!Open(state))
+    if (!OpenScaleDatabase(state, true))
         return;
     PersonFilterValues v;
     BusiestProfession(v.m_Profession, v.m_Detail);
@@ -141,7 +117,7 @@ void BM_person_profession_and_detail(benchmark::State& state)
     state.counters["found"] = static_cast<double>(found);
     state.counters["profession"] = v.m_Profession;
     state.counters["detail"] = v.m_Detail;
-    Close();
+    CloseScaleDatabase();
 }
 BENCHMARK(BM_person_profession_and_detail)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 

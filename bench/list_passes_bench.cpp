@@ -14,7 +14,7 @@
 #include "app/row_list.h"
 #include "app/schema.h"
 #include "app/storage_rules.h"
-#include "bench/scale_database.h"
+#include "bench/scale_open.h"
 #include "services/thread.h"
 
 #include <benchmark/benchmark.h>
@@ -28,24 +28,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int kFirstPage = 200;
-
-bool OpenScaleDatabase(benchmark::State& state)
-{
-    const std::string path = ScaleDatabaseOrSkip(state);
-    if (path.empty())
-        return false;
-    storage_rules::Install();
-    MovieDatabase = c4_Storage(path.c_str(), 0);
-    BindMovieDatabase(MovieDatabase);
-    return true;
-}
-
-void CloseDatabase()
-{
-    for (int i = 0; i < schema::kDatabaseViewCount; ++i)
-        DatabaseView(i) = c4_View();
-    MovieDatabase = c4_Storage();
-}
 
 // The four passes at once, each on its worker, into fresh lists.
 void FourListPasses(benchmark::State& state, bool concurrent)
@@ -102,7 +84,7 @@ void FourListPasses(benchmark::State& state, bool concurrent)
         for (int i = 0; i < 4; ++i)
             rows += lists[i].Count();
         lists.reset();
-        CloseDatabase();
+        CloseScaleDatabase();
         state.ResumeTiming();
     }
     if (state.iterations() > 0) {
