@@ -1,6 +1,8 @@
 // CPanelItemFilteredSearch, the movie filter panel.
 #include "search/panel_item_filtered_search.h"
 
+#include "app/combo_values.h"
+#include "app/schema.h"
 #include "app/settings.h"
 #include "pages/panel_item.h"
 #include "pages/panel_person.h"
@@ -79,13 +81,39 @@ void CPanelItemFilteredSearch::Search(bool force)
     m_Heading = mode >= 0 ? headings[mode] : "Movie Search";
     CGrid* grid = MovieFilterGrid;
     grid->ShowAll();
-    grid->TakeSettings(GridSettings[GridSettingsSet::ItemFiltered]);
-    grid->m_VideosMode = false;
-    // The filters that narrow the list come with the filtered search: until
-    // then only the whole encyclopedia is listed, and any other status lists
-    // nothing rather than every movie.
-    if (m_StatusValue != StatusAny || m_OtherFilterCount > 0)
+    MovieFilterValues values;
+    values.m_Status = m_StatusValue;
+    values.m_CurrentYear = CurrentYear();
+    if (grid->m_Controls && grid->m_Controls->m_OrderBox)
+        values.m_SortOrder = grid->m_Controls->m_OrderBox->m_SortOrder;
+    if (force)
+        m_Filter.InvalidateCandidates();
+    m_Filter.Run(values);
+    if (m_Filter.VideosMode()) {
+        // Offers: one column of rows with their prices.
+        GridSettingsEntry offers;
+        offers.m_Size = GridSettings.m_PriceSize;
+        offers.m_Columns = 1;
+        offers.m_Style = 1;
+        grid->TakeSettings(offers);
+        grid->m_VideosMode = true;
+    } else {
+        grid->TakeSettings(GridSettings[GridSettingsSet::ItemFiltered]);
+        grid->m_VideosMode = false;
+    }
+    // The filters other than the status come with their combos: until then
+    // a search with one of them set lists nothing rather than too much.
+    if (m_OtherFilterCount > 0) {
         grid->BindRows(c4_View(), 0);
+    } else if (!m_Filter.m_FoundIsWholeList) {
+        const std::vector<int>& found = m_Filter.m_Found;
+        c4_View rows;
+        rows.SetSize(static_cast<int>(found.size()));
+        for (size_t i = 0; i < found.size(); ++i)
+            col::RowId(rows[static_cast<int>(i)]) = found[i];
+        grid->BindRows(rows, rows.GetSize());
+    }
+    m_VideoCount = m_Filter.VideosMode() ? m_Filter.m_ShownVideoCount : 0;
     if (mode != MovieListMode)
         grid->m_Selection = -1;
     if (!IsShown())

@@ -3,6 +3,7 @@
 // search that records which list the first three tabs show.
 #pragma once
 
+#include "search/movie_filter.h"
 #include "search/search_panel_base.h"
 
 // Where the movie filter grid starts in its panel.
@@ -34,6 +35,8 @@ public:
     // Videos mode: the videos among the offers listed (consecutive offers of
     // one video count once).
     int m_VideoCount = 0;
+    // The search itself, with its kept candidate list and offers.
+    MovieFilterSearch m_Filter;
 };
 
 // The MovieListMode a filter search gives: 0 no filter, 1 the status "owned"
