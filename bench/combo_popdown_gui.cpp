@@ -1,12 +1,14 @@
 // Opening a combo box's pop-down list on a real window (target: under
-// 5 ms): building the entries of the largest vocabulary of the movie
-// filters on the scale database, the layout, the bar, the rows drawn into
-// the back buffer and the window shown; and the fixed year list, whose
-// entries are kept after the first opening.
+// 5 ms): building the entries, the layout, the bar, the rows drawn into the
+// back buffer and the window shown. For the largest vocabulary of the movie
+// filters on the scale database, for the 20,000 studios of
+// combo_bench_data.h, and for the fixed year list, whose entries are kept
+// after the first opening.
 //   DISPLAY=:N REELKEEPER_SCALE_DATABASE=/tmp/reelkeeper-scale/english.movies.dat combo_popdown_gui
 #include "app/combo_values.h"
 #include "app/schema.h"
 #include "app/storage_rules.h"
+#include "bench/combo_bench_data.h"
 #include "bench/scale_database.h"
 #include "ui/combo.h"
 #include "ui/combo_popdown.h"
@@ -73,18 +75,21 @@ void BM_OpenLargestVocabularyList(benchmark::State& state)
     const std::string path = ScaleDatabaseOrSkip(state);
     if (path.empty())
         return;
-    static bool open = false;
-    if (!open) {
-        storage_rules::Install();
-        MovieDatabase = c4_Storage(path.c_str(), 0);
-        BindMovieDatabase(MovieDatabase);
-        open = true;
-    }
+    storage_rules::Install();
+    MovieDatabase = c4_Storage(path.c_str(), 0);
+    BindMovieDatabase(MovieDatabase);
     const int kind = LargestVocabularyKind();
     state.counters["kind"] = kind;
     OpenAndClose(state, kind);
 }
 BENCHMARK(BM_OpenLargestVocabularyList)->Unit(benchmark::kMillisecond);
+
+void BM_OpenStudioListOf20000(benchmark::State& state)
+{
+    BindLargeStudioDatabase();
+    OpenAndClose(state, 60);
+}
+BENCHMARK(BM_OpenStudioListOf20000)->Unit(benchmark::kMillisecond);
 
 void BM_OpenYearList(benchmark::State& state) { OpenAndClose(state, 7); }
 BENCHMARK(BM_OpenYearList)->Unit(benchmark::kMillisecond);

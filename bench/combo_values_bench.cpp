@@ -1,10 +1,13 @@
-// Building the value list of a combo box on the scale database: the largest
-// vocabulary of the movie filters (target: under 5 ms), walked along its
-// alphabetical chain as every opening does, and the largest fixed list.
+// Building the value list of a combo box (target: under 5 ms for the largest
+// vocabulary), walked along its alphabetical chain as every opening does:
+// the largest vocabulary of the movie filters on the scale database (whose
+// vocabularies are the standard ones, a few dozen rows), a studio
+// vocabulary of 20,000 names, and the largest fixed list.
 //   REELKEEPER_SCALE_DATABASE=/tmp/reelkeeper-scale/english.movies.dat combo_values_bench
 #include "app/combo_values.h"
 #include "app/schema.h"
 #include "app/storage_rules.h"
+#include "bench/combo_bench_data.h"
 #include "bench/scale_database.h"
 
 #include <benchmark/benchmark.h>
@@ -15,16 +18,12 @@ namespace {
 
 bool Open(benchmark::State& state)
 {
-    static bool open = false;
-    if (open)
-        return true;
     const std::string path = ScaleDatabaseOrSkip(state);
     if (path.empty())
         return false;
     storage_rules::Install();
     MovieDatabase = c4_Storage(path.c_str(), 0);
     BindMovieDatabase(MovieDatabase);
-    open = true;
     return true;
 }
 
@@ -57,6 +56,18 @@ void BM_BuildLargestVocabularyList(benchmark::State& state)
     state.counters["entries"] = rows;
 }
 BENCHMARK(BM_BuildLargestVocabularyList)->Unit(benchmark::kMillisecond);
+
+// The 20,000 studios of combo_bench_data.h.
+void BM_BuildStudioListOf20000(benchmark::State& state)
+{
+    BindLargeStudioDatabase();
+    for (auto _ : state) {
+        ComboValueList list = BuildComboValues(60, ComboContext());
+        benchmark::DoNotOptimize(list.m_Rows.data());
+    }
+    state.counters["entries"] = BuildComboValues(60, ComboContext()).EntryCount();
+}
+BENCHMARK(BM_BuildStudioListOf20000)->Unit(benchmark::kMillisecond);
 
 // The year list, the longest fixed list (built once per combo).
 void BM_BuildYearList(benchmark::State& state)
