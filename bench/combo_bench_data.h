@@ -4,6 +4,7 @@
 // vocabularies of a few dozen rows).
 #pragma once
 
+#include "app/combo_values.h"
 #include "app/schema.h"
 #include "app/storage_rules.h"
 
@@ -25,4 +26,21 @@ inline void BindLargeStudioDatabase()
         col::Next(StudioTable[r - 1]) = r;
     }
     col::Next(StudioTable[kBenchStudioCount]) = 0;
+}
+
+// The filter kind whose database vocabulary has the most entries, and how
+// many (the default entry included).
+inline int LargestVocabularyKind(int* entries = nullptr)
+{
+    int best = 53, bestEntries = -1;
+    for (int kind = 51; kind <= 61; ++kind) {
+        const int n = BuildComboValues(kind, ComboContext()).EntryCount();
+        if (n > bestEntries) {
+            best = kind;
+            bestEntries = n;
+        }
+    }
+    if (entries)
+        *entries = bestEntries;
+    return best;
 }

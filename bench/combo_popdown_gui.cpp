@@ -40,19 +40,6 @@ void Pump()
     }
 }
 
-int LargestVocabularyKind()
-{
-    int best = 53, bestRows = -1;
-    for (int kind = 51; kind <= 61; ++kind) {
-        const int n = BuildComboValues(kind, ComboContext()).EntryCount();
-        if (n > bestRows) {
-            best = kind;
-            bestRows = n;
-        }
-    }
-    return best;
-}
-
 void OpenAndClose(benchmark::State& state, int kind)
 {
     CCombo* combo = new CCombo(Panel, kind);

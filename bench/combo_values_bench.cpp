@@ -27,21 +27,6 @@ bool Open(benchmark::State& state)
     return true;
 }
 
-// The filter kind whose database vocabulary has the most rows.
-int LargestVocabularyKind(int* rows)
-{
-    int best = 53, bestRows = -1;
-    for (int kind = 51; kind <= 61; ++kind) {
-        const int n = BuildComboValues(kind, ComboContext()).EntryCount();
-        if (n > bestRows) {
-            best = kind;
-            bestRows = n;
-        }
-    }
-    *rows = bestRows;
-    return best;
-}
-
 void BM_BuildLargestVocabularyList(benchmark::State& state)
 {
     if (!Open(state))

@@ -34,15 +34,6 @@ namespace {
 
 using namespace guitest;
 
-std::string SampleDatabasePath()
-{
-    char exe[PATH_MAX] = {};
-    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    std::string dir = n > 0 ? std::string(exe, static_cast<size_t>(n)) : std::string();
-    dir = dir.substr(0, dir.rfind('/'));
-    return dir + "/../Databases/english.movies.dat";
-}
-
 int FixedYear() { return 2026; }
 int Dings = 0;
 void CountDing() { ++Dings; }
@@ -182,26 +173,6 @@ protected:
         PumpUntil([] { return CurrentScrollRequest == -1; });
     }
 
-    // The window's pixels as the X server shows them.
-    static wxImage Screenshot(wxWindow* window)
-    {
-        window->Refresh();
-        window->Update();
-        Pump(5);
-        const wxRect r = window->GetScreenRect();
-        const wxString file = wxFileName::CreateTempFileName("reelkeeper-combo") + ".png";
-        const wxString command = wxString::Format("import -window root -crop %dx%d+%d+%d +repage %s", r.width,
-                                                  r.height, r.x, r.y, file);
-        wxImage image;
-        if (system(command.utf8_str()) == 0) {
-            wxLogNull quiet;
-            image.LoadFile(file, wxBITMAP_TYPE_PNG);
-        }
-        wxRemoveFile(file);
-        wxRemoveFile(file.BeforeLast('.'));
-        EXPECT_TRUE(image.IsOk()) << "no screenshot";
-        return image;
-    }
     static wxColour Pixel(const wxImage& image, int x, int y)
     {
         return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
@@ -583,10 +554,10 @@ TEST_F(ComboTest, a_free_text_combo_blinks_its_caret_on_screen_and_is_never_acti
     // The caret follows the text and blinks every 500 ms.
     EXPECT_EQ(name->m_CaretX, name->GetTextExtent("ann").x + 4);
     ASSERT_TRUE(PumpUntil([name] { return name->m_CaretOn; }));
-    wxImage on = Screenshot(name);
+    wxImage on = ScreenImage(name);
     EXPECT_TRUE(SameColour(Pixel(on, name->m_CaretX + 1, 10), *wxBLACK)) << ColourText(Pixel(on, name->m_CaretX + 1, 10));
     ASSERT_TRUE(PumpUntil([name] { return !name->m_CaretOn; }));
-    wxImage off = Screenshot(name);
+    wxImage off = ScreenImage(name);
     EXPECT_TRUE(SameColour(Pixel(off, name->m_CaretX + 1, 10), *wxWHITE)) << ColourText(Pixel(off, name->m_CaretX + 1, 10));
     // Opening another combo leaves the free text alone; its panel ends it.
     Click(year);
@@ -611,7 +582,7 @@ TEST_F(ComboTest, an_open_list_draws_its_rows_the_highlight_and_the_hover_on_scr
     Pump(5);
     EXPECT_EQ(list->m_HoverRow, 1);
     EXPECT_TRUE(list->HasCapture());
-    const wxImage shot = Screenshot(list);
+    const wxImage shot = ScreenImage(list);
     auto countColour = [&](const wxRect& area, const wxColour& c) {
         int n = 0;
         for (int y = area.y; y < area.GetBottom(); ++y)
