@@ -24,6 +24,7 @@
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
+#include <algorithm>
 #include <climits>
 #include <memory>
 #include <string>
@@ -451,6 +452,56 @@ TEST_F(ComboTest, the_status_filter_resets_the_filters_that_need_owned_videos)
     Click(media);
     EXPECT_NE(media->m_PopDown->EntryText(1), "{ video file }");
     EXPECT_EQ(media->m_PopDown->EntryCount(), MediaTypeTable.GetSize());
+}
+
+TEST_F(ComboTest, a_new_profession_shows_its_detail_filter_only_when_it_has_details)
+{
+    // The professions of the sample with and without details.
+    int withDetails = 0, withoutDetails = 0;
+    for (int p = 0; p < std::min(12, ProfessionDetailTable.GetSize()); ++p) {
+        const c4_View block = col::Block(ProfessionDetailTable[p]);
+        const int details = block.GetSize();
+        if (details > 1 && !withDetails)
+            withDetails = p + 1;
+        if (details <= 1 && !withoutDetails)
+            withoutDetails = p + 1;
+    }
+    ASSERT_GT(withDetails, 0) << "the sample has a profession with details";
+    CCombo* profession = Filter(2, 20, 20);
+    CCombo* detail = Filter(3, 20, 160);
+    detail->Hide();
+
+    Click(profession);
+    for (int i = 0; i < withDetails; ++i)
+        Key(WXK_DOWN);
+    Key(WXK_RETURN);
+    EXPECT_EQ(profession->Value(), withDetails);
+    EXPECT_TRUE(detail->IsShown());
+    EXPECT_EQ(detail->m_Text, "- any profession detail -");
+    // Its list holds that profession's details, lower-cased.
+    Click(detail);
+    ASSERT_TRUE(detail->m_PopDown->IsShown());
+    const c4_View block = col::Block(ProfessionDetailTable[withDetails - 1]);
+    EXPECT_EQ(detail->m_PopDown->EntryCount(), block.GetSize());
+    EXPECT_EQ(detail->m_PopDown->EntryText(1), latin1::ToWx(col::Text(block[1])).Lower());
+    ClickAt(RowPoint(detail->m_PopDown, 1));
+    EXPECT_EQ(detail->Value(), 1);
+
+    if (withoutDetails) {
+        Click(profession);
+        Key(WXK_HOME);
+        for (int i = 0; i < withoutDetails; ++i)
+            Key(WXK_DOWN);
+        Key(WXK_RETURN);
+        EXPECT_FALSE(detail->IsShown()) << "a profession without details";
+        EXPECT_EQ(detail->Value(), 0);
+    }
+    // The default profession hides it too.
+    Click(profession);
+    ClickAt(RowPoint(profession->m_PopDown, 0));
+    EXPECT_FALSE(detail->IsShown());
+    Pump(3);
+    EXPECT_GE(m_Panel->m_Changes.size(), 3u);
 }
 
 TEST_F(ComboTest, a_pack_that_already_holds_the_movie_is_refused)
