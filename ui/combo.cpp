@@ -16,6 +16,8 @@
 #include <wx/pen.h>
 #include <wx/timer.h>
 
+#include <algorithm>
+
 CCombo* ActiveCombo = nullptr;
 
 int (*CCombo::ms_CurrentYear)() = CurrentYear;
@@ -452,6 +454,23 @@ void ActiveComboKeyUp(int keyCode)
 {
     if (const int code = ScrollCodeForKey(keyCode, false))
         ReleaseKeyScroll(code);
+}
+
+void CycleComboEdit(const std::vector<CCombo*>& boxes, bool backward)
+{
+    int edited = -1;
+    if (ActiveCombo) {
+        auto it = std::find(boxes.begin(), boxes.end(), ActiveCombo);
+        edited = it == boxes.end() ? -2 : static_cast<int>(it - boxes.begin());
+    }
+    const int next = NextCycledBox(static_cast<int>(boxes.size()), edited, backward);
+    if (edited >= 0)
+        ActiveCombo->EndEdit();
+    if (next < 0 || !boxes[next])
+        return;
+    boxes[next]->m_Highlighted = true;
+    boxes[next]->Refresh(false);
+    boxes[next]->StartEdit();
 }
 
 bool ActiveComboEnter()

@@ -160,6 +160,12 @@ const wxBitmap& ComboArrowBitmap();
 bool ActiveComboKeyDown(int keyCode);
 // The key came up: its requests end.
 void ActiveComboKeyUp(int keyCode);
+// Tab, Shift+Tab and the track keys on a filter panel: the edit moves
+// through its boxes in their order. With no box edited the first (or the
+// last, backward) starts; after the edited box the next (or previous) one,
+// highlighted; nothing past either end, and nothing while a combo that is
+// not one of them is edited.
+void CycleComboEdit(const std::vector<CCombo*>& boxes, bool backward);
 // Enter: the edited combo's list takes its highlighted entry. True when a
 // combo was edited; with nothing highlighted nothing is chosen.
 bool ActiveComboEnter();

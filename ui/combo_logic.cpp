@@ -111,6 +111,16 @@ int PackChoiceEditorMode(int packValue, int currentMode)
     return currentMode == 4 ? 5 : 8;
 }
 
+int NextCycledBox(int count, int edited, bool backward)
+{
+    if (count <= 0 || edited == -2 || edited >= count)
+        return -1;
+    if (edited == -1)
+        return backward ? count - 1 : 0;
+    const int next = edited + (backward ? -1 : 1);
+    return next >= 0 && next < count ? next : -1;
+}
+
 PopDownLayout LayoutPopDown(int width, int rowCount, int highlight)
 {
     PopDownLayout l;

@@ -111,6 +111,15 @@ std::vector<ComboSiblingEffect> CloseEffects(int kind, int value);
 // gives 4 from mode 5, else 7; a pack gives 5 from mode 4, else 8.
 int PackChoiceEditorMode(int packValue, int currentMode);
 
+// ---- The filter-box cycle (Tab, the track keys) ----------------------------
+// The box that starts editing when the edit moves through `count` boxes:
+// `edited` is the position of the box being edited among them, -1 when no
+// box is edited, -2 when a box that is not one of them is. The first box
+// (forward) or the last (backward) when none is edited; the next or the
+// previous one after the edited box; -1 for none (past either end, an empty
+// cycle, or another box edited).
+int NextCycledBox(int count, int edited, bool backward);
+
 // ---- The pop-down list ----------------------------------------------------
 constexpr int PopDownRowHeight = 16;
 constexpr int PopDownMaxRows = 5;

@@ -291,6 +291,30 @@ TEST_F(ComboTest, the_keys_move_the_highlight_and_enter_chooses_it)
     EXPECT_EQ(m_Panel->m_Changes, std::vector<int>{6});
 }
 
+TEST_F(ComboTest, tab_moves_the_edit_through_the_filter_boxes)
+{
+    std::vector<CCombo*> boxes = {Filter(6, 20, 20), Filter(5, 200, 20), Filter(53, 380, 20)};
+    CCombo* other = new CCombo(m_Panel, 215, "", 20, 200, 120);
+    CycleComboEdit(boxes, false);
+    EXPECT_EQ(ActiveCombo, boxes[0]);
+    EXPECT_TRUE(boxes[0]->m_Highlighted);
+    EXPECT_TRUE(boxes[0]->m_PopDown->IsShown());
+    CycleComboEdit(boxes, false);
+    EXPECT_EQ(ActiveCombo, boxes[1]);
+    EXPECT_FALSE(boxes[0]->m_PopDown->IsShown());
+    EXPECT_FALSE(boxes[0]->m_Highlighted) << "a default text left behind is not highlighted";
+    CycleComboEdit(boxes, true);
+    EXPECT_EQ(ActiveCombo, boxes[0]);
+    CycleComboEdit(boxes, true);
+    EXPECT_EQ(ActiveCombo, nullptr) << "nothing before the first";
+    CycleComboEdit(boxes, true);
+    EXPECT_EQ(ActiveCombo, boxes[2]);
+    Click(other);
+    EXPECT_EQ(ActiveCombo, other);
+    CycleComboEdit(boxes, false);
+    EXPECT_EQ(ActiveCombo, other) << "another combo's edit is left alone";
+}
+
 TEST_F(ComboTest, typing_into_a_language_combo_seeks_and_a_whole_name_becomes_the_value)
 {
     CCombo* language = new CCombo(m_Panel, 301, "", 20, 20, 180);

@@ -218,6 +218,27 @@ TEST(ComboEffects, committing_a_month_seasons_or_episodes_touches_its_partner)
         EXPECT_EQ(PackChoiceEditorMode(m.pack, m.mode), m.next) << m.pack << " " << m.mode;
 }
 
+TEST(ComboCycle, tab_moves_the_edit_through_the_boxes_and_stops_at_the_ends)
+{
+    struct Case {
+        const char* tag;
+        int count, edited;
+        bool backward;
+        int next;
+    } cases[] = {
+        {"none edited: the first", 6, -1, false, 0},
+        {"none edited, backward: the last", 6, -1, true, 5},
+        {"the next box", 6, 2, false, 3},
+        {"the previous box", 6, 2, true, 1},
+        {"past the last: none", 6, 5, false, -1},
+        {"before the first: none", 6, 0, true, -1},
+        {"another combo edited: nothing", 6, -2, false, -1},
+        {"no boxes", 0, -1, false, -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(NextCycledBox(c.count, c.edited, c.backward), c.next) << c.tag;
+}
+
 TEST(PopDownLayout, short_lists_fit_and_long_ones_scroll_with_the_highlight_third)
 {
     struct Case {
