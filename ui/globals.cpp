@@ -2,7 +2,7 @@
 #include "ui/globals.h"
 
 #include "app/app.h"
-#include "ui/button.h"
+#include "ui/combo.h"
 #include "ui/picture_zoom.h"
 
 #include <wx/bitmap.h>
@@ -37,8 +37,8 @@ wxBitmap SearchPanelBitmap;
 
 void EndActiveComboEdit()
 {
-    if (TheButtonLinks.m_EndComboEdit)
-        TheButtonLinks.m_EndComboEdit();
+    if (ActiveCombo)
+        ActiveCombo->EndEdit();
 }
 
 void HidePictureZoom()

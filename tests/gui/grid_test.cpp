@@ -33,15 +33,6 @@ namespace {
 using namespace guitest;
 double ScaleForSample() { return ComputePopularityScale(col::InfoValue(DatabaseInfoView[3])); }
 
-std::string SampleDatabasePath()
-{
-    char exe[PATH_MAX] = {};
-    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    std::string dir = n > 0 ? std::string(exe, static_cast<size_t>(n)) : std::string();
-    dir = dir.substr(0, dir.rfind('/'));
-    return dir + "/../Databases/english.movies.dat";
-}
-
 class GridTest : public ShellTest {
 protected:
     void SetUp() override
@@ -84,22 +75,8 @@ protected:
     // import, which takes them from the root window as a user would see them).
     static wxBitmap Screenshot(wxWindow* window)
     {
-        window->Refresh();
-        window->Update();
-        Pump(10);
-        const wxRect r = window->GetScreenRect();
-        const wxString file = wxFileName::CreateTempFileName("reelkeeper-shot") + ".png";
-        const wxString command = wxString::Format("import -window root -crop %dx%d+%d+%d +repage %s", r.width,
-                                                  r.height, r.x, r.y, file);
-        wxImage image;
-        if (system(command.utf8_str()) == 0) {
-            wxLogNull quiet;
-            image.LoadFile(file, wxBITMAP_TYPE_PNG);
-        }
-        wxRemoveFile(file);
-        wxRemoveFile(file.BeforeLast('.'));
-        EXPECT_TRUE(image.IsOk()) << "no screenshot";
-        return image.IsOk() ? wxBitmap(image) : wxBitmap(r.width, r.height);
+        const wxImage image = ScreenImage(window);
+        return image.IsOk() ? wxBitmap(image) : wxBitmap(window->GetScreenRect().width, window->GetScreenRect().height);
     }
 
     static int CountColour(const wxImage& image, const wxRect& area, const GridRgb& c)

@@ -18,11 +18,16 @@
 #include <wx/app.h>
 #include <wx/bitmap.h>
 #include <wx/display.h>
+#include <wx/filename.h>
 #include <wx/image.h>
+#include <wx/log.h>
 #include <wx/utils.h>
 
+#include <climits>
 #include <cstdlib>
 #include <functional>
+#include <string>
+#include <unistd.h>
 
 namespace guitest {
 
@@ -156,6 +161,38 @@ inline bool SameColour(const wxColour& a, const wxColour& b)
 inline std::string ColourText(const wxColour& c)
 {
     return std::to_string(c.Red()) + "," + std::to_string(c.Green()) + "," + std::to_string(c.Blue());
+}
+
+// The sample movie database that the build puts beside the test programs.
+inline std::string SampleDatabasePath()
+{
+    char exe[PATH_MAX] = {};
+    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    std::string dir = n > 0 ? std::string(exe, static_cast<size_t>(n)) : std::string();
+    dir = dir.substr(0, dir.rfind('/'));
+    return dir + "/../Databases/english.movies.dat";
+}
+
+// The window's pixels as the X server shows them (read with ImageMagick's
+// import, which takes them from the root window as a user would see them).
+inline wxImage ScreenImage(wxWindow* window)
+{
+    window->Refresh();
+    window->Update();
+    Pump(10);
+    const wxRect r = window->GetScreenRect();
+    const wxString file = wxFileName::CreateTempFileName("reelkeeper-shot") + ".png";
+    const wxString command =
+        wxString::Format("import -window root -crop %dx%d+%d+%d +repage %s", r.width, r.height, r.x, r.y, file);
+    wxImage image;
+    if (system(command.utf8_str()) == 0) {
+        wxLogNull quiet;
+        image.LoadFile(file, wxBITMAP_TYPE_PNG);
+    }
+    wxRemoveFile(file);
+    wxRemoveFile(file.BeforeLast('.'));
+    EXPECT_TRUE(image.IsOk()) << "no screenshot";
+    return image;
 }
 
 } // namespace guitest
