@@ -96,6 +96,11 @@ void CStringSearchPanel::Activate()
     m_Grid->m_SelectedItem = m_ListsMovies ? CurrentMovie : CurrentPerson;
     Layout(true);
     Show();
+    // The keys keep coming to the main window when the panel that held
+    // GTK's focus was hidden for this one.
+    wxWindow* focus = FindFocus();
+    if (!focus || !focus->IsShownOnScreen())
+        SetFocus();
 }
 
 void CStringSearchPanel::StartSearch(int c)

@@ -319,7 +319,7 @@ void CFrameMain::TypedCharacter(int k, bool /*control*/)
         if (CurrentList == CastGrid && ItemFilteredSearchPanel)
             ItemFilteredSearchPanel->Activate();
         else if (LastPersonSearch != -1 && PersonFilteredSearchPanel)
-            PersonFilteredSearchPanel->Refresh();
+            PersonFilteredSearchPanel->Activate();
         else if (PersonFilteredSearchPanel)
             PersonFilteredSearchPanel->Search(true);
         return;

@@ -14,13 +14,16 @@
 #include "search/nb_results.h"
 #include "search/panel_item_filtered_search.h"
 #include "search/panel_item_string_search.h"
+#include "search/panel_person_filtered_search.h"
 #include "search/panel_person_string_search.h"
 #include "search/result_sentence.h"
 #include "services/list_passes.h"
 #include "services/thread.h"
+#include "tests/search/wx_print.h"
 #include "tests/support/test_support.h"
 
 #include <wx/filename.h>
+#include <wx/uiaction.h>
 
 #include <climits>
 #include <unistd.h>
@@ -102,12 +105,38 @@ protected:
         Pump(10);
         const wxPoint at = main->ClientToScreen(wxPoint(500, 12));
         Xdotool("mousemove " + std::to_string(at.x) + " " + std::to_string(at.y));
+        // Without a window manager no focus-in event comes, so GTK has given
+        // the focus to no child; a window manager's activation would.
+        ItemFilteredSearchPanel->SetFocus();
         Pump(10);
         return main;
     }
 
     static CInput* Box() { return ItemStringSearchPanel->m_Input; }
     static CInputPopdown* List() { return ItemStringSearchPanel->m_Popdown; }
+
+    // A character as the toolkit hands it to the main window (for the
+    // characters xdotool cannot type into GTK without a keyboard map of
+    // their own, and for windows GTK gives no focus without a window
+    // manager).
+    static void TypeCharacter(CFrameMain* main, int unicode)
+    {
+        wxKeyEvent down(wxEVT_KEY_DOWN);
+        down.m_keyCode = unicode < 128 ? static_cast<int>(wxToupper(unicode)) : static_cast<int>(WXK_NONE);
+        down.m_uniChar = unicode;
+        down.SetEventObject(main);
+        EXPECT_FALSE(main->GetEventHandler()->ProcessEvent(down)) << "the character event follows";
+        wxKeyEvent ch(wxEVT_CHAR);
+        ch.m_keyCode = unicode;
+        ch.m_uniChar = unicode;
+        ch.SetEventObject(main);
+        main->GetEventHandler()->ProcessEvent(ch);
+        wxKeyEvent up(wxEVT_KEY_UP);
+        up.m_keyCode = down.m_keyCode;
+        up.SetEventObject(main);
+        main->GetEventHandler()->ProcessEvent(up);
+        Pump(3);
+    }
 
     // Sends keys and waits until the condition holds.
     static bool Keys(const std::string& xdotoolArguments, const std::function<bool()>& until)
@@ -129,7 +158,9 @@ TEST_F(TypingTest, typing_a_title_shows_it_with_suggestions_and_a_chosen_word_na
     EXPECT_TRUE(ItemStringSearchPanel->IsShown());
     EXPECT_EQ(ActiveSearchInput, Box());
     EXPECT_EQ(CurrentList, TitleSearchGrid);
-    EXPECT_EQ(Box()->m_Completion, "x");
+    EXPECT_EQ(Box()->m_Completion, "monial") << "the first word that begins so";
+    ASSERT_TRUE(Keys("type x", [] { return Box()->m_Typed == "matrix"; }));
+    EXPECT_EQ(Box()->m_Completion, "");
     EXPECT_TRUE(List()->IsShown());
     EXPECT_EQ(List()->Search().EntryText(List()->Selected()), "matrix");
     EXPECT_EQ(TitleSearchGrid->m_RowCount, MovieTable.GetSize() - 1) << "level 0 shows the whole list";
@@ -197,12 +228,18 @@ TEST_F(TypingTest, spiderman_typed_in_one_go_chooses_spider_and_goes_on_with_m)
 TEST_F(TypingTest, a_click_on_a_suggestion_chooses_it_and_the_eraser_starts_afresh)
 {
     ShowMain();
-    ASSERT_TRUE(Keys("type --delay 40 matri", [] { return ActiveSearchInput && Box()->m_Typed == "matri"; }));
+    ASSERT_TRUE(Keys("type --delay 40 matrix", [] { return ActiveSearchInput && Box()->m_Typed == "matrix"; }));
     ASSERT_TRUE(PumpUntil([] { return List()->IsShownOnScreen(); }));
     Pump(5);
     const wxPoint row = List()->ClientToScreen(wxPoint(20, 9 + (List()->Selected() - List()->m_FirstRow) * 18));
-    Xdotool("mousemove " + std::to_string(row.x) + " " + std::to_string(row.y));
-    ASSERT_TRUE(PumpUntil([] { return List()->m_HoverRow >= 0; }));
+    wxUIActionSimulator sim;
+    sim.MouseMove(row.x - 5, row.y);
+    Pump(3);
+    sim.MouseMove(row);
+    ASSERT_TRUE(PumpUntil([] { return List()->m_HoverRow >= 0; }))
+        << "list at " << List()->GetScreenRect().x << "," << List()->GetScreenRect().y << " "
+        << List()->GetScreenRect().width << "x" << List()->GetScreenRect().height << ", pointer at " << row.x << ","
+        << row.y << ", content " << List()->m_ContentWidth << "x" << List()->m_ClientHeight;
     ASSERT_TRUE(Keys("click 1", [] { return Box()->m_WordCount == 1; }));
     EXPECT_EQ(Box()->m_Chosen, "matrix");
 
@@ -223,30 +260,41 @@ TEST_F(TypingTest, a_click_on_a_suggestion_chooses_it_and_the_eraser_starts_afre
 
 TEST_F(TypingTest, a_letter_on_the_person_side_opens_the_name_search)
 {
-    ShowMain();
+    CFrameMain* main = ShowMain();
     PersonPanel->ShowPerson(CurrentPerson);
     RestorePersonPanel();
     PageCoveredBySearch = false;
     CurrentList = FilmographyGrid;
     Pump(5);
-    ASSERT_TRUE(Keys("type k", [] { return ActiveSearchInput == PersonStringSearchPanel->m_Input; }));
+    TypeCharacter(main, 'k');
+    ASSERT_EQ(ActiveSearchInput, PersonStringSearchPanel->m_Input);
     EXPECT_TRUE(PersonStringSearchPanel->IsShown());
     EXPECT_FALSE(ItemPanel->IsShown());
     EXPECT_EQ(CurrentList, PersonNameGrid);
     EXPECT_EQ(PersonStringSearchPanel->m_Input->m_Typed, "k");
     EXPECT_FALSE(PersonStringSearchPanel->m_Popdown->Search().ListsMovies());
+    // The space with both pages shown again opens the person filter panel.
+    RestoreItemPanel();
+    PageCoveredBySearch = false;
+    TypeCharacter(main, ' ');
+    EXPECT_TRUE(PersonFilteredSearchPanel->IsShown());
+    EXPECT_EQ(ActiveSearchInput, nullptr);
 }
 
 TEST_F(TypingTest, signs_that_are_no_letters_start_no_search)
 {
-    ShowMain();
-    Xdotool("type --delay 40 '\xc3\x97\xc3\xb7'"); // the multiplication and the division sign
-    Pump(20);
+    CFrameMain* main = ShowMain();
+    TypeCharacter(main, 0xD7); // the multiplication sign
+    TypeCharacter(main, 0xF7); // the division sign
     EXPECT_EQ(ActiveSearchInput, nullptr);
     EXPECT_FALSE(ItemStringSearchPanel->IsShown());
-    // An accented capital starts a search with its base letter.
-    ASSERT_TRUE(Keys("type '\xc3\x89'", [] { return ActiveSearchInput != nullptr; }));
+    // An accented capital starts a search with its base letter, and the
+    // Windows-1252 letters arrive as their Unicode points.
+    TypeCharacter(main, 0xC9);
+    ASSERT_NE(ActiveSearchInput, nullptr);
     EXPECT_EQ(Box()->m_Typed, "e");
+    TypeCharacter(main, 0x161); // š
+    EXPECT_EQ(Box()->m_Typed.Left(1), "e");
 }
 
 TEST_F(TypingTest, ctrl_p_writes_the_locations_in_the_export_folder_and_opens_the_list)
@@ -306,6 +354,8 @@ TEST_F(TypingTest, a_deactivated_window_forgets_its_held_keys)
     wxActivateEvent on(wxEVT_ACTIVATE, true);
     on.SetEventObject(main);
     main->GetEventHandler()->ProcessEvent(on);
+    ItemFilteredSearchPanel->SetFocus();
+    Pump(5);
     ASSERT_TRUE(Keys("type m", [] { return ActiveSearchInput && Box()->m_Typed == "m"; }))
         << "the next press is typed";
 }
