@@ -133,7 +133,7 @@ void ChooseFrequent(benchmark::State& state, bool movies)
         state.ResumeTiming();
         auto start = Clock::now();
         ChooseResult r = search.Choose(search.m_Selected, box);
-        firstMs = Ms(start);
+        firstMs = std::max(firstMs, Ms(start));
         benchmark::DoNotOptimize(r);
         results = search.ResultCount(1);
         suggestions = search.RowCount();
@@ -141,16 +141,16 @@ void ChooseFrequent(benchmark::State& state, bool movies)
         if (search.RowCount() > 0) {
             start = Clock::now();
             search.Choose(0, box);
-            secondMs = Ms(start);
+            secondMs = std::max(secondMs, Ms(start));
             second = search.ResultCount(2);
         }
         state.ResumeTiming();
     }
     state.SetLabel(word.utf8_string());
-    state.counters["choose_ms"] = firstMs;
+    state.counters["choose_worst_ms"] = firstMs;
     state.counters["results"] = results;
     state.counters["followers"] = suggestions;
-    state.counters["second_ms"] = secondMs;
+    state.counters["second_worst_ms"] = secondMs;
     state.counters["second_results"] = second;
     WaitForWorkers(std::chrono::seconds(10));
 }
