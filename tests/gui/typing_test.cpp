@@ -360,4 +360,33 @@ TEST_F(TypingTest, a_deactivated_window_forgets_its_held_keys)
         << "the next press is typed";
 }
 
+TEST_F(TypingTest, the_eraser_is_coloured_for_a_box_with_text_and_grey_for_an_empty_one)
+{
+    const wxImage coloured = EraserBitmap().ConvertToImage();
+    const wxImage idle = EraserIdleBitmap().ConvertToImage();
+    ASSERT_EQ(coloured.GetWidth(), 17);
+    ASSERT_EQ(coloured.GetHeight(), 20);
+    ASSERT_EQ(idle.GetSize(), coloured.GetSize());
+    // A dot of the rubber, the outline and the white around it.
+    auto rgb = [](const wxImage& image, int x, int y) {
+        return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
+    };
+    EXPECT_EQ(rgb(coloured, 7, 7), wxColour(0xFF, 0x80, 0x40));
+    EXPECT_EQ(rgb(idle, 7, 7), wxColour(0xCD, 0xCE, 0xDC));
+    EXPECT_EQ(rgb(coloured, 8, 5), wxColour(0, 0, 0));
+    EXPECT_EQ(rgb(idle, 8, 5), wxColour(0x3F, 0x3D, 0x3D));
+    EXPECT_EQ(rgb(coloured, 0, 0), *wxWHITE);
+    EXPECT_EQ(rgb(idle, 16, 19), *wxWHITE);
+}
+
+TEST_F(TypingTest, plus_opens_the_video_editor_of_the_shown_movie)
+{
+    ShowMain();
+    const size_t windows = wxTopLevelWindows.size();
+    ASSERT_TRUE(Keys("key plus", [windows] { return wxTopLevelWindows.size() > windows; }))
+        << "no editor opened";
+    EXPECT_EQ(ActiveSearchInput, nullptr) << "'+' starts no search";
+    CloseAllFrames();
+}
+
 } // namespace
