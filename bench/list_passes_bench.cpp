@@ -29,17 +29,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int kFirstPage = 200;
 
-bool OpenScaleDatabase(benchmark::State& state)
-{
-    const std::string path = ScaleDatabaseOrSkip(state);
-    if (path.empty())
-        return false;
-    storage_rules::Install();
-    MovieDatabase = c4_Storage(path.c_str(), 0);
-    BindMovieDatabase(MovieDatabase);
-    return true;
-}
-
 void CloseDatabase()
 {
     for (int i = 0; i < schema::kDatabaseViewCount; ++i)

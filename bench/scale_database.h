@@ -3,6 +3,9 @@
 // or the file REELKEEPER_SCALE_DATABASE names.
 #pragma once
 
+#include "app/schema.h"
+#include "app/storage_rules.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -25,4 +28,17 @@ inline std::string ScaleDatabaseOrSkip(benchmark::State& state)
         return std::string();
     }
     return path;
+}
+
+// Opens the scale database and binds the program's views to it; false after
+// marking the benchmark skipped when there is none.
+inline bool OpenScaleDatabase(benchmark::State& state)
+{
+    const std::string path = ScaleDatabaseOrSkip(state);
+    if (path.empty())
+        return false;
+    storage_rules::Install();
+    MovieDatabase = c4_Storage(path.c_str(), 0);
+    BindMovieDatabase(MovieDatabase);
+    return true;
 }

@@ -32,16 +32,9 @@ using Clock = std::chrono::steady_clock;
 bool Open(benchmark::State& state)
 {
     static bool opened = false;
-    if (opened)
-        return true;
-    const std::string path = ScaleDatabaseOrSkip(state);
-    if (path.empty())
-        return false;
-    storage_rules::Install();
-    MovieDatabase = c4_Storage(path.c_str(), 0);
-    BindMovieDatabase(MovieDatabase);
-    opened = true;
-    return true;
+    if (!opened)
+        opened = OpenScaleDatabase(state);
+    return opened;
 }
 
 double Ms(Clock::time_point from) { return std::chrono::duration<double, std::milli>(Clock::now() - from).count(); }
