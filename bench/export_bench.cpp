@@ -8,7 +8,7 @@
 // listed, bytes= the size of the text in UTF-8.
 #include "app/schema.h"
 #include "app/storage_rules.h"
-#include "bench/scale_open.h"
+#include "bench/scale_database.h"
 #include "search/print_text.h"
 
 #include <benchmark/benchmark.h>

@@ -10,7 +10,7 @@
 #include "app/prices.h"
 #include "app/schema.h"
 #include "app/storage_rules.h"
-#include "bench/scale_open.h"
+#include "bench/scale_database.h"
 #include "search/movie_filter.h"
 #include "search/person_filter.h"
 

@@ -14,7 +14,7 @@
 #include "app/row_list.h"
 #include "app/schema.h"
 #include "app/storage_rules.h"
-#include "bench/scale_open.h"
+#include "bench/scale_database.h"
 #include "services/thread.h"
 
 #include <benchmark/benchmark.h>

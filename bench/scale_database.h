@@ -3,6 +3,10 @@
 // or the file REELKEEPER_SCALE_DATABASE names.
 #pragma once
 
+#include "app/prices.h"
+#include "app/schema.h"
+#include "app/storage_rules.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -25,4 +29,33 @@ inline std::string ScaleDatabaseOrSkip(benchmark::State& state)
         return std::string();
     }
     return path;
+}
+
+// Opens and binds the scale database, and with `prices` its price database
+// beside it; false after marking the benchmark skipped when it is missing.
+inline bool OpenScaleDatabase(benchmark::State& state, bool prices = false)
+{
+    const std::string path = ScaleDatabaseOrSkip(state);
+    if (path.empty())
+        return false;
+    storage_rules::Install();
+    MovieDatabase = c4_Storage(path.c_str(), 0);
+    BindMovieDatabase(MovieDatabase);
+    if (prices) {
+        const std::string pricePath = path.substr(0, path.size() - 4) + ".prices.dat";
+        PricesFile = c4_Storage(pricePath.c_str(), 0);
+        BindPriceViews(PricesFile);
+    }
+    return true;
+}
+
+// Releases what OpenScaleDatabase bound.
+inline void CloseScaleDatabase()
+{
+    for (int i = 0; i < schema::kDatabaseViewCount; ++i)
+        DatabaseView(i) = c4_View();
+    PriceInfoView = PriceRoot = PriceChanges = c4_View();
+    VideoPrices1 = VideoPrices2 = PackPrices1 = PackPrices2 = c4_View();
+    PricesFile = c4_Storage();
+    MovieDatabase = c4_Storage();
 }

@@ -5,6 +5,7 @@
 #include "app/records.h"
 #include "app/schema.h"
 #include "search/grid.h"
+#include "search/input.h"
 #include "search/panel_item_filtered_search.h"
 #include "search/result_sentence.h"
 #include "ui/frame_main.h"
@@ -57,7 +58,7 @@ void CNbResults::Update()
     const CGrid* list = CurrentList;
     SentenceInput in;
     in.m_TextSearch = ActiveSearchInput != nullptr || m_OnTextSearchPanel;
-    in.m_ChosenWords = false; // the search box's chosen words come with the word search
+    in.m_ChosenWords = ActiveSearchInput && !ActiveSearchInput->m_Chosen.empty();
     if (list) {
         in.m_ListsMovies = list->m_ListsMovies;
         in.m_VideosMode = list->m_VideosMode;

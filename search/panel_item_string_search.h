@@ -1,20 +1,11 @@
-// CPanelItemStringSearch, the movie title-search panel of the left slot;
-// its search box, suggestions and grid come with the result lists.
+// CPanelItemStringSearch, the movie title-search panel of the left slot: a
+// search box with its suggestions above the grid of the movies whose titles
+// hold the chosen words.
 #pragma once
 
-#include "search/search_panel_base.h"
+#include "search/string_search_panel.h"
 
-class CPanelItemStringSearch : public CSearchPanelBase {
+class CPanelItemStringSearch : public CStringSearchPanel {
 public:
     CPanelItemStringSearch(CFrame* frame, int x, int y, int width, int height);
-
-    void Activate();
-    void Layout(bool full);
-    // Starts a title search afresh with the typed character ('\n': only
-    // shows the panel).
-    void StartSearch(int c);
-    // The search box's caret timer (stopped when the panel is hidden).
-    void StopCaretTimer() { m_CaretRunning = false; }
-
-    bool m_CaretRunning = false;
 };

@@ -1,17 +1,11 @@
-// CPanelPersonStringSearch, the person name-search panel of the right slot;
-// its search box, suggestions and grid come with the result lists.
+// CPanelPersonStringSearch, the person name-search panel of the right slot:
+// a search box with its suggestions above the grid of the persons whose
+// names hold the chosen words.
 #pragma once
 
-#include "search/search_panel_base.h"
+#include "search/string_search_panel.h"
 
-class CPanelPersonStringSearch : public CSearchPanelBase {
+class CPanelPersonStringSearch : public CStringSearchPanel {
 public:
     CPanelPersonStringSearch(CFrame* frame, int x, int y, int width, int height);
-
-    void Activate();
-    void Layout(bool full);
-    void StartSearch(int c);
-    void StopCaretTimer() { m_CaretRunning = false; }
-
-    bool m_CaretRunning = false;
 };

@@ -352,6 +352,8 @@ void CFrameMain::OnActivate(wxActivateEvent& event)
         return;
     bool active = event.GetActive();
     m_Active = active;
+    if (!active)
+        KeyboardLost();
     if (ContextMenu && ContextMenu->IsShown())
         ContextMenu->Hide();
     HidePictureZoom();
@@ -381,18 +383,6 @@ void CFrameMain::OnActivate(wxActivateEvent& event)
             MovieFilterGrid->m_HoverCell = -999;
     }
 }
-
-void CFrameMain::OnKeyDown(wxKeyEvent& event)
-{
-    m_LastKey = event.GetKeyCode();
-    if (ListScrollKeyDown(m_LastKey))
-        return;
-    event.Skip(); // the character event follows
-}
-
-void CFrameMain::OnChar(wxKeyEvent& event) { m_LastKey = event.GetKeyCode(); }
-
-void CFrameMain::OnKeyUp(wxKeyEvent& event) { ListScrollKeyUp(event.GetKeyCode()); }
 
 void CFrameMain::OnThreadEvent(wxCommandEvent& event)
 {

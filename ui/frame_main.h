@@ -4,6 +4,7 @@
 
 #include "storage/mk4.h"
 #include "ui/frame.h"
+#include "ui/key_router_logic.h"
 
 #include <wx/timer.h>
 
@@ -39,6 +40,21 @@ public:
     // Paints the tab band and the margins on any device context.
     void DrawShell(wxDC& dc);
 
+    // The keyboard's actions (frame_main_keys.cpp).
+    void OnKeyDown(wxKeyEvent& event);
+    void NavigationKey(int scrollCode);
+    void EditSearchText(bool escape);
+    void TypedCharacter(int keyCode, bool control);
+    void MediaKey(bool play);
+    void AddVideoKey(bool control);
+    // Ctrl+L: replaces a text in the Location of every owned video.
+    void EditLocations();
+    // Ctrl+P: writes the locations to "Locations.txt" in the Export folder
+    // and opens it; false (reported) when it could not be written.
+    bool ListLocations(wxString* writtenPath = nullptr);
+    // The window lost the keyboard: no key stays held.
+    void KeyboardLost();
+
     CButton* m_TabButtons[7] = {};
     wxTimer m_CaretTimer;
     wxTimer m_QueueTimer;
@@ -51,7 +67,7 @@ public:
     int m_EventId = 0;
     wxString m_EventText;
     wxString m_LastCharacterPictureName;
-    c4_View m_HeldKeys;       // the keys held down, one "KeyCode" row each
+    HeldKeys m_HeldKeys;      // the keys held down
     bool m_KeyRepeat = false;
     bool m_InstallOnExit = false;
     bool m_FirstSize = true;
@@ -64,7 +80,6 @@ private:
     void OnMove(wxMoveEvent& event);
     void OnSize(wxSizeEvent& event);
     void OnPaint(wxPaintEvent& event);
-    void OnKeyDown(wxKeyEvent& event);
     void OnThreadEvent(wxCommandEvent& event);
     void RebuildBackgrounds();
     void ConnectButtonLinks();

@@ -2,6 +2,8 @@
 // back buffer's reuse plan and the scroll bar's maths.
 #include "ui/scroll_logic.h"
 
+#include <wx/defs.h>
+
 #include <algorithm>
 #include <climits>
 
@@ -490,6 +492,21 @@ int BarStepForZone(int action, int usableScreenHeight)
     case ScrollLineDown: return 3;
     case ScrollPageUp: return (usableScreenHeight - 80) / -9;
     case ScrollPageDown: return (usableScreenHeight - 80) / 9;
+    default: return 0;
+    }
+}
+
+int ScrollCodeForKey(int keyCode, bool withLeftRight)
+{
+    switch (keyCode) {
+    case WXK_UP: case WXK_NUMPAD_UP: return ScrollLineUp;
+    case WXK_DOWN: case WXK_NUMPAD_DOWN: return ScrollLineDown;
+    case WXK_PAGEUP: case WXK_NUMPAD_PAGEUP: return ScrollPageUp;
+    case WXK_PAGEDOWN: case WXK_NUMPAD_PAGEDOWN: return ScrollPageDown;
+    case WXK_HOME: case WXK_NUMPAD_HOME: return ScrollHome;
+    case WXK_END: case WXK_NUMPAD_END: return ScrollEnd;
+    case WXK_LEFT: case WXK_NUMPAD_LEFT: return withLeftRight ? ScrollLeft : 0;
+    case WXK_RIGHT: case WXK_NUMPAD_RIGHT: return withLeftRight ? ScrollRight : 0;
     default: return 0;
     }
 }

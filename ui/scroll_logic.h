@@ -129,6 +129,10 @@ private:
     ScrollRequest m_Slots[SlotCount];
 };
 
+// The ScrollCode of a navigation key (WXK_UP, WXK_HOME, ...), or 0 for any
+// other key. Left and Right only when `withLeftRight` (the main window).
+int ScrollCodeForKey(int keyCode, bool withLeftRight);
+
 // The rows a request moves in the base serving: -1, +1, 2 - page, page - 2,
 // -rows (Home), +rows (End and any code the base does not know).
 int BaseRowDelta(int code, int rowsPerPage, int rowCount);

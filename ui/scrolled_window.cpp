@@ -287,21 +287,6 @@ void ReleaseKeyScroll(int code)
     ScrollRequestQueue.ReleaseKey(code);
 }
 
-int ScrollCodeForKey(int keyCode, bool withLeftRight)
-{
-    switch (keyCode) {
-    case WXK_UP: case WXK_NUMPAD_UP: return ScrollLineUp;
-    case WXK_DOWN: case WXK_NUMPAD_DOWN: return ScrollLineDown;
-    case WXK_PAGEUP: case WXK_NUMPAD_PAGEUP: return ScrollPageUp;
-    case WXK_PAGEDOWN: case WXK_NUMPAD_PAGEDOWN: return ScrollPageDown;
-    case WXK_HOME: case WXK_NUMPAD_HOME: return ScrollHome;
-    case WXK_END: case WXK_NUMPAD_END: return ScrollEnd;
-    case WXK_LEFT: case WXK_NUMPAD_LEFT: return withLeftRight ? ScrollLeft : 0;
-    case WXK_RIGHT: case WXK_NUMPAD_RIGHT: return withLeftRight ? ScrollRight : 0;
-    default: return 0;
-    }
-}
-
 ScrollRequestResult RequestWheelScroll(CScrolledWindow* window, int notches)
 {
     if (!window || !window->IsScrollbarShown())

@@ -178,9 +178,6 @@ private:
 ScrollRequestResult RequestKeyScroll(CScrolledWindow* window, int code);
 // The key went up: ends its requests (ScrollQueue::ReleaseKey).
 void ReleaseKeyScroll(int code);
-// The ScrollCode of a navigation key (WXK_UP, WXK_HOME, ...), or 0 for any
-// other key. Left and Right only when `withLeftRight` (the main window).
-int ScrollCodeForKey(int keyCode, bool withLeftRight);
 // The wheel over `window`: requested only when its scroll bar is shown.
 ScrollRequestResult RequestWheelScroll(CScrolledWindow* window, int notches);
 // The wheel over any window: scrolls the CScrolledWindow it is or lies in

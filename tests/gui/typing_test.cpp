@@ -1,0 +1,392 @@
+// Typing to search, with real key events on the X server and the sample
+// database: the typed word, its suggestions, a chosen word narrowing the
+// title grid, Backspace and Escape, the eraser, and the shortcuts.
+#include "tests/gui/gui_fixture.h"
+
+#include "app/collection.h"
+#include "app/paths.h"
+#include "app/textkeys.h"
+#include "pages/panel_item.h"
+#include "pages/panel_person.h"
+#include "platform/fake_platform.h"
+#include "search/input.h"
+#include "search/input_popdown.h"
+#include "search/nb_results.h"
+#include "search/panel_item_filtered_search.h"
+#include "search/panel_item_string_search.h"
+#include "search/panel_person_filtered_search.h"
+#include "search/panel_person_string_search.h"
+#include "search/result_sentence.h"
+#include "services/list_passes.h"
+#include "services/thread.h"
+#include "tests/search/wx_print.h"
+#include "tests/support/test_support.h"
+
+#include <wx/filename.h>
+#include <wx/uiaction.h>
+
+#include <climits>
+#include <unistd.h>
+
+extern std::function<wxString(const wxString& message, const wxString& caption)> LocationPrompt;
+extern std::function<void(const wxString& text)> LocationReport;
+
+namespace {
+
+using namespace guitest;
+
+std::string SampleMoviesPath()
+{
+    char exe[PATH_MAX] = {};
+    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    std::string dir = n > 0 ? std::string(exe, static_cast<size_t>(n)) : std::string();
+    return dir.substr(0, dir.rfind('/')) + "/../Databases/english.movies.dat";
+}
+
+void Xdotool(const std::string& arguments)
+{
+    const std::string command = "xdotool " + arguments;
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+// The movies whose display title or second title holds the word.
+int MoviesWithWord(const std::string& word)
+{
+    int count = 0;
+    for (int m = 1; m < MovieTable.GetSize(); ++m) {
+        std::string keys = " " + latin1::MakeSortKey(latin1::DisplayTitle(static_cast<const char*>(col::Title(MovieTable[m])))) + " " +
+                           latin1::MakeSortKey(static_cast<const char*>(col::SecondTitle(MovieTable[m]))) + " ";
+        if (keys.find(" " + word + " ") != std::string::npos)
+            ++count;
+    }
+    return count;
+}
+
+class TypingTest : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        MovieDatabase = c4_Storage(SampleMoviesPath().c_str(), 0);
+        BindMovieDatabase(MovieDatabase);
+        ASSERT_GT(MovieTable.GetSize(), 100) << "the sample database is missing: " << SampleMoviesPath();
+        for (auto [list, chain] : {std::pair<RowList*, c4_View*>{&MoviesByTitle, &MovieOrderChains},
+                                   {&PersonsByName, &PersonOrderChains}}) {
+            RowList::Ticket ticket = list->Restart(std::max(0, chain->GetSize() - 1));
+            RunChainPass(*chain, col::Next, *list, ticket);
+        }
+        GridSettings = GridSettingsValues();
+        LastMovieSearch = -1;
+        LastPersonSearch = -1;
+        ProgramPaths::Init(m_Dir.path() + "/", m_Dir.path() + "/");
+        auto fake = std::make_unique<CFakePlatform>();
+        m_Platform = fake.get();
+        m_Previous = SetPlatform(std::move(fake));
+    }
+    void TearDown() override
+    {
+        Xdotool("keyup ctrl keyup shift");
+        ShellTest::TearDown();
+        WaitForWorkers(std::chrono::seconds(5));
+        SetPlatform(std::move(m_Previous));
+        LocationPrompt = nullptr;
+        LocationReport = nullptr;
+    }
+
+    // The main window with the encyclopedia in the movie filter grid, and
+    // the pointer over it (without a window manager the keyboard follows
+    // the pointer).
+    CFrameMain* ShowMain()
+    {
+        CFrameMain* main = MakeMain(1000, 760);
+        main->Raise();
+        main->SetFocus();
+        ItemFilteredSearchPanel->Search(true);
+        Pump(10);
+        const wxPoint at = main->ClientToScreen(wxPoint(500, 12));
+        Xdotool("mousemove " + std::to_string(at.x) + " " + std::to_string(at.y));
+        // Without a window manager no focus-in event comes, so GTK has given
+        // the focus to no child; a window manager's activation would.
+        ItemFilteredSearchPanel->SetFocus();
+        Pump(10);
+        return main;
+    }
+
+    static CInput* Box() { return ItemStringSearchPanel->m_Input; }
+    static CInputPopdown* List() { return ItemStringSearchPanel->m_Popdown; }
+
+    // A character as the toolkit hands it to the main window (for the
+    // characters xdotool cannot type into GTK without a keyboard map of
+    // their own, and for windows GTK gives no focus without a window
+    // manager).
+    static void TypeCharacter(CFrameMain* main, int unicode)
+    {
+        wxKeyEvent down(wxEVT_KEY_DOWN);
+        down.m_keyCode = unicode < 128 ? static_cast<int>(wxToupper(unicode)) : static_cast<int>(WXK_NONE);
+        down.m_uniChar = unicode;
+        down.SetEventObject(main);
+        EXPECT_FALSE(main->GetEventHandler()->ProcessEvent(down)) << "the character event follows";
+        wxKeyEvent ch(wxEVT_CHAR);
+        ch.m_keyCode = unicode;
+        ch.m_uniChar = unicode;
+        ch.SetEventObject(main);
+        main->GetEventHandler()->ProcessEvent(ch);
+        wxKeyEvent up(wxEVT_KEY_UP);
+        up.m_keyCode = down.m_keyCode;
+        up.SetEventObject(main);
+        main->GetEventHandler()->ProcessEvent(up);
+        Pump(3);
+    }
+
+    // Sends keys and waits until the condition holds.
+    static bool Keys(const std::string& xdotoolArguments, const std::function<bool()>& until)
+    {
+        Xdotool(xdotoolArguments);
+        return PumpUntil(until);
+    }
+
+    testsupport::TempDir m_Dir;
+    CFakePlatform* m_Platform = nullptr;
+    std::unique_ptr<CPlatform> m_Previous;
+};
+
+TEST_F(TypingTest, typing_a_title_shows_it_with_suggestions_and_a_chosen_word_narrows_the_grid)
+{
+    ShowMain();
+    ASSERT_TRUE(Keys("type --delay 40 matri", [] { return ActiveSearchInput && Box()->m_Typed == "matri"; }))
+        << "typed: " << (ActiveSearchInput ? Box()->m_Typed.utf8_string() : "no search box");
+    EXPECT_TRUE(ItemStringSearchPanel->IsShown());
+    EXPECT_EQ(ActiveSearchInput, Box());
+    EXPECT_EQ(CurrentList, TitleSearchGrid);
+    EXPECT_EQ(Box()->m_Completion, "monial") << "the first word that begins so";
+    ASSERT_TRUE(Keys("type x", [] { return Box()->m_Typed == "matrix"; }));
+    EXPECT_EQ(Box()->m_Completion, "");
+    EXPECT_TRUE(List()->IsShown());
+    EXPECT_EQ(List()->Search().EntryText(List()->Selected()), "matrix");
+    EXPECT_EQ(TitleSearchGrid->m_RowCount, MovieTable.GetSize() - 1) << "level 0 shows the whole list";
+
+    // The blank chooses the selected word.
+    const int expected = MoviesWithWord("matrix");
+    ASSERT_GT(expected, 2);
+    ASSERT_TRUE(Keys("key space", [] { return Box()->m_WordCount == 1; }));
+    EXPECT_EQ(Box()->m_Chosen, "matrix");
+    EXPECT_EQ(Box()->m_Typed, "");
+    EXPECT_EQ(TitleSearchGrid->m_RowCount, expected);
+    EXPECT_EQ(ItemStringSearchPanel->m_Sentence->m_Count, expected);
+    EXPECT_NE(ItemStringSearchPanel->m_Sentence->m_Sentence.Find(FormatResultCount(expected)), wxNOT_FOUND)
+        << ItemStringSearchPanel->m_Sentence->m_Sentence.utf8_string();
+    // Every movie of the grid holds the word, and the first is on the page.
+    for (int i = 0; i < TitleSearchGrid->m_RowCount; ++i) {
+        const int m = TitleSearchGrid->RowIdAt(i);
+        EXPECT_NE(latin1::MakeSortKey(latin1::DisplayTitle(static_cast<const char*>(col::Title(MovieTable[m])))).find("matrix"),
+                  std::string::npos);
+    }
+    EXPECT_EQ(CurrentMovie, TitleSearchGrid->RowIdAt(0));
+
+    // A second word: "reloaded" by its first letters.
+    ASSERT_TRUE(Keys("type --delay 40 rel", [] { return Box()->m_Typed == "rel"; }));
+    EXPECT_EQ(Box()->m_Completion, "oaded");
+    ASSERT_TRUE(Keys("key Return", [] { return Box()->m_WordCount == 2; }));
+    EXPECT_EQ(Box()->m_Chosen, "matrix reloaded");
+    EXPECT_EQ(TitleSearchGrid->m_RowCount, 1);
+
+    // Backspace moves the last word back; Escape drops it with the typed text.
+    ASSERT_TRUE(Keys("key BackSpace", [] { return Box()->m_WordCount == 1; }));
+    EXPECT_EQ(Box()->m_Chosen, "matrix");
+    EXPECT_EQ(Box()->m_Typed, "reloaded");
+    EXPECT_EQ(TitleSearchGrid->m_RowCount, expected) << "the kept results of level 1";
+    ASSERT_TRUE(Keys("key Escape", [] { return Box()->m_WordCount == 0; }));
+    EXPECT_EQ(Box()->m_Chosen, "");
+    EXPECT_EQ(Box()->m_Typed, "");
+    EXPECT_FALSE(List()->IsShown());
+    EXPECT_EQ(TitleSearchGrid->m_RowCount, MovieTable.GetSize() - 1);
+}
+
+TEST_F(TypingTest, a_letter_that_no_word_continues_dings_and_is_not_taken)
+{
+    ShowMain();
+    ASSERT_TRUE(Keys("type --delay 40 matr", [] { return ActiveSearchInput && Box()->m_Typed == "matr"; }));
+    const int dings = SearchDingCount;
+    ASSERT_TRUE(Keys("type q", [dings] { return SearchDingCount == dings + 1; }));
+    EXPECT_EQ(Box()->m_Typed, "matr");
+    // Backspace takes one letter back, Escape the rest.
+    ASSERT_TRUE(Keys("key BackSpace", [] { return Box()->m_Typed == "mat"; }));
+    ASSERT_TRUE(Keys("key Escape", [] { return Box()->m_Typed.empty(); }));
+    EXPECT_FALSE(List()->IsShown());
+    EXPECT_EQ(Box()->m_Completion, "");
+}
+
+TEST_F(TypingTest, spiderman_typed_in_one_go_chooses_spider_and_goes_on_with_m)
+{
+    ShowMain();
+    ASSERT_TRUE(Keys("type --delay 40 spiderm", [] { return ActiveSearchInput && Box()->m_WordCount == 1; }));
+    EXPECT_EQ(Box()->m_Chosen, "spider");
+    EXPECT_TRUE(PumpUntil([] { return Box()->m_Typed == "m"; }));
+    EXPECT_EQ(Box()->m_Completion, "an");
+}
+
+TEST_F(TypingTest, a_click_on_a_suggestion_chooses_it_and_the_eraser_starts_afresh)
+{
+    ShowMain();
+    ASSERT_TRUE(Keys("type --delay 40 matrix", [] { return ActiveSearchInput && Box()->m_Typed == "matrix"; }));
+    ASSERT_TRUE(PumpUntil([] { return List()->IsShownOnScreen(); }));
+    Pump(5);
+    const wxPoint row = List()->ClientToScreen(wxPoint(20, 9 + (List()->Selected() - List()->m_FirstRow) * 18));
+    wxUIActionSimulator sim;
+    sim.MouseMove(row.x - 5, row.y);
+    Pump(3);
+    sim.MouseMove(row);
+    ASSERT_TRUE(PumpUntil([] { return List()->m_HoverRow >= 0; }))
+        << "list at " << List()->GetScreenRect().x << "," << List()->GetScreenRect().y << " "
+        << List()->GetScreenRect().width << "x" << List()->GetScreenRect().height << ", pointer at " << row.x << ","
+        << row.y << ", content " << List()->m_ContentWidth << "x" << List()->m_ClientHeight;
+    ASSERT_TRUE(Keys("click 1", [] { return Box()->m_WordCount == 1; }));
+    EXPECT_EQ(Box()->m_Chosen, "matrix");
+
+    // The eraser of a box that holds text restarts the search.
+    const wxPoint eraser = Box()->ClientToScreen(wxPoint(Box()->m_Width - 9, 10));
+    Xdotool("mousemove " + std::to_string(eraser.x) + " " + std::to_string(eraser.y));
+    Pump(5);
+    ASSERT_TRUE(Keys("click 1", [] { return Box()->m_EraserClicks == 1; }));
+    EXPECT_EQ(Box()->m_WordCount, 0);
+    EXPECT_EQ(Box()->m_Chosen, "");
+    EXPECT_FALSE(List()->IsShown());
+    EXPECT_EQ(TitleSearchGrid->m_RowCount, MovieTable.GetSize() - 1);
+    // A click on the eraser of an empty box does nothing.
+    Xdotool("click 1");
+    Pump(10);
+    EXPECT_EQ(Box()->m_EraserClicks, 1);
+}
+
+TEST_F(TypingTest, a_letter_on_the_person_side_opens_the_name_search)
+{
+    CFrameMain* main = ShowMain();
+    PersonPanel->ShowPerson(CurrentPerson);
+    RestorePersonPanel();
+    PageCoveredBySearch = false;
+    CurrentList = FilmographyGrid;
+    Pump(5);
+    TypeCharacter(main, 'k');
+    ASSERT_EQ(ActiveSearchInput, PersonStringSearchPanel->m_Input);
+    EXPECT_TRUE(PersonStringSearchPanel->IsShown());
+    EXPECT_FALSE(ItemPanel->IsShown());
+    EXPECT_EQ(CurrentList, PersonNameGrid);
+    EXPECT_EQ(PersonStringSearchPanel->m_Input->m_Typed, "k");
+    EXPECT_FALSE(PersonStringSearchPanel->m_Popdown->Search().ListsMovies());
+    // The space with both pages shown again opens the person filter panel.
+    RestoreItemPanel();
+    PageCoveredBySearch = false;
+    TypeCharacter(main, ' ');
+    EXPECT_TRUE(PersonFilteredSearchPanel->IsShown());
+    EXPECT_EQ(ActiveSearchInput, nullptr);
+}
+
+TEST_F(TypingTest, signs_that_are_no_letters_start_no_search)
+{
+    CFrameMain* main = ShowMain();
+    TypeCharacter(main, 0xD7); // the multiplication sign
+    TypeCharacter(main, 0xF7); // the division sign
+    EXPECT_EQ(ActiveSearchInput, nullptr);
+    EXPECT_FALSE(ItemStringSearchPanel->IsShown());
+    // An accented capital starts a search with its base letter, and the
+    // Windows-1252 letters arrive as their Unicode points.
+    TypeCharacter(main, 0xC9);
+    ASSERT_NE(ActiveSearchInput, nullptr);
+    EXPECT_EQ(Box()->m_Typed, "e");
+    TypeCharacter(main, 0x161); // š
+    EXPECT_EQ(Box()->m_Typed.Left(1), "e");
+}
+
+TEST_F(TypingTest, ctrl_p_writes_the_locations_in_the_export_folder_and_opens_the_list)
+{
+    ShowMain();
+    ASSERT_TRUE(Keys("key ctrl+p", [this] { return !m_Platform->m_Opened.empty(); }));
+    const wxString expected = (GetDir(FolderKind::Export) / "Locations.txt").GetString();
+    EXPECT_EQ(m_Platform->m_Opened.Last(), expected);
+    EXPECT_TRUE(wxFileName::FileExists(expected));
+    EXPECT_EQ(testsupport::ReadFile(expected.utf8_string()), "") << "no owned video: an empty list";
+
+    // A folder in the list's place: nothing is opened, the failure is shown.
+    wxRemoveFile(expected);
+    ASSERT_TRUE(wxFileName::Mkdir(expected));
+    ASSERT_TRUE(wxFileName::Mkdir(expected + "/inside"));
+    const size_t opened = m_Platform->m_Opened.size();
+    CFrameMain* main = MainFrame.load();
+    EXPECT_FALSE(main->ListLocations());
+    EXPECT_EQ(m_Platform->m_Opened.size(), opened);
+    CloseAllFrames();
+}
+
+TEST_F(TypingTest, ctrl_l_reports_the_count_and_an_empty_answer_changes_nothing)
+{
+    ShowMain();
+    std::vector<wxString> answers{"old", ""};
+    wxString report;
+    LocationPrompt = [&answers](const wxString&, const wxString& caption) {
+        EXPECT_EQ(caption, "Edit the LOCATION field of all your owned videos");
+        wxString a = answers.front();
+        answers.erase(answers.begin());
+        return a;
+    };
+    LocationReport = [&report](const wxString& text) { report = text; };
+    ASSERT_TRUE(Keys("key ctrl+l", [&report] { return !report.empty(); }));
+    EXPECT_EQ(report, "0 locations were modified");
+    EXPECT_TRUE(answers.empty()) << "both prompts were asked";
+}
+
+TEST_F(TypingTest, f1_opens_the_help_page)
+{
+    ShowMain();
+    ASSERT_TRUE(Keys("key F1", [this] { return !m_Platform->m_Opened.empty(); }));
+    EXPECT_EQ(m_Platform->m_Opened.Last(), WebSiteAddress + "help2.html");
+}
+
+TEST_F(TypingTest, a_deactivated_window_forgets_its_held_keys)
+{
+    CFrameMain* main = ShowMain();
+    EXPECT_FALSE(main->m_HeldKeys.Press('a'));
+    EXPECT_TRUE(main->m_HeldKeys.IsHeld('a'));
+    // Its key up goes to another window: the window is deactivated first.
+    wxActivateEvent off(wxEVT_ACTIVATE, false);
+    off.SetEventObject(main);
+    main->GetEventHandler()->ProcessEvent(off);
+    EXPECT_TRUE(main->m_HeldKeys.Empty());
+    wxActivateEvent on(wxEVT_ACTIVATE, true);
+    on.SetEventObject(main);
+    main->GetEventHandler()->ProcessEvent(on);
+    ItemFilteredSearchPanel->SetFocus();
+    Pump(5);
+    ASSERT_TRUE(Keys("type m", [] { return ActiveSearchInput && Box()->m_Typed == "m"; }))
+        << "the next press is typed";
+}
+
+TEST_F(TypingTest, the_eraser_is_coloured_for_a_box_with_text_and_grey_for_an_empty_one)
+{
+    const wxImage coloured = EraserBitmap().ConvertToImage();
+    const wxImage idle = EraserIdleBitmap().ConvertToImage();
+    ASSERT_EQ(coloured.GetWidth(), 17);
+    ASSERT_EQ(coloured.GetHeight(), 20);
+    ASSERT_EQ(idle.GetSize(), coloured.GetSize());
+    // A dot of the rubber, the outline and the white around it.
+    auto rgb = [](const wxImage& image, int x, int y) {
+        return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
+    };
+    EXPECT_EQ(rgb(coloured, 7, 7), wxColour(0xFF, 0x80, 0x40));
+    EXPECT_EQ(rgb(idle, 7, 7), wxColour(0xCD, 0xCE, 0xDC));
+    EXPECT_EQ(rgb(coloured, 8, 5), wxColour(0, 0, 0));
+    EXPECT_EQ(rgb(idle, 8, 5), wxColour(0x3F, 0x3D, 0x3D));
+    EXPECT_EQ(rgb(coloured, 0, 0), *wxWHITE);
+    EXPECT_EQ(rgb(idle, 16, 19), *wxWHITE);
+}
+
+TEST_F(TypingTest, plus_opens_the_video_editor_of_the_shown_movie)
+{
+    ShowMain();
+    const size_t windows = wxTopLevelWindows.size();
+    ASSERT_TRUE(Keys("key plus", [windows] { return wxTopLevelWindows.size() > windows; }))
+        << "no editor opened";
+    EXPECT_EQ(ActiveSearchInput, nullptr) << "'+' starts no search";
+    CloseAllFrames();
+}
+
+} // namespace

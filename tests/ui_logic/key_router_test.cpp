@@ -1,0 +1,161 @@
+// The plain half of the main window's keyboard: the key-down actions, the
+// folding of typed characters to search letters, the held keys and the
+// texts of the two location shortcuts.
+#include "ui/key_router_logic.h"
+
+#include "app/schema.h"
+#include "app/storage_rules.h"
+#include "ui/scroll_logic.h"
+
+#include <gtest/gtest.h>
+#include <wx/defs.h>
+
+namespace {
+
+TEST(KeyRouter, key_downs_ask_for_their_actions_in_order)
+{
+    struct Row {
+        const char* tag;
+        int key;
+        bool control, shift;
+        KeyDownAction action;
+    } rows[] = {
+        {"stop", WXK_MEDIA_STOP, false, false, KeyDownAction::MediaKeys},
+        {"play", WXK_MEDIA_PLAY_PAUSE, false, false, KeyDownAction::MediaKeys},
+        {"tab", WXK_TAB, false, false, KeyDownAction::FilterCycle},
+        {"next track", WXK_MEDIA_NEXT_TRACK, false, false, KeyDownAction::FilterCycle},
+        {"control alone", WXK_CONTROL, true, false, KeyDownAction::ControlDown},
+        {"ctrl+L", 'L', true, false, KeyDownAction::LocationEdit},
+        {"L alone types", 'L', false, false, KeyDownAction::Other},
+        {"ctrl+P", 'P', true, false, KeyDownAction::LocationList},
+        {"F1", WXK_F1, false, false, KeyDownAction::Help},
+        {"F5", WXK_F5, false, false, KeyDownAction::ReloadPictures},
+        {"plus", '+', false, false, KeyDownAction::AddVideo},
+        {"223", 223, false, false, KeyDownAction::AddVideo},
+        {"keypad plus", WXK_NUMPAD_ADD, true, false, KeyDownAction::AddVideo},
+        {"down", WXK_DOWN, false, false, KeyDownAction::Navigation},
+        {"volume up", WXK_VOLUME_UP, false, false, KeyDownAction::Navigation},
+        {"backspace", WXK_BACK, false, false, KeyDownAction::TextEdit},
+        {"delete", WXK_DELETE, false, false, KeyDownAction::TextEdit},
+        {"escape", WXK_ESCAPE, false, false, KeyDownAction::TextEdit},
+        {"letter", 'A', false, false, KeyDownAction::Other},
+        {"space", ' ', false, false, KeyDownAction::Other},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(ClassifyKeyDown(r.key, r.control, r.shift).m_Action, r.action) << r.tag;
+
+    EXPECT_TRUE(ClassifyKeyDown(WXK_TAB, false, true).m_Backward);
+    EXPECT_TRUE(ClassifyKeyDown(WXK_MEDIA_PREV_TRACK, false, false).m_Backward);
+    EXPECT_FALSE(ClassifyKeyDown(WXK_TAB, false, false).m_Backward);
+    EXPECT_TRUE(ClassifyKeyDown(WXK_MEDIA_PLAY_PAUSE, false, false).m_Play);
+    // The volume keys page the list, and count as the page keys from then on.
+    KeyDownDecision up = ClassifyKeyDown(WXK_VOLUME_UP, false, false);
+    EXPECT_EQ(up.m_ScrollCode, ScrollPageDown);
+    EXPECT_EQ(up.m_Key, WXK_PAGEDOWN);
+    EXPECT_EQ(ClassifyKeyDown(WXK_VOLUME_DOWN, false, false).m_ScrollCode, ScrollPageUp);
+    EXPECT_EQ(ClassifyKeyDown(WXK_LEFT, false, false).m_ScrollCode, ScrollLeft);
+    EXPECT_EQ(ClassifyKeyDown(WXK_END, false, false).m_ScrollCode, ScrollEnd);
+    // Backspace and Escape repeat while held: they are not tracked.
+    EXPECT_FALSE(ClassifyKeyDown(WXK_DELETE, false, false).m_Tracked);
+    EXPECT_EQ(ClassifyKeyDown(WXK_DELETE, false, false).m_Key, WXK_BACK);
+    EXPECT_TRUE(ClassifyKeyDown(WXK_ESCAPE, false, false).m_Escape);
+    EXPECT_TRUE(ClassifyKeyDown('a', false, false).m_Tracked);
+}
+
+TEST(KeyRouter, typed_characters_fold_to_search_letters)
+{
+    struct Row {
+        int ch;
+        int letter;
+    } rows[] = {
+        {'0', '0'}, {'9', '9'}, {'a', 'a'}, {'Z', 'z'},
+        {0xE9, 'e'},  // é
+        {0xC9, 'e'},  // É
+        {0xE7, 'c'},  // ç
+        {0xF1, 'n'},  // ñ
+        {0xF8, 'o'},  // ø
+        {0xD8, 'o'},  // Ø
+        {0xFC, 'u'},  // ü
+        {0xB5, 'u'},  // µ
+        {0xFF, 'y'},  // ÿ
+        {0xFD, 'y'},  // ý
+        {0xDE, 'b'},  // Þ
+        {0xFE, 'b'},  // þ
+        {0xDF, 's'},  // ß
+        {0xF0, 'd'},  // ð
+        {0x160, 's'}, // Š
+        {0x161, 's'}, // š
+        {0x152, 'o'}, // Œ
+        {0x153, 'o'}, // œ
+        {0x178, 'y'}, // Ÿ
+        {0xD7, 0},    // the multiplication sign
+        {0xF7, 0},    // the division sign
+        {' ', 0}, {'&', 0}, {'+', 0}, {13, 0}, {0x20AC, 0},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(FoldSearchLetter(r.ch), r.letter) << "U+" << std::hex << r.ch;
+}
+
+TEST(KeyRouter, a_held_key_is_pressed_once_until_it_comes_up_or_the_window_loses_the_keyboard)
+{
+    HeldKeys held;
+    EXPECT_FALSE(held.Press('a'));
+    EXPECT_TRUE(held.Press('a')) << "the repeat of a held key";
+    EXPECT_FALSE(held.Press(WXK_DOWN)) << "another key is a press of its own";
+    held.Release('a');
+    EXPECT_FALSE(held.Press('a'));
+    // A key up that went to another window never comes: the next press is
+    // a press, not a repeat.
+    held.Clear();
+    EXPECT_FALSE(held.Press('a'));
+    EXPECT_FALSE(held.Press(WXK_DOWN));
+}
+
+class LocationsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        storage_rules::Install();
+        BindCollectionViews(m_Storage);
+        m_Videos = OwnedVideoTable;
+        m_Videos.SetSize(5);
+        col::Location(m_Videos[1]) = "/media/old/a.mkv";
+        col::Location(m_Videos[2]) = "shelf 2";
+        col::Location(m_Videos[3]) = "";
+        col::Location(m_Videos[4]) = "/media/old/old.avi";
+    }
+    void TearDown() override
+    {
+        for (int i = 0; i < schema::kCollectionViewCount; ++i)
+            CollectionView(i) = c4_View();
+        storage_rules::Uninstall();
+    }
+    c4_Storage m_Storage;
+    c4_View m_Videos;
+};
+
+TEST_F(LocationsTest, the_location_edit_replaces_every_occurrence_and_counts_the_videos_changed)
+{
+    EXPECT_EQ(ReplaceInLocations(m_Videos, 5, "old", "new"), 2);
+    EXPECT_STREQ(col::Location(m_Videos[1]), "/media/new/a.mkv");
+    EXPECT_STREQ(col::Location(m_Videos[4]), "/media/new/new.avi");
+    EXPECT_STREQ(col::Location(m_Videos[2]), "shelf 2");
+    EXPECT_EQ(ReplaceInLocations(m_Videos, 5, "NEW", "x"), 0) << "case-sensitive";
+    EXPECT_EQ(ReplaceInLocations(m_Videos, 5, "", "x"), 0);
+    // Row 0 is the placeholder and rows past the count are not videos.
+    col::Location(m_Videos[0]) = "new";
+    EXPECT_EQ(ReplaceInLocations(m_Videos, 2, "new", "x"), 1);
+    EXPECT_STREQ(col::Location(m_Videos[0]), "new");
+    EXPECT_EQ(LocationsModifiedText(1), "1 location was modified");
+    EXPECT_EQ(LocationsModifiedText(0), "0 locations were modified");
+    EXPECT_EQ(LocationsModifiedText(3), "3 locations were modified");
+}
+
+TEST_F(LocationsTest, the_location_list_holds_one_line_per_video_with_a_location)
+{
+    col::Location(m_Videos[2]) = "caf\xe9";
+    EXPECT_EQ(LocationListText(m_Videos, 5), "/media/old/a.mkv\ncaf\xc3\xa9\n/media/old/old.avi");
+    EXPECT_EQ(LocationListText(m_Videos, 1), "") << "no owned video: an empty list";
+}
+
+} // namespace

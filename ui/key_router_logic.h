@@ -1,0 +1,72 @@
+// The plain half of the main window's keyboard: which action a key down
+// asks for, how a typed character folds to a search letter, which keys are
+// held, and the texts of the two location shortcuts. CFrameMain's key
+// handlers (ui/frame_main_keys.cpp) read these and act.
+#pragma once
+
+#include "storage/mk4.h"
+
+#include <wx/string.h>
+
+#include <set>
+#include <string>
+
+// What a key down asks of the main window, in the order the keys are tested.
+enum class KeyDownAction {
+    MediaKeys,      // stop or play/pause
+    FilterCycle,    // Tab, previous track, next track
+    ControlDown,    // Control alone: the contribute look
+    LocationEdit,   // Ctrl+L
+    LocationList,   // Ctrl+P
+    Help,           // F1
+    ReloadPictures, // F5
+    AddVideo,       // '+', 223, the keypad's +
+    Navigation,     // arrows, Home, End, Page Up, Page Down, the volume keys
+    TextEdit,       // Backspace, Delete, Escape
+    Other,          // everything else: its character follows
+};
+
+struct KeyDownDecision {
+    KeyDownAction m_Action = KeyDownAction::Other;
+    int m_Key = 0;          // the key as counted from then on (volume keys as pages, Delete as Backspace)
+    int m_ScrollCode = 0;   // Navigation
+    bool m_Backward = false; // FilterCycle: previous track, or Shift+Tab
+    bool m_Play = false;    // MediaKeys: play/pause (else stop)
+    bool m_Escape = false;  // TextEdit
+    bool m_Tracked = true;  // held keys are tracked (all but Backspace and Escape)
+};
+KeyDownDecision ClassifyKeyDown(int keyCode, bool control, bool shift);
+
+// The volume keys count as Page Up and Page Down.
+int CountedKey(int keyCode);
+
+// The search letter of a typed character ('0'-'9', 'a'-'z'), accents and
+// case folded; 0 when it is none. Characters are Unicode code points; the
+// five letters that Windows-1252 keeps at 138 to 159 (Š Œ š œ Ÿ) fold as
+// there, and so do their Windows codes.
+int FoldSearchLetter(int ch);
+
+// The keys held down, between their first key down and their key up.
+class HeldKeys {
+public:
+    // A key went down: true when it was already held (an automatic repeat).
+    bool Press(int key) { return !m_Keys.insert(key).second; }
+    void Release(int key) { m_Keys.erase(key); }
+    // The window lost the keyboard: a key up may never come.
+    void Clear() { m_Keys.clear(); }
+    bool IsHeld(int key) const { return m_Keys.count(key) != 0; }
+    bool Empty() const { return m_Keys.empty(); }
+
+private:
+    std::set<int> m_Keys;
+};
+
+// Ctrl+L: replaces every occurrence of `from` in the Location of the owned
+// videos (rows 1 to count - 1) by `to`, case-sensitively; returns the rows
+// changed. An empty `from` changes nothing.
+int ReplaceInLocations(c4_View videos, int count, const wxString& from, const wxString& to);
+// "1 location was modified", "%d locations were modified".
+wxString LocationsModifiedText(int count);
+// Ctrl+P: the locations of the owned videos (rows 1 to count - 1), one a
+// line in row order, the white space at the end trimmed; UTF-8.
+std::string LocationListText(c4_View videos, int count);
