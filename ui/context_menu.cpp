@@ -95,6 +95,7 @@ CContextMenu::CContextMenu(wxWindow* parent)
     m_Scrollbar->Hide();
     m_Scrollbar->m_MoveContent = [this](int offset) {
         m_ScrollOffset = offset;
+        FollowPointer();
         Refresh(false);
     };
     m_BackBuffer = wxBitmap(1, 1);
@@ -447,6 +448,19 @@ void CContextMenu::OnMotion(wxMouseEvent& event)
         const bool shrinking = zoomShown && !PictureZoom->Growing();
         ApplyTimer(static_cast<int>(TimerOnRowMotion(m_Kind, m_Selection, m_HoverPictureState, zoomShown, shrinking)));
     }
+}
+
+void CContextMenu::FollowPointer()
+{
+    // The rows moved under a pointer that stayed: the highlight follows it,
+    // so that the row under the pointer is the one a release runs.
+    if (!IsShown() || m_Selection == MenuOverScrollbar)
+        return;
+    const wxPoint p = ScreenToClient(wxGetMousePosition());
+    const int selection = MenuHitTest(p.x, p.y - 1, m_Width, m_Height, m_ShadowWidth, m_HasScrollbar, m_ScrollOffset,
+                                      m_RowHeight, false);
+    if (selection >= 0 && selection != m_Selection)
+        SelectAt(selection);
 }
 
 void CContextMenu::ApplyTimer(int command)

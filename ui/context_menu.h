@@ -122,6 +122,7 @@ private:
     void DrawThumbnail(wxDC& dc, int row, const wxBitmap& bitmap);
     void PlaceScrollbar();
     void SelectAt(int selection);
+    void FollowPointer();
     void CloseMenu();
     void ApplyTimer(int command);
     bool IsItem(int row) const;

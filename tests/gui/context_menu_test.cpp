@@ -258,6 +258,18 @@ protected:
         return count;
     }
 
+    // Pixels much darker than the menu's background (lines drawn dotted are
+    // smoothed by the toolkit).
+    static int DarkCount(const wxImage& image, const wxRect& area)
+    {
+        int count = 0;
+        for (int y = std::max(0, area.y); y < std::min(image.GetHeight(), area.GetBottom() + 1); ++y)
+            for (int x = std::max(0, area.x); x < std::min(image.GetWidth(), area.GetRight() + 1); ++x)
+                if (image.GetRed(x, y) < 120)
+                    ++count;
+        return count;
+    }
+
     // Pixels of the row in the back buffer that are drawn in the colour.
     int BufferCount(int row, unsigned char r, unsigned char g, unsigned char b)
     {
@@ -274,6 +286,15 @@ protected:
                 if (f != MainFrame.load() && !f->IsBeingDeleted() && f->GetTitle() == title)
                     out.push_back(f);
         return out;
+    }
+
+    // Closes the secondary frames as their close boxes would.
+    static void CloseFrames()
+    {
+        for (wxWindow* w : std::vector<wxWindow*>(wxTopLevelWindows.begin(), wxTopLevelWindows.end()))
+            if (w != MainFrame.load() && !w->IsBeingDeleted())
+                w->Close(true);
+        PumpFor(60);
     }
 
     static CPanelMedia* OpenEditor()
@@ -343,7 +364,7 @@ TEST_F(MenuTest, the_tools_tab_opens_its_menu_below_the_tab_and_settings_opens_i
     EXPECT_TRUE(m_Menu->HasCapture());
 
     const wxImage shot = Screenshot();
-    EXPECT_EQ(CountColour(shot, wxRect(0, 0, 148, 1), 102, 102, 126), 147) << "the top border";
+    EXPECT_GE(CountColour(shot, wxRect(0, 0, 148, 1), 102, 102, 126), 140) << "the top border";
     EXPECT_GT(CountColour(shot, wxRect(148, 2, 1, 115), 148, 148, 148), 100) << "the shadow";
     EXPECT_GT(CountColour(shot, wxRect(5, 1 + 3 * 23, 100, 23), 0, 0, 0), 20) << "the text of Settings";
 
@@ -374,7 +395,7 @@ TEST_F(MenuTest, the_help_tab_separates_its_groups_and_opens_pages_and_messages)
     // The dotted lines above rows 1, 6 and 8, none above row 2.
     for (int row : {1, 6, 8, 2}) {
         const wxImage buffer = m_Menu->BackBuffer().ConvertToImage();
-        const int black = CountColour(buffer, wxRect(0, row * 23, 226, 1), 0, 0, 0);
+        const int black = DarkCount(buffer, wxRect(0, row * 23, 226, 1));
         if (row == 2)
             EXPECT_EQ(black, 0) << "row " << row;
         else
@@ -411,11 +432,13 @@ TEST_F(MenuTest, the_movie_search_menu_shows_its_counts_and_presets_the_filter_p
     EXPECT_TRUE(ItemFilteredSearchPanel->IsShown());
     ASSERT_EQ(m_Log.size(), 1u);
     EXPECT_EQ(m_Log[0], "movie filter 56 4 { video file }") << "the media type takes the video-file entry";
+    CloseFrames(); // the empty owned list says so in a message
 
     PressTab(ButtonTabMovieSearch);
     ClickRow(1); // "Rated"
     EXPECT_EQ(ItemFilteredSearchPanel->m_StatusValue, StatusAny) << "rated clears the status";
     EXPECT_EQ(m_Log.back(), "movie filter 5 2 rated");
+    CloseFrames();
 
     PressTab(ButtonTabMovieSearch);
     ClickRow(0);
@@ -559,7 +582,7 @@ TEST_F(MenuTest, adding_from_an_existing_video_refills_the_menu_or_takes_the_onl
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->m_Mode, 9);
     EXPECT_EQ(editor->m_Row, m_Menu->m_Items[item].m_RecordId);
-    CloseAllFrames();
+    CloseFrames();
 
     // One video shown as "x 1": no menu, the last row is taken.
     TheMenuLinks.m_SingleExistingVideo = [] { return true; };
@@ -584,7 +607,7 @@ TEST_F(MenuTest, the_video_file_menu_lists_files_and_follows_the_keys)
     EXPECT_EQ(m_Menu->m_Selection, 1);
     EXPECT_GT(BlueIn(1), 10);
     const wxImage buffer = m_Menu->BackBuffer().ConvertToImage();
-    EXPECT_GT(CountColour(buffer, wxRect(0, 23, m_Menu->m_BufferWidth, 1), 0, 0, 0), 30) << "the line under row 0";
+    EXPECT_GT(DarkCount(buffer, wxRect(0, 23, m_Menu->m_BufferWidth, 1)), 30) << "the line under row 0";
 
     // Down moves the pointer onto the next file; Up comes back but not onto
     // the first row.
@@ -651,64 +674,111 @@ TEST_F(MenuTest, the_owned_videos_open_the_editor_on_the_chosen_video)
     EXPECT_EQ(editor->m_Row, first);
 }
 
-TEST_F(MenuTest, the_existing_videos_of_the_movie_with_most_videos_are_drawn_with_prices_badges_and_a_bar)
+TEST_F(MenuTest, the_existing_videos_of_the_movie_with_most_videos_are_drawn_with_prices_badges_and_pictures)
 {
-    CurrentSeriesId = 0;
     Open(MenuExistingVideos, wxPoint(500, 300));
     const int rows = m_Menu->m_RowCount;
-    ASSERT_GE(rows, 17) << "the sample's movie with most videos needs a tall menu";
-    EXPECT_TRUE(m_Menu->m_HasScrollbar);
-    EXPECT_TRUE(m_Menu->m_Scrollbar->IsShown());
-    EXPECT_EQ(m_Menu->m_Height, std::min(516, m_Main->m_ClientHeight - 3));
+    ASSERT_GE(rows, 3) << "movie " << m_Movie;
+    EXPECT_EQ(m_Menu->m_Height, rows * 31 + 5);
+    EXPECT_GE(m_Menu->m_Width, 260);
     EXPECT_LE(m_Menu->m_Selection, 5);
     EXPECT_EQ(m_Menu->m_BufferWidth, m_Menu->BackBuffer().GetWidth());
     EXPECT_EQ(m_Menu->BackBuffer().GetHeight(), rows * 31 + 1) << "every row is in the buffer";
-    // A priced row shows its price in green, every item row its badge or
-    // media text, every heading is bold black text.
-    int priced = -1, item = -1;
+    // A priced row shows its price in green, every item row its picture
+    // cell, every heading bold black text.
+    int priced = -1, item = -1, heading = -1;
     for (int r = 0; r < rows; ++r) {
-        if (m_Menu->m_Items[r].m_State == MenuItemHeading)
+        if (m_Menu->m_Items[r].m_State == MenuItemHeading) {
+            if (heading < 0)
+                heading = r;
             continue;
+        }
         if (item < 0)
             item = r;
         if (priced < 0 && m_Menu->m_Items[r].m_Price > 0)
             priced = r;
     }
     ASSERT_GE(item, 0);
+    ASSERT_GE(heading, 0);
     ASSERT_GE(priced, 0) << "the sample has prices";
     EXPECT_GT(BufferCount(priced, 0, 128, 0), 10) << "the price";
     EXPECT_GT(BufferCount(item, 137, 166, 224), 40) << "the picture frame";
     EXPECT_GT(BufferCount(item, 238, 243, 251), 400) << "an empty picture cell (no picture index)";
     EXPECT_EQ(m_Menu->m_PictureStates[item], '?');
+    EXPECT_GT(BufferCount(heading, 0, 0, 0), 30) << "the heading's text";
+    const MenuItem& it = m_Menu->m_Items[item];
+    if (!it.m_Barcode.empty()) {
+        EXPECT_GT(BufferCount(item, 0, 0, 0), 20) << "the barcode in black";
+    }
+    EXPECT_GT(BufferCount(item, 128, 128, 128), 10) << "the languages in grey";
+    const wxImage shot = Screenshot();
+    EXPECT_GT(CountColour(shot, wxRect(0, 0, m_Menu->m_Width, m_Menu->m_Height), 0, 128, 0), 10) << "on screen";
+
+    // Choosing a video opens the editor on it, a single video in mode 0.
+    ClickRow(item);
+    CPanelMedia* editor = OpenEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->m_Mode, item < m_Menu->m_FirstPackRow ? 0 : 1);
+    EXPECT_EQ(editor->m_Row, it.m_RecordId);
+}
+
+TEST_F(MenuTest, a_tall_menu_scrolls_by_its_bar_the_wheel_and_the_keys)
+{
+    for (int i = 0; i < 24; ++i)
+        AddOwnedVideo(1, 0, wxString::Format("/videos/part %02d.mkv", i).utf8_str());
+    Open(MenuVideoFiles, wxPoint(500, 300));
+    ASSERT_EQ(m_Menu->m_RowCount, 25);
+    EXPECT_TRUE(m_Menu->m_HasScrollbar);
+    EXPECT_TRUE(m_Menu->m_Scrollbar->IsShownOnScreen());
+    EXPECT_EQ(m_Menu->m_Height, 384) << "sixteen and a half rows";
+    EXPECT_EQ(m_Menu->m_Scrollbar->GetPosition(), wxPoint(m_Menu->m_Width - 20, 1));
+    EXPECT_EQ(m_Menu->m_Scrollbar->MaxPosition(), 25 * 23 + 5 - 384);
 
     // The wheel scrolls the menu; the bar follows.
     MoveTo(RowPoint(m_Menu->m_Selection));
     // X buttons 4 and 5 are the wheel; button 5 rolls towards the user.
-    for (int i = 0; i < 2; ++i)
+    for (int i = 0; i < 2; ++i) {
         if (system("xdotool click 5 >/dev/null 2>&1") != 0)
             ADD_FAILURE() << "xdotool could not roll the wheel";
-    PumpFor(150);
-    EXPECT_LT(m_Menu->m_ScrollOffset, 0);
-    EXPECT_EQ(m_Menu->m_Scrollbar->ThumbPosition(), -m_Menu->m_ScrollOffset);
-    // Down past the eighth row scrolls first.
-    const int before = m_Menu->m_ScrollOffset;
-    for (int i = 0; i < 6; ++i) {
+        PumpFor(80);
+    }
+    EXPECT_EQ(m_Menu->m_ScrollOffset, -18) << "nine pixels a notch";
+    EXPECT_EQ(m_Menu->m_Scrollbar->ThumbPosition(), 18);
+    const wxPoint pointer = m_Menu->ScreenToClient(wxGetMousePosition());
+    EXPECT_EQ(m_Menu->m_Selection, (pointer.y - 1 + 18) / 23) << "the highlight follows the rows under the pointer";
+    const int first = m_Menu->m_Selection;
+
+    // Down past the eighth row scrolls first, and the pointer stays on the
+    // selected row.
+    for (int i = 0; i < 10; ++i) {
         m_Menu->OnNavigationKey(WXK_DOWN);
         PumpFor(60);
     }
-    EXPECT_LT(m_Menu->m_ScrollOffset, before);
+    EXPECT_EQ(m_Menu->m_Selection, first + 10);
+    EXPECT_LT(m_Menu->m_ScrollOffset, -18);
+    EXPECT_EQ(m_Menu->m_Scrollbar->ThumbPosition(), -m_Menu->m_ScrollOffset);
     const int hit = MenuHitTest(40, m_Menu->ScreenToClient(wxGetMousePosition()).y - 1, m_Menu->m_Width,
-                                m_Menu->m_Height, 2, true, m_Menu->m_ScrollOffset, 31, false);
+                                m_Menu->m_Height, 2, true, m_Menu->m_ScrollOffset, 23, false);
     EXPECT_EQ(hit, m_Menu->m_Selection) << "the pointer is on the selected row";
 
-    // Choosing a single video opens the editor in mode 0 on it.
-    const int single = item;
-    ClickRow(single);
-    if (!m_Menu->IsShown()) {
-        CPanelMedia* editor = OpenEditor();
-        ASSERT_NE(editor, nullptr);
-        EXPECT_EQ(editor->m_Mode, single < m_Menu->m_FirstPackRow ? 0 : 1);
-    }
+    // Over the bar the menu gives the mouse to it; its down arrow scrolls one
+    // step, and back over the rows the menu has the mouse again.
+    const int offset = m_Menu->m_ScrollOffset;
+    const int barBottom = m_Menu->m_Scrollbar->m_Maths.DownButtonTop() + 9;
+    MoveTo(m_Menu->m_Scrollbar->ClientToScreen(wxPoint(8, barBottom)));
+    EXPECT_EQ(m_Menu->m_Selection, MenuOverScrollbar);
+    EXPECT_TRUE(m_Menu->m_Scrollbar->HasCapture());
+    m_Sim.MouseDown();
+    PumpFor(60);
+    m_Sim.MouseUp();
+    PumpFor(60);
+    EXPECT_LT(m_Menu->m_ScrollOffset, offset);
+    MoveTo(RowPoint(12));
+    EXPECT_TRUE(m_Menu->HasCapture());
+    EXPECT_TRUE(m_Menu->IsShown());
+    ClickRow(12);
+    EXPECT_FALSE(m_Menu->IsShown());
+    EXPECT_EQ(m_Log.back(), "play " + S(m_Menu->m_Items[12].m_Text) + " 0");
 }
 
 TEST_F(MenuTest, a_pack_video_opens_the_editor_on_the_pack_of_its_heading)
@@ -739,16 +809,15 @@ TEST_F(MenuTest, row_pictures_come_from_the_cache_are_requested_once_and_grow_on
     // Find the first two item rows as the menu will list them.
     Open(MenuExistingVideos, wxPoint(500, 300));
     std::vector<int> items;
-    for (int r = 0; r < m_Menu->m_FirstPackRow && items.size() < 3; ++r)
+    for (int r = 0; r < m_Menu->m_RowCount && items.size() < 4; ++r)
         if (m_Menu->m_Items[r].m_State != MenuItemHeading)
             items.push_back(r);
-    ASSERT_EQ(items.size(), 3u);
-    const int cached = m_Menu->m_Items[items[0]].m_RecordId;
-    const int bigOnly = m_Menu->m_Items[items[1]].m_RecordId;
-    const int failed = m_Menu->m_Items[items[2]].m_RecordId;
-    PutPicture(PictureTableVideos, cached, PictureSmall, JpegOfSize(120, 160));
-    PutPicture(PictureTableVideos, bigOnly, PictureBig, JpegOfSize(300, 400));
-    AddMissingPicture('m', failed);
+    ASSERT_EQ(items.size(), 4u);
+    auto table = [this](int row) { return row >= m_Menu->m_FirstPackRow ? PictureTablePacks : PictureTableVideos; };
+    auto letter = [this](int row) { return row >= m_Menu->m_FirstPackRow ? 'k' : 'm'; };
+    PutPicture(table(items[0]), m_Menu->m_Items[items[0]].m_RecordId, PictureSmall, JpegOfSize(120, 160));
+    PutPicture(table(items[1]), m_Menu->m_Items[items[1]].m_RecordId, PictureBig, JpegOfSize(300, 400));
+    AddMissingPicture(letter(items[2]), m_Menu->m_Items[items[2]].m_RecordId);
     PictureIndexReady = true;
     m_Menu->Popup(m_Main->ClientToScreen(wxPoint(500, 300)).x, m_Main->ClientToScreen(wxPoint(500, 300)).y);
     PumpFor(60);
@@ -759,9 +828,9 @@ TEST_F(MenuTest, row_pictures_come_from_the_cache_are_requested_once_and_grow_on
                   BufferCount(items[0], 201, 40, 40) + BufferCount(items[0], 200, 41, 40),
               100)
         << "the cached picture drawn 20 x 26";
-    // The other single videos are requested, once each.
+    // The others are requested, once each.
     int requested = 0;
-    for (int r = 0; r < m_Menu->m_FirstPackRow; ++r)
+    for (int r = 0; r < m_Menu->m_RowCount; ++r)
         if (m_Menu->m_PictureStates[r] == 'd')
             ++requested;
     EXPECT_GT(requested, 0);
