@@ -4,8 +4,10 @@
 // and the counted movie search menu (kind 3). Needs a display (Xvfb):
 //   reelkeeper_build_db --scale --out /tmp/reelkeeper-scale
 //   DISPLAY=:99 REELKEEPER_SCALE_DATABASE=/tmp/reelkeeper-scale/english.movies.dat menu_open_gui
-// Without a scale database the sample database is measured instead.
+// The sample database's movie with most videos is measured too (its menu is
+// the larger: the scale database gives every movie few videos).
 #include "app/bitmaps.h"
+#include "app/paths.h"
 #include "app/prices.h"
 #include "app/schema.h"
 #include "app/settings.h"
@@ -23,6 +25,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -76,14 +79,10 @@ struct MenuFixture {
     int videos = 0;
     std::string source;
 
-    bool Open()
+    bool Open(bool scale)
     {
-        std::string path = ScaleDatabase();
-        source = "scale";
-        if (!Exists(path)) {
-            path = ExeDir() + "/../Databases/english.movies.dat";
-            source = "sample";
-        }
+        std::string path = scale ? ScaleDatabase() : ExeDir() + "/../Databases/english.movies.dat";
+        source = scale ? "scale" : "sample";
         if (!Exists(path))
             return false;
         database = c4_Storage(path.c_str(), 0);
@@ -125,10 +124,10 @@ struct MenuFixture {
     }
 };
 
-void OpenExistingVideos(benchmark::State& state)
+void OpenExistingVideos(benchmark::State& state, bool scale)
 {
     MenuFixture f;
-    if (!f.Open()) {
+    if (!f.Open(scale)) {
         state.SkipWithError("no database");
         return;
     }
@@ -139,10 +138,10 @@ void OpenExistingVideos(benchmark::State& state)
     state.SetLabel(f.source);
 }
 
-void OpenMovieSearch(benchmark::State& state)
+void OpenMovieSearch(benchmark::State& state, bool scale)
 {
     MenuFixture f;
-    if (!f.Open()) {
+    if (!f.Open(scale)) {
         state.SkipWithError("no database");
         return;
     }
@@ -152,8 +151,9 @@ void OpenMovieSearch(benchmark::State& state)
     state.SetLabel(f.source);
 }
 
-BENCHMARK(OpenExistingVideos)->Unit(benchmark::kMillisecond);
-BENCHMARK(OpenMovieSearch)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(OpenExistingVideos, scale, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(OpenExistingVideos, sample, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(OpenMovieSearch, scale, true)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -172,9 +172,13 @@ int main(int argc, char** argv)
     LoadBuiltinBitmaps();
     storage_rules::Install();
     BuildScrollbarBitmaps();
+    // The row pictures are looked for in an empty picture cache.
+    const std::string cache = "/tmp/reelkeeper-menu-bench-" + std::to_string(getpid());
+    ProgramPaths::Init(wxString::FromUTF8(cache + "/"), wxString::FromUTF8(cache + "/"));
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     wxTheApp->OnExit();
     wxEntryCleanup();
+    std::system(("rm -rf " + cache).c_str());
     return 0;
 }
