@@ -411,6 +411,44 @@ TEST_F(MenuTest, the_help_tab_separates_its_groups_and_opens_pages_and_messages)
     EXPECT_EQ(FramesTitled("Reelkeeping Files").size(), 1u);
 }
 
+TEST_F(MenuTest, scanning_stores_a_new_folder_even_without_its_line_and_opens_the_scan_frame)
+{
+    const bool portable = PortableMode;
+    const wxString settings = SettingsText, scan = LastScanFolder;
+    PortableMode = true;
+    SettingsText = "mode = 0\n"; // no "scan" line yet
+    LastScanFolder = "/home/me";
+    wxString answer = "/media/videos";
+    std::vector<std::string> asked;
+    TheMenuLinks.m_ChooseScanFolder = [&answer, &asked](const wxString& start) {
+        asked.push_back(S(start));
+        return answer;
+    };
+    PressTab(ButtonTabTools);
+    ClickRow(1);
+    EXPECT_EQ(asked, (std::vector<std::string>{"/home/me"})) << "the dialog starts in the last folder";
+    EXPECT_EQ(S(LastScanFolder), "/media/videos");
+    EXPECT_NE(SettingsText.Find("scan = /media/videos"), wxNOT_FOUND) << S(SettingsText);
+    EXPECT_EQ(FramesTitled("Scan preview ? or real scan ?").size(), 1u);
+    CloseFrames();
+
+    // The same folder again writes nothing and still opens the frame; a
+    // cancelled dialog opens nothing.
+    SettingsText = "mode = 0\n";
+    PressTab(ButtonTabTools);
+    ClickRow(1);
+    EXPECT_EQ(SettingsText.Find("scan"), wxNOT_FOUND);
+    EXPECT_EQ(FramesTitled("Scan preview ? or real scan ?").size(), 1u);
+    CloseFrames();
+    answer.clear();
+    PressTab(ButtonTabTools);
+    ClickRow(1);
+    EXPECT_TRUE(FramesTitled("Scan preview ? or real scan ?").empty());
+    PortableMode = portable;
+    SettingsText = settings;
+    LastScanFolder = scan;
+}
+
 TEST_F(MenuTest, the_movie_search_menu_shows_its_counts_and_presets_the_filter_panel)
 {
     OwnedMovieCount = 12;
