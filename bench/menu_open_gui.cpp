@@ -124,7 +124,8 @@ struct MenuFixture {
     }
 };
 
-void OpenExistingVideos(benchmark::State& state, bool scale)
+// Pops the menu of the kind up and hides it again, over and over.
+void OpenMenu(benchmark::State& state, int kind, bool scale)
 {
     MenuFixture f;
     if (!f.Open(scale)) {
@@ -132,28 +133,16 @@ void OpenExistingVideos(benchmark::State& state, bool scale)
         return;
     }
     for (auto _ : state)
-        f.PopupAndHide(MenuExistingVideos);
+        f.PopupAndHide(kind);
     state.counters["rows"] = f.menu->m_RowCount;
-    state.counters["videos"] = f.videos;
+    if (kind == MenuExistingVideos)
+        state.counters["videos"] = f.videos;
     state.SetLabel(f.source);
 }
 
-void OpenMovieSearch(benchmark::State& state, bool scale)
-{
-    MenuFixture f;
-    if (!f.Open(scale)) {
-        state.SkipWithError("no database");
-        return;
-    }
-    for (auto _ : state)
-        f.PopupAndHide(MenuMovieSearch);
-    state.counters["rows"] = f.menu->m_RowCount;
-    state.SetLabel(f.source);
-}
-
-BENCHMARK_CAPTURE(OpenExistingVideos, scale, true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(OpenExistingVideos, sample, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(OpenMovieSearch, scale, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(OpenMenu, existing_videos_scale, MenuExistingVideos, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(OpenMenu, existing_videos_sample, MenuExistingVideos, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(OpenMenu, movie_search_scale, MenuMovieSearch, true)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

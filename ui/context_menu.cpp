@@ -615,8 +615,9 @@ bool CContextMenu::OnNavigationKey(int keyCode)
 {
     if (!IsShown())
         return false;
-    const bool down = keyCode == WXK_DOWN || keyCode == WXK_NUMPAD_DOWN;
-    const bool up = keyCode == WXK_UP || keyCode == WXK_NUMPAD_UP;
+    // The key codes, or the scroll codes the key handling turns them into.
+    const bool down = keyCode == WXK_DOWN || keyCode == WXK_NUMPAD_DOWN || keyCode == ScrollLineDown;
+    const bool up = keyCode == WXK_UP || keyCode == WXK_NUMPAD_UP || keyCode == ScrollLineUp;
     if (!down && !up)
         return true;
     MenuKeyState s;

@@ -57,9 +57,10 @@ public:
     void RunRowAtOnce(int kind, int row);
 
     // ---- Keys (called by the main window's key handling) ----
-    // Up and Down move the pointer, and so the highlight, to the next row,
-    // scrolling a tall menu first. True when the menu is shown: the other
-    // navigation keys are then ignored rather than passed on.
+    // Up and Down (the key codes, or the scroll codes -3 and -4) move the
+    // pointer, and so the highlight, to the next row, scrolling a tall menu
+    // first. True when the menu is shown: the other navigation keys are then
+    // ignored rather than passed on.
     bool OnNavigationKey(int keyCode);
     // Play/pause and stop on the video-file menu: closes it, and play/pause
     // plays the highlighted file. False when the menu is not that menu.

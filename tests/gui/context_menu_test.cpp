@@ -105,6 +105,12 @@ protected:
     void SetUp() override
     {
         ShellTest::SetUp();
+        // Portable mode: the settings the menus write (sort orders, the scan
+        // folder) stay in memory and never reach the user's files.
+        m_SavedPortable = PortableMode;
+        m_SavedSettings = SettingsText;
+        PortableMode = true;
+        SettingsText.clear();
         MovieDatabase = c4_Storage((BuildFolder() + "/Databases/english.movies.dat").c_str(), 0);
         BindMovieDatabase(MovieDatabase);
         ASSERT_GT(MovieTable.GetSize(), 100) << "the sample database is missing";
@@ -176,6 +182,8 @@ protected:
             CollectionView(i) = c4_View();
         ResetCollectionState();
         CurrentSeriesId = 0;
+        PortableMode = m_SavedPortable;
+        SettingsText = m_SavedSettings;
     }
 
     // Clicks the tab button (the menu opens on the press).
@@ -346,6 +354,8 @@ protected:
     wxUIActionSimulator m_Sim;
     std::vector<std::string> m_Log;
     int m_Movie = 0;
+    bool m_SavedPortable = false;
+    wxString m_SavedSettings;
 };
 
 // ---- Tabs ----------------------------------------------------------------------
@@ -413,9 +423,7 @@ TEST_F(MenuTest, the_help_tab_separates_its_groups_and_opens_pages_and_messages)
 
 TEST_F(MenuTest, scanning_stores_a_new_folder_even_without_its_line_and_opens_the_scan_frame)
 {
-    const bool portable = PortableMode;
-    const wxString settings = SettingsText, scan = LastScanFolder;
-    PortableMode = true;
+    const wxString scan = LastScanFolder;
     SettingsText = "mode = 0\n"; // no "scan" line yet
     LastScanFolder = "/home/me";
     wxString answer = "/media/videos";
@@ -444,8 +452,6 @@ TEST_F(MenuTest, scanning_stores_a_new_folder_even_without_its_line_and_opens_th
     PressTab(ButtonTabTools);
     ClickRow(1);
     EXPECT_TRUE(FramesTitled("Scan preview ? or real scan ?").empty());
-    PortableMode = portable;
-    SettingsText = settings;
     LastScanFolder = scan;
 }
 
@@ -583,6 +589,7 @@ TEST_F(MenuTest, the_sort_box_opens_its_menu_over_itself_and_a_choice_sorts_the_
     EXPECT_FALSE(m_Menu->IsShown());
     EXPECT_EQ(box->m_SortOrder, 0);
     EXPECT_EQ(S(box->m_Label), "Title");
+    EXPECT_NE(SettingsText.Find("order3 = 0"), wxNOT_FOUND) << "the order is stored";
 }
 
 // ---- Filter, add-video and video-file menus (test triggers) --------------------
@@ -655,7 +662,7 @@ TEST_F(MenuTest, the_video_file_menu_lists_files_and_follows_the_keys)
     EXPECT_EQ(m_Main->ScreenToClient(wxGetMousePosition()).y, static_cast<int>(2.5 * 23) + m_Menu->m_Y);
     EXPECT_TRUE(m_Menu->OnNavigationKey(WXK_DOWN));
     EXPECT_EQ(m_Menu->m_Selection, 2) << "the last row";
-    EXPECT_TRUE(m_Menu->OnNavigationKey(WXK_UP));
+    EXPECT_TRUE(m_Menu->OnNavigationKey(ScrollLineUp)) << "the scroll code of Up";
     PumpFor(40);
     EXPECT_EQ(m_Menu->m_Selection, 1);
     EXPECT_TRUE(m_Menu->OnNavigationKey(WXK_UP));
