@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/app.h"
+#include "app/paths.h"
 #include "app/bitmaps.h"
 #include "app/schema.h"
 #include "app/settings.h"
@@ -13,6 +14,7 @@
 #include "ui/frame.h"
 #include "ui/frame_main.h"
 #include "ui/globals.h"
+#include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -97,6 +99,11 @@ protected:
 
     void SetUp() override
     {
+        // The pages look their pictures up in the picture cache: a scratch
+        // folder for the tests that do not make their own.
+        static testsupport::TempDir scratch;
+        if (!ProgramPaths::IsInitialized())
+            ProgramPaths::Init(scratch.path() + "/", scratch.path() + "/");
         MakeSmallDatabase();
         CurrentMovie = 2;
         CurrentPerson = 3;
