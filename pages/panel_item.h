@@ -28,8 +28,14 @@ public:
     // Whether a pointer hover dimmed the header's icons; lights them again.
     bool HeaderIconsDimmed() const { return false; }
     void LightHeaderIcons() {}
-    // The "Not loaned anymore ?" confirmation: clears the loan and stores it.
-    void EndLoan() {}
+    // Stores the state of the header's rating (what 0), wish/order (2) or
+    // loan (4) icon that just changed into the shown movie's record, moves
+    // the counters, brings the lists that show the movie up to date and
+    // saves the collection (pages/movie_flags_page.cpp).
+    void UpdateUserFlags(int what);
+    // The "Not loaned anymore ?" confirmation: the loan icon back to "not
+    // loaned", the loan ended and stored.
+    void EndLoan();
 
     void Draw(wxDC& dc);
 

@@ -44,6 +44,8 @@ void CPanelPerson::ShowPerson(int row)
 void CPanelPerson::UpdateLayout() { Refresh(); }
 void CPanelPerson::LayoutGrid() { Refresh(); }
 void CPanelPerson::SetHeaderItem() { ShowPerson(CurrentPerson); }
+void CPanelPerson::Fill() {}
+void CPanelPerson::UpdatePersonRating() {}
 
 void CPanelPerson::Draw(wxDC& dc)
 {

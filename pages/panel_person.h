@@ -17,6 +17,12 @@ public:
     void UpdateLayout();
     void LayoutGrid();
     void SetHeaderItem();
+    // Orders the shown person's credits into the filmography grid by the
+    // order of its sort box.
+    void Fill();
+    // Stores the person rating icon's value (after a click on it), moves
+    // the counter, follows in the cast and person filter grids and saves.
+    void UpdatePersonRating();
     // False until a person was shown.
     bool HasTitle() const { return !m_TitleLine.empty(); }
     bool HeaderIconsDimmed() const { return false; }
