@@ -9,6 +9,9 @@
 
 #include <wx/dcbuffer.h>
 #include <wx/dcclient.h>
+#include <wx/utils.h>
+
+#include <iterator>
 
 wxBEGIN_EVENT_TABLE(CHeader, wxWindow)
     EVT_ERASE_BACKGROUND(CHeader::OnEraseBackground)
@@ -27,6 +30,44 @@ CHeader::CHeader(wxWindow* page, bool personForm)
     : wxWindow(page, wxID_ANY, wxPoint(2, 2), wxDefaultSize, 0, "panel"), m_PersonForm(personForm)
 {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
+    struct Made {
+        int kind, width, height;
+        const char* tip;
+    };
+    static const Made person[] = {
+        {IconKindPersonRating, 144, 24, nullptr},
+        {IconKindImdb, 58, 35, "click to visit the IMDb"},
+        {IconKindInterviews, 50, 24, "click to watch interviews, etc..."},
+    };
+    static const Made movie[] = {
+        {IconKindMovieRating, 144, 24, nullptr},
+        {IconKindMark, 50, 24, nullptr},
+        {IconKindLoan, 23, 24, nullptr},
+        {IconKindVideoFile, 24, 24, nullptr},
+        {IconKindBestPrice, 60, 30, "best price (click to see existing videos)"},
+        {IconKindEpisodeGuide, 51, 22, "click for episode guide"},
+        {IconKindImdb, 58, 35, "click to visit the IMDb"},
+        {IconKindTrailers, 50, 24, "click to watch trailers, etc..."},
+    };
+    const Made* made = personForm ? person : movie;
+    const size_t count = personForm ? std::size(person) : std::size(movie);
+    for (size_t i = 0; i < count; ++i) {
+        const Made& m = made[i];
+        CIcon* icon = new CIcon(this, m.kind, m.width, m.height);
+        if (m.tip)
+            icon->SetToolTip(m.tip);
+        m_Icons.push_back(icon);
+    }
+    if (!personForm)
+        Icon(IconKindImdb)->m_Dimmed = false;
+}
+
+CIcon* CHeader::Icon(int kind) const
+{
+    for (CIcon* icon : m_Icons)
+        if (icon->m_Kind == kind)
+            return icon;
+    return nullptr;
 }
 
 void CHeader::Place(int x, int y, int width, int height)
@@ -54,6 +95,8 @@ void CHeader::SetItem()
     in.m_LineHeight = dc.GetTextExtent("gG").GetHeight();
     in.m_Title = m_TitleText;
     in.m_Attributes = m_AttributeText;
+    if (CIcon* price = Icon(IconKindBestPrice))
+        in.m_BestPriceWidth = price->m_Width;
     const wxFont attributeFont = AttributeFont();
     m_Layout = ComputeHeaderLayout(
         in, [&dc](const wxString& s) { return dc.GetTextExtent(s).GetWidth(); },
@@ -65,6 +108,9 @@ void CHeader::SetItem()
     m_LineHeights.clear();
     for (const wxString& line : m_Layout.m_TitleLines)
         m_LineHeights.push_back(dc.GetTextExtent(line.empty() ? wxString("gG") : line).GetHeight());
+    for (const HeaderIconSpot& spot : m_Layout.m_Icons)
+        if (CIcon* icon = Icon(spot.m_Kind))
+            icon->Place(spot.m_X, spot.m_Y, m_PageX, 3);
     Refresh(false);
 }
 
@@ -72,13 +118,29 @@ void CHeader::SetItem()
 
 void CHeader::SetIconsDimmed(bool dimmed)
 {
-    m_IconsDimmed = dimmed;
+    // The best price and the movie page's IMDb icon never dim.
+    static const int person[] = {IconKindPersonRating, IconKindInterviews, IconKindImdb};
+    static const int movie[] = {IconKindMovieRating, IconKindTrailers, IconKindMark,
+                                IconKindLoan, IconKindEpisodeGuide, IconKindVideoFile};
+    const int* kinds = m_PersonForm ? person : movie;
+    const size_t count = m_PersonForm ? std::size(person) : std::size(movie);
+    for (size_t i = 0; i < count; ++i)
+        if (CIcon* icon = Icon(kinds[i])) {
+            icon->m_Dimmed = dimmed;
+            icon->Refresh(false);
+        }
     Refresh(false);
+}
+
+bool CHeader::IconsDimmed() const
+{
+    const CIcon* rating = Icon(m_PersonForm ? IconKindPersonRating : IconKindMovieRating);
+    return rating && rating->m_Dimmed;
 }
 
 void CHeader::PointerEntered()
 {
-    if (m_IconsDimmed)
+    if (IconsDimmed())
         SetIconsDimmed(false);
 }
 

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "pages/header_logic.h"
+#include "pages/icon.h"
 
 #include <wx/colour.h>
 #include <wx/font.h>
@@ -20,9 +21,15 @@ class wxEraseEvent;
 class wxMouseEvent;
 class wxPaintEvent;
 
-class CHeader : public wxWindow {
+class CHeader : public wxWindow, public CIconOwner {
 public:
+    // Creates the icons of the form: person rating, IMDb and interviews;
+    // movie rating, wish/order, loan, video file, best price, episode guide,
+    // IMDb (which never dims) and trailers.
     CHeader(wxWindow* page, bool personForm);
+
+    // The header's icon of that kind, null when the form has none.
+    CIcon* Icon(int kind) const;
 
     // Applies the skin font, wraps the texts for the present size and
     // places the icons; then repaints.
@@ -31,9 +38,13 @@ public:
     // from its own x on the page.
     void Place(int x, int y, int width, int height);
 
-    // Pointer steps of the header (the icons forward theirs here).
+    // Pointer steps of the header (the icons forward theirs here): entering
+    // lights the icons that dim, leaving the header's rectangle dims them.
     void PointerEntered();
     void PointerLeft();
+    bool IconsDimmed() const;
+    void OnIconEnter(CIcon& icon) override { PointerEntered(); }
+    void OnIconLeave(CIcon& icon) override { PointerLeft(); }
 
     void Draw(wxDC& dc);
 
@@ -47,8 +58,7 @@ public:
     int m_Height = 0;
     // The results of the last SetItem.
     HeaderLayout m_Layout;
-    // Whether the hover-sensitive icons are drawn dimmed.
-    bool m_IconsDimmed = true;
+    std::vector<CIcon*> m_Icons;
 
 private:
     void OnEraseBackground(wxEraseEvent&) {}

@@ -139,14 +139,14 @@ HeaderLayout ComputeHeaderLayout(const HeaderInput& in, const HeaderMeasure& tit
         add(IconKindTrailers, cx - 115, y0 + 1);
         add(IconKindLoan, cx - 60, y0 + 1);
         add(IconKindImdb, cx - 29, y0 - 5);
-        add(IconKindWishOrder, cx + 32, y0 + 1);
+        add(IconKindMark, cx + 32, y0 + 1);
         add(IconKindVideoFile, cx + 86, y0 + 1);
     } else {
         add(IconKindEpisodeGuide, cx - 143, y0 + 2);
         add(IconKindTrailers, cx - 85, y0 + 1);
         add(IconKindImdb, cx - 29, y0 - 5);
         add(IconKindLoan, cx + 37, y0 + 1);
-        add(IconKindWishOrder, cx + 64, y0 + 1);
+        add(IconKindMark, cx + 64, y0 + 1);
         add(IconKindVideoFile, cx + 118, y0 + 1);
     }
     return l;

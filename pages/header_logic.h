@@ -5,6 +5,8 @@
 // measured through a function, so the tests run without a display.
 #pragma once
 
+#include "pages/icon_logic.h"
+
 #include <wx/string.h>
 
 #include <functional>
@@ -29,20 +31,6 @@ void BalanceHeaderTitle(std::vector<wxString>& lines, const HeaderMeasure& measu
 // single line.
 std::vector<wxString> SplitAttributeText(const wxString& text, int width, int seriesTagWidth, bool movieForm,
                                          const HeaderMeasure& measure);
-
-// The header's IconKind values.
-enum HeaderIconKind {
-    IconKindMovieRating = 0,
-    IconKindPersonRating = 1,
-    IconKindWishOrder = 2,
-    IconKindBestPrice = 3,
-    IconKindLoan = 4,
-    IconKindVideoFile = 5,
-    IconKindEpisodeGuide = 6,
-    IconKindImdb = 7,
-    IconKindTrailers = 8,
-    IconKindInterviews = 9,
-};
 
 struct HeaderIconSpot {
     int m_Kind = 0;

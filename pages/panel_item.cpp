@@ -3,6 +3,7 @@
 
 #include "app/collection.h"
 #include "app/format.h"
+#include "app/movie_flags.h"
 #include "app/paths.h"
 #include "app/picture_names.h"
 #include "app/prices.h"
@@ -13,6 +14,7 @@
 #include "app/textkeys.h"
 #include "pages/cast_order_logic.h"
 #include "pages/header.h"
+#include "pages/icon.h"
 #include "pages/item_description.h"
 #include "pages/item_medias.h"
 #include "search/grid.h"
@@ -93,7 +95,8 @@ CPanelItem::~CPanelItem()
     CastGrid = nullptr;
 }
 
-bool CPanelItem::HeaderIconsDimmed() const { return m_Header->m_IconsDimmed; }
+bool CPanelItem::HeaderIconsDimmed() const { return m_Header->IconsDimmed(); }
+CIcon* CPanelItem::Icon(int kind) const { return m_Header->Icon(kind); }
 void CPanelItem::LightHeaderIcons() { m_Header->PointerEntered(); }
 
 void CPanelItem::ShowMovie(int row)
@@ -138,18 +141,36 @@ void CPanelItem::ShowMovie(int row)
     m_Votes = m_ImdbRating != 0 ? static_cast<int>(col::Votes(movie)) : 0;
     m_Popularity = m_ImdbRating != 0 ? PopularityPercent(m_Votes) : 0;
     m_ImdbTexts = MakeImdbTexts(m_ImdbRating, m_Votes, m_Popularity);
+    CIcon* imdb = Icon(IconKindImdb);
+    imdb->SetToolTip(m_ImdbTexts.m_ToolTip);
+    imdb->m_ShowsScores = true;
+    imdb->m_ImdbRating = m_ImdbRating;
+    imdb->m_Popularity = m_Popularity;
+    imdb->Refresh(false);
 
     // Best price.
-    m_BestPriceText.clear();
-    m_BestPricePackText.clear();
+    CIcon* price = Icon(IconKindBestPrice);
+    price->m_PriceText.clear();
+    price->m_PricePackText.clear();
     if (ShowPriceOnMoviePage && PriceChangeCount > 0)
-        m_BestPriceText = FormatPrice(row, m_BestPricePackText);
+        price->m_PriceText = FormatPrice(row, price->m_PricePackText);
+    if (!price->m_PriceText.empty()) {
+        price->Resize(7 * static_cast<int>(price->m_PriceText.length()) + 4,
+                      price->m_PricePackText.empty() ? 20 : 30);
+        price->Show();
+    } else {
+        price->Hide();
+    }
 
     // Store videos, then the collection's record.
-    m_IconValues = MovieIconValues();
+    Icon(IconKindVideoFile)->m_Value = IconNone;
     m_ExistingBox->SetItem(std::string(static_cast<const char*>(col::VideoMediaCounts(movie))),
                            std::string(static_cast<const char*>(col::PackMediaCounts(movie))));
     ShowCollectionRecord(row);
+    for (int kind : {IconKindMovieRating, IconKindMark, IconKindLoan, IconKindVideoFile}) {
+        Icon(kind)->UpdateToolTip();
+        Icon(kind)->Refresh(false);
+    }
 
     m_SilentBw = col::SilentBw(movie);
     m_Mpaa = col::Mpaa(movie);
@@ -191,58 +212,55 @@ void CPanelItem::ShowMovie(int row)
 
     LayoutPicture();
     LayoutMedias();
+    Icon(IconKindEpisodeGuide)->Show(CurrentSeriesId > 0);
     Thaw();
     Refresh(false);
 }
 
 void CPanelItem::ShowCollectionRecord(int movieRow)
 {
+    CIcon* rating = Icon(IconKindMovieRating);
+    CIcon* mark = Icon(IconKindMark);
+    CIcon* loan = Icon(IconKindLoan);
     CurrentMovieRecord = movieRow < MovieRecordIndex.GetSize() ? static_cast<int>(col::RowId(MovieRecordIndex[movieRow]))
                                                                : 0;
     if (CurrentMovieRecord <= 0 || CurrentMovieRecord >= CollectionMovieCount) {
         CurrentMovieRecord = 0;
         m_Header->m_Owned = false;
         m_OwnedBox->SetItem(std::string(), std::string());
+        rating->m_Value = mark->m_Value = IconNone;
+        loan->m_Value = IconLoanImpossible;
+        SetLoanStore(wxString(), 0);
         return;
     }
     c4_RowRef record = MovieRecord(CurrentMovieRecord);
     const std::string videos = static_cast<const char*>(col::VideoMediaCounts(record));
     const std::string packs = static_cast<const char*>(col::PackMediaCounts(record));
     const int w = col::FlagWord(record);
-    const std::string borrower = static_cast<const char*>(col::LoanBorrower(record));
-    const int loanDate = col::LoanDate(record);
     const int firstVideo = col::FirstVideo(record);
     // The owned box may correct and store the summaries.
     m_OwnedBox->SetItem(videos, packs);
-    m_IconValues.m_WishOrder = (w % 64) / 8 - 1;
-    m_IconValues.m_Rating = 7 - (w % 8);
-    if (m_IconValues.m_Rating == 7)
-        m_IconValues.m_Rating = -1;
+    mark->m_Value = MarkIconValue(w);
+    rating->m_Value = RatingIconValue(w);
     // Owned: the summaries as the box left them (corrected when they no
     // longer matched the videos and packs).
     c4_RowRef checked = MovieRecord(CurrentMovieRecord);
     const bool owned = !std::string(static_cast<const char*>(col::VideoMediaCounts(checked))).empty() ||
                        !std::string(static_cast<const char*>(col::PackMediaCounts(checked))).empty();
+    LoadLoanStore(CurrentMovieRecord);
     if (!owned) {
         m_Header->m_Owned = false;
-        m_IconValues.m_Loan = -2;
+        loan->m_Value = IconLoanImpossible;
         return;
     }
     m_Header->m_Owned = true;
-    if (w / 64 == 0) {
-        m_IconValues.m_Loan = -1;
-    } else {
-        m_IconValues.m_Loan = 0;
-        m_LoanBorrowerText = latin1::ToWx(borrower);
-        m_LoanDateValue = loanDate;
-        m_LoanDateText = FormatDate(loanDate);
-    }
+    loan->m_Value = FlagIsLoaned(w) ? IconValueLoaned : IconNone;
     if (!videos.empty()) {
         const int size = OwnedVideoTable.GetSize();
         int v = firstVideo;
         for (int steps = 0; InRange(v, size) && steps < size; ++steps) {
             if (IsAbsolutePath(Text(col::Location(OwnedVideoTable[v])))) {
-                m_IconValues.m_VideoFile = 0;
+                Icon(IconKindVideoFile)->m_Value = IconValueFileLinked;
                 break;
             }
             v = col::Next(OwnedVideoTable[v]);

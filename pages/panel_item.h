@@ -12,6 +12,7 @@
 
 class CGridControls;
 class CHeader;
+class CIcon;
 class CItemDescription;
 class CItemMedias;
 class CPicture;
@@ -19,17 +20,6 @@ class wxPaintEvent;
 
 // The SeriesId of the shown movie (0 for a film).
 extern int CurrentSeriesId;
-
-// The values the header's action icons show for the movie (the icons'
-// m_Value): rating -1 none or 0 "awful" to 6 "excellent"; wish/order -1
-// none, 0 wished, 1 ordered; loan -2 impossible (not owned), -1 not loaned,
-// 0 loaned; video file -1 none, 0 a file to play.
-struct MovieIconValues {
-    int m_Rating = -1;
-    int m_WishOrder = -1;
-    int m_Loan = -2;
-    int m_VideoFile = -1;
-};
 
 class CPanelItem : public CPanel {
 public:
@@ -53,10 +43,19 @@ public:
     // Whether the header's icons are dimmed; lights them again.
     bool HeaderIconsDimmed() const;
     void LightHeaderIcons();
-    // The "Not loaned anymore ?" confirmation: clears the loan and stores it.
-    void EndLoan() {}
+    // Stores the state of the header's rating (what 0), wish/order (2) or
+    // loan (4) icon that just changed into the shown movie's record, moves
+    // the counters, brings the lists that show the movie up to date and
+    // saves the collection (pages/movie_flags_page.cpp).
+    void UpdateUserFlags(int what);
+    // The "Not loaned anymore ?" confirmation: the loan icon back to "not
+    // loaned", the loan ended and stored.
+    void EndLoan();
 
     void Draw(wxDC& dc);
+
+    // The header's icon of that kind.
+    CIcon* Icon(int kind) const;
 
     // Children.
     CHeader* m_Header = nullptr;
@@ -74,12 +73,6 @@ public:
     int m_Votes = 0;
     int m_Popularity = 0;
     ImdbTexts m_ImdbTexts;
-    wxString m_BestPriceText;
-    wxString m_BestPricePackText;
-    MovieIconValues m_IconValues;
-    wxString m_LoanBorrowerText;
-    int m_LoanDateValue = 0;
-    wxString m_LoanDateText;
     // The credits in database order (RowId the person, Profession,
     // ProfessionDetail), and the rows the cast grid shows.
     c4_View m_CastRows;

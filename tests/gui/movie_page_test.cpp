@@ -13,6 +13,7 @@
 #include "app/save_collection.h"
 #include "app/textkeys.h"
 #include "pages/header.h"
+#include "pages/icon.h"
 #include "pages/item_description.h"
 #include "pages/item_medias.h"
 #include "pages/movie_texts_logic.h"
@@ -219,6 +220,33 @@ TEST_F(MoviePageTest, casablanca_shows_its_title_genres_country_description_and_
     EXPECT_EQ(CastGrid->GetPosition().y, box->GetPosition().y + box->m_BoxHeight + 10);
     EXPECT_EQ(ItemPanel->m_CastControls->GetPosition().y, CastGrid->GetPosition().y + CastGrid->m_ClientHeight);
 
+    // The icons stand where the header's layout puts them, under the title.
+    for (const HeaderIconSpot& spot : header->m_Layout.m_Icons) {
+        CIcon* icon = header->Icon(spot.m_Kind);
+        ASSERT_NE(icon, nullptr) << spot.m_Kind;
+        EXPECT_EQ(icon->GetPosition(), wxPoint(spot.m_X, spot.m_Y)) << "icon " << spot.m_Kind;
+        EXPECT_EQ(icon->m_x, spot.m_X + header->GetPosition().x) << "its background lies under it";
+    }
+    EXPECT_FALSE(header->Icon(IconKindEpisodeGuide)->IsShown()) << "a film has no episode guide";
+    EXPECT_EQ(ItemPanel->Icon(IconKindLoan)->m_Value, IconLoanImpossible) << "not owned";
+    EXPECT_EQ(ItemPanel->Icon(IconKindImdb)->GetToolTipText(), MakeImdbTexts(col::Rating(m), col::Votes(m),
+                                                                             PopularityPercent(col::Votes(m)))
+                                                                   .m_ToolTip);
+    // The pointer over the header lights its icons; leaving dims them again,
+    // but for the IMDb icon, which never dims.
+    wxUIActionSimulator sim;
+    sim.MouseMove(ItemPanel->ClientToScreen(wxPoint(ItemPanel->m_Width / 2, ItemPanel->m_Height - 5)));
+    Pump(3);
+    header->PointerLeft();
+    EXPECT_TRUE(header->IconsDimmed());
+    sim.MouseMove(header->ClientToScreen(wxPoint(header->GetSize().x / 2, 3)));
+    ASSERT_TRUE(RunUntil([header] { return !header->IconsDimmed(); }, 3));
+    EXPECT_FALSE(header->Icon(IconKindMark)->m_Dimmed);
+    sim.MouseMove(ItemPanel->ClientToScreen(wxPoint(ItemPanel->m_Width / 2, ItemPanel->m_Height - 5)));
+    ASSERT_TRUE(RunUntil([header] { return header->IconsDimmed(); }, 3));
+    EXPECT_TRUE(header->Icon(IconKindLoan)->m_Dimmed);
+    EXPECT_FALSE(header->Icon(IconKindImdb)->m_Dimmed);
+
     // The header draws the title in the skin's white with its grey shadow.
     const int white = CountColour(header, [header](wxDC& dc) { header->Draw(dc); }, wxColour(255, 255, 255));
     const int shadow = CountColour(header, [header](wxDC& dc) { header->Draw(dc); }, wxColour(60, 60, 60));
@@ -290,6 +318,8 @@ TEST_F(MoviePageTest, a_series_shows_its_years_and_the_series_tag)
         << header->m_TitleText << " " << (int)col::Year(m) << " " << (int)col::EndYear(m);
     EXPECT_EQ(header->m_SeriesTagWidth, 46);
     EXPECT_EQ(CurrentSeriesId, col::SeriesId(m));
+    EXPECT_TRUE(header->Icon(IconKindEpisodeGuide)->IsShown());
+    EXPECT_EQ(header->Icon(IconKindEpisodeGuide)->GetPosition().x, header->m_Layout.m_CentreX - 143);
     ASSERT_GE(header->m_Layout.m_AttributeLines.size(), 1u);
     // The red tag is painted.
     EXPECT_GT(CountColour(header, [header](wxDC& dc) { header->Draw(dc); }, wxColour(207, 48, 48)), 10);
@@ -372,9 +402,9 @@ TEST_F(MoviePageTest, the_owned_box_corrects_a_stale_summary_and_saves_it)
               OwnedMediaCounts(record, false));
     EXPECT_TRUE(CollectionChanged) << "the corrected summary is saved";
     EXPECT_TRUE(ItemPanel->m_Header->m_Owned);
-    EXPECT_EQ(ItemPanel->m_IconValues.m_Loan, -1);
-    EXPECT_EQ(ItemPanel->m_IconValues.m_VideoFile, 0) << "one video lies at a full path";
-    EXPECT_EQ(ItemPanel->m_IconValues.m_Rating, -1);
+    EXPECT_EQ(ItemPanel->Icon(IconKindLoan)->m_Value, IconNone) << "owned: may be lent";
+    EXPECT_EQ(ItemPanel->Icon(IconKindVideoFile)->m_Value, IconValueFileLinked) << "one video lies at a full path";
+    EXPECT_EQ(ItemPanel->Icon(IconKindMovieRating)->m_Value, IconNone);
 }
 
 } // namespace

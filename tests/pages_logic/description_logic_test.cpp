@@ -3,7 +3,7 @@
 // at 10 pixels a character.
 #include "pages/description_logic.h"
 
-#include "tests/pages/wx_print.h"
+#include "tests/pages_logic/wx_print.h"
 
 #include <gtest/gtest.h>
 

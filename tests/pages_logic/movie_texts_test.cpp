@@ -2,7 +2,7 @@
 // attribute line, the description with its awards and the row it shows.
 #include "pages/movie_texts_logic.h"
 
-#include "tests/pages/wx_print.h"
+#include "tests/pages_logic/wx_print.h"
 
 #include <gtest/gtest.h>
 

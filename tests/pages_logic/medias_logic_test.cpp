@@ -3,7 +3,7 @@
 // the cap of thirty lines, the hidden types and the true counts.
 #include "pages/medias_logic.h"
 
-#include "tests/pages/wx_print.h"
+#include "tests/pages_logic/wx_print.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // Rating sort stably and keep a person's consecutive credits together.
 #include "pages/cast_order_logic.h"
 
-#include "tests/pages/wx_print.h"
+#include "tests/pages_logic/wx_print.h"
 
 #include <gtest/gtest.h>
 

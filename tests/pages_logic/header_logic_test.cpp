@@ -3,7 +3,7 @@
 // Text is measured at 10 pixels a character.
 #include "pages/header_logic.h"
 
-#include "tests/pages/wx_print.h"
+#include "tests/pages_logic/wx_print.h"
 
 #include <gtest/gtest.h>
 
@@ -130,7 +130,7 @@ TEST(HeaderLayout, places_the_block_and_the_icons_of_each_form)
     EXPECT_EQ(at(IconKindTrailers), std::make_pair(cx - 115, y0 + 1));
     EXPECT_EQ(at(IconKindLoan), std::make_pair(cx - 60, y0 + 1));
     EXPECT_EQ(at(IconKindImdb), std::make_pair(cx - 29, y0 - 5));
-    EXPECT_EQ(at(IconKindWishOrder), std::make_pair(cx + 32, y0 + 1));
+    EXPECT_EQ(at(IconKindMark), std::make_pair(cx + 32, y0 + 1));
     EXPECT_EQ(at(IconKindVideoFile), std::make_pair(cx + 86, y0 + 1));
     EXPECT_EQ(at(IconKindEpisodeGuide).first, -9999) << "only a series places the episode guide";
 
@@ -141,7 +141,7 @@ TEST(HeaderLayout, places_the_block_and_the_icons_of_each_form)
     EXPECT_EQ(at(IconKindEpisodeGuide), std::make_pair(cx - 143, y0 + 2));
     EXPECT_EQ(at(IconKindTrailers), std::make_pair(cx - 85, y0 + 1));
     EXPECT_EQ(at(IconKindLoan), std::make_pair(cx + 37, y0 + 1));
-    EXPECT_EQ(at(IconKindWishOrder), std::make_pair(cx + 64, y0 + 1));
+    EXPECT_EQ(at(IconKindMark), std::make_pair(cx + 64, y0 + 1));
     EXPECT_EQ(at(IconKindVideoFile), std::make_pair(cx + 118, y0 + 1));
 
     // A narrow header keeps the best price 3 pixels inside its right edge.
