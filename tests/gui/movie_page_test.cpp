@@ -408,3 +408,32 @@ TEST_F(MoviePageTest, the_owned_box_corrects_a_stale_summary_and_saves_it)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MoviePageTest, a_long_description_scrolls_and_one_line_redraws_one_band)
+{
+    ShowMain(1000, 600);
+    CItemDescription* box = ItemPanel->m_Description;
+    // A long text in a narrow room: the description gets its 60 pixels and
+    // scrolls.
+    for (int i = 0; i < 12; ++i)
+        box->m_Text += wxString::Format("Paragraph %d of a long account of the film, its making and its fame.\n", i);
+    ItemPanel->LayoutMedias();
+    Pump(3);
+    ASSERT_TRUE(box->IsShown());
+    ASSERT_TRUE(box->IsScrollbarShown()) << box->m_Lines.size() << " lines in " << box->m_BoxHeight;
+    EXPECT_EQ((box->m_BoxHeight - 5) % 12, 0) << "whole lines";
+    EXPECT_LT(box->m_BoxHeight, 12 * static_cast<int>(box->m_Lines.size()) + 5);
+    EXPECT_EQ(box->m_TextWidth, box->m_BoxWidth - 20) << "wrapped beside the bar";
+    EXPECT_EQ(box->m_Scrollbar->GetPosition().x, box->m_BoxWidth - 18);
+    const int drawn = box->m_RowsDrawn;
+    box->ScrollToRow(1);
+    Pump(3);
+    EXPECT_EQ(box->m_FirstRow, 1);
+    EXPECT_EQ(box->m_RowsDrawn - drawn, 1) << "only the line that came into view is drawn";
+    box->ScrollToRow(0);
+    EXPECT_EQ(box->m_RowsDrawn - drawn, 2);
+}
+
+} // namespace
