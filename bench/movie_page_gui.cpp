@@ -7,6 +7,7 @@
 // Without a scale database the sample's longest cast is measured instead.
 #include "app/app.h"
 #include "app/bitmaps.h"
+#include "app/paths.h"
 #include "app/schema.h"
 #include "app/settings.h"
 #include "app/startup.h"
@@ -26,6 +27,7 @@
 #include <wx/init.h>
 
 #include <climits>
+#include <filesystem>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -158,6 +160,13 @@ int main(int argc, char** argv)
     }
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         wxImage::AddHandler(new wxPNGHandler);
+    // The page looks its poster up in a picture cache of this run.
+    char scratch[] = "/tmp/reelkeeper-bench-XXXXXX";
+    if (!mkdtemp(scratch)) {
+        std::fprintf(stderr, "no scratch folder\n");
+        return 1;
+    }
+    ProgramPaths::Init(wxString(scratch) + "/", wxString(scratch) + "/");
     RegisterProgramFonts();
     LoadBuiltinBitmaps();
     storage_rules::Install();
@@ -166,5 +175,7 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
     wxTheApp->OnExit();
     wxEntryCleanup();
+    std::error_code ignored;
+    std::filesystem::remove_all(scratch, ignored);
     return 0;
 }
