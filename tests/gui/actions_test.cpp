@@ -44,14 +44,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string SampleDatabasePath()
-{
-    char exe[PATH_MAX] = {};
-    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    std::string dir = n > 0 ? std::string(exe, static_cast<size_t>(n)) : std::string();
-    dir = dir.substr(0, dir.rfind('/'));
-    return dir + "/../Databases/english.movies.dat";
-}
 
 void WriteText(const std::string& path, const std::string& text)
 {

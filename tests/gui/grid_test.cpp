@@ -33,14 +33,6 @@ namespace {
 using namespace guitest;
 double ScaleForSample() { return ComputePopularityScale(col::InfoValue(DatabaseInfoView[3])); }
 
-std::string SampleDatabasePath()
-{
-    char exe[PATH_MAX] = {};
-    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    std::string dir = n > 0 ? std::string(exe, static_cast<size_t>(n)) : std::string();
-    dir = dir.substr(0, dir.rfind('/'));
-    return dir + "/../Databases/english.movies.dat";
-}
 
 class GridTest : public ShellTest {
 protected:
@@ -61,11 +53,6 @@ protected:
         PopularityScale = ScaleForSample();
     }
 
-    static void FillList(RowList& list, const c4_View& chain, const c4_IntProp& link)
-    {
-        RowList::Ticket ticket = list.Restart(std::max(0, chain.GetSize() - 1));
-        RunChainPass(chain, link, list, ticket);
-    }
 
     // The main window with the whole encyclopedia in the movie filter grid.
     CGrid* ShowEncyclopedia(int width = 1000, int height = 760)

@@ -10,7 +10,9 @@
 #include "app/settings.h"
 #include "app/startup.h"
 #include "app/storage_rules.h"
+#include "app/row_list.h"
 #include "search/grid.h"
+#include "services/list_passes.h"
 #include "ui/frame.h"
 #include "ui/frame_main.h"
 #include "ui/globals.h"
@@ -23,8 +25,11 @@
 #include <wx/image.h>
 #include <wx/utils.h>
 
+#include <climits>
 #include <cstdlib>
 #include <functional>
+#include <string>
+#include <unistd.h>
 
 namespace guitest {
 
@@ -49,6 +54,23 @@ inline bool PumpUntil(const std::function<bool()>& condition)
         Pump(1);
     }
     return condition();
+}
+
+// The sample database that the build makes beside the test programs.
+inline std::string SampleDatabasePath()
+{
+    char exe[PATH_MAX] = {};
+    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    std::string dir = n > 0 ? std::string(exe, static_cast<size_t>(n)) : std::string();
+    dir = dir.substr(0, dir.rfind('/'));
+    return dir + "/../Databases/english.movies.dat";
+}
+
+// Fills an ordered list from its chain, as its list pass would.
+inline void FillList(RowList& list, const c4_View& chain, const c4_IntProp& link)
+{
+    RowList::Ticket ticket = list.Restart(std::max(0, chain.GetSize() - 1));
+    RunChainPass(chain, link, list, ticket);
 }
 
 // A movie database in memory: persons and movies with their titles, and the

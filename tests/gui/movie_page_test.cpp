@@ -39,14 +39,6 @@ namespace {
 
 using namespace guitest;
 
-std::string SampleDatabasePath()
-{
-    char exe[PATH_MAX] = {};
-    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    std::string dir = n > 0 ? std::string(exe, static_cast<size_t>(n)) : std::string();
-    dir = dir.substr(0, dir.rfind('/'));
-    return dir + "/../Databases/english.movies.dat";
-}
 
 wxString Str(const c4_StringRef& ref) { return latin1::ToWx(static_cast<const char*>(ref)); }
 
@@ -96,11 +88,6 @@ protected:
         CurrentMovieRecord = 0;
     }
 
-    static void FillList(RowList& list, const c4_View& chain, const c4_IntProp& link)
-    {
-        RowList::Ticket ticket = list.Restart(std::max(0, chain.GetSize() - 1));
-        RunChainPass(chain, link, list, ticket);
-    }
 
     static bool RunUntil(const std::function<bool()>& condition, double seconds = 10)
     {

@@ -11,14 +11,6 @@ namespace {
 
 int Measure(const wxString& s) { return 10 * static_cast<int>(s.length()); }
 
-std::vector<wxString> Lines(std::initializer_list<const char*> texts)
-{
-    std::vector<wxString> out;
-    for (const char* t : texts)
-        out.push_back(t);
-    return out;
-}
-
 TEST(DescriptionWrap, breaks_at_blanks_and_line_feeds)
 {
     struct Row {

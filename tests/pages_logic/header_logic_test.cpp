@@ -11,14 +11,6 @@ namespace {
 
 int Measure(const wxString& s) { return 10 * static_cast<int>(s.length()); }
 
-std::vector<wxString> Lines(std::initializer_list<const char*> texts)
-{
-    std::vector<wxString> out;
-    for (const char* t : texts)
-        out.push_back(t);
-    return out;
-}
-
 TEST(HeaderTitle, wraps_greedily_at_blanks)
 {
     // 108 pixels: a line of up to 10 characters fits inside the line, 9 at its end.
