@@ -285,10 +285,10 @@ void CPanelItem::OrderCast()
         return InRange(person, PersonTable.GetSize()) ? Text(col::Text(PersonTable[person])) : wxString();
     };
     source.m_Rating = PersonRatingBits;
-    const std::vector<int> order_ = OrderCastCredits(persons, order, source);
+    const std::vector<int> positions = OrderCastCredits(persons, order, source);
     m_CastView.SetSize(n);
     for (int i = 0; i < n; ++i)
-        m_CastView.SetAt(i, m_CastRows[order_[i]]);
+        m_CastView.SetAt(i, m_CastRows[positions[i]]);
 }
 
 void CPanelItem::LayoutPicture()
