@@ -268,20 +268,27 @@ int DisplayMediaCount(int record, bool packs, int key)
     return std::max(stored, CountOwnedOfType(record, packs, key));
 }
 
+std::string OwnedMediaCounts(int record, bool packs)
+{
+    if (!ValidMovieRecord(record))
+        return std::string();
+    std::map<int, int> counts;
+    ForEachOwnedMediaType(MovieRecord(record), packs, [&](int type) { ++counts[type]; });
+    std::string pairs;
+    for (const auto& kc : counts)
+        if (kc.first > 0 && kc.first < 256)
+            InsertPairOrdered(pairs, kc.first, kc.second, UserMediaTypeTable);
+    return pairs;
+}
+
 void RebuildMediaCounts(int record)
 {
     if (!ValidMovieRecord(record))
         return;
     for (int pass = 0; pass < 2; ++pass) {
         const bool packs = pass == 1;
-        std::map<int, int> counts;
+        const std::string pairs = OwnedMediaCounts(record, packs);
         c4_RowRef rec = MovieRecord(record);
-        ForEachOwnedMediaType(rec, packs, [&](int type) { ++counts[type]; });
-        std::string pairs;
-        for (const auto& kc : counts)
-            if (kc.first > 0 && kc.first < 256)
-                InsertPairOrdered(pairs, kc.first, kc.second, UserMediaTypeTable);
-        rec = MovieRecord(record);
         if (packs)
             col::PackMediaCounts(rec) = pairs;
         else

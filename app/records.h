@@ -56,6 +56,9 @@ int CountOwnedOfType(int record, bool packs, int key);
 // The count to show: the stored one, or the counted one when the stored one
 // is saturated.
 int DisplayMediaCount(int record, bool packs, int key);
+// The record's VideoMediaCounts (packs false) or PackMediaCounts as its
+// chains give them, without writing them.
+std::string OwnedMediaCounts(int record, bool packs);
 // Rebuilds the record's VideoMediaCounts and PackMediaCounts from its chains.
 void RebuildMediaCounts(int record);
 

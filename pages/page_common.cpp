@@ -3,32 +3,47 @@
 
 #include "app/skin.h"
 #include "app/textkeys.h"
+#include "ui/globals.h"
 
 #include <wx/dc.h>
-#include <wx/font.h>
 
-void DrawPageTitle(wxDC& dc, const wxString& title, int x, int y)
+PageTitleStyle SkinTitleStyle()
 {
-    // Row 0 of the skin; the built-in values when no skin was built.
     wxString face = "Tahoma";
     int size = 16, weight = 90;
-    wxColour text(255, 255, 255), shadow(60, 60, 60);
+    PageTitleStyle style;
+    style.m_Text = wxColour(255, 255, 255);
+    style.m_Shadow = wxColour(60, 60, 60);
     if (ActiveSkin.GetSize() > 0) {
         c4_RowRef row = ActiveSkin[0];
         face = latin1::ToWx(col::Text(row));
         size = col::SkinFontSize(row);
         weight = col::SkinFontWeight(row);
-        text = wxColour(col::SkinTextRed(row), col::SkinTextGreen(row), col::SkinTextBlue(row));
-        shadow = wxColour(col::SkinShadowRed(row), col::SkinShadowGreen(row), col::SkinShadowBlue(row));
+        style.m_Text = wxColour(col::SkinTextRed(row), col::SkinTextGreen(row), col::SkinTextBlue(row));
+        style.m_Shadow = wxColour(col::SkinShadowRed(row), col::SkinShadowGreen(row), col::SkinShadowBlue(row));
     }
-    wxFontInfo info(size > 0 ? size : 16);
-    info.FaceName(face);
-    if (weight == 92)
-        info.Bold();
-    dc.SetFont(wxFont(info));
+    if (size <= 0)
+        size = 16;
+    const bool bold = weight == 92;
+    if (face.empty() || face.CmpNoCase("Tahoma") == 0) {
+        style.m_Font = ProgramFont(size, bold);
+    } else {
+        wxFontInfo info(size);
+        info.FaceName(face);
+        if (bold)
+            info.Bold();
+        style.m_Font = wxFont(info);
+    }
+    return style;
+}
+
+void DrawPageTitle(wxDC& dc, const wxString& title, int x, int y)
+{
+    const PageTitleStyle style = SkinTitleStyle();
+    dc.SetFont(style.m_Font);
     dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
-    dc.SetTextForeground(shadow);
+    dc.SetTextForeground(style.m_Shadow);
     dc.DrawText(title, x + 1, y + 1);
-    dc.SetTextForeground(text);
+    dc.SetTextForeground(style.m_Text);
     dc.DrawText(title, x, y);
 }

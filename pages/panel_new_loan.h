@@ -1,10 +1,40 @@
-// CPanelNewLoan, the panel of the "Loan to" frame (FrameKind 3); for now a
-// placeholder until the loans are built.
+// CPanelNewLoan, the panel of the "Loan to" frame (FrameKind 3): a borrower
+// box and the buttons "Loan" and "Cancel". Confirming a borrower records the
+// loan of the movie on the movie page with today's date.
 #pragma once
 
-#include "ui/placeholder_panel.h"
+#include "ui/panel.h"
 
-class CPanelNewLoan : public CPlaceholderPanel {
+class CButton;
+class wxCommandEvent;
+class wxPaintEvent;
+
+class CPanelNewLoan : public CPanel {
 public:
-    explicit CPanelNewLoan(CFrame* frame) : CPlaceholderPanel(frame, "Loan to", 300, 90) {}
+    // Sizes the frame to 292 x 107 and centres it on the work area.
+    explicit CPanelNewLoan(CFrame* frame);
+
+    // Tab moves the highlight, Enter presses the highlighted button, Escape
+    // closes; any other key edits the borrower.
+    void OnChar(int keyCode) override;
+    // Records the loan and closes the frame; a blank borrower does nothing.
+    void OnLoan(wxCommandEvent& event);
+    void Draw(wxDC& dc);
+
+    int HighlightedButton() const;
+
+    wxString m_Borrower;
+    CButton* m_LoanButton = nullptr;
+    CButton* m_CancelButton = nullptr;
+
+    static constexpr int kWidth = 292;
+    static constexpr int kHeight = 107;
+    static constexpr int kBoxX = 10, kBoxY = 25, kBoxHeight = 22;
+
+private:
+    void OnPaint(wxPaintEvent& event);
+    void OnCancel(wxCommandEvent& event);
+    void CloseFrame();
+
+    wxDECLARE_EVENT_TABLE();
 };

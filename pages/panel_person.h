@@ -1,30 +1,65 @@
-// CPanelPerson, the person page in the main window's left slot. For now it
-// shows the person's name on the page background; its header, picture and
-// filmography grid come with the pages.
+// CPanelPerson, the person page in the main window's left slot: the
+// person's picture, name, age or death sentence and rating, IMDb and
+// interviews icons over the filmography grid with its bar.
 #pragma once
 
+#include "pages/filmography_logic.h"
 #include "ui/panel.h"
 
+#include "storage/mk4.h"
+
+#include <vector>
+
+class CGridControls;
+class CIcon;
+class CPicture;
 class wxPaintEvent;
+
+// The row shown instead of a remembered person row beyond the database.
+constexpr int kDefaultPersonRow = 453;
+// A person row that exists: the row itself, else 453, else 1 (0 when the
+// database holds no person).
+int ValidPersonRow(int row, int personRows);
 
 class CPanelPerson : public CPanel {
 public:
     CPanelPerson(CFrame* frame, int x, int y, int width, int height);
     ~CPanelPerson() override;
 
-    // Shows the person row and makes it CurrentPerson.
+    // Shows the person row (see ValidPersonRow) and makes it CurrentPerson.
     void ShowPerson(int row);
+    // Places the picture and the name, sentence and icons.
     void UpdateLayout();
+    // Places the grid and its bar (only when the filmography has rows).
     void LayoutGrid();
     void SetHeaderItem();
+    // Orders the shown person's credits into the filmography grid by the
+    // order of its sort box.
+    void Fill();
+    // Stores the person rating icon's value (after a click on it), moves
+    // the counter, follows in the cast and person filter grids and saves.
+    void UpdatePersonRating();
     // False until a person was shown.
     bool HasTitle() const { return !m_TitleLine.empty(); }
-    bool HeaderIconsDimmed() const { return false; }
-    void LightHeaderIcons() {}
+    // Whether the pointer's leaving dimmed the icons; lights them.
+    bool HeaderIconsDimmed() const;
+    void LightHeaderIcons();
 
     void Draw(wxDC& dc);
 
     wxString m_TitleLine;
+    wxString m_Subtitle;
+    CPicture* m_Picture = nullptr;
+    int m_PictureWidth = 0;
+    CIcon* m_RatingIcon = nullptr;
+    CIcon* m_ImdbIcon = nullptr;
+    CIcon* m_InterviewsIcon = nullptr;
+    CGridControls* m_Controls = nullptr;
+    // The shown person's credits in database order, and the grid's rows in
+    // the chosen order (RowId = the movie, Profession, ProfessionDetail).
+    std::vector<FilmographyCredit> m_FilmographyRows;
+    c4_View m_FilmographyView;
+    int m_FilmographyCount = 0;
 
 private:
     void OnPaint(wxPaintEvent& event);

@@ -52,11 +52,6 @@ protected:
         PopularityScale = ScaleForSample();
     }
 
-    static void FillList(RowList& list, const c4_View& chain, const c4_IntProp& link)
-    {
-        RowList::Ticket ticket = list.Restart(std::max(0, chain.GetSize() - 1));
-        RunChainPass(chain, link, list, ticket);
-    }
 
     // The main window with the whole encyclopedia in the movie filter grid.
     CGrid* ShowEncyclopedia(int width = 1000, int height = 760)

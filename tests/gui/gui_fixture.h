@@ -4,15 +4,19 @@
 #pragma once
 
 #include "app/app.h"
+#include "app/paths.h"
 #include "app/bitmaps.h"
 #include "app/schema.h"
 #include "app/settings.h"
 #include "app/startup.h"
 #include "app/storage_rules.h"
+#include "app/row_list.h"
 #include "search/grid.h"
+#include "services/list_passes.h"
 #include "ui/frame.h"
 #include "ui/frame_main.h"
 #include "ui/globals.h"
+#include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -52,6 +56,23 @@ inline bool PumpUntil(const std::function<bool()>& condition)
         Pump(1);
     }
     return condition();
+}
+
+// The sample database that the build makes beside the test programs.
+inline std::string SampleDatabasePath()
+{
+    char exe[PATH_MAX] = {};
+    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    std::string dir = n > 0 ? std::string(exe, static_cast<size_t>(n)) : std::string();
+    dir = dir.substr(0, dir.rfind('/'));
+    return dir + "/../Databases/english.movies.dat";
+}
+
+// Fills an ordered list from its chain, as its list pass would.
+inline void FillList(RowList& list, const c4_View& chain, const c4_IntProp& link)
+{
+    RowList::Ticket ticket = list.Restart(std::max(0, chain.GetSize() - 1));
+    RunChainPass(chain, link, list, ticket);
 }
 
 // A movie database in memory: persons and movies with their titles, and the
@@ -102,6 +123,11 @@ protected:
 
     void SetUp() override
     {
+        // The pages look their pictures up in the picture cache: a scratch
+        // folder for the tests that do not make their own.
+        static testsupport::TempDir scratch;
+        if (!ProgramPaths::IsInitialized())
+            ProgramPaths::Init(scratch.path() + "/", scratch.path() + "/");
         MakeSmallDatabase();
         CurrentMovie = 2;
         CurrentPerson = 3;

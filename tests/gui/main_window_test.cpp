@@ -2,6 +2,7 @@
 // slots, painting, activation, resizing and a screenshot.
 #include "tests/gui/gui_fixture.h"
 
+#include "pages/header.h"
 #include "pages/panel_item.h"
 #include "pages/panel_person.h"
 #include "search/panel_item_filtered_search.h"
@@ -309,11 +310,17 @@ TEST_F(MainWindowTest, pages_show_the_title_and_the_keyboard_border)
     EXPECT_TRUE(SameColour(PixelAt(bitmap, 50, ItemPanel->m_Height - 1), wxColour(255, 121, 121)));
     // Inside the frame: the page background, not red.
     EXPECT_FALSE(SameColour(PixelAt(bitmap, 3, 50), wxColour(255, 0, 0)));
-    // The title is drawn in white with its grey shadow somewhere on line 10..30.
+    // The title is drawn in white by the page's header, beside the poster.
+    CHeader* header = ItemPanel->m_Header;
+    wxBitmap headerBitmap(header->m_Width, header->m_Height);
+    {
+        wxMemoryDC dc(headerBitmap);
+        header->Draw(dc);
+    }
     bool white = false;
-    for (int x = 12; x < 200 && !white; ++x)
-        for (int y = 10; y < 32 && !white; ++y)
-            white = SameColour(PixelAt(bitmap, x, y), *wxWHITE);
+    for (int x = 0; x < header->m_Width && !white; ++x)
+        for (int y = 0; y < header->m_Height && !white; ++y)
+            white = SameColour(PixelAt(headerBitmap, x, y), *wxWHITE);
     EXPECT_TRUE(white);
 
     CurrentList = MovieFilterGrid; // a movie list: no frame on the movie page
@@ -364,8 +371,11 @@ TEST_F(MainWindowTest, screenshot_of_the_main_window_is_not_blank)
     };
     EXPECT_TRUE(anyPixel(5, 150, 2, 20, [](const wxColour& c) { return c.Red() > 150 && c.Blue() < 100; }));
     EXPECT_TRUE(anyPixel(161, 270, 2, 20, [](const wxColour& c) { return c.Blue() > 120 && c.Red() < 120; }));
-    int page = ItemPanel->GetPosition().x;
-    EXPECT_TRUE(anyPixel(page + 10, page + 200, 30, 60, [](const wxColour& c) { return SameColour(c, *wxWHITE); }));
+    // The header beside the poster holds the title.
+    const int header = ItemPanel->GetPosition().x + ItemPanel->m_Header->GetPosition().x;
+    const int top = ItemPanel->GetPosition().y + ItemPanel->m_Header->GetPosition().y;
+    EXPECT_TRUE(anyPixel(header, header + ItemPanel->m_Header->m_Width, top, top + ItemPanel->m_Header->m_Height,
+                         [](const wxColour& c) { return SameColour(c, *wxWHITE); }));
 }
 
 } // namespace

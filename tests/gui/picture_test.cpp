@@ -175,6 +175,9 @@ TEST_F(PictureTest, thread_events_reach_the_grids_that_show_the_picture)
         grid->m_RowCount = 3;
     }
     PictureIndexReady = true;
+    // This is about the grids: the pages' pictures, whose files these fake
+    // events never bring, would ask for them again.
+    MoviePagePicture = PersonPagePicture = nullptr;
 
     // A request queued twice goes with one event.
     PictureQueue.Append("bi0000002|");

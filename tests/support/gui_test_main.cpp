@@ -25,6 +25,10 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     // As in the program: no window draws with OpenGL.
     setenv("GDK_GL", "disable", 0);
+    // Settings written outside portable mode go to a folder of this run,
+    // never to the user's own configuration (which other runs share).
+    static testsupport::TempDir config;
+    setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
     // Listing the tests (at discovery time) needs no display.
     if (::testing::GTEST_FLAG(list_tests))
         return RUN_ALL_TESTS();

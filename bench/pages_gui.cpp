@@ -1,0 +1,198 @@
+// The pages' figures on the scale database, with real windows: the person
+// page showing the person with the longest filmography in each order, from
+// the call to the page painted, and a rating click on the movie page with
+// the save of a collection of 10,000 records. Needs a display (Xvfb):
+//   reelkeeper_build_db --scale --out /tmp/reelkeeper-scale
+//   DISPLAY=:99 REELKEEPER_SCALE_DATABASE=/tmp/reelkeeper-scale/english.movies.dat pages_gui
+#include "app/bitmaps.h"
+#include "app/collection.h"
+#include "app/movie_flags.h"
+#include "app/paths.h"
+#include "app/records.h"
+#include "app/save_collection.h"
+#include "app/schema.h"
+#include "app/settings.h"
+#include "app/storage_rules.h"
+#include "pages/icon.h"
+#include "pages/panel_item.h"
+#include "pages/panel_person.h"
+#include "search/grid.h"
+#include "search/grid_controls.h"
+#include "ui/frame.h"
+#include "ui/globals.h"
+#include "ui/scrollbar.h"
+
+#include <benchmark/benchmark.h>
+#include <wx/app.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/image.h>
+#include <wx/init.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+class CBenchApp : public wxApp {
+public:
+    bool OnInit() override { return true; }
+};
+
+std::string ScalePath()
+{
+    const char* path = std::getenv("REELKEEPER_SCALE_DATABASE");
+    return path ? path : "/tmp/reelkeeper-scale/english.movies.dat";
+}
+
+bool Exists(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+// The scale database with a collection of 10,000 rated movies in a scratch
+// folder, and the two pages in a window of the main window's size.
+struct PagesFixture {
+    CFrame* frame = nullptr;
+    CPanelPerson* person = nullptr;
+    CPanelItem* movie = nullptr;
+    int busiest = 0;
+    size_t credits = 0;
+    wxString folder;
+
+    bool Open()
+    {
+        if (!Exists(ScalePath()))
+            return false;
+        MovieDatabase = c4_Storage(ScalePath().c_str(), 0);
+        BindMovieDatabase(MovieDatabase);
+        DatabaseMovieCount = MovieTable.GetSize();
+        DatabasePersonCount = PersonTable.GetSize();
+
+        // The person with the most credits.
+        std::vector<int> counts(PersonTable.GetSize(), 0);
+        for (int r = 1, n = CreditTable.GetSize(); r < n; ++r) {
+            const int p = col::PersonRef(CreditTable[r]);
+            if (p > 0 && p < (int)counts.size() && ++counts[p] > counts[busiest])
+                busiest = p;
+        }
+        credits = counts[busiest];
+
+        folder = wxFileName::CreateTempFileName("reelkeeper-pages-bench");
+        wxRemoveFile(folder);
+        wxFileName::Mkdir(folder, 0700, wxPATH_MKDIR_FULL);
+        const wxString root = folder + "/";
+        ProgramPaths::Init(root, root);
+        CollectionPath = root + "MyReelkeeping.reel";
+        WorkingCopyPath = root + "working.reel";
+        if (OpenCollection() != CollectionOpenResult::Created)
+            return false;
+        for (int i = 0; i < 10000; ++i) {
+            MovieFlagChange c;
+            c.m_RatingValue = i % 7;
+            c.m_MarkValue = i % 3 - 1;
+            StoreMovieFlags(1 + i * 37, c);
+        }
+        if (SaveCollection() != SaveResult::Saved)
+            return false;
+
+        PagePictureWidth = 149;
+        PagePictureHeight = 200;
+        PanelBitmap = wxBitmap(620, 900);
+        frame = new CFrame(nullptr, "pages bench", wxPoint(0, 0), wxSize(1280, 940));
+        person = new CPanelPerson(frame, 10, 26, 620, 900);
+        movie = new CPanelItem(frame, 640, 26, 620, 900);
+        PersonPanel = person;
+        ItemPanel = movie;
+        frame->Show();
+        wxTheApp->Yield(true);
+        return true;
+    }
+
+    ~PagesFixture()
+    {
+        PersonPanel = nullptr;
+        ItemPanel = nullptr;
+        if (frame)
+            frame->Destroy();
+        wxTheApp->Yield(true);
+        wxTheApp->ProcessIdle();
+        WorkingCopy = c4_Storage();
+        if (!folder.empty())
+            wxFileName::Rmdir(folder, wxPATH_RMDIR_RECURSIVE);
+    }
+};
+
+void ShowBusiestPerson(benchmark::State& state, int order)
+{
+    PagesFixture f;
+    if (!f.Open()) {
+        state.SkipWithError(("no scale database at " + ScalePath()).c_str());
+        return;
+    }
+    f.person->m_Controls->m_OrderBox->SetOrder(order);
+    for (auto _ : state) {
+        f.person->ShowPerson(f.busiest);
+        f.person->Update();
+        FilmographyGrid->Update();
+    }
+    state.counters["credits"] = (double)f.credits;
+}
+
+void RatingClickWithSave(benchmark::State& state)
+{
+    PagesFixture f;
+    if (!f.Open()) {
+        state.SkipWithError(("no scale database at " + ScalePath()).c_str());
+        return;
+    }
+    CurrentMovie = 123457;
+    CIcon* rating = FindIcon(f.movie, IconKindMovieRating);
+    if (!rating)
+        rating = new CIcon(f.movie, IconKindMovieRating);
+    int part = 0;
+    for (auto _ : state) {
+        part = (part + 1) % 7;
+        rating->m_Hover = part;
+        rating->Click(part * 21 + 5, 10);
+        rating->Update();
+    }
+    state.counters["records"] = CollectionMovieCount - 1;
+}
+
+BENCHMARK_CAPTURE(ShowBusiestPerson, title, SortTitle)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ShowBusiestPerson, year, SortYear)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ShowBusiestPerson, profession, SortProfession)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ShowBusiestPerson, popularity, SortPopularity)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ShowBusiestPerson, imdb_rating, SortImdbRating)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ShowBusiestPerson, personal_rating, SortPersonalRating)->Unit(benchmark::kMillisecond);
+BENCHMARK(RatingClickWithSave)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+wxIMPLEMENT_APP_NO_MAIN(CBenchApp);
+
+int main(int argc, char** argv)
+{
+    setenv("GDK_GL", "disable", 0);
+    setenv("REELKEEPER_MESSAGES", "stderr", 1);
+    benchmark::Initialize(&argc, argv);
+    if (!wxEntryStart(argc, argv) || !wxTheApp || !wxTheApp->CallOnInit()) {
+        std::fprintf(stderr, "the pages benchmark needs a display (start Xvfb and set DISPLAY)\n");
+        return 1;
+    }
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    LoadBuiltinBitmaps();
+    storage_rules::Install();
+    BuildScrollbarBitmaps();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+    return 0;
+}

@@ -1,0 +1,124 @@
+// CPanelNewLoan: the borrower of a new loan.
+#include "pages/panel_new_loan.h"
+
+#include "app/bitmaps.h"
+#include "app/movie_flags.h"
+#include "app/startup.h"
+#include "pages/icon.h"
+#include "pages/new_loan_logic.h"
+#include "pages/panel_item.h"
+#include "ui/button.h"
+#include "ui/frame.h"
+#include "ui/globals.h"
+
+#include <wx/dcclient.h>
+#include <wx/font.h>
+
+#include <algorithm>
+
+wxBEGIN_EVENT_TABLE(CPanelNewLoan, CPanel)
+    EVT_PAINT(CPanelNewLoan::OnPaint)
+    EVT_BUTTON(10, CPanelNewLoan::OnLoan)
+    EVT_BUTTON(11, CPanelNewLoan::OnCancel)
+wxEND_EVENT_TABLE()
+
+CPanelNewLoan::CPanelNewLoan(CFrame* frame) : CPanel(frame, 0, 0, 0, 0)
+{
+    m_Width = kWidth;
+    m_Height = kHeight;
+    frame->SetClientSize(kWidth, kHeight);
+    SetSize(0, 0, kWidth, kHeight);
+    const wxSize outer = frame->GetSize();
+    frame->m_WindowWidth = outer.GetWidth();
+    frame->m_WindowHeight = outer.GetHeight();
+    frame->Move((WorkAreaWidth - outer.GetWidth()) / 2, (WorkAreaHeight - outer.GetHeight()) / 2);
+
+    m_LoanButton = new CButton(this, 10, "Loan", true);
+    m_CancelButton = new CButton(this, 11, "Cancel", false);
+    m_LoanButton->Move(kWidth / 2 - m_LoanButton->m_Width - 5, kHeight - 30);
+    m_CancelButton->Move(kWidth / 2 + 5, kHeight - 30);
+}
+
+int CPanelNewLoan::HighlightedButton() const { return m_CancelButton->m_Bold ? 11 : 10; }
+
+void CPanelNewLoan::CloseFrame()
+{
+    if (m_Frame)
+        m_Frame->Close(false);
+}
+
+void CPanelNewLoan::OnCancel(wxCommandEvent&) { CloseFrame(); }
+
+void CPanelNewLoan::OnLoan(wxCommandEvent&)
+{
+    const wxString borrower = TrimBorrower(m_Borrower);
+    if (borrower.empty())
+        return;
+    SetLoanStore(borrower, TodayDateValue());
+    if (ItemPanel) {
+        if (CIcon* loan = FindIcon(ItemPanel, IconKindLoan)) {
+            loan->m_Value = IconValueLoaned;
+            loan->UpdateToolTip();
+            loan->Refresh(false);
+        }
+        ItemPanel->UpdateUserFlags(4);
+    }
+    CloseFrame();
+}
+
+void CPanelNewLoan::OnChar(int keyCode)
+{
+    switch (ClassifyLoanKey(keyCode)) {
+    case LoanKey::MoveHighlight: {
+        const bool loanLit = HighlightedButton() == 10;
+        m_LoanButton->m_Bold = !loanLit;
+        m_CancelButton->m_Bold = loanLit;
+        m_LoanButton->Redraw();
+        m_CancelButton->Redraw();
+        break;
+    }
+    case LoanKey::Press:
+        if (HighlightedButton() == 10) {
+            wxCommandEvent event;
+            OnLoan(event);
+        } else {
+            CloseFrame();
+        }
+        break;
+    case LoanKey::Cancel: CloseFrame(); break;
+    case LoanKey::Edit:
+        if (EditBorrower(m_Borrower, keyCode))
+            Refresh(false);
+        break;
+    }
+}
+
+void CPanelNewLoan::Draw(wxDC& dc)
+{
+    if (BackgroundTile.IsOk())
+        TileBackground(dc, BackgroundTile, m_Width, m_Height);
+    dc.SetFont(ProgramFont(8, true));
+    dc.SetTextForeground(wxColour(255, 255, 255));
+    dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+    dc.DrawText("Borrower:", kBoxX, 7);
+    // The borrower box with its caret at the end of the text.
+    const int boxWidth = m_Width - 20;
+    dc.SetPen(wxPen(wxColour(130, 166, 221)));
+    dc.SetBrush(wxBrush(wxColour(255, 255, 255)));
+    dc.DrawRectangle(kBoxX, kBoxY, boxWidth, kBoxHeight);
+    dc.SetFont(ProgramFont(9));
+    dc.SetTextForeground(wxColour(0, 0, 0));
+    dc.SetClippingRegion(kBoxX + 2, kBoxY + 1, boxWidth - 4, kBoxHeight - 2);
+    const wxSize extent = dc.GetTextExtent(m_Borrower);
+    const int textX = std::min(kBoxX + 4, kBoxX + boxWidth - 8 - extent.GetWidth());
+    dc.DrawText(m_Borrower, textX, kBoxY + 4);
+    dc.SetPen(wxPen(wxColour(0, 0, 0)));
+    dc.DrawLine(textX + extent.GetWidth() + 1, kBoxY + 4, textX + extent.GetWidth() + 1, kBoxY + kBoxHeight - 4);
+    dc.DestroyClippingRegion();
+}
+
+void CPanelNewLoan::OnPaint(wxPaintEvent&)
+{
+    wxPaintDC dc(this);
+    Draw(dc);
+}

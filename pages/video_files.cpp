@@ -1,0 +1,71 @@
+// The file dialog of a new video file and the start of its player.
+#include "pages/video_files.h"
+
+#include "app/schema.h"
+#include "app/settings.h"
+#include "app/textkeys.h"
+#include "pages/panel_item.h"
+#include "pages/video_files_logic.h"
+#include "platform/platform.h"
+#include "ui/frame.h"
+#include "ui/frame_main.h"
+#include "ui/globals.h"
+
+#include <wx/dir.h>
+#include <wx/filedlg.h>
+#include <wx/filename.h>
+
+wxString EditLocation;
+wxString EditMediaType;
+
+void AssociateChosenVideoFile(const wxString& path)
+{
+    const ChosenVideoFile chosen = ChooseVideoFile(path);
+    EditLocation = chosen.m_Location;
+    EditMediaType = chosen.m_MediaType;
+    if (chosen.m_Folder != LastScanFolder) {
+        LastScanFolder = chosen.m_Folder;
+        WriteTextSetting("scan", LastScanFolder);
+    }
+    const wxString title = ItemPanel ? ItemPanel->TitleLine() : wxString();
+    OpenMediaFrame(title, 7, 0, CurrentSeriesId != 0 ? -1 : 0);
+}
+
+void AssociateVideoFile()
+{
+    wxFileDialog dialog(MainFrame.load(), "Select the video file you want to associate with this movie",
+                        LastScanFolder, wxString(), "*.*", wxFD_OPEN, wxDefaultPosition, wxDefaultSize, "filedlg");
+    dialog.Centre(wxBOTH);
+    if (dialog.ShowModal() != wxID_OK)
+        return;
+    AssociateChosenVideoFile(dialog.GetPath());
+}
+
+namespace {
+
+// The DVD folder's index file in whatever letter case the disc has it.
+wxString FindDiscIndex(const wxString& folder)
+{
+    if (!wxDir::Exists(folder))
+        return wxString();
+    wxDir dir(folder);
+    wxString name;
+    for (bool more = dir.GetFirst(&name, wxEmptyString, wxDIR_FILES); more; more = dir.GetNext(&name))
+        if (name.CmpNoCase("VIDEO_TS.IFO") == 0)
+            return wxFileName(folder, name).GetFullPath();
+    return wxString();
+}
+
+} // namespace
+
+bool PlayVideo(const wxString& location, int mediaTypeId)
+{
+    wxString mediaType;
+    if (InRange(mediaTypeId + 1, UserMediaTypeTable.GetSize()))
+        mediaType = latin1::ToWx(col::Text(UserMediaTypeTable[mediaTypeId + 1]));
+    const PlayTarget plan = PlanVideoPlay(location, mediaType, FindDiscIndex);
+    const wxString player = plan.m_Extension.empty() ? wxString() : Platform().GetProgramForExtension(plan.m_Extension);
+    if (player.empty())
+        return Platform().OpenPath(plan.m_Target);
+    return Platform().StartProcess(PlayerArguments(player, plan.m_Target));
+}

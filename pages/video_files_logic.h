@@ -1,0 +1,34 @@
+// The plain rules of linking a video file to a movie and of playing it: the
+// media type and location a chosen file gives, which file or folder a linked
+// video plays and with which file type's program, and the player's argument
+// list (never a shell command).
+#pragma once
+
+#include <wx/arrstr.h>
+#include <wx/string.h>
+
+#include <functional>
+
+// What a file chosen in the file dialog gives the new video.
+struct ChosenVideoFile {
+    wxString m_Location;  // the file, or its folder for a DVD's ".vob"
+    wxString m_MediaType; // the extension in lower case; "VIDEO_TS" for ".vob"; "file" without one
+    wxString m_Folder;    // the file's folder, remembered as the last scan folder
+};
+ChosenVideoFile ChooseVideoFile(const wxString& path);
+
+// What a linked video plays.
+struct PlayTarget {
+    wxString m_Target;    // the file or folder handed to the player
+    wxString m_Extension; // ".ext" whose program plays it; empty: open with the default program
+};
+// findDiscIndex(folder) gives the full path of the DVD folder's
+// "VIDEO_TS.IFO" (in any letter case), empty when it has none.
+PlayTarget PlanVideoPlay(const wxString& location, const wxString& mediaType,
+                         const std::function<wxString(const wxString& folder)>& findDiscIndex);
+
+// The arguments that start the player with the target, full screen for the
+// four players known to take an option: bsplayer (target, "-fs"), vlc ("-f"
+// before the target), smplayer ("-fullscreen"), daplayer ("/fullscreen").
+// A target that could pass for an option is given as "./" + target.
+wxArrayString PlayerArguments(const wxString& player, const wxString& target);

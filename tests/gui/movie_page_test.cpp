@@ -1,0 +1,426 @@
+// The movie page on the sample database: a click on a movie shows its
+// title line, attribute line, description and cast; the header paints the
+// title, the cast follows its sort box, a click on a cast cell opens the
+// person page, the boxes list the videos and answer clicks, and the owned
+// box corrects a summary that no longer matches the owned videos.
+#include "gui_fixture.h"
+
+#include "app/collection.h"
+#include "app/format.h"
+#include "app/paths.h"
+#include "app/records.h"
+#include "app/row_list.h"
+#include "app/save_collection.h"
+#include "app/textkeys.h"
+#include "pages/header.h"
+#include "pages/icon.h"
+#include "pages/item_description.h"
+#include "pages/item_medias.h"
+#include "pages/movie_texts_logic.h"
+#include "pages/panel_item.h"
+#include "pages/panel_person.h"
+#include "search/grid.h"
+#include "search/grid_controls.h"
+#include "search/panel_item_filtered_search.h"
+#include "services/list_passes.h"
+#include "tests/support/test_support.h"
+#include "ui/context_menu.h"
+#include "ui/scrollbar.h"
+
+#include <wx/dcmemory.h>
+#include <wx/time.h>
+#include <wx/uiaction.h>
+
+#include <climits>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+using namespace guitest;
+
+
+wxString Str(const c4_StringRef& ref) { return latin1::ToWx(static_cast<const char*>(ref)); }
+
+int CreditCount(int movie)
+{
+    int n = 0;
+    for (int c = col::FirstCredit(MovieTable[movie]); InRange(c, CreditTable.GetSize()) && n < 100000; ++n)
+        c = col::NextCreditOfMovie(CreditChains[c]);
+    return n;
+}
+
+// The first movie row for which the test holds.
+int FindMovie(const std::function<bool(c4_RowRef)>& test)
+{
+    for (int r = 1; r < MovieTable.GetSize(); ++r)
+        if (test(MovieTable[r]))
+            return r;
+    return -1;
+}
+
+class MoviePageTest : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        MovieDatabase = c4_Storage(SampleDatabasePath().c_str(), 0);
+        BindMovieDatabase(MovieDatabase);
+        ASSERT_GT(MovieTable.GetSize(), 100) << "the sample database is missing: " << SampleDatabasePath();
+        FillList(MoviesByTitle, MovieOrderChains, col::Next);
+        FillList(MoviesByRating, MovieOrderChains, col::RatingNext);
+        FillList(MoviesByPopularity, MovieOrderChains, col::PopularityNext);
+        FillList(PersonsByName, PersonOrderChains, col::Next);
+        GridSettings = GridSettingsValues();
+        LastMovieSearch = -1;
+        PopularityScale = ComputePopularityScale(col::InfoValue(DatabaseInfoView[3]));
+        m_Casablanca = FindMovie([](c4_RowRef m) { return Str(col::Title(m)) == "Casablanca" && col::Year(m) == 1942; });
+        ASSERT_GT(m_Casablanca, 0);
+        CurrentMovie = m_Casablanca;
+    }
+
+    void TearDown() override
+    {
+        ShellTest::TearDown();
+        CollectionPath.clear();
+        WorkingCopyPath.clear();
+        CollectionChanged = false;
+        CurrentMovieRecord = 0;
+    }
+
+
+    static bool RunUntil(const std::function<bool()>& condition, double seconds = 10)
+    {
+        const wxLongLong end = wxGetLocalTimeMillis() + static_cast<long>(seconds * 1000);
+        while (wxGetLocalTimeMillis() < end) {
+            if (condition())
+                return true;
+            wxTheApp->Yield(true);
+            wxTheApp->ProcessIdle();
+            wxMilliSleep(1);
+        }
+        return condition();
+    }
+
+    // The main window with the movie filter grid on the left and the page.
+    CFrameMain* ShowMain(int width = 1100, int height = 800)
+    {
+        CFrameMain* main = MakeMain(width, height);
+        main->Raise();
+        ItemFilteredSearchPanel->Search(true);
+        EXPECT_TRUE(RunUntil([] { return MovieFilterGrid->IsShownOnScreen() && MovieFilterGrid->m_PagesDrawn > 0; }));
+        ItemPanel->ShowMovie(m_Casablanca);
+        Pump(10);
+        return main;
+    }
+
+    // A real click at a point of a window.
+    static void ClickAt(wxWindow* window, wxPoint client)
+    {
+        wxUIActionSimulator sim;
+        const wxPoint p = window->ClientToScreen(client);
+        sim.MouseMove(p);
+        Pump(3);
+        sim.MouseClick();
+        Pump(5);
+    }
+
+    static wxPoint CellCentre(CGrid* grid, int pageCell)
+    {
+        grid->CellRect(pageCell);
+        return wxPoint(1 + grid->m_CellX + grid->m_CellWidth / 2, 1 + grid->m_CellY + grid->m_PixelOffset + 12);
+    }
+
+    static wxString Joined(const std::vector<wxString>& lines)
+    {
+        wxString out;
+        for (const wxString& l : lines)
+            out += (out.empty() ? "" : " ") + l;
+        return out;
+    }
+
+    // Pixels of the colour in the window's own drawing.
+    static int CountColour(wxWindow* window, const std::function<void(wxDC&)>& draw, const wxColour& c)
+    {
+        const wxSize size = window->GetClientSize();
+        wxBitmap bitmap(std::max(1, size.x), std::max(1, size.y), 24);
+        {
+            wxMemoryDC dc(bitmap);
+            dc.SetBackground(*wxBLACK_BRUSH);
+            dc.Clear();
+            draw(dc);
+        }
+        const wxImage image = bitmap.ConvertToImage();
+        int n = 0;
+        for (int y = 0; y < image.GetHeight(); ++y)
+            for (int x = 0; x < image.GetWidth(); ++x)
+                if (image.GetRed(x, y) == c.Red() && image.GetGreen(x, y) == c.Green() && image.GetBlue(x, y) == c.Blue())
+                    ++n;
+        return n;
+    }
+
+    int m_Casablanca = -1;
+};
+
+TEST_F(MoviePageTest, a_click_on_a_movie_shows_its_header_attributes_description_and_cast)
+{
+    ShowMain();
+    CGrid* grid = MovieFilterGrid;
+    const int movie = grid->ItemAt(1);
+    ASSERT_GT(movie, 0);
+    ClickAt(grid, CellCentre(grid, 1));
+    ASSERT_TRUE(RunUntil([movie] { return CurrentMovie == movie && CurrentScrollRequest == -1; }));
+    Pump(5);
+
+    c4_RowRef m = MovieTable[movie];
+    const bool series = col::SeriesId(m) != 0;
+    CHeader* header = ItemPanel->m_Header;
+    EXPECT_EQ(header->m_TitleText,
+              MovieTitleLine(Str(col::Title(m)), Str(col::SecondTitle(m)), series, col::Year(m), col::EndYear(m)));
+    EXPECT_EQ(Joined(header->m_Layout.m_TitleLines), header->m_TitleText) << "the wrapped lines hold the whole title";
+    EXPECT_EQ(header->m_AttributeText, MovieAttributeLine(movie));
+    EXPECT_EQ(ItemPanel->m_Description->m_Text, DescriptionWithAwards(Str(col::Description(m)), Str(col::Awards(m))));
+    EXPECT_EQ(ItemPanel->m_CastCount, CreditCount(movie));
+    EXPECT_EQ(CastGrid->m_RowCount, ItemPanel->m_CastCount);
+    EXPECT_EQ(CastGrid->IsShown(), ItemPanel->m_CastCount > 0);
+    EXPECT_EQ(ItemPanel->TitleLine(), header->m_TitleText);
+}
+
+TEST_F(MoviePageTest, casablanca_shows_its_title_genres_country_description_and_cast_in_order)
+{
+    ShowMain();
+    CHeader* header = ItemPanel->m_Header;
+    EXPECT_EQ(header->m_TitleText, "Casablanca (1942)");
+    ASSERT_EQ(header->m_Layout.m_TitleLines.size(), 1u);
+    EXPECT_TRUE(header->m_AttributeText.StartsWith("drama, history, romance | ")) << header->m_AttributeText;
+    EXPECT_FALSE(header->m_Owned) << "no collection record";
+    c4_RowRef m = MovieTable[m_Casablanca];
+    const wxString description = Str(col::Description(m));
+    ASSERT_FALSE(description.empty());
+    CItemDescription* box = ItemPanel->m_Description;
+    EXPECT_TRUE(box->IsShown());
+    ASSERT_FALSE(box->m_Lines.empty());
+    EXPECT_TRUE(box->m_Text.EndsWith(description));
+    EXPECT_EQ(box->GetSize().GetHeight(), box->m_BoxHeight);
+    // The box lies between the video boxes and the cast grid.
+    EXPECT_EQ(box->GetPosition().y, ItemPanel->m_OwnedBox->GetPosition().y + ItemPanel->m_BoxHeight + 10);
+    EXPECT_EQ(CastGrid->GetPosition().y, box->GetPosition().y + box->m_BoxHeight + 10);
+    EXPECT_EQ(ItemPanel->m_CastControls->GetPosition().y, CastGrid->GetPosition().y + CastGrid->m_ClientHeight);
+
+    // The icons stand where the header's layout puts them, under the title.
+    for (const HeaderIconSpot& spot : header->m_Layout.m_Icons) {
+        CIcon* icon = header->Icon(spot.m_Kind);
+        ASSERT_NE(icon, nullptr) << spot.m_Kind;
+        EXPECT_EQ(icon->GetPosition(), wxPoint(spot.m_X, spot.m_Y)) << "icon " << spot.m_Kind;
+        EXPECT_EQ(icon->m_x, spot.m_X + header->GetPosition().x) << "its background lies under it";
+    }
+    EXPECT_FALSE(header->Icon(IconKindEpisodeGuide)->IsShown()) << "a film has no episode guide";
+    EXPECT_EQ(ItemPanel->Icon(IconKindLoan)->m_Value, IconLoanImpossible) << "not owned";
+    EXPECT_EQ(ItemPanel->Icon(IconKindImdb)->GetToolTipText(), MakeImdbTexts(col::Rating(m), col::Votes(m),
+                                                                             PopularityPercent(col::Votes(m)))
+                                                                   .m_ToolTip);
+    // The pointer over the header lights its icons; leaving dims them again,
+    // but for the IMDb icon, which never dims.
+    wxUIActionSimulator sim;
+    sim.MouseMove(ItemPanel->ClientToScreen(wxPoint(ItemPanel->m_Width / 2, ItemPanel->m_Height - 5)));
+    Pump(3);
+    header->PointerLeft();
+    EXPECT_TRUE(header->IconsDimmed());
+    sim.MouseMove(header->ClientToScreen(wxPoint(header->GetSize().x / 2, 3)));
+    ASSERT_TRUE(RunUntil([header] { return !header->IconsDimmed(); }, 3));
+    EXPECT_FALSE(header->Icon(IconKindMark)->m_Dimmed);
+    sim.MouseMove(ItemPanel->ClientToScreen(wxPoint(ItemPanel->m_Width / 2, ItemPanel->m_Height - 5)));
+    ASSERT_TRUE(RunUntil([header] { return header->IconsDimmed(); }, 3));
+    EXPECT_TRUE(header->Icon(IconKindLoan)->m_Dimmed);
+    EXPECT_FALSE(header->Icon(IconKindImdb)->m_Dimmed);
+
+    // The header draws the title in the skin's white with its grey shadow.
+    const int white = CountColour(header, [header](wxDC& dc) { header->Draw(dc); }, wxColour(255, 255, 255));
+    const int shadow = CountColour(header, [header](wxDC& dc) { header->Draw(dc); }, wxColour(60, 60, 60));
+    EXPECT_GT(white, 30);
+    EXPECT_GT(shadow, 30);
+
+    // Profession: the database order, the director first.
+    ASSERT_GE(CastGrid->m_RowCount, 3);
+    EXPECT_EQ(col::Profession(CastGrid->m_Rows[0]), col::Profession(CreditTable[col::FirstCredit(m)]));
+    EXPECT_EQ(CastGrid->ItemAt(0), static_cast<int>(col::PersonRef(CreditTable[col::FirstCredit(m)])));
+    // Name: ascending by the folded name.
+    ItemPanel->m_CastControls->m_OrderBox->m_SortOrder = SortName;
+    ItemPanel->OrderCast();
+    for (int i = 1; i < CastGrid->m_RowCount; ++i) {
+        const wxString before = Str(col::Text(PersonTable[CastGrid->ItemAt(i - 1)]));
+        const wxString after = Str(col::Text(PersonTable[CastGrid->ItemAt(i)]));
+        EXPECT_LE(CompareKeyToTitle(MakeSortKey(before), after), 0) << before << " before " << after;
+    }
+    ItemPanel->m_CastControls->m_OrderBox->m_SortOrder = SortProfession;
+}
+
+TEST_F(MoviePageTest, clicks_on_the_header_and_a_cast_cell_move_the_keyboard_and_open_the_person)
+{
+    ShowMain();
+    // The movie filter grid is the keyboard's list at first.
+    ClickAt(MovieFilterGrid, CellCentre(MovieFilterGrid, 0));
+    ASSERT_TRUE(RunUntil([] { return CurrentScrollRequest == -1; }));
+    ItemPanel->ShowMovie(m_Casablanca);
+    Pump(5);
+    CHeader* header = ItemPanel->m_Header;
+    ClickAt(header, wxPoint(header->GetSize().x / 2, 4));
+    EXPECT_EQ(CurrentList, CastGrid) << "a click on the header makes the cast the keyboard's list";
+
+    const int person = CastGrid->ItemAt(1);
+    ClickAt(CastGrid, CellCentre(CastGrid, 1));
+    ASSERT_TRUE(RunUntil([person] { return CurrentPerson == person && CurrentScrollRequest == -1; }));
+    EXPECT_EQ(PersonPanel->m_TitleLine, Str(col::Text(PersonTable[person])));
+}
+
+TEST_F(MoviePageTest, a_movie_without_credits_gives_the_description_the_whole_room)
+{
+    const int movie = FindMovie([](c4_RowRef m) {
+        return col::FirstCredit(m) == 0 && std::string(static_cast<const char*>(col::Description(m))).size() > 40;
+    });
+    ASSERT_GT(movie, 0);
+    ShowMain(1100, 800);
+    ItemPanel->ShowMovie(movie);
+    Pump(5);
+    EXPECT_FALSE(CastGrid->IsShown());
+    EXPECT_FALSE(ItemPanel->m_CastControls->IsShown());
+    CItemDescription* box = ItemPanel->m_Description;
+    EXPECT_TRUE(box->IsShown());
+    const int y = PagePictureHeight + 20 + ItemPanel->m_BoxHeight + 10;
+    EXPECT_LE(box->m_BoxHeight, ItemPanel->m_Height - y - ItemPanel->m_BoxHeight - 30 + 12);
+    EXPECT_EQ(box->GetPosition().y, y);
+}
+
+TEST_F(MoviePageTest, a_series_shows_its_years_and_the_series_tag)
+{
+    const int series = FindMovie([](c4_RowRef m) { return col::SeriesId(m) != 0 && col::EndYear(m) > 0; });
+    ASSERT_GT(series, 0);
+    ShowMain();
+    ItemPanel->ShowMovie(series);
+    Pump(5);
+    c4_RowRef m = MovieTable[series];
+    CHeader* header = ItemPanel->m_Header;
+    EXPECT_TRUE(header->m_TitleText.EndsWith(" (" + FormatNumberOrUnknown(col::Year(m)) + "-" +
+                                             FormatNumberOrUnknown(col::EndYear(m)) + ")"))
+        << header->m_TitleText << " " << (int)col::Year(m) << " " << (int)col::EndYear(m);
+    EXPECT_EQ(header->m_SeriesTagWidth, 46);
+    EXPECT_EQ(CurrentSeriesId, col::SeriesId(m));
+    EXPECT_TRUE(header->Icon(IconKindEpisodeGuide)->IsShown());
+    EXPECT_EQ(header->Icon(IconKindEpisodeGuide)->GetPosition().x, header->m_Layout.m_CentreX - 143);
+    ASSERT_GE(header->m_Layout.m_AttributeLines.size(), 1u);
+    // The red tag is painted.
+    EXPECT_GT(CountColour(header, [header](wxDC& dc) { header->Draw(dc); }, wxColour(207, 48, 48)), 10);
+}
+
+TEST_F(MoviePageTest, the_existing_box_lists_the_store_videos_and_opens_their_menu)
+{
+    const int movie = FindMovie([](c4_RowRef m) {
+        return std::string(static_cast<const char*>(col::VideoMediaCounts(m))).size() >= 2;
+    });
+    ASSERT_GT(movie, 0);
+    ShowMain();
+    ItemPanel->ShowMovie(movie);
+    Pump(5);
+    CItemMedias* box = ItemPanel->m_ExistingBox;
+    ASSERT_FALSE(box->m_Lines.empty());
+    EXPECT_EQ(box->m_Lines.size(),
+              MakeMediaLines(DecodeCountPairs(static_cast<const char*>(col::VideoMediaCounts(MovieTable[movie]))),
+                             DecodeCountPairs(static_cast<const char*>(col::PackMediaCounts(MovieTable[movie]))),
+                             {[](int key) { return Str(col::Text(MediaTypeTable[key])); }, nullptr})
+                  .size());
+    EXPECT_EQ(box->GetSize().GetHeight(), MediaBoxHeight(0, (int)box->m_Lines.size()));
+    // Hidden media types leave the box.
+    wxString hidden;
+    for (const auto& pair : DecodeCountPairs(static_cast<const char*>(col::VideoMediaCounts(MovieTable[movie]))))
+        hidden += wxUniChar(pair.first);
+    for (const auto& pair : DecodeCountPairs(static_cast<const char*>(col::PackMediaCounts(MovieTable[movie]))))
+        hidden += wxUniChar(pair.first);
+    PriceMediaFilter = hidden;
+    ItemPanel->ShowMovie(movie);
+    EXPECT_TRUE(box->m_Lines.empty()) << "every store type hidden";
+    PriceMediaFilter.clear();
+    ItemPanel->ShowMovie(movie);
+    Pump(5);
+
+    // A real click on the box asks for its menu of videos.
+    ContextMenu->m_Kind = -1;
+    ClickAt(box, wxPoint(box->m_BoxWidth / 2, box->m_BoxHeight / 2));
+    EXPECT_TRUE(box->m_Hovered);
+    EXPECT_EQ(ContextMenu->m_Kind, 12);
+    // The owned box of a movie the user does not own shows its "ADD" and
+    // opens the add menu, since videos exist in stores.
+    CItemMedias* owned = ItemPanel->m_OwnedBox;
+    EXPECT_TRUE(owned->m_Lines.empty());
+    ClickAt(owned, wxPoint(owned->m_BoxWidth - 22, owned->m_BoxHeight / 2));
+    EXPECT_TRUE(owned->m_OverAdd);
+    EXPECT_EQ(ContextMenu->m_Kind, 9);
+}
+
+TEST_F(MoviePageTest, the_owned_box_corrects_a_stale_summary_and_saves_it)
+{
+    testsupport::TempDir dir;
+    const std::string root = dir.path() + "/";
+    ProgramPaths::Init(root, root);
+    CollectionPath = root + "MyReelkeeping.reel";
+    WorkingCopyPath = GetDir(FolderKind::Tmp) / WorkingCopyName(CollectionPath);
+    ASSERT_EQ(OpenCollection(), CollectionOpenResult::Created);
+    const int record = AddCollectionItemRow(m_Casablanca);
+    for (int i = 0; i < 2; ++i) {
+        CVideoRowValues values;
+        values.m_Record = record;
+        values.m_MediaTypeRow = 2;
+        values.m_Location = i == 0 ? "shelf 2" : "/films/casablanca.mkv";
+        SaveMediaRecord(values, 0, true);
+    }
+    // The stored summary says one video of type 2; the chain holds two.
+    std::string stale;
+    IncrementCountPair(stale, 2, UserMediaTypeTable);
+    col::VideoMediaCounts(MovieRecord(record)) = stale.c_str();
+    ASSERT_EQ(SaveCollection(), SaveResult::Saved);
+    CollectionChanged = false;
+
+    ShowMain();
+    EXPECT_EQ(CurrentMovieRecord, record);
+    CItemMedias* owned = ItemPanel->m_OwnedBox;
+    ASSERT_EQ(owned->m_Lines.size(), 1u);
+    EXPECT_EQ(owned->m_Lines[0].m_Count, "x 2");
+    EXPECT_EQ(owned->m_Lines[0].m_Name, Str(col::Text(UserMediaTypeTable[2])));
+    EXPECT_EQ(std::string(static_cast<const char*>(col::VideoMediaCounts(MovieRecord(record)))),
+              OwnedMediaCounts(record, false));
+    EXPECT_TRUE(CollectionChanged) << "the corrected summary is saved";
+    EXPECT_TRUE(ItemPanel->m_Header->m_Owned);
+    EXPECT_EQ(ItemPanel->Icon(IconKindLoan)->m_Value, IconNone) << "owned: may be lent";
+    EXPECT_EQ(ItemPanel->Icon(IconKindVideoFile)->m_Value, IconValueFileLinked) << "one video lies at a full path";
+    EXPECT_EQ(ItemPanel->Icon(IconKindMovieRating)->m_Value, IconNone);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MoviePageTest, a_long_description_scrolls_and_one_line_redraws_one_band)
+{
+    ShowMain(1000, 600);
+    CItemDescription* box = ItemPanel->m_Description;
+    // A long text in a narrow room: the description gets its 60 pixels and
+    // scrolls.
+    for (int i = 0; i < 12; ++i)
+        box->m_Text += wxString::Format("Paragraph %d of a long account of the film, its making and its fame.\n", i);
+    ItemPanel->LayoutMedias();
+    Pump(3);
+    ASSERT_TRUE(box->IsShown());
+    ASSERT_TRUE(box->IsScrollbarShown()) << box->m_Lines.size() << " lines in " << box->m_BoxHeight;
+    EXPECT_EQ((box->m_BoxHeight - 5) % 12, 0) << "whole lines";
+    EXPECT_LT(box->m_BoxHeight, 12 * static_cast<int>(box->m_Lines.size()) + 5);
+    EXPECT_EQ(box->m_TextWidth, box->m_BoxWidth - 20) << "wrapped beside the bar";
+    EXPECT_EQ(box->m_Scrollbar->GetPosition().x, box->m_BoxWidth - 18);
+    const int drawn = box->m_RowsDrawn;
+    box->ScrollToRow(1);
+    Pump(3);
+    EXPECT_EQ(box->m_FirstRow, 1);
+    EXPECT_EQ(box->m_RowsDrawn - drawn, 1) << "only the line that came into view is drawn";
+    box->ScrollToRow(0);
+    EXPECT_EQ(box->m_RowsDrawn - drawn, 2);
+}
+
+} // namespace
