@@ -189,16 +189,6 @@ inline std::string ColourText(const wxColour& c)
     return std::to_string(c.Red()) + "," + std::to_string(c.Green()) + "," + std::to_string(c.Blue());
 }
 
-// The sample movie database that the build puts beside the test programs.
-inline std::string SampleDatabasePath()
-{
-    char exe[PATH_MAX] = {};
-    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    std::string dir = n > 0 ? std::string(exe, static_cast<size_t>(n)) : std::string();
-    dir = dir.substr(0, dir.rfind('/'));
-    return dir + "/../Databases/english.movies.dat";
-}
-
 // The window's pixels as the X server shows them (read with ImageMagick's
 // import, which takes them from the root window as a user would see them).
 inline wxImage ScreenImage(wxWindow* window)

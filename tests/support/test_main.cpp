@@ -4,9 +4,15 @@
 #include <gtest/gtest.h>
 #include <wx/init.h>
 
+#include <cstdlib>
+
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    // Settings written outside portable mode go to a folder of this run,
+    // never to the user's own configuration (which other runs share).
+    static testsupport::TempDir config;
+    setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
     wxInitializer toolkit;
     if (!toolkit.IsOk())
         return 1;
