@@ -25,6 +25,7 @@
 #include "search/panel_person_string_search.h"
 #include "search/nb_results.h"
 #include "services/thread.h"
+#include "ui/combo.h"
 #include "ui/context_menu.h"
 #include "ui/frame.h"
 #include "ui/globals.h"
@@ -48,15 +49,14 @@ namespace {
 // those windows are wired here; the keys then go on as the router says.
 namespace PopupKeys {
 
-// Navigation while the pop-up menu is shown: Down moves its highlight in
-// every menu and Up in the video-file menu (by moving the pointer onto the
-// row); the other keys are ignored while it is shown. True: the menu took
-// the key.
-bool MenuNavigation(int /*scrollCode*/) { return ContextMenu && ContextMenu->IsShown(); }
+// Navigation while the pop-up menu is shown: Up and Down move its highlight
+// (by moving the pointer onto the row); the other keys are ignored while it
+// is shown. True: the menu took the key.
+bool MenuNavigation(int keyCode) { return ContextMenu && ContextMenu->IsShown() && ContextMenu->OnNavigationKey(keyCode); }
 
 // Navigation in the pop-down list of the combo box being edited (a keyboard
 // scroll request for the list). True: a combo box is being edited.
-bool ComboNavigation(int /*scrollCode*/) { return false; }
+bool ComboNavigation(int keyCode) { return ActiveComboKeyDown(keyCode); }
 
 // Tab and the track keys: the filter-box cycle of the shown filter panel.
 void FilterCycle(bool /*backward*/) {}
@@ -64,12 +64,21 @@ void FilterCycle(bool /*backward*/) {}
 // Enter with no search box shown: the highlighted entry of the combo box
 // being edited, else the selected file of the video-file menu (played only
 // when its row holds a linked file). True: taken.
-bool Enter() { return false; }
+bool Enter()
+{
+    if (ActiveComboEnter())
+        return true;
+    return ContextMenu && ContextMenu->IsShown() && ContextMenu->OnEnterKey();
+}
 
 // Stop or play/pause while the video-file menu (MenuKind 10) is shown: the
 // menu closes, and play plays the selected row's file when the row holds a
 // linked file. True: the menu was shown.
-bool VideoFileMenuMediaKey(bool /*play*/) { return false; }
+bool VideoFileMenuMediaKey(bool play)
+{
+    return ContextMenu && ContextMenu->IsShown() &&
+           ContextMenu->OnMediaKey(play ? WXK_MEDIA_PLAY_PAUSE : WXK_MEDIA_STOP);
+}
 
 // Play/pause over the list of playable movies: the shown movie's one linked
 // file is played, or its video-file menu opens at the page's icon.
@@ -185,9 +194,9 @@ void CFrameMain::AddVideoKey(bool control)
 
 void CFrameMain::NavigationKey(int code)
 {
-    if (PopupKeys::MenuNavigation(code))
+    if (PopupKeys::MenuNavigation(m_LastKey))
         return;
-    if (PopupKeys::ComboNavigation(code)) {
+    if (PopupKeys::ComboNavigation(m_LastKey)) {
         HideContextMenu();
         return;
     }
@@ -362,6 +371,7 @@ void CFrameMain::OnKeyUp(wxKeyEvent& event)
     }
     m_HeldKeys.Release(k == WXK_DELETE ? WXK_BACK : k);
     m_KeyRepeat = false;
+    ActiveComboKeyUp(k);
     if (CurrentScrollRequest != -1)
         if (const int code = ScrollCodeForKey(k, true))
             ReleaseKeyScroll(code);

@@ -33,6 +33,7 @@
 #include <wx/uiaction.h>
 
 #include <climits>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -395,6 +396,21 @@ TEST_F(MenuTest, the_tools_tab_opens_its_menu_below_the_tab_and_settings_opens_i
     EXPECT_EQ(m_Main->m_TabButtons[ButtonTabTools]->m_State, ButtonNormal) << "the tab is normal again";
     EXPECT_EQ(FramesTitled("Settings").size(), 1u);
     EXPECT_FALSE(m_Menu->HasCapture());
+}
+
+TEST_F(MenuTest, the_main_windows_arrow_keys_move_the_highlight_of_the_open_menu)
+{
+    PressTab(ButtonTabTools);
+    ASSERT_TRUE(m_Menu->IsShown());
+    EXPECT_EQ(m_Menu->m_Selection, -1);
+    // Real keys, through the main window's key router (the keyboard follows
+    // the pointer, which rests on the tab).
+    ASSERT_EQ(std::system("xdotool key Down"), 0);
+    ASSERT_TRUE(PumpUntil([this] { return m_Menu->m_Selection >= 0; }));
+    const int first = m_Menu->m_Selection;
+    ASSERT_EQ(std::system("xdotool key Down"), 0);
+    ASSERT_TRUE(PumpUntil([this, first] { return m_Menu->m_Selection == first + 1; }));
+    EXPECT_TRUE(m_Menu->IsShown()) << "the keys move the highlight, they choose nothing";
 }
 
 TEST_F(MenuTest, the_help_tab_separates_its_groups_and_opens_pages_and_messages)
