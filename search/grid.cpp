@@ -22,6 +22,9 @@
 #include "ui/globals.h"
 #include "ui/message_panel.h"
 #include "ui/panel.h"
+#include "ui/picture.h"
+#include "ui/picture_queue.h"
+#include "ui/picture_zoom.h"
 #include "ui/scrollbar.h"
 
 #include <wx/dcbuffer.h>
@@ -82,30 +85,6 @@ const wxFont& OwnedFont()
 {
     static const wxFont font = GridFont(true, true);
     return font;
-}
-
-// The no-picture image scaled once to the thumbnail size, so that a page
-// does not scale it again for every cell.
-const wxBitmap& ScaledNoPicture(const wxBitmap& source, int width, int height)
-{
-    struct Cached {
-        const wxBitmap* source = nullptr;
-        int width = 0, height = 0;
-        wxBitmap bitmap;
-    };
-    static Cached cache[3];
-    for (Cached& c : cache)
-        if (c.source == &source && c.width == width && c.height == height)
-            return c.bitmap;
-    Cached& slot = cache[&source == &NoMoviePictureBitmap ? 0 : &source == &NoPersonPictureBitmap ? 1 : 2];
-    slot.source = &source;
-    slot.width = width;
-    slot.height = height;
-    if (source.IsOk() && width > 0 && height > 0)
-        slot.bitmap = wxBitmap(source.ConvertToImage().Scale(width, height, wxIMAGE_QUALITY_BILINEAR));
-    else
-        slot.bitmap = wxBitmap();
-    return slot.bitmap;
 }
 
 // Text drawn over eight outline copies around it.
@@ -238,6 +217,7 @@ CGrid::CGrid(wxWindow* parent, bool listsMovies, bool searchGrid, bool videosMod
     // The frames hand the wheel to the scrolled window under the pointer.
     if (!WheelScrollHook)
         WheelScrollHook = ScrollWheelAt;
+    SetUpPictures();
 }
 
 CGrid::~CGrid()
@@ -512,6 +492,8 @@ void CGrid::OnPaint(wxPaintEvent&)
     dc.DrawLine(w - 1, 0, w - 1, m_ClientHeight);
     if (m_Scrollbar->IsShown())
         dc.DrawLine(m_ContentWidth + 1, 0, m_ContentWidth + 1, m_ClientHeight);
+    if (QueueTimerRunning)
+        DrawDownloadMarks(&dc);
 }
 
 void CGrid::Draw()
@@ -630,6 +612,8 @@ void CGrid::DrawCell(int i, wxDC* given, bool inPage, bool background)
         if (!inPage) {
             wxRegion region(x, y, m_VideosMode ? m_ContentWidth : w, H);
             region.Subtract(wxRect(px, py, W, T));
+            if (m_VideosMode && IsGroupStart(line))
+                region.Subtract(wxRect(PriceColumnX - W - 3, y + 1, W, T));
             dc.SetDeviceClippingRegion(region);
         }
         dc.SetPen(*wxTRANSPARENT_PEN);
@@ -650,21 +634,8 @@ void CGrid::DrawCell(int i, wxDC* given, bool inPage, bool background)
         if (!inPage)
             dc.DestroyClippingRegion();
     }
-    if (inPage && item != -2) {
-        const wxBitmap& none = m_VideosMode || m_ListsMovies ? NoMoviePictureBitmap : NoPersonPictureBitmap;
-        const wxBitmap& scaled = ScaledNoPicture(none, W, T);
-        if (scaled.IsOk())
-            dc.DrawBitmap(scaled, px, py, false);
-        if (i < static_cast<int>(m_PictureState.size()))
-            m_PictureState[i] = 'n';
-        if (m_VideosMode && IsGroupStart(line)) {
-            const wxBitmap& cover = ScaledNoPicture(NoPictureBitmap, W, T);
-            if (cover.IsOk())
-                dc.DrawBitmap(cover, PriceColumnX - W - 3, y + 1, false);
-            if (line < static_cast<int>(m_SecondPictureState.size()))
-                m_SecondPictureState[line] = 'n';
-        }
-    }
+    if (inPage && item != -2)
+        DrawCellPictures(dc, i, px, py, m_VideosMode && IsGroupStart(line));
     if (m_VideosMode) {
         // the video part's frame: one frame around all offers of a group
         const bool start = IsGroupStart(line), end = IsGroupEnd(line);
@@ -1027,12 +998,10 @@ void CGrid::HandleMotion(int x, int y)
     }
     if (candidate != m_HoverRow || overVideo != m_HoverOverVideo)
         SetHover(candidate, overVideo);
-    // The zoom needs a cached picture; until pictures come every cell shows
-    // its no-picture image, so the hover timer only runs over a real one.
-    const bool cached = m_OverPicture && m_HoverRow >= 0 && m_HoverRow < static_cast<int>(m_PictureState.size()) &&
-                        (m_PictureState[m_HoverRow] == 's' || m_PictureState[m_HoverRow] == 'b');
-    if (cached) {
-        if (!m_HoverTimer.IsRunning())
+    // The zoom waits for the pointer to rest 200 ms over a cached picture.
+    const char letter = HoveredPictureLetter();
+    if (m_OverPicture && (letter == 's' || letter == 'b')) {
+        if (!PictureZoom || !PictureZoom->IsShown() || !PictureZoom->Growing())
             m_HoverTimer.Start(200);
     } else {
         HidePictureZoom();
@@ -1063,7 +1032,13 @@ void CGrid::SetHover(int candidate, bool overVideo)
 void CGrid::OnLeave(wxMouseEvent& event)
 {
     // Leaving the grid clears the hover (the pointer is not captured for it:
-    // on GTK a grab would keep the clicks of the windows around).
+    // on GTK a grab would keep the clicks of the windows around). The zoom
+    // pop-up growing under the pointer is no leaving: it hands its pointer
+    // events back to the grid.
+    if (CPictureZoom::ShownAt(wxGetMousePosition())) {
+        event.Skip();
+        return;
+    }
     if (m_HoverRow != -999)
         SetHover(-999, m_HoverOverVideo);
     m_HoverTimer.Stop();
@@ -1077,12 +1052,6 @@ void CGrid::OnMouseCaptureLost(wxMouseCaptureLostEvent&)
         SetHover(-999, m_HoverOverVideo);
 }
 
-void CGrid::OnTimer(wxTimerEvent&)
-{
-    // The zoom pop-up comes with the pictures; the tick only ends.
-    m_HoverTimer.Stop();
-}
-
 void CGrid::OnLeftDown(wxMouseEvent& event)
 {
     if (!m_PictureState.empty())
@@ -1093,7 +1062,7 @@ void CGrid::OnLeftDown(wxMouseEvent& event)
     if (event.ControlDown()) {
         const int g = m_HoverRow + base;
         if (this == CastGrid && !m_BoundList && g < m_Rows.GetSize() && col::Profession(m_Rows[g]) % 10 == 1)
-            ShowMessage("Confirmation Needed", 8);
+            ContributeRolePicture(g);
         else
             wxBell();
         return;
@@ -1239,6 +1208,19 @@ void CGrid::FinishServing()
 {
     m_Phase = Phase::Idle;
     m_PicturesWanted = true;
+    if (m_ServeByPointer)
+        return;
+    // A key or click moved the page: the page it opened shows its picture
+    // when it has none yet, and the list beside it asks for its own, once
+    // the request is over.
+    CallAfter([this] {
+        CPicture* page = m_ListsMovies ? MoviePagePicture : PersonPagePicture;
+        if (page && page->m_State == CPicture::Undecided && CurrentScrollRequest == -1)
+            page->SetPicture(true, false);
+        CGrid* other = m_ListsMovies ? CastGrid : FilmographyGrid;
+        if (other && other != this && other->m_RowCount > 0)
+            other->m_PicturesWanted = true;
+    });
 }
 
 void CGrid::OpenItem(int s)
