@@ -36,6 +36,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <unordered_map>
 
 CGrid* CastGrid = nullptr;
 CGrid* FilmographyGrid = nullptr;
@@ -93,9 +94,9 @@ void DrawOutlined(wxDC& dc, const wxString& text, int x, int y, const GridRgb& o
     dc.SetTextForeground(Colour(outline));
     static const int around[8][2] = {{-1, -1}, {-1, 0}, {-1, 1}, {0, -1}, {0, 1}, {1, -1}, {1, 0}, {1, 1}};
     for (const auto& d : around)
-        dc.DrawText(text, x + d[0], y + d[1]);
+        DrawRowText(dc, text, x + d[0], y + d[1]);
     dc.SetTextForeground(Colour(colour));
-    dc.DrawText(text, x, y);
+    DrawRowText(dc, text, x, y);
 }
 
 // The same in the normal font on a flat background, drawn once into a small
@@ -126,6 +127,80 @@ void DrawOutlinedOn(wxDC& dc, const wxString& text, int x, int y, const Outlined
     }
     dc.DrawBitmap(it->second, x - 1, y - 1, false);
 }
+
+// A line of text of a cell in one of the grid's fonts (0 normal, 1 bold, 2
+// owned) and a colour, with its shadow one pixel down and right when asked,
+// drawn once on a transparent ground and then copied: a DrawText lays the
+// text out and renders its glyphs anew each time, which made up most of a
+// page's time, while a copy costs a microsecond. Titles, names, years and
+// professions come back with every page that shows them again, and with
+// every hover and selection change.
+struct TextStamp {
+    wxBitmap m_Bitmap;
+    int m_Width = 0; // of the text itself
+};
+
+class TextStamps {
+public:
+    // The looks of a stamp: plain, with the title shadow, or with the white
+    // outline of the "series" label (the stamp then starts one pixel up and
+    // left of the text).
+    enum Look { Plain = 0, Shadowed = 1, Outlined = 2 };
+
+    const TextStamp& Get(wxDC& dc, const wxString& text, int font, const GridRgb& colour, int look)
+    {
+        std::string key = text.utf8_string();
+        key += {'|', static_cast<char>('0' + font), static_cast<char>('0' + look),
+                static_cast<char>(colour.r), static_cast<char>(colour.g), static_cast<char>(colour.b)};
+        auto it = m_New.find(key);
+        if (it != m_New.end())
+            return it->second;
+        auto old = m_Old.find(key);
+        if (old != m_Old.end())
+            return Keep(key, std::move(old->second));
+        const wxFont& f = font == 2 ? OwnedFont() : font == 1 ? BoldFont() : NormalFont();
+        dc.SetFont(f);
+        const wxSize extent = dc.GetTextExtent(text);
+        TextStamp stamp;
+        stamp.m_Width = extent.GetWidth();
+        const int margin = look == Shadowed ? 1 : look == Outlined ? 2 : 0;
+        stamp.m_Bitmap = wxBitmap(std::max(1, extent.GetWidth() + margin), std::max(1, extent.GetHeight() + margin), 32);
+        stamp.m_Bitmap.UseAlpha();
+        {
+            wxMemoryDC m(stamp.m_Bitmap);
+            m.SetFont(f);
+            m.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+            if (look == Outlined) {
+                DrawOutlined(m, text, 1, 1, gridcolours::SeriesOutline, colour);
+            } else {
+                if (look == Shadowed) {
+                    m.SetTextForeground(Colour(gridcolours::TitleShadow));
+                    DrawRowText(m, text, 1, 1);
+                }
+                m.SetTextForeground(Colour(colour));
+                DrawRowText(m, text, 0, 0);
+            }
+        }
+        return Keep(key, std::move(stamp));
+    }
+
+private:
+    // Two generations: a stamp not used while the newer one filled up goes.
+    const TextStamp& Keep(const std::string& key, TextStamp stamp)
+    {
+        if (m_New.size() >= Generation) {
+            m_Old.clear();
+            m_Old.swap(m_New);
+        }
+        return m_New[key] = std::move(stamp);
+    }
+    static constexpr size_t Generation = 1200; // a few pages of the largest grid
+    std::unordered_map<std::string, TextStamp> m_New, m_Old;
+};
+
+TextStamps TheStamps;
+
+void DrawStamp(wxDC& dc, const TextStamp& stamp, int x, int y) { dc.DrawBitmap(stamp.m_Bitmap, x, y, true); }
 
 int MovieRecordOf(int movie)
 {
@@ -479,11 +554,22 @@ void CGrid::OnPaint(wxPaintEvent&)
 {
     wxAutoBufferedPaintDC dc(this);
     const int w = m_ClientWidth;
-    dc.SetBackground(wxBrush(Colour(gridcolours::Border)));
-    dc.Clear();
+    const wxSize client = GetClientSize();
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.SetBrush(wxBrush(Colour(gridcolours::Border)));
     if (m_RowsPerPage != 0 && m_BackBuffer.IsOk()) {
         wxMemoryDC buffer(m_BackBuffer);
-        dc.Blit(1, m_PixelOffset + 1, m_BackBuffer.GetWidth(), m_BackBuffer.GetHeight(), &buffer, 0, 0);
+        const int top = m_PixelOffset + 1, bw = m_BackBuffer.GetWidth(), bh = m_BackBuffer.GetHeight();
+        dc.Blit(1, top, bw, bh, &buffer, 0, 0);
+        // Only what the buffer leaves uncovered takes the border colour.
+        dc.DrawRectangle(0, 0, 1, client.GetHeight());
+        dc.DrawRectangle(1 + bw, 0, client.GetWidth() - 1 - bw, client.GetHeight());
+        if (top > 0)
+            dc.DrawRectangle(0, 0, client.GetWidth(), top);
+        if (top + bh < client.GetHeight())
+            dc.DrawRectangle(0, top + bh, client.GetWidth(), client.GetHeight() - top - bh);
+    } else {
+        dc.DrawRectangle(0, 0, client.GetWidth(), client.GetHeight());
     }
     dc.SetPen(wxPen(Colour(gridcolours::Border), 1));
     dc.DrawLine(0, 0, w, 0);
@@ -608,6 +694,10 @@ void CGrid::DrawCell(int i, wxDC* given, bool inPage, bool background)
         py = y + 6;
     }
 
+    const bool selected = item != -2 && item == m_SelectedItem;
+    const bool framedByFill =
+        background && !m_VideosMode && !selected &&
+        (m_Style == 2 || (m_CellPen.IsOk() && m_CellPen.GetWidth() <= 1 && m_CellPen.GetStyle() == wxPENSTYLE_SOLID));
     if (background) {
         if (!inPage) {
             wxRegion region(x, y, m_VideosMode ? m_ContentWidth : w, H);
@@ -617,7 +707,21 @@ void CGrid::DrawCell(int i, wxDC* given, bool inPage, bool background)
             dc.SetDeviceClippingRegion(region);
         }
         dc.SetPen(*wxTRANSPARENT_PEN);
-        if (m_VideosMode) {
+        if (framedByFill) {
+            // The frame comes with the background, as fills: a stroked
+            // rectangle costs several times a filled one.
+            const GridRgb cellBackground = hovered ? gridcolours::Hover : plainOrShade;
+            if (m_Style != 2) {
+                dc.SetBrush(wxBrush(m_CellPen.GetColour()));
+                dc.DrawRectangle(x, y, w, H);
+                dc.SetBrush(wxBrush(Colour(cellBackground)));
+                dc.DrawRectangle(x + 1, y + 1, w - 2, H - 2);
+            } else {
+                // Both frames of style 2 take the background's colour.
+                dc.SetBrush(wxBrush(Colour(cellBackground)));
+                dc.DrawRectangle(x, y, w, H);
+            }
+        } else if (m_VideosMode) {
             dc.SetBrush(wxBrush(Colour(plainOrShade)));
             dc.DrawRectangle(x + 1, y + 1, PriceColumnX - 4, H - 2);
             dc.SetBrush(wxBrush(Colour(hovered && !m_HoverOverVideo ? gridcolours::Hover : plainOrShade)));
@@ -654,7 +758,9 @@ void CGrid::DrawCell(int i, wxDC* given, bool inPage, bool background)
         fw = m_ContentWidth - PriceColumnX + 2;
     }
     dc.SetBrush(*wxTRANSPARENT_BRUSH);
-    if (item != -2 && item == m_SelectedItem) {
+    if (framedByFill) {
+        // drawn with the background
+    } else if (selected) {
         if (m_Selection == -1)
             m_Selection = g;
         dc.SetPen(wxPen(Colour(m_Highlight ? gridcolours::SelectedOuter : gridcolours::SelectedOuterDim), 1));
@@ -690,23 +796,23 @@ void CGrid::DrawOffer(wxDC& dc, int g)
     dc.SetTextForeground(Colour(gridcolours::PriceGreen));
     const int pack = col::PackRef(row);
     if (pack != 0) {
-        dc.DrawText(price, x + 2, y);
+        DrawRowText(dc, price, x + 2, y);
         if (InRange(pack, ExistingPackTable.GetSize())) {
             dc.SetTextForeground(Colour(gridcolours::PackBlue));
-            dc.DrawText(PackSizeText(col::PackSize(ExistingPackTable[pack])), x + 6, y + 12);
+            DrawRowText(dc, PackSizeText(col::PackSize(ExistingPackTable[pack])), x + 6, y + 12);
             wxString first, second;
             SplitPackName(latin1::ToWx(col::Text(ExistingPackTable[pack])), first, second);
-            dc.DrawText(first, x + 6, y + 24);
+            DrawRowText(dc, first, x + 6, y + 24);
             if (!second.empty())
-                dc.DrawText(second, x + 6, y + 36);
+                DrawRowText(dc, second, x + 6, y + 36);
         }
     } else {
-        dc.DrawText(price, x + 2, y + 5);
+        DrawRowText(dc, price, x + 2, y + 5);
     }
     const wxString change = PriceChangeText(col::PriceChange(row), PriceChangeDays);
     if (!change.empty()) {
         dc.SetTextForeground(Colour(gridcolours::ChangeRed));
-        dc.DrawText(change, (PriceColumnX - W - 55) / 2, y + 5);
+        DrawRowText(dc, change, (PriceColumnX - W - 55) / 2, y + 5);
     }
     const int media = col::MediaType(row);
     if (InRange(media, MediaTypeTable.GetSize())) {
@@ -716,7 +822,7 @@ void CGrid::DrawOffer(wxDC& dc, int g)
         auto badgeText = [&](const wxString& text, int bx, int by) {
             dc.SetFont(badgeFont);
             dc.SetTextForeground(Colour(gridcolours::BadgeText));
-            dc.DrawText(text, bx, by);
+            DrawRowText(dc, text, bx, by);
             dc.SetFont(NormalFont());
         };
         switch (badge.m_Badge) {
@@ -736,7 +842,7 @@ void CGrid::DrawOffer(wxDC& dc, int g)
         case MediaBadge::Umd: dc.DrawBitmap(UmdBadgeBitmap, b - 4, y + 6, true); break;
         case MediaBadge::None:
             dc.SetTextForeground(Colour(gridcolours::PackBlue));
-            dc.DrawText(badge.m_First, b - 11, y + 5);
+            DrawRowText(dc, badge.m_First, b - 11, y + 5);
             break;
         }
     }
@@ -784,8 +890,8 @@ void CGrid::DrawTexts(wxDC& dc, int g, int item, bool hovered, const GridRgb& ba
         const wxString text = ProfessionText(profession, col::ProfessionDetail(row));
         if (text.empty())
             return;
-        dc.SetFont(NormalFont());
-        const int tw = dc.GetTextExtent(text).GetWidth();
+        const TextStamp& stamp = TheStamps.Get(dc, text, 0, ProfessionColour(profession), TextStamps::Plain);
+        const int tw = stamp.m_Width;
         int lx, ly;
         if (H == 27) {
             lx = m_Style == 0 ? x + w - 100 : x + 4;
@@ -795,8 +901,7 @@ void CGrid::DrawTexts(wxDC& dc, int g, int item, bool hovered, const GridRgb& ba
                               : m_Style == 1 ? x + w - W - tw - (movies ? 4 : 3) : x + (w - tw) / 2;
             ly = usedAllLines ? ty - 5 : ty;
         }
-        dc.SetTextForeground(Colour(ProfessionColour(profession)));
-        dc.DrawText(text, lx, ly + 12);
+        DrawStamp(dc, stamp, lx, ly + 12);
     };
 
     if (m_ListsMovies) {
@@ -846,12 +951,12 @@ void CGrid::DrawTexts(wxDC& dc, int g, int item, bool hovered, const GridRgb& ba
             if (!price.empty()) {
                 dc.SetTextForeground(Colour(gridcolours::PriceGreen));
                 if (packText.empty()) {
-                    dc.DrawText(price, rx, ty + 6);
+                    DrawRowText(dc, price, rx, ty + 6);
                 } else {
-                    dc.DrawText(price, rx, ty);
+                    DrawRowText(dc, price, rx, ty);
                     dc.SetTextForeground(Colour(gridcolours::PackBlue));
                     const int extra = static_cast<int>(packText.length()) - static_cast<int>(price.length());
-                    dc.DrawText(packText, extra == 0 || extra == 1 ? rx : rx - 6, ty + 12);
+                    DrawRowText(dc, packText, extra == 0 || extra == 1 ? rx : rx - 6, ty + 12);
                 }
             }
         }
@@ -867,14 +972,15 @@ void CGrid::DrawTexts(wxDC& dc, int g, int item, bool hovered, const GridRgb& ba
                                 : x + (w - widest - 19 * nm - 30) / 2;
             ty += 20;
         }
-        dc.SetFont(NormalFont());
-        dc.SetTextForeground(Colour(gridcolours::TitleBlue));
+        auto year = [&](const wxString& text, int yx, int yy) {
+            DrawStamp(dc, TheStamps.Get(dc, text, 0, gridcolours::TitleBlue, TextStamps::Plain), yx, yy);
+        };
         if (series) {
-            dc.DrawText(FormatNumberOrUnknown(col::Year(movie)), tx, ty + 2);
+            year(FormatNumberOrUnknown(col::Year(movie)), tx, ty + 2);
             const wxString end = FormatNumberOrUnknown(col::EndYear(movie));
-            dc.DrawText(end, end.StartsWith("?") ? tx + 2 : tx, ty + 13);
+            year(end, end.StartsWith("?") ? tx + 2 : tx, ty + 13);
         } else {
-            dc.DrawText(FormatNumberOrUnknown(col::Year(movie)), tx, ty + 6);
+            year(FormatNumberOrUnknown(col::Year(movie)), tx, ty + 6);
         }
         tx += 30;
         for (int k = 0; k < nm; ++k) {
@@ -884,24 +990,17 @@ void CGrid::DrawTexts(wxDC& dc, int g, int item, bool hovered, const GridRgb& ba
             const int mx = m_Style == 1 ? tx - 19 * k - 50 : tx + widest + 19 * k + 7;
             dc.DrawBitmap(MarkBitmaps[code], mx, ty + 5, false);
         }
-        dc.SetFont(owned ? OwnedFont() : BoldFont());
         if (H == 27 && lines == 2)
             ty -= 6;
         int lastTy = ty;
         for (const wxString& text : wrapped.m_Lines) {
-            if (!hovered) {
-                dc.SetTextForeground(Colour(gridcolours::TitleShadow));
-                dc.DrawText(text, tx + 1, ty + 7);
-            }
-            dc.SetTextForeground(Colour(gridcolours::TitleBlue));
-            dc.DrawText(text, tx, ty + 6);
+            DrawStamp(dc, TheStamps.Get(dc, text, owned ? 2 : 1, gridcolours::TitleBlue, hovered ? TextStamps::Plain : TextStamps::Shadowed), tx, ty + 6);
             lastTy = ty;
             ty += 12;
         }
         if (series && !wrapped.m_Widths.empty()) {
-            dc.SetFont(BoldFont());
             const int sx = tx + (wrapped.m_Widths.back() - R) + 10;
-            DrawOutlined(dc, "series", sx, lastTy + 6, gridcolours::SeriesOutline, gridcolours::SeriesRed);
+            DrawStamp(dc, TheStamps.Get(dc, "series", 1, gridcolours::SeriesRed, TextStamps::Outlined), sx - 1, lastTy + 5);
         }
         if (filmography)
             professionLine(ty, lines >= L, true, 0);
@@ -931,17 +1030,11 @@ void CGrid::DrawTexts(wxDC& dc, int g, int item, bool hovered, const GridRgb& ba
     }
     if (H == 27 && lines == 2)
         ty -= 6;
-    dc.SetFont(BoldFont());
     for (size_t k = 0; k < wrapped.m_Lines.size(); ++k) {
-        const wxString& text = wrapped.m_Lines[k];
-        const int lw = dc.GetTextExtent(text).GetWidth();
+        const TextStamp& stamp = TheStamps.Get(dc, wrapped.m_Lines[k], 1, gridcolours::TitleBlue, hovered ? TextStamps::Plain : TextStamps::Shadowed);
+        const int lw = stamp.m_Width;
         const int lx = m_Style == 0 ? x + W + 4 : m_Style == 1 ? x + w - W - lw - 3 : x + (w - 19 * nm - lw) / 2;
-        if (!hovered) {
-            dc.SetTextForeground(Colour(gridcolours::TitleShadow));
-            dc.DrawText(text, lx + 1, ty + 7);
-        }
-        dc.SetTextForeground(Colour(gridcolours::TitleBlue));
-        dc.DrawText(text, lx, ty + 6);
+        DrawStamp(dc, stamp, lx, ty + 6);
         ty += 12;
     }
     if (!m_SearchGrid)
