@@ -607,13 +607,21 @@ void CGrid::Draw()
         if (plan.m_Reset && !m_GroupShade.empty())
             m_GroupShade[0] = (wholeList || plan.m_First % 2 == 0) ? 'y' : 'n';
     }
-    wxMemoryDC dc(m_BackBuffer);
     if (!plan.m_Reset && plan.m_Keep > 0) {
-        const wxBitmap kept = m_BackBuffer.GetSubBitmap(
-            wxRect(0, plan.m_CopyFrom * H, m_ContentWidth,
-                   std::min(plan.m_Keep * H, m_BackBuffer.GetHeight() - plan.m_CopyFrom * H)));
-        dc.DrawBitmap(kept, 0, plan.m_CopyTo * H, false);
+        // The kept lines move by one copy into the other buffer of the pair,
+        // which then becomes the back buffer.
+        if (!m_SpareBuffer.IsOk() || m_SpareBuffer.GetSize() != m_BackBuffer.GetSize())
+            m_SpareBuffer = wxBitmap(m_BackBuffer.GetWidth(), m_BackBuffer.GetHeight(), m_BackBuffer.GetDepth());
+        {
+            wxMemoryDC source(m_BackBuffer);
+            wxMemoryDC target(m_SpareBuffer);
+            target.Blit(0, plan.m_CopyTo * H, m_ContentWidth,
+                        std::min(plan.m_Keep * H, m_BackBuffer.GetHeight() - plan.m_CopyFrom * H), &source, 0,
+                        plan.m_CopyFrom * H);
+        }
+        std::swap(m_BackBuffer, m_SpareBuffer);
     }
+    wxMemoryDC dc(m_BackBuffer);
     m_DrawnFirstRow = m_DrawnBase = plan.m_First;
     m_BufferRows = plan.m_BufferRows;
 

@@ -94,6 +94,9 @@ public:
     void ShowHoverZoom();
     // The hit test and hover for a pointer at a client point.
     void HandleMotion(int x, int y);
+    // The state resolution of a page cell's pictures (as its drawing in page
+    // makes it), the cover's into `cover` in videos mode.
+    GridCellPicture ResolvePictures(int pageCell, GridCellPicture* cover = nullptr);
     GridPictureKind PictureKind() const;
     GridPictureCell PictureCellAt(int pageCell) const;
     wxRect DownloadMarkRect(int pageCell, bool cover);

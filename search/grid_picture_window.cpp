@@ -36,21 +36,38 @@ namespace {
 
 wxColour Colour(const GridRgb& c) { return wxColour(c.r, c.g, c.b); }
 
-// The cache root, without making it: only lookups happen here.
-Path CacheRoot()
+// The cache root with its separator, without making it (only lookups
+// happen here), worked out again only when the program's folders change:
+// a page looks up two or three files a cell.
+const wxString& CacheRootText()
 {
-    Path root = GetDirPath(FolderKind::Images);
-    root / "RivuzoDev";
+    static wxString folders, root;
+    const wxString now = ProgramPaths::GetAppData();
+    if (now != folders || root.empty()) {
+        folders = now;
+        Path path = GetDirPath(FolderKind::Images);
+        path / "RivuzoDev";
+        root = wxString(path) + "/";
+    }
     return root;
 }
 
-// Empty before the program's folders are known: nothing is cached then.
+// The cached file of a picture, named as GetPictureFileName names it; empty
+// before the program's folders are known (nothing is cached then).
 wxString CacheFile(char kind, const wxString& id, bool big)
 {
-    if (!ProgramPaths::IsInitialized())
+    if (!ProgramPaths::IsInitialized() || id.length() < 7)
         return wxString();
-    return GetPictureFileNameIn(CacheRoot(), id, PictureTableOfKind(kind), big ? PictureBig : PictureSmall,
-                                id.Mid(5, 2));
+    static const wxString folders[4] = {PictureTableFolder(0) + "/", PictureTableFolder(1) + "/",
+                                        PictureTableFolder(2) + "/", PictureTableFolder(3) + "/"};
+    wxString file = CacheRootText();
+    file.reserve(file.length() + 40);
+    file += folders[std::clamp(PictureTableOfKind(kind), 0, 3)];
+    file += id.Mid(5, 2);
+    file += '/';
+    file += id;
+    file += big ? wxS("_b.jpg") : wxS(".jpg");
+    return file;
 }
 
 // The queue, the missing lists, the cache and the index as the letters see
@@ -236,11 +253,15 @@ GridPictureStates CGrid::PictureStates()
 bool CGrid::PicturesDownloading() const { return m_PictureState.find('d') != std::string::npos; }
 bool CGrid::CoversDownloading() const { return m_SecondPictureState.find('d') != std::string::npos; }
 
+GridCellPicture CGrid::ResolvePictures(int i, GridCellPicture* cover)
+{
+    return PictureStates().Resolve(i, PictureCellAt(i), CurrentMovie, TheSource, cover);
+}
+
 void CGrid::DrawCellPictures(wxDC& dc, int i, int px, int py, bool withCover)
 {
     GridCellPicture cover;
-    const GridCellPicture main = PictureStates().Resolve(i, PictureCellAt(i), CurrentMovie, TheSource,
-                                                         withCover ? &cover : nullptr);
+    const GridCellPicture main = ResolvePictures(i, withCover ? &cover : nullptr);
     if (withCover)
         DrawCellPicture(dc, i, cover, true, PriceColumnX - m_ThumbWidth - 3, m_CellY + 1);
     DrawCellPicture(dc, i, main, false, px, py);

@@ -129,6 +129,15 @@ private:
         int m_MovieRow = 0;
     };
     static bool Parse(const wxString& text, Request& r);
+    // Whether the cell shows the request's picture: its person ('c', the
+    // role picture in the shown movie), its item ('i', 'p'), or the cover
+    // of the group it starts, a pack's for 'k'.
+    static bool Shows(const GridPictureCell& c, const Request& r)
+    {
+        if (r.m_Kind == 'c' || r.m_Kind == 'i' || r.m_Kind == 'p')
+            return c.m_Item == r.m_Row;
+        return c.m_GroupStart && c.m_Cover == r.m_Row && c.m_Pack == (r.m_Kind == 'k');
+    }
     char& LetterOf(char kind, int cell);
     int Cells() const { return static_cast<int>(m_Main.size()); }
 
@@ -165,23 +174,13 @@ std::vector<int> GridPictureStates::Downloaded(const wxString& request, const Ce
         if (letter != (r.m_Big ? 's' : 'd'))
             continue;
         const GridPictureCell c = cellAt(i);
-        if (!c.m_Valid)
+        if (!c.m_Valid || !Shows(c, r))
             continue;
         if (r.m_Kind == 'c') {
-            if (c.m_Item != r.m_Row)
-                continue;
             if (m_Main[i] == 'd')
                 m_Main[i] = '?';
-        } else if (r.m_Kind == 'i' || r.m_Kind == 'p') {
-            if (c.m_Item != r.m_Row)
-                continue;
-            if (r.m_Big)
-                letter = 'b';
-        } else {
-            if (!c.m_GroupStart || c.m_Cover != r.m_Row || c.m_Pack != (r.m_Kind == 'k'))
-                continue;
-            if (r.m_Big)
-                letter = 'b';
+        } else if (r.m_Big) {
+            letter = 'b';
         }
         redraw.push_back(i);
     }
@@ -200,23 +199,15 @@ std::vector<int> GridPictureStates::Failed(const wxString& request, const CellAt
         if (letter != 'd')
             continue;
         const GridPictureCell c = cellAt(i);
-        if (!c.m_Valid)
+        if (!c.m_Valid || !Shows(c, r))
             continue;
         if (r.m_Kind == 'c') {
-            if (c.m_Item != r.m_Row)
-                continue;
             letter = 'n';
             // No role picture: the person's own is asked for.
             const wxString id = Id(c.m_Item);
             if (m_Main[i] == 'd' && !source.Pending('p', id))
                 source.Queue("sp" + id);
             continue; // the cell keeps showing its placeholder
-        }
-        if (r.m_Kind == 'i' || r.m_Kind == 'p') {
-            if (c.m_Item != r.m_Row)
-                continue;
-        } else if (!c.m_GroupStart || c.m_Cover != r.m_Row || c.m_Pack != (r.m_Kind == 'k')) {
-            continue;
         }
         letter = 'n';
         redraw.push_back(i);

@@ -17,6 +17,7 @@
 #include "ui/frame.h"
 #include "ui/picture.h"
 #include "ui/picture_queue.h"
+#include "tests/gui/picture_state.h"
 #include "ui/picture_zoom.h"
 
 #include <wx/toplevel.h>
@@ -48,27 +49,13 @@ protected:
         BuildDownloadMarkFrames();
         ProgramPaths::Init(wxString::FromUTF8(m_Dir.path() + "/shared/"), wxString::FromUTF8(m_Dir.path() + "/user/"));
         MakeDirs(GetPictureFolder());
-        Reset();
+        guitest::ResetPictureState();
     }
     void TearDown() override
     {
         GridTest::TearDown(); // the main window waits for the picture thread
         EXPECT_EQ(PictureThread.load(), nullptr);
-        Reset();
-    }
-    static void Reset()
-    {
-        PictureQueue.Clear();
-        ClearMissingPictures();
-        ClearPictureIndex();
-        PictureIndexReady = false;
-        QueueTimerRunning = false;
-        DownloadMarkPhase = 0;
-        RefreshedMoviePictures.clear();
-        RefreshedPersonPictures.clear();
-        RefreshedRolePictures.clear();
-        ThePictureLinks = PictureLinks();
-        CurrentScrollRequest = -1;
+        guitest::ResetPictureState();
     }
 
     CGrid* Show()

@@ -12,6 +12,7 @@
 #include "tests/support/http_test_server.h"
 #include "ui/picture.h"
 #include "ui/picture_queue.h"
+#include "tests/gui/picture_state.h"
 #include "ui/picture_zoom.h"
 
 #include <wx/dcmemory.h>
@@ -46,7 +47,7 @@ protected:
         ShellTest::SetUp();
         ProgramPaths::Init(wxString::FromUTF8(m_Dir.path() + "/shared/"), wxString::FromUTF8(m_Dir.path() + "/user/"));
         MakeDirs(GetPictureFolder());
-        ResetPictureState();
+        guitest::ResetPictureState();
         m_Main = MakeMain();
         m_Main->m_QueueTimer.SetOwner(&m_Sink);
     }
@@ -54,20 +55,7 @@ protected:
     {
         ShellTest::TearDown(); // the main window waits for the picture thread
         ASSERT_EQ(PictureThread.load(), nullptr);
-        ResetPictureState();
-    }
-    static void ResetPictureState()
-    {
-        PictureQueue.Clear();
-        ClearMissingPictures();
-        ClearPictureIndex();
-        PictureIndexReady = false;
-        QueueTimerRunning = false;
-        DownloadMarkPhase = 0;
-        RefreshedMoviePictures.clear();
-        RefreshedPersonPictures.clear();
-        ThePictureLinks = PictureLinks();
-        CurrentScrollRequest = -1;
+        guitest::ResetPictureState();
     }
 
     // A picture control of the movie page at (300, 60), 150 x 200.
