@@ -138,6 +138,29 @@ void PaintFullPage(benchmark::State& state, bool scale, int style)
     state.counters["movies"] = grid->m_RowCount;
 }
 
+// A full page never drawn before: each turn jumps a page further down the
+// list, so every text of the page is laid out and stamped anew.
+void PaintNewPage(benchmark::State& state, bool scale)
+{
+    GridFixture f;
+    if (!f.Open(scale, 2)) {
+        state.SkipWithError(("no database at " + DatabasePath(scale)).c_str());
+        return;
+    }
+    CGrid* grid = f.grid;
+    CScrollbar* bar = grid->m_Scrollbar;
+    const int page = grid->m_RowsPerPage * grid->m_RowHeight;
+    int position = 0;
+    for (auto _ : state) {
+        position += page;
+        if (position > bar->MaxPosition())
+            position = 0;
+        bar->SetThumbPosition(position);
+        grid->Update();
+    }
+    state.counters["cells"] = grid->m_BufferRows * grid->m_Columns;
+}
+
 void ScrollStep(benchmark::State& state, bool scale)
 {
     GridFixture f;
@@ -216,6 +239,8 @@ BENCHMARK_CAPTURE(PaintFullPage, sample_size25_style2, false, 2)->Unit(benchmark
 BENCHMARK_CAPTURE(PaintFullPage, scale_size25_style2, true, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(PaintFullPage, sample_size25_list, false, 0)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(PaintFullPage, scale_size25_list, true, 0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PaintNewPage, sample_size25_style2, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PaintNewPage, scale_size25_style2, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ScrollStep, sample, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ScrollStep, scale, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ResolvePagePictures, sample, false)->Unit(benchmark::kMillisecond);
