@@ -5,23 +5,29 @@
 //   DISPLAY=:99 REELKEEPER_SCALE_DATABASE=/tmp/reelkeeper-scale/english.movies.dat grid_paint_gui
 // Without a scale database only the sample figures are made.
 #include "app/bitmaps.h"
+#include "app/paths.h"
+#include "app/picture_names.h"
 #include "app/row_list.h"
 #include "app/schema.h"
 #include "app/settings.h"
 #include "app/storage_rules.h"
 #include "search/grid.h"
 #include "services/list_passes.h"
+#include "services/thread.h"
+#include "ui/picture_queue.h"
 #include "ui/scrollbar.h"
 
 #include <benchmark/benchmark.h>
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/image.h>
+#include <wx/filename.h>
 #include <wx/init.h>
 
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
@@ -132,6 +138,29 @@ void PaintFullPage(benchmark::State& state, bool scale, int style)
     state.counters["movies"] = grid->m_RowCount;
 }
 
+// A full page never drawn before: each turn jumps a page further down the
+// list, so every text of the page is laid out and stamped anew.
+void PaintNewPage(benchmark::State& state, bool scale)
+{
+    GridFixture f;
+    if (!f.Open(scale, 2)) {
+        state.SkipWithError(("no database at " + DatabasePath(scale)).c_str());
+        return;
+    }
+    CGrid* grid = f.grid;
+    CScrollbar* bar = grid->m_Scrollbar;
+    const int page = grid->m_RowsPerPage * grid->m_RowHeight;
+    int position = 0;
+    for (auto _ : state) {
+        position += page;
+        if (position > bar->MaxPosition())
+            position = 0;
+        bar->SetThumbPosition(position);
+        grid->Update();
+    }
+    state.counters["cells"] = grid->m_BufferRows * grid->m_Columns;
+}
+
 void ScrollStep(benchmark::State& state, bool scale)
 {
     GridFixture f;
@@ -155,6 +184,44 @@ void ScrollStep(benchmark::State& state, bool scale)
     state.counters["line"] = grid->m_RowHeight;
 }
 
+// The picture state of every cell of a full page, as the page drawing works
+// it out with the picture index loaded: the missing lists, the queue, the
+// cache (half the page cached) and the index's days.
+void ResolvePagePictures(benchmark::State& state, bool scale)
+{
+    GridFixture f;
+    if (!f.Open(scale, 2)) {
+        state.SkipWithError(("no database at " + DatabasePath(scale)).c_str());
+        return;
+    }
+    CGrid* grid = f.grid;
+    char folder[] = "/tmp/reelkeeper-grid-bench-XXXXXX";
+    if (!mkdtemp(folder)) {
+        state.SkipWithError("no scratch folder");
+        return;
+    }
+    ProgramPaths::Init(wxString(folder) + "/", wxString(folder) + "/");
+    const int cells = grid->m_BufferRows * grid->m_Columns;
+    for (int i = 0; i < cells; i += 2) {
+        const wxString file = GetPictureFileName(wxString::Format("%07d", grid->ItemAt(i)), PictureTableMovies,
+                                                 PictureSmall, wxString());
+        MakeDirs(wxFileName(file).GetPath());
+        std::ofstream(file.utf8_string()) << "x";
+        AddMissingPicture('i', grid->ItemAt(i + 1) + 1); // the lists hold other ids too
+    }
+    PictureIndexReady = true;
+    for (auto _ : state) {
+        grid->m_PictureState.assign(static_cast<size_t>(cells), '?');
+        for (int i = 0; i < cells; ++i)
+            benchmark::DoNotOptimize(grid->ResolvePictures(i));
+    }
+    PictureIndexReady = false;
+    ClearMissingPictures();
+    std::filesystem::remove_all(folder);
+    state.counters["cells"] = cells;
+    state.counters["movies"] = grid->m_RowCount;
+}
+
 void GridMemory(benchmark::State& state, bool scale)
 {
     GridFixture f;
@@ -172,8 +239,12 @@ BENCHMARK_CAPTURE(PaintFullPage, sample_size25_style2, false, 2)->Unit(benchmark
 BENCHMARK_CAPTURE(PaintFullPage, scale_size25_style2, true, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(PaintFullPage, sample_size25_list, false, 0)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(PaintFullPage, scale_size25_list, true, 0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PaintNewPage, sample_size25_style2, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PaintNewPage, scale_size25_style2, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ScrollStep, sample, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ScrollStep, scale, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ResolvePagePictures, sample, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ResolvePagePictures, scale, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(GridMemory, sample, false)->Iterations(1);
 BENCHMARK_CAPTURE(GridMemory, scale, true)->Iterations(1);
 

@@ -45,7 +45,7 @@ public:
             dc.SetBrush(row % 2 ? wxBrush(wxColour(240, 244, 252)) : *wxWHITE_BRUSH);
             dc.DrawRectangle(0, y, m_ContentWidth, m_RowHeight);
             dc.SetTextForeground(*wxBLACK);
-            dc.DrawText(wxString::Format("Movie number %d, (The) [%d]", row, 1900 + row % 120), 4, y + 2);
+            DrawRowText(dc, wxString::Format("Movie number %d, (The) [%d]", row, 1900 + row % 120), 4, y + 2);
             ++m_RowsDrawn;
         });
     }

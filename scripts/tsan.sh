@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the worker tests (row lists, list and suggestion passes, the worker
-# class, the update download against the loopback server) with
+# class, the update download against the loopback server) and the picture
+# service tests (the probe, the picture index, ten transfers at a time) with
 # ThreadSanitizer in build/tsan and runs them. Only the headless libraries
 # they need are built, without the windows. Fails on any test failure and on
 # any report of the sanitizer.
@@ -16,13 +17,14 @@ cmake -S "$ROOT" -B "$OUT" -G Ninja -DCMAKE_BUILD_TYPE=Tsan \
   -DREELKEEPER_GUI=OFF -DREELKEEPER_BENCH=OFF -DREELKEEPER_TESTS=ON \
   -DCMAKE_CXX_FLAGS_TSAN="-fsanitize=thread -O1 -g1" \
   -DCMAKE_EXE_LINKER_FLAGS_TSAN="-fsanitize=thread" >/dev/null
-cmake --build "$OUT" -j "$JOBS" --target tests_workers tests_net
+cmake --build "$OUT" -j "$JOBS" --target tests_workers tests_net tests_services
 
 export TSAN_OPTIONS="halt_on_error=1 exitcode=66 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
 echo "== worker tests under ThreadSanitizer"
 rc=0
 "$OUT/tests/tests_workers" --gtest_brief=1 || rc=1
 "$OUT/tests/tests_net" --gtest_brief=1 || rc=1
+"$OUT/tests/tests_services" --gtest_brief=1 || rc=1
 if [ "$rc" -ne 0 ]; then
   echo "error: the worker tests failed under ThreadSanitizer" >&2
 fi

@@ -22,6 +22,9 @@
 #include "ui/globals.h"
 #include "ui/message_panel.h"
 #include "ui/panel.h"
+#include "ui/picture.h"
+#include "ui/picture_queue.h"
+#include "ui/picture_zoom.h"
 #include "ui/scrollbar.h"
 
 #include <wx/dcbuffer.h>
@@ -33,6 +36,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <unordered_map>
 
 CGrid* CastGrid = nullptr;
 CGrid* FilmographyGrid = nullptr;
@@ -84,39 +88,15 @@ const wxFont& OwnedFont()
     return font;
 }
 
-// The no-picture image scaled once to the thumbnail size, so that a page
-// does not scale it again for every cell.
-const wxBitmap& ScaledNoPicture(const wxBitmap& source, int width, int height)
-{
-    struct Cached {
-        const wxBitmap* source = nullptr;
-        int width = 0, height = 0;
-        wxBitmap bitmap;
-    };
-    static Cached cache[3];
-    for (Cached& c : cache)
-        if (c.source == &source && c.width == width && c.height == height)
-            return c.bitmap;
-    Cached& slot = cache[&source == &NoMoviePictureBitmap ? 0 : &source == &NoPersonPictureBitmap ? 1 : 2];
-    slot.source = &source;
-    slot.width = width;
-    slot.height = height;
-    if (source.IsOk() && width > 0 && height > 0)
-        slot.bitmap = wxBitmap(source.ConvertToImage().Scale(width, height, wxIMAGE_QUALITY_BILINEAR));
-    else
-        slot.bitmap = wxBitmap();
-    return slot.bitmap;
-}
-
 // Text drawn over eight outline copies around it.
 void DrawOutlined(wxDC& dc, const wxString& text, int x, int y, const GridRgb& outline, const GridRgb& colour)
 {
     dc.SetTextForeground(Colour(outline));
     static const int around[8][2] = {{-1, -1}, {-1, 0}, {-1, 1}, {0, -1}, {0, 1}, {1, -1}, {1, 0}, {1, 1}};
     for (const auto& d : around)
-        dc.DrawText(text, x + d[0], y + d[1]);
+        DrawRowText(dc, text, x + d[0], y + d[1]);
     dc.SetTextForeground(Colour(colour));
-    dc.DrawText(text, x, y);
+    DrawRowText(dc, text, x, y);
 }
 
 // The same in the normal font on a flat background, drawn once into a small
@@ -147,6 +127,80 @@ void DrawOutlinedOn(wxDC& dc, const wxString& text, int x, int y, const Outlined
     }
     dc.DrawBitmap(it->second, x - 1, y - 1, false);
 }
+
+// A line of text of a cell in one of the grid's fonts (0 normal, 1 bold, 2
+// owned) and a colour, with its shadow one pixel down and right when asked,
+// drawn once on a transparent ground and then copied: a DrawText lays the
+// text out and renders its glyphs anew each time, which made up most of a
+// page's time, while a copy costs a microsecond. Titles, names, years and
+// professions come back with every page that shows them again, and with
+// every hover and selection change.
+struct TextStamp {
+    wxBitmap m_Bitmap;
+    int m_Width = 0; // of the text itself
+};
+
+class TextStamps {
+public:
+    // The looks of a stamp: plain, with the title shadow, or with the white
+    // outline of the "series" label (the stamp then starts one pixel up and
+    // left of the text).
+    enum Look { Plain = 0, Shadowed = 1, Outlined = 2 };
+
+    const TextStamp& Get(wxDC& dc, const wxString& text, int font, const GridRgb& colour, int look)
+    {
+        std::string key = text.utf8_string();
+        key += {'|', static_cast<char>('0' + font), static_cast<char>('0' + look),
+                static_cast<char>(colour.r), static_cast<char>(colour.g), static_cast<char>(colour.b)};
+        auto it = m_New.find(key);
+        if (it != m_New.end())
+            return it->second;
+        auto old = m_Old.find(key);
+        if (old != m_Old.end())
+            return Keep(key, std::move(old->second));
+        const wxFont& f = font == 2 ? OwnedFont() : font == 1 ? BoldFont() : NormalFont();
+        dc.SetFont(f);
+        const wxSize extent = dc.GetTextExtent(text);
+        TextStamp stamp;
+        stamp.m_Width = extent.GetWidth();
+        const int margin = look == Shadowed ? 1 : look == Outlined ? 2 : 0;
+        stamp.m_Bitmap = wxBitmap(std::max(1, extent.GetWidth() + margin), std::max(1, extent.GetHeight() + margin), 32);
+        stamp.m_Bitmap.UseAlpha();
+        {
+            wxMemoryDC m(stamp.m_Bitmap);
+            m.SetFont(f);
+            m.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+            if (look == Outlined) {
+                DrawOutlined(m, text, 1, 1, gridcolours::SeriesOutline, colour);
+            } else {
+                if (look == Shadowed) {
+                    m.SetTextForeground(Colour(gridcolours::TitleShadow));
+                    DrawRowText(m, text, 1, 1);
+                }
+                m.SetTextForeground(Colour(colour));
+                DrawRowText(m, text, 0, 0);
+            }
+        }
+        return Keep(key, std::move(stamp));
+    }
+
+private:
+    // Two generations: a stamp not used while the newer one filled up goes.
+    const TextStamp& Keep(const std::string& key, TextStamp stamp)
+    {
+        if (m_New.size() >= Generation) {
+            m_Old.clear();
+            m_Old.swap(m_New);
+        }
+        return m_New[key] = std::move(stamp);
+    }
+    static constexpr size_t Generation = 1200; // a few pages of the largest grid
+    std::unordered_map<std::string, TextStamp> m_New, m_Old;
+};
+
+TextStamps TheStamps;
+
+void DrawStamp(wxDC& dc, const TextStamp& stamp, int x, int y) { dc.DrawBitmap(stamp.m_Bitmap, x, y, true); }
 
 int MovieRecordOf(int movie)
 {
@@ -238,6 +292,7 @@ CGrid::CGrid(wxWindow* parent, bool listsMovies, bool searchGrid, bool videosMod
     // The frames hand the wheel to the scrolled window under the pointer.
     if (!WheelScrollHook)
         WheelScrollHook = ScrollWheelAt;
+    SetUpPictures();
 }
 
 CGrid::~CGrid()
@@ -499,11 +554,22 @@ void CGrid::OnPaint(wxPaintEvent&)
 {
     wxAutoBufferedPaintDC dc(this);
     const int w = m_ClientWidth;
-    dc.SetBackground(wxBrush(Colour(gridcolours::Border)));
-    dc.Clear();
+    const wxSize client = GetClientSize();
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.SetBrush(wxBrush(Colour(gridcolours::Border)));
     if (m_RowsPerPage != 0 && m_BackBuffer.IsOk()) {
         wxMemoryDC buffer(m_BackBuffer);
-        dc.Blit(1, m_PixelOffset + 1, m_BackBuffer.GetWidth(), m_BackBuffer.GetHeight(), &buffer, 0, 0);
+        const int top = m_PixelOffset + 1, bw = m_BackBuffer.GetWidth(), bh = m_BackBuffer.GetHeight();
+        dc.Blit(1, top, bw, bh, &buffer, 0, 0);
+        // Only what the buffer leaves uncovered takes the border colour.
+        dc.DrawRectangle(0, 0, 1, client.GetHeight());
+        dc.DrawRectangle(1 + bw, 0, client.GetWidth() - 1 - bw, client.GetHeight());
+        if (top > 0)
+            dc.DrawRectangle(0, 0, client.GetWidth(), top);
+        if (top + bh < client.GetHeight())
+            dc.DrawRectangle(0, top + bh, client.GetWidth(), client.GetHeight() - top - bh);
+    } else {
+        dc.DrawRectangle(0, 0, client.GetWidth(), client.GetHeight());
     }
     dc.SetPen(wxPen(Colour(gridcolours::Border), 1));
     dc.DrawLine(0, 0, w, 0);
@@ -512,6 +578,8 @@ void CGrid::OnPaint(wxPaintEvent&)
     dc.DrawLine(w - 1, 0, w - 1, m_ClientHeight);
     if (m_Scrollbar->IsShown())
         dc.DrawLine(m_ContentWidth + 1, 0, m_ContentWidth + 1, m_ClientHeight);
+    if (QueueTimerRunning)
+        DrawDownloadMarks(&dc);
 }
 
 void CGrid::Draw()
@@ -539,13 +607,21 @@ void CGrid::Draw()
         if (plan.m_Reset && !m_GroupShade.empty())
             m_GroupShade[0] = (wholeList || plan.m_First % 2 == 0) ? 'y' : 'n';
     }
-    wxMemoryDC dc(m_BackBuffer);
     if (!plan.m_Reset && plan.m_Keep > 0) {
-        const wxBitmap kept = m_BackBuffer.GetSubBitmap(
-            wxRect(0, plan.m_CopyFrom * H, m_ContentWidth,
-                   std::min(plan.m_Keep * H, m_BackBuffer.GetHeight() - plan.m_CopyFrom * H)));
-        dc.DrawBitmap(kept, 0, plan.m_CopyTo * H, false);
+        // The kept lines move by one copy into the other buffer of the pair,
+        // which then becomes the back buffer.
+        if (!m_SpareBuffer.IsOk() || m_SpareBuffer.GetSize() != m_BackBuffer.GetSize())
+            m_SpareBuffer = wxBitmap(m_BackBuffer.GetWidth(), m_BackBuffer.GetHeight(), m_BackBuffer.GetDepth());
+        {
+            wxMemoryDC source(m_BackBuffer);
+            wxMemoryDC target(m_SpareBuffer);
+            target.Blit(0, plan.m_CopyTo * H, m_ContentWidth,
+                        std::min(plan.m_Keep * H, m_BackBuffer.GetHeight() - plan.m_CopyFrom * H), &source, 0,
+                        plan.m_CopyFrom * H);
+        }
+        std::swap(m_BackBuffer, m_SpareBuffer);
     }
+    wxMemoryDC dc(m_BackBuffer);
     m_DrawnFirstRow = m_DrawnBase = plan.m_First;
     m_BufferRows = plan.m_BufferRows;
 
@@ -626,14 +702,34 @@ void CGrid::DrawCell(int i, wxDC* given, bool inPage, bool background)
         py = y + 6;
     }
 
+    const bool selected = item != -2 && item == m_SelectedItem;
+    const bool framedByFill =
+        background && !m_VideosMode && !selected &&
+        (m_Style == 2 || (m_CellPen.IsOk() && m_CellPen.GetWidth() <= 1 && m_CellPen.GetStyle() == wxPENSTYLE_SOLID));
     if (background) {
         if (!inPage) {
             wxRegion region(x, y, m_VideosMode ? m_ContentWidth : w, H);
             region.Subtract(wxRect(px, py, W, T));
+            if (m_VideosMode && IsGroupStart(line))
+                region.Subtract(wxRect(PriceColumnX - W - 3, y + 1, W, T));
             dc.SetDeviceClippingRegion(region);
         }
         dc.SetPen(*wxTRANSPARENT_PEN);
-        if (m_VideosMode) {
+        if (framedByFill) {
+            // The frame comes with the background, as fills: a stroked
+            // rectangle costs several times a filled one.
+            const GridRgb cellBackground = hovered ? gridcolours::Hover : plainOrShade;
+            if (m_Style != 2) {
+                dc.SetBrush(wxBrush(m_CellPen.GetColour()));
+                dc.DrawRectangle(x, y, w, H);
+                dc.SetBrush(wxBrush(Colour(cellBackground)));
+                dc.DrawRectangle(x + 1, y + 1, w - 2, H - 2);
+            } else {
+                // Both frames of style 2 take the background's colour.
+                dc.SetBrush(wxBrush(Colour(cellBackground)));
+                dc.DrawRectangle(x, y, w, H);
+            }
+        } else if (m_VideosMode) {
             dc.SetBrush(wxBrush(Colour(plainOrShade)));
             dc.DrawRectangle(x + 1, y + 1, PriceColumnX - 4, H - 2);
             dc.SetBrush(wxBrush(Colour(hovered && !m_HoverOverVideo ? gridcolours::Hover : plainOrShade)));
@@ -650,21 +746,8 @@ void CGrid::DrawCell(int i, wxDC* given, bool inPage, bool background)
         if (!inPage)
             dc.DestroyClippingRegion();
     }
-    if (inPage && item != -2) {
-        const wxBitmap& none = m_VideosMode || m_ListsMovies ? NoMoviePictureBitmap : NoPersonPictureBitmap;
-        const wxBitmap& scaled = ScaledNoPicture(none, W, T);
-        if (scaled.IsOk())
-            dc.DrawBitmap(scaled, px, py, false);
-        if (i < static_cast<int>(m_PictureState.size()))
-            m_PictureState[i] = 'n';
-        if (m_VideosMode && IsGroupStart(line)) {
-            const wxBitmap& cover = ScaledNoPicture(NoPictureBitmap, W, T);
-            if (cover.IsOk())
-                dc.DrawBitmap(cover, PriceColumnX - W - 3, y + 1, false);
-            if (line < static_cast<int>(m_SecondPictureState.size()))
-                m_SecondPictureState[line] = 'n';
-        }
-    }
+    if (inPage && item != -2)
+        DrawCellPictures(dc, i, px, py, m_VideosMode && IsGroupStart(line));
     if (m_VideosMode) {
         // the video part's frame: one frame around all offers of a group
         const bool start = IsGroupStart(line), end = IsGroupEnd(line);
@@ -683,7 +766,9 @@ void CGrid::DrawCell(int i, wxDC* given, bool inPage, bool background)
         fw = m_ContentWidth - PriceColumnX + 2;
     }
     dc.SetBrush(*wxTRANSPARENT_BRUSH);
-    if (item != -2 && item == m_SelectedItem) {
+    if (framedByFill) {
+        // drawn with the background
+    } else if (selected) {
         if (m_Selection == -1)
             m_Selection = g;
         dc.SetPen(wxPen(Colour(m_Highlight ? gridcolours::SelectedOuter : gridcolours::SelectedOuterDim), 1));
@@ -719,23 +804,23 @@ void CGrid::DrawOffer(wxDC& dc, int g)
     dc.SetTextForeground(Colour(gridcolours::PriceGreen));
     const int pack = col::PackRef(row);
     if (pack != 0) {
-        dc.DrawText(price, x + 2, y);
+        DrawRowText(dc, price, x + 2, y);
         if (InRange(pack, ExistingPackTable.GetSize())) {
             dc.SetTextForeground(Colour(gridcolours::PackBlue));
-            dc.DrawText(PackSizeText(col::PackSize(ExistingPackTable[pack])), x + 6, y + 12);
+            DrawRowText(dc, PackSizeText(col::PackSize(ExistingPackTable[pack])), x + 6, y + 12);
             wxString first, second;
             SplitPackName(latin1::ToWx(col::Text(ExistingPackTable[pack])), first, second);
-            dc.DrawText(first, x + 6, y + 24);
+            DrawRowText(dc, first, x + 6, y + 24);
             if (!second.empty())
-                dc.DrawText(second, x + 6, y + 36);
+                DrawRowText(dc, second, x + 6, y + 36);
         }
     } else {
-        dc.DrawText(price, x + 2, y + 5);
+        DrawRowText(dc, price, x + 2, y + 5);
     }
     const wxString change = PriceChangeText(col::PriceChange(row), PriceChangeDays);
     if (!change.empty()) {
         dc.SetTextForeground(Colour(gridcolours::ChangeRed));
-        dc.DrawText(change, (PriceColumnX - W - 55) / 2, y + 5);
+        DrawRowText(dc, change, (PriceColumnX - W - 55) / 2, y + 5);
     }
     const int media = col::MediaType(row);
     if (InRange(media, MediaTypeTable.GetSize())) {
@@ -745,7 +830,7 @@ void CGrid::DrawOffer(wxDC& dc, int g)
         auto badgeText = [&](const wxString& text, int bx, int by) {
             dc.SetFont(badgeFont);
             dc.SetTextForeground(Colour(gridcolours::BadgeText));
-            dc.DrawText(text, bx, by);
+            DrawRowText(dc, text, bx, by);
             dc.SetFont(NormalFont());
         };
         switch (badge.m_Badge) {
@@ -765,7 +850,7 @@ void CGrid::DrawOffer(wxDC& dc, int g)
         case MediaBadge::Umd: dc.DrawBitmap(UmdBadgeBitmap, b - 4, y + 6, true); break;
         case MediaBadge::None:
             dc.SetTextForeground(Colour(gridcolours::PackBlue));
-            dc.DrawText(badge.m_First, b - 11, y + 5);
+            DrawRowText(dc, badge.m_First, b - 11, y + 5);
             break;
         }
     }
@@ -813,8 +898,8 @@ void CGrid::DrawTexts(wxDC& dc, int g, int item, bool hovered, const GridRgb& ba
         const wxString text = ProfessionText(profession, col::ProfessionDetail(row));
         if (text.empty())
             return;
-        dc.SetFont(NormalFont());
-        const int tw = dc.GetTextExtent(text).GetWidth();
+        const TextStamp& stamp = TheStamps.Get(dc, text, 0, ProfessionColour(profession), TextStamps::Plain);
+        const int tw = stamp.m_Width;
         int lx, ly;
         if (H == 27) {
             lx = m_Style == 0 ? x + w - 100 : x + 4;
@@ -824,8 +909,7 @@ void CGrid::DrawTexts(wxDC& dc, int g, int item, bool hovered, const GridRgb& ba
                               : m_Style == 1 ? x + w - W - tw - (movies ? 4 : 3) : x + (w - tw) / 2;
             ly = usedAllLines ? ty - 5 : ty;
         }
-        dc.SetTextForeground(Colour(ProfessionColour(profession)));
-        dc.DrawText(text, lx, ly + 12);
+        DrawStamp(dc, stamp, lx, ly + 12);
     };
 
     if (m_ListsMovies) {
@@ -875,12 +959,12 @@ void CGrid::DrawTexts(wxDC& dc, int g, int item, bool hovered, const GridRgb& ba
             if (!price.empty()) {
                 dc.SetTextForeground(Colour(gridcolours::PriceGreen));
                 if (packText.empty()) {
-                    dc.DrawText(price, rx, ty + 6);
+                    DrawRowText(dc, price, rx, ty + 6);
                 } else {
-                    dc.DrawText(price, rx, ty);
+                    DrawRowText(dc, price, rx, ty);
                     dc.SetTextForeground(Colour(gridcolours::PackBlue));
                     const int extra = static_cast<int>(packText.length()) - static_cast<int>(price.length());
-                    dc.DrawText(packText, extra == 0 || extra == 1 ? rx : rx - 6, ty + 12);
+                    DrawRowText(dc, packText, extra == 0 || extra == 1 ? rx : rx - 6, ty + 12);
                 }
             }
         }
@@ -896,14 +980,15 @@ void CGrid::DrawTexts(wxDC& dc, int g, int item, bool hovered, const GridRgb& ba
                                 : x + (w - widest - 19 * nm - 30) / 2;
             ty += 20;
         }
-        dc.SetFont(NormalFont());
-        dc.SetTextForeground(Colour(gridcolours::TitleBlue));
+        auto year = [&](const wxString& text, int yx, int yy) {
+            DrawStamp(dc, TheStamps.Get(dc, text, 0, gridcolours::TitleBlue, TextStamps::Plain), yx, yy);
+        };
         if (series) {
-            dc.DrawText(FormatNumberOrUnknown(col::Year(movie)), tx, ty + 2);
+            year(FormatNumberOrUnknown(col::Year(movie)), tx, ty + 2);
             const wxString end = FormatNumberOrUnknown(col::EndYear(movie));
-            dc.DrawText(end, end.StartsWith("?") ? tx + 2 : tx, ty + 13);
+            year(end, end.StartsWith("?") ? tx + 2 : tx, ty + 13);
         } else {
-            dc.DrawText(FormatNumberOrUnknown(col::Year(movie)), tx, ty + 6);
+            year(FormatNumberOrUnknown(col::Year(movie)), tx, ty + 6);
         }
         tx += 30;
         for (int k = 0; k < nm; ++k) {
@@ -913,24 +998,17 @@ void CGrid::DrawTexts(wxDC& dc, int g, int item, bool hovered, const GridRgb& ba
             const int mx = m_Style == 1 ? tx - 19 * k - 50 : tx + widest + 19 * k + 7;
             dc.DrawBitmap(MarkBitmaps[code], mx, ty + 5, false);
         }
-        dc.SetFont(owned ? OwnedFont() : BoldFont());
         if (H == 27 && lines == 2)
             ty -= 6;
         int lastTy = ty;
         for (const wxString& text : wrapped.m_Lines) {
-            if (!hovered) {
-                dc.SetTextForeground(Colour(gridcolours::TitleShadow));
-                dc.DrawText(text, tx + 1, ty + 7);
-            }
-            dc.SetTextForeground(Colour(gridcolours::TitleBlue));
-            dc.DrawText(text, tx, ty + 6);
+            DrawStamp(dc, TheStamps.Get(dc, text, owned ? 2 : 1, gridcolours::TitleBlue, hovered ? TextStamps::Plain : TextStamps::Shadowed), tx, ty + 6);
             lastTy = ty;
             ty += 12;
         }
         if (series && !wrapped.m_Widths.empty()) {
-            dc.SetFont(BoldFont());
             const int sx = tx + (wrapped.m_Widths.back() - R) + 10;
-            DrawOutlined(dc, "series", sx, lastTy + 6, gridcolours::SeriesOutline, gridcolours::SeriesRed);
+            DrawStamp(dc, TheStamps.Get(dc, "series", 1, gridcolours::SeriesRed, TextStamps::Outlined), sx - 1, lastTy + 5);
         }
         if (filmography)
             professionLine(ty, lines >= L, true, 0);
@@ -960,17 +1038,11 @@ void CGrid::DrawTexts(wxDC& dc, int g, int item, bool hovered, const GridRgb& ba
     }
     if (H == 27 && lines == 2)
         ty -= 6;
-    dc.SetFont(BoldFont());
     for (size_t k = 0; k < wrapped.m_Lines.size(); ++k) {
-        const wxString& text = wrapped.m_Lines[k];
-        const int lw = dc.GetTextExtent(text).GetWidth();
+        const TextStamp& stamp = TheStamps.Get(dc, wrapped.m_Lines[k], 1, gridcolours::TitleBlue, hovered ? TextStamps::Plain : TextStamps::Shadowed);
+        const int lw = stamp.m_Width;
         const int lx = m_Style == 0 ? x + W + 4 : m_Style == 1 ? x + w - W - lw - 3 : x + (w - 19 * nm - lw) / 2;
-        if (!hovered) {
-            dc.SetTextForeground(Colour(gridcolours::TitleShadow));
-            dc.DrawText(text, lx + 1, ty + 7);
-        }
-        dc.SetTextForeground(Colour(gridcolours::TitleBlue));
-        dc.DrawText(text, lx, ty + 6);
+        DrawStamp(dc, stamp, lx, ty + 6);
         ty += 12;
     }
     if (!m_SearchGrid)
@@ -1027,12 +1099,10 @@ void CGrid::HandleMotion(int x, int y)
     }
     if (candidate != m_HoverRow || overVideo != m_HoverOverVideo)
         SetHover(candidate, overVideo);
-    // The zoom needs a cached picture; until pictures come every cell shows
-    // its no-picture image, so the hover timer only runs over a real one.
-    const bool cached = m_OverPicture && m_HoverRow >= 0 && m_HoverRow < static_cast<int>(m_PictureState.size()) &&
-                        (m_PictureState[m_HoverRow] == 's' || m_PictureState[m_HoverRow] == 'b');
-    if (cached) {
-        if (!m_HoverTimer.IsRunning())
+    // The zoom waits for the pointer to rest 200 ms over a cached picture.
+    const char letter = HoveredPictureLetter();
+    if (m_OverPicture && (letter == 's' || letter == 'b')) {
+        if (!PictureZoom || !PictureZoom->IsShown() || !PictureZoom->Growing())
             m_HoverTimer.Start(200);
     } else {
         HidePictureZoom();
@@ -1063,7 +1133,13 @@ void CGrid::SetHover(int candidate, bool overVideo)
 void CGrid::OnLeave(wxMouseEvent& event)
 {
     // Leaving the grid clears the hover (the pointer is not captured for it:
-    // on GTK a grab would keep the clicks of the windows around).
+    // on GTK a grab would keep the clicks of the windows around). The zoom
+    // pop-up growing under the pointer is no leaving: it hands its pointer
+    // events back to the grid.
+    if (CPictureZoom::ShownAt(wxGetMousePosition())) {
+        event.Skip();
+        return;
+    }
     if (m_HoverRow != -999)
         SetHover(-999, m_HoverOverVideo);
     m_HoverTimer.Stop();
@@ -1077,12 +1153,6 @@ void CGrid::OnMouseCaptureLost(wxMouseCaptureLostEvent&)
         SetHover(-999, m_HoverOverVideo);
 }
 
-void CGrid::OnTimer(wxTimerEvent&)
-{
-    // The zoom pop-up comes with the pictures; the tick only ends.
-    m_HoverTimer.Stop();
-}
-
 void CGrid::OnLeftDown(wxMouseEvent& event)
 {
     if (!m_PictureState.empty())
@@ -1093,7 +1163,7 @@ void CGrid::OnLeftDown(wxMouseEvent& event)
     if (event.ControlDown()) {
         const int g = m_HoverRow + base;
         if (this == CastGrid && !m_BoundList && g < m_Rows.GetSize() && col::Profession(m_Rows[g]) % 10 == 1)
-            ShowMessage("Confirmation Needed", 8);
+            ContributeRolePicture(g);
         else
             wxBell();
         return;
@@ -1239,6 +1309,19 @@ void CGrid::FinishServing()
 {
     m_Phase = Phase::Idle;
     m_PicturesWanted = true;
+    if (m_ServeByPointer)
+        return;
+    // A key or click moved the page: the page it opened shows its picture
+    // when it has none yet, and the list beside it asks for its own, once
+    // the request is over.
+    CallAfter([this] {
+        CPicture* page = m_ListsMovies ? MoviePagePicture : PersonPagePicture;
+        if (page && page->m_State == CPicture::Undecided && CurrentScrollRequest == -1)
+            page->SetPicture(true, false);
+        CGrid* other = m_ListsMovies ? CastGrid : FilmographyGrid;
+        if (other && other != this && other->m_RowCount > 0)
+            other->m_PicturesWanted = true;
+    });
 }
 
 void CGrid::OpenItem(int s)

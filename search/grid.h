@@ -18,9 +18,11 @@
 #include "app/settings.h"
 #include "search/cell_texts.h"
 #include "search/grid_layout.h"
+#include "search/grid_pictures.h"
 #include "ui/scrolled_window.h"
 
 #include <wx/bitmap.h>
+#include <wx/gdicmn.h>
 #include <wx/pen.h>
 #include <wx/timer.h>
 
@@ -72,6 +74,32 @@ public:
     // Draws one page cell into the back buffer (dc null: on a DC of its own,
     // then repaints).
     void DrawCell(int pageCell, wxDC* dc, bool inPage, bool background);
+
+    // ---- Pictures (grid_picture_window.cpp) ----
+    // The idle step's picture pass: with the picture index loaded, the
+    // page's undecided pictures are asked for; otherwise the picture-server
+    // probe is started unless it runs.
+    void RequestPicturesWhenReady();
+    void RequestMissingPictures();
+    // The download marks over the cells whose picture (items) or cover
+    // (covers) downloads: drawn on `dc` (the paint handler), or with none
+    // their areas are repainted (the queue timer's tick).
+    void DrawDownloadMarks(wxDC* dc, bool items = true, bool covers = true);
+    bool PicturesDownloading() const;
+    bool CoversDownloading() const;
+    // A finished or failed request for a picture this grid may show.
+    void OnPictureDownloaded(const wxString& request);
+    void OnPictureFailed(const wxString& request);
+    // Loads the hovered cell's picture into the zoom pop-up and starts it.
+    void ShowHoverZoom();
+    // The hit test and hover for a pointer at a client point.
+    void HandleMotion(int x, int y);
+    // The state resolution of a page cell's pictures (as its drawing in page
+    // makes it), the cover's into `cover` in videos mode.
+    GridCellPicture ResolvePictures(int pageCell, GridCellPicture* cover = nullptr);
+    GridPictureKind PictureKind() const;
+    GridPictureCell PictureCellAt(int pageCell) const;
+    wxRect DownloadMarkRect(int pageCell, bool cover);
 
     // The bound row id at a global cell (-1 when not yet there), and the
     // item it shows (the offer's movie in videos mode).
@@ -138,11 +166,18 @@ private:
     void OnMouseCaptureLost(wxMouseCaptureLostEvent& event);
     void OnLeave(wxMouseEvent& event);
 
-    void HandleMotion(int x, int y);
     void SetHover(int cell, bool overVideo);
     void DrawTexts(wxDC& dc, int g, int item, bool hovered, const GridRgb& background);
     void DrawOffer(wxDC& dc, int g);
-    void DrawPicture(wxDC& dc, int pageCell, int g, int item);
+    void SetUpPictures();
+    void OnIdle(wxIdleEvent& event);
+    GridPictureStates PictureStates();
+    // The state resolution of a cell drawn in page and its pictures, the
+    // cover first in videos mode.
+    void DrawCellPictures(wxDC& dc, int pageCell, int px, int py, bool withCover);
+    void DrawCellPicture(wxDC& dc, int pageCell, const GridCellPicture& picture, bool cover, int px, int py);
+    char HoveredPictureLetter() const;
+    void ContributeRolePicture(int globalCell);
     int ServeStep();
     void FinishServing();
     void OpenItem(int s);

@@ -35,38 +35,70 @@ wxBEGIN_EVENT_TABLE(CPicture, wxWindow)
     EVT_MOUSE_CAPTURE_LOST(CPicture::OnMouseCaptureLost)
 wxEND_EVENT_TABLE()
 
-bool LoadPictureFile(const wxString& path, wxBitmap& bitmap)
+bool LoadPictureImage(const wxString& path, wxImage& image)
 {
     wxString why;
     if (!CheckJpegFile(path.utf8_string(), 5 * 1024 * 1024, 4000, why))
         return false;
     wxLogNull quiet;
+    return image.LoadFile(path, wxBITMAP_TYPE_JPEG) && image.IsOk();
+}
+
+bool LoadPictureFile(const wxString& path, wxBitmap& bitmap)
+{
     wxImage image;
-    if (!image.LoadFile(path, wxBITMAP_TYPE_JPEG) || !image.IsOk())
+    if (!LoadPictureImage(path, image))
         return false;
     bitmap = wxBitmap(image);
     return bitmap.IsOk();
 }
 
+namespace {
+
+// A title without its " [year]" and " <note>" parts, each from the blank
+// before the bracket through the closing bracket.
+wxString WithoutBracketParts(const wxString& title)
+{
+    wxString name = title;
+    for (auto [open, close] : {std::pair<const char*, const char*>{" [", "] "}, {" <", "> "}}) {
+        int start = name.Find(open);
+        if (start > 0) {
+            int end = name.Mid(start).Find(close);
+            name = end == wxNOT_FOUND ? name.Left(start) : name.Left(start) + name.Mid(start + end + 1);
+        }
+    }
+    return name;
+}
+
+} // namespace
+
 wxString ContributionFileName(int kind, const wxString& title, int id)
 {
     wxString name = title;
     if (kind == PictureTableMovies) {
-        // " [year]" and " <note>" parts of the header are left out, from the
-        // blank before the bracket through the closing bracket.
-        for (auto [open, close] : {std::pair<const char*, const char*>{" [", "] "}, {" <", "> "}}) {
-            int start = name.Find(open);
-            if (start > 0) {
-                int end = name.Mid(start).Find(close);
-                name = end == wxNOT_FOUND ? name.Left(start) : name.Left(start) + name.Mid(start + end + 1);
-            }
-        }
+        name = WithoutBracketParts(title);
     } else {
         int start = name.Find(" [");
         if (start > 0)
             name = name.Left(start);
     }
     return wxString::Format("%s [%07d].jpg", name, id);
+}
+
+wxString RoleContributionFileName(const wxString& title, const wxString& name, int person, int movie)
+{
+    return wxString::Format("%s _ %s [%07d%07d].jpg", WithoutBracketParts(title), WithoutBracketParts(name), person,
+                            movie);
+}
+
+bool RedownloadPagePictures()
+{
+    if (!PictureIndexReady)
+        return false;
+    for (CPicture* picture : {MoviePagePicture, PersonPagePicture})
+        if (picture)
+            picture->SetPicture(false, true);
+    return true;
 }
 
 CPicture::CPicture(wxWindow* parent, int kind)
@@ -96,6 +128,7 @@ bool CPicture::BigFailed() const { return IsPictureMissing(KindLetter(), m_Id, 0
 
 void CPicture::SetPicture(bool relayout, bool redownload)
 {
+    const int previous = m_State, shownId = m_Id;
     m_State = Undecided;
     if (m_Kind == PictureTableMovies)
         m_Id = CurrentMovie;
@@ -107,9 +140,17 @@ void CPicture::SetPicture(bool relayout, bool redownload)
     const bool ready = PictureIndexReady;
     bool decided = false;
     if (redownload) {
-        m_State = Downloading;
+        // The picture shown stays, with the mark, until the new one comes.
+        const bool shown = m_Bitmap.IsOk() && m_Id == shownId &&
+                           (previous == SmallShown || previous == BigShown || previous == Refreshing);
+        m_State = shown ? Refreshing : Downloading;
         if (wxFileExists(m_Path))
             wxRemoveFile(m_Path);
+        if (!IsPicturePending(kind, m_IdText))
+            QueuePictureRequest(wxString('s') + kind + m_IdText);
+        Refresh(true);
+        SetContributeLook(false);
+        return;
     } else if (wxFileExists(m_Path)) {
         m_State = ready && IsPicturePending(kind, m_IdText) ? Refreshing : SmallShown;
     } else {
@@ -220,6 +261,10 @@ void CPicture::StartHoverZoom(int firstStep)
 {
     if (!PictureZoom || m_NaturalHeight < m_ShownHeight + 1)
         return;
+    // The control holds the mouse while the pointer is over it.
+    for (CPictureZoom* zoom : {PictureZoom, PictureZoomSecond})
+        if (zoom)
+            zoom->m_PointerHandler = nullptr;
     PictureZoom->m_Bitmap = m_Bitmap;
     PictureZoom->m_FirstStep = firstStep;
     const wxPoint screen = ClientToScreen(wxPoint(0, 0));

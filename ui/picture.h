@@ -12,6 +12,7 @@
 #include <functional>
 
 class wxEraseEvent;
+class wxImage;
 class wxMouseCaptureLostEvent;
 class wxMouseEvent;
 class wxPaintEvent;
@@ -20,13 +21,24 @@ class wxPaintEvent;
 // it is a whole JPEG of at most 4000 x 4000 pixels and 5 MB. False when the
 // file is missing, too large or does not decode.
 bool LoadPictureFile(const wxString& path, wxBitmap& bitmap);
+bool LoadPictureImage(const wxString& path, wxImage& image);
 
 // The suggested file name of a contributed picture: the page's title without
 // its " [...] " and " <...> " parts (movies) or cut before " [" (persons),
 // then " [%07d].jpg" of the id. Ctrl+click on a page picture sets
 // PictureContributionName from it.
 wxString ContributionFileName(int kind, const wxString& title, int id);
+// The suggested name of a role picture (Ctrl+click on an acting role of the
+// cast): "%s _ %s [%07d%07d].jpg" of the movie page's title and the person's
+// name, each without its " [...]" and " <...>" parts, the person's row and
+// the movie's.
+wxString RoleContributionFileName(const wxString& title, const wxString& name, int person, int movie);
 extern wxString PictureContributionName;
+
+// F5 with the picture index loaded: both page pictures are downloaded again;
+// each keeps showing its picture, with the mark, until the new one comes.
+// False (and nothing done) while the index is not loaded.
+bool RedownloadPagePictures();
 
 class CPicture : public wxWindow {
 public:

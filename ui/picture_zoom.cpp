@@ -22,6 +22,9 @@ wxBEGIN_EVENT_TABLE(CPictureZoom, wxPopupWindow)
     EVT_TIMER(wxID_ANY, CPictureZoom::OnTimer)
     EVT_PAINT(CPictureZoom::OnPaint)
     EVT_ERASE_BACKGROUND(CPictureZoom::OnEraseBackground)
+    EVT_MOTION(CPictureZoom::OnPointer)
+    EVT_LEAVE_WINDOW(CPictureZoom::OnPointer)
+    EVT_LEFT_DOWN(CPictureZoom::OnPointer)
 wxEND_EVENT_TABLE()
 
 CPictureZoom::CPictureZoom(wxWindow* owner) : wxPopupWindow(owner, wxBORDER_NONE), m_Timer(this) {}
@@ -141,4 +144,20 @@ void CPictureZoom::OnPaint(wxPaintEvent&)
 void CPictureZoom::OnEraseBackground(wxEraseEvent&)
 {
     // The paint handler covers the whole pop-up.
+}
+
+bool CPictureZoom::ShownAt(const wxPoint& screen)
+{
+    for (CPictureZoom* zoom : {PictureZoom, PictureZoomSecond})
+        if (zoom && zoom->IsShown() && zoom->GetScreenRect().Contains(screen))
+            return true;
+    return false;
+}
+
+void CPictureZoom::OnPointer(wxMouseEvent& event)
+{
+    // A copy: the handler may hide the pop-up and replace itself.
+    const auto handler = m_PointerHandler;
+    if (handler)
+        handler(ClientToScreen(event.GetPosition()), event.GetEventType() == wxEVT_LEFT_DOWN);
 }

@@ -12,8 +12,11 @@
 #include <wx/popupwin.h>
 #include <wx/timer.h>
 
+#include <functional>
+
 class wxDC;
 class wxEraseEvent;
+class wxMouseEvent;
 class wxPaintEvent;
 
 // The steps of the zoom: position (screen) and picture size (without the
@@ -51,6 +54,14 @@ public:
     // for a picture of w x h (the paint handler and the tests).
     void Draw(wxDC& dc, int w, int h);
 
+    // The pop-up lies under the pointer once it grows: whoever shows it
+    // without holding the mouse (the grid) hears the pointer's moves, its
+    // leaving (both in screen coordinates) and its clicks here, so that its
+    // hover goes on as if the pop-up were not there. Empty: nobody listens.
+    std::function<void(const wxPoint& screen, bool click)> m_PointerHandler;
+    // Whether the pop-up or its twin is shown and holds the screen point.
+    static bool ShownAt(const wxPoint& screen);
+
     wxBitmap m_Bitmap;
     int m_FirstStep = 0;
     int m_Direction = 1;
@@ -63,6 +74,7 @@ private:
     void OnTimer(wxTimerEvent& event);
     void OnPaint(wxPaintEvent& event);
     void OnEraseBackground(wxEraseEvent& event);
+    void OnPointer(wxMouseEvent& event);
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -8,6 +8,7 @@
 #include <wx/brush.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
+#include <wx/graphics.h>
 #include <wx/pen.h>
 
 #include <algorithm>
@@ -262,6 +263,16 @@ void CScrolledWindow::OnPaint(wxPaintEvent&)
         dc.SetBrush(wxBrush(GetBackgroundColour()));
         dc.DrawRectangle(0, bottom, size.GetWidth(), size.GetHeight() - bottom);
     }
+}
+
+void DrawRowText(wxDC& dc, const wxString& text, int x, int y)
+{
+    wxGraphicsContext* gc = dc.GetGraphicsContext();
+    if (!gc || text.empty() || dc.GetBackgroundMode() != wxBRUSHSTYLE_TRANSPARENT || text.find('\n') != wxString::npos) {
+        dc.DrawText(text, x, y);
+        return;
+    }
+    gc->DrawText(text, x, y);
 }
 
 // ---- Producers ---------------------------------------------------------------

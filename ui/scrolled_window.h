@@ -169,6 +169,13 @@ private:
     wxDECLARE_EVENT_TABLE();
 };
 
+// Draws a one-line text at (x, y) in the DC's font and text colour, for the
+// rows of the program's own lists. On the graphics-context DCs of GTK 3 it
+// leaves out what wxDC::DrawText adds to the drawing, a second layout of the
+// text for the DC's bounding box, which costs as much as the drawing; the
+// pixels are the same. A DC that fills text backgrounds draws as usual.
+void DrawRowText(wxDC& dc, const wxString& text, int x, int y);
+
 // ---- Producers of scroll requests (GUI thread) ------------------------------
 // Each applies its rule of ScrollQueue and, when the request starts, calls
 // the window's SmoothScroll. They return what the queue did.

@@ -2,8 +2,11 @@
 // cells, texts and the selection frame on screen, scrolling by keys, wheel,
 // scroll bar and drag, clicks that open the movie page, the control bar and
 // the result sentence.
-#include "gui_fixture.h"
+#include "grid_fixture.h"
 
+#include "app/collection.h"
+#include "app/paths.h"
+#include "app/records.h"
 #include "app/row_list.h"
 #include "app/textkeys.h"
 #include "pages/panel_item.h"
@@ -18,6 +21,7 @@
 #include "ui/button.h"
 #include "ui/scrollbar.h"
 #include "ui/scrolled_window.h"
+#include "tests/support/test_support.h"
 
 #include <wx/log.h>
 #include <wx/time.h>
@@ -31,84 +35,6 @@
 namespace {
 
 using namespace guitest;
-double ScaleForSample() { return ComputePopularityScale(col::InfoValue(DatabaseInfoView[3])); }
-
-class GridTest : public ShellTest {
-protected:
-    void SetUp() override
-    {
-        ShellTest::SetUp();
-        MovieDatabase = c4_Storage(SampleDatabasePath().c_str(), 0);
-        BindMovieDatabase(MovieDatabase);
-        ASSERT_GT(MovieTable.GetSize(), 100) << "the sample database is missing: " << SampleDatabasePath();
-        // The ordered lists of this database, filled as a list pass would.
-        FillList(MoviesByTitle, MovieOrderChains, col::Next);
-        FillList(MoviesByRating, MovieOrderChains, col::RatingNext);
-        FillList(MoviesByPopularity, MovieOrderChains, col::PopularityNext);
-        FillList(PersonsByName, PersonOrderChains, col::Next);
-        GridSettings = GridSettingsValues();
-        CurrentMovie = 2;
-        LastMovieSearch = -1;
-        PopularityScale = ScaleForSample();
-    }
-
-
-    // The main window with the whole encyclopedia in the movie filter grid.
-    CGrid* ShowEncyclopedia(int width = 1000, int height = 760)
-    {
-        CFrameMain* main = MakeMain(width, height);
-        main->Raise();
-        main->SetFocus(); // the keys go to the main window
-        ItemFilteredSearchPanel->Search(true);
-        CGrid* grid = MovieFilterGrid;
-        EXPECT_TRUE(RunUntil([grid] { return grid->IsShownOnScreen() && grid->m_PagesDrawn > 0; }));
-        Pump(10);
-        return grid;
-    }
-
-    // The window's pixels as the X server shows them (read with ImageMagick's
-    // import, which takes them from the root window as a user would see them).
-    static wxBitmap Screenshot(wxWindow* window)
-    {
-        const wxImage image = ScreenImage(window);
-        return image.IsOk() ? wxBitmap(image) : wxBitmap(window->GetScreenRect().width, window->GetScreenRect().height);
-    }
-
-    static int CountColour(const wxImage& image, const wxRect& area, const GridRgb& c)
-    {
-        int count = 0;
-        for (int y = std::max(0, area.y); y < std::min(image.GetHeight(), area.GetBottom() + 1); ++y)
-            for (int x = std::max(0, area.x); x < std::min(image.GetWidth(), area.GetRight() + 1); ++x)
-                if (image.GetRed(x, y) == c.r && image.GetGreen(x, y) == c.g && image.GetBlue(x, y) == c.b)
-                    ++count;
-        return count;
-    }
-
-    // The centre of a cell of the drawn page, in screen coordinates.
-    static wxPoint CellCentre(CGrid* grid, int pageCell)
-    {
-        grid->CellRect(pageCell);
-        return grid->ClientToScreen(
-            wxPoint(1 + grid->m_CellX + grid->m_CellWidth / 2, 1 + grid->m_CellY + grid->m_PixelOffset + 12));
-    }
-
-    static bool Idle() { return CurrentScrollRequest == -1; }
-
-    // Runs the event loop until the condition holds or the seconds passed;
-    // a smooth scroll takes one timer turn a step.
-    static bool RunUntil(const std::function<bool()>& condition, double seconds = 10)
-    {
-        const wxLongLong end = wxGetLocalTimeMillis() + static_cast<long>(seconds * 1000);
-        while (wxGetLocalTimeMillis() < end) {
-            if (condition())
-                return true;
-            wxTheApp->Yield(true);
-            wxTheApp->ProcessIdle();
-            wxMilliSleep(1);
-        }
-        return condition();
-    }
-};
 
 TEST_F(GridTest, the_encyclopedia_fills_the_left_half_with_every_movie)
 {
@@ -219,6 +145,52 @@ TEST_F(GridTest, style_zero_cells_alternate_shades_and_end_with_empty_cells)
     EXPECT_EQ(CountColour(short7, empty, gridcolours::TitleBlue), 0);
     EXPECT_GT(CountColour(short7, empty, gridcolours::Plain), empty.width * empty.height / 2)
         << "empty cells keep their background and frame";
+}
+
+TEST_F(GridTest, a_movie_whose_video_is_a_file_on_disk_shows_the_linked_file_mark)
+{
+    testsupport::TempDir dir;
+    ProgramPaths::Init(wxString::FromUTF8(dir.path() + "/"), wxString::FromUTF8(dir.path() + "/"));
+    ASSERT_EQ(OpenCollectionFiles(dir.file("MyReelkeeping.reel"), dir.file("work.reel")),
+              CollectionOpenResult::Created);
+    struct CloseCollection {
+        ~CloseCollection() { WorkingCopy = c4_Storage(); }
+    } closing;
+    const int movie = MoviesByPopularity.At(0);
+    const int record = AddCollectionItemRow(movie);
+    ASSERT_GT(record, 0);
+    if (OwnedVideoTable.GetSize() == 0)
+        OwnedVideoTable.SetSize(1); // row 0 is no video
+    c4_Row video;
+    col::Location(video) = "Shelf 3";
+    const int v = OwnedVideoTable.Add(video);
+    col::FirstVideo(MovieRecord(record)) = v;
+
+    CGrid* grid = ShowEncyclopedia();
+    ASSERT_EQ(grid->ItemAt(0), movie);
+    // The first cell as drawn for a location.
+    auto cellWith = [grid, v](const char* location) {
+        col::Location(OwnedVideoTable[v]) = location;
+        grid->m_DrawnBase = grid->m_DrawnFirstRow = -999;
+        grid->Draw();
+        grid->CellRect(0);
+        return grid->m_BackBuffer.GetSubBitmap(wxRect(grid->m_CellX, grid->m_CellY, grid->m_CellWidth, grid->m_RowHeight))
+            .ConvertToImage();
+    };
+    auto differing = [](const wxImage& a, const wxImage& b) {
+        int n = 0;
+        for (int y = 0; y < a.GetHeight(); ++y)
+            for (int x = 0; x < a.GetWidth(); ++x)
+                n += a.GetRed(x, y) != b.GetRed(x, y) || a.GetGreen(x, y) != b.GetGreen(x, y) ||
+                     a.GetBlue(x, y) != b.GetBlue(x, y);
+        return n;
+    };
+    cellWith("Shelf 3"); // the first page of that location settles the selection frame
+    const wxImage shelf = cellWith("Shelf 3");
+    EXPECT_EQ(differing(shelf, cellWith("Shelf 3")), 0) << "the drawing is stable";
+    EXPECT_GT(differing(shelf, cellWith("/home/me/Videos/Vertigo.mkv")), 40) << "a Linux path is a linked file";
+    EXPECT_GT(differing(shelf, cellWith("C:\\Movies\\Vertigo.avi")), 40) << "so is a Windows path";
+    EXPECT_EQ(differing(shelf, cellWith("Videos/Vertigo.mkv")), 0) << "a relative path is a location";
 }
 
 TEST_F(GridTest, arrow_keys_move_the_selection_and_open_the_movie_page)

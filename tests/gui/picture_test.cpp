@@ -12,6 +12,7 @@
 #include "tests/support/http_test_server.h"
 #include "ui/picture.h"
 #include "ui/picture_queue.h"
+#include "tests/gui/picture_state.h"
 #include "ui/picture_zoom.h"
 
 #include <wx/dcmemory.h>
@@ -46,7 +47,7 @@ protected:
         ShellTest::SetUp();
         ProgramPaths::Init(wxString::FromUTF8(m_Dir.path() + "/shared/"), wxString::FromUTF8(m_Dir.path() + "/user/"));
         MakeDirs(GetPictureFolder());
-        ResetPictureState();
+        guitest::ResetPictureState();
         m_Main = MakeMain();
         m_Main->m_QueueTimer.SetOwner(&m_Sink);
     }
@@ -54,20 +55,7 @@ protected:
     {
         ShellTest::TearDown(); // the main window waits for the picture thread
         ASSERT_EQ(PictureThread.load(), nullptr);
-        ResetPictureState();
-    }
-    static void ResetPictureState()
-    {
-        PictureQueue.Clear();
-        ClearMissingPictures();
-        ClearPictureIndex();
-        PictureIndexReady = false;
-        QueueTimerRunning = false;
-        DownloadMarkPhase = 0;
-        RefreshedMoviePictures.clear();
-        RefreshedPersonPictures.clear();
-        ThePictureLinks = PictureLinks();
-        CurrentScrollRequest = -1;
+        guitest::ResetPictureState();
     }
 
     // A picture control of the movie page at (300, 60), 150 x 200.
@@ -346,6 +334,51 @@ TEST_F(PictureTest, cached_files_are_judged_when_shown)
     PictureQueue.Clear();
     picture->SetPicture(true, false);
     EXPECT_TRUE(PictureQueue.IsEmpty());
+}
+
+TEST_F(PictureTest, f5_downloads_both_page_pictures_again_and_keeps_the_old_ones_shown_until_then)
+{
+    const std::string fresh = JpegOfSize(150, 200); // all red, where the fixture's top is blue
+    HttpTestServer server;
+    server.Serve("/RivuzoDev/Items/002/0000002.jpg", HttpResponse::Slow(fresh, 500, 40ms));
+    server.Serve("/RivuzoDev/Persons/003/0000003.jpg", HttpResponse::Slow(fresh, 500, 40ms));
+    PictureBaseUrl = wxString::FromUTF8(server.Url("/RivuzoDev/"));
+    PutInCache("Items/02/0000002.jpg", picturetest::SmallJpeg());
+    PutInCache("Persons/03/0000003.jpg", picturetest::SmallJpeg());
+    CPicture* movie = MakePagePicture(2);
+    CPicture* person = MakePagePicture(3);
+    movie->SetPicture(true, false);
+    person->SetPicture(true, false);
+    ASSERT_EQ(movie->m_State, CPicture::SmallShown);
+
+    // Before the index is known F5 does nothing.
+    EXPECT_FALSE(RedownloadPagePictures());
+    EXPECT_TRUE(PictureQueue.IsEmpty());
+    EXPECT_EQ(movie->m_State, CPicture::SmallShown);
+
+    PictureIndexReady = true;
+    Deliver(PictureIndexLoadedEvent, wxString());
+    ASSERT_NE(PictureThread.load(), nullptr);
+    ASSERT_TRUE(RedownloadPagePictures());
+    EXPECT_FALSE(std::filesystem::exists(Cache("Items/02/0000002.jpg")));
+    EXPECT_FALSE(std::filesystem::exists(Cache("Persons/03/0000003.jpg")));
+    EXPECT_EQ(PictureQueue.Text(), "si0000002|sp0000003|");
+    // The old pictures stay, with the mark.
+    for (CPicture* picture : {movie, person}) {
+        EXPECT_EQ(picture->m_State, CPicture::Refreshing);
+        const wxImage shown = Drawn(picture);
+        EXPECT_GT(shown.GetBlue(75, 10), 120) << "the old picture is gone";
+    }
+
+    ASSERT_TRUE(guitest::PumpUntil([&] {
+        return movie->m_State == CPicture::SmallShown && person->m_State == CPicture::SmallShown;
+    }));
+    for (CPicture* picture : {movie, person}) {
+        const wxImage shown = Drawn(picture);
+        EXPECT_GT(shown.GetRed(75, 10), 150) << "the new picture is not shown";
+        EXPECT_LT(shown.GetBlue(75, 10), 100);
+    }
+    EXPECT_EQ(server.RequestCount(), 2u);
 }
 
 TEST_F(PictureTest, the_contribution_name_drops_the_headers_extra_parts)

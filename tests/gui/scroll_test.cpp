@@ -642,3 +642,41 @@ TEST_F(ScrollWindowTest, the_menu_bar_steps_once_per_press_and_shows_its_arrow_r
 }
 
 } // namespace
+
+TEST(RowText, draws_the_same_pixels_as_the_toolkits_text_drawing)
+{
+    // Plain, bold and underlined faces, with accents and descenders, at a
+    // DC origin moved as the grid's cells are not.
+    const wxFont fonts[] = {wxFont(wxFontInfo(8).FaceName("Tahoma")), wxFont(wxFontInfo(8).FaceName("Tahoma").Bold()),
+                            wxFont(wxFontInfo(10).FaceName("Tahoma").Bold().Underlined())};
+    for (const wxFont& font : fonts) {
+        wxImage drawn[2];
+        for (int way = 0; way < 2; ++way) {
+            wxBitmap bitmap(220, 40, 24);
+            {
+                wxMemoryDC dc(bitmap);
+                dc.SetBackground(wxBrush(wxColour(203, 221, 243)));
+                dc.Clear();
+                dc.SetFont(font);
+                dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+                dc.SetTextForeground(wxColour(0, 48, 238));
+                dc.SetDeviceOrigin(3, 2);
+                const wxString text = wxString::FromUTF8("Vertigo \xc3\x89t\xc3\xa9 gjpqy (1958)");
+                if (way == 0)
+                    dc.DrawText(text, 7, 9);
+                else
+                    DrawRowText(dc, text, 7, 9);
+            }
+            drawn[way] = bitmap.ConvertToImage();
+        }
+        int ink = 0, different = 0;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 220; ++x) {
+                ink += drawn[0].GetRed(x, y) != 203;
+                different += drawn[0].GetRed(x, y) != drawn[1].GetRed(x, y) ||
+                             drawn[0].GetBlue(x, y) != drawn[1].GetBlue(x, y);
+            }
+        EXPECT_GT(ink, 100);
+        EXPECT_EQ(different, 0) << font.GetNativeFontInfoDesc();
+    }
+}

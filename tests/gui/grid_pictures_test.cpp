@@ -1,0 +1,346 @@
+// The result grid's pictures on the real window over the sample database:
+// cells that show their placeholder until the picture index is known, ask
+// for their pictures from the idle step, and show them as they arrive from
+// a loopback picture server; failures that go to the missing lists; cached,
+// missing and pending pictures; stale pictures fetched again once; the
+// download marks; the hover zoom; and the role-picture contribution.
+#include "grid_fixture.h"
+
+#include "app/paths.h"
+#include "app/picture_names.h"
+#include "pages/panel_item.h"
+#include "services/picture_index.h"
+#include "services/picture_thread.h"
+#include "services/thread.h"
+#include "tests/services/picture_fixture.h"
+#include "tests/support/http_test_server.h"
+#include "ui/frame.h"
+#include "ui/picture.h"
+#include "ui/picture_queue.h"
+#include "tests/gui/picture_state.h"
+#include "ui/picture_zoom.h"
+
+#include <wx/toplevel.h>
+#include <wx/uiaction.h>
+
+#include <filesystem>
+#include <utime.h>
+
+namespace {
+
+using namespace guitest;
+using testsupport::HttpResponse;
+using testsupport::HttpTestServer;
+using namespace std::chrono_literals;
+
+// The application object forwards the queue timer's ticks in the program.
+class QueueTimerSink : public wxEvtHandler {
+public:
+    QueueTimerSink() { Bind(wxEVT_TIMER, [](wxTimerEvent& e) { OnQueueTimerTick(e.GetTimer()); }); }
+};
+
+class GridPicturesTest : public GridTest {
+protected:
+    void SetUp() override
+    {
+        GridTest::SetUp();
+        if (!wxImage::FindHandler(wxBITMAP_TYPE_JPEG))
+            wxImage::AddHandler(new wxJPEGHandler);
+        BuildDownloadMarkFrames();
+        ProgramPaths::Init(wxString::FromUTF8(m_Dir.path() + "/shared/"), wxString::FromUTF8(m_Dir.path() + "/user/"));
+        MakeDirs(GetPictureFolder());
+        guitest::ResetPictureState();
+    }
+    void TearDown() override
+    {
+        GridTest::TearDown(); // the main window waits for the picture thread
+        EXPECT_EQ(PictureThread.load(), nullptr);
+        guitest::ResetPictureState();
+    }
+
+    CGrid* Show()
+    {
+        CGrid* grid = ShowEncyclopedia();
+        MainFrame.load()->m_QueueTimer.SetOwner(&m_Sink);
+        Pump(5);
+        return grid;
+    }
+
+    static wxString Id(int row) { return wxString::Format("%07d", row); }
+    static std::string ServerPath(int movie)
+    {
+        const std::string id = Id(movie).utf8_string();
+        return "/RivuzoDev/Items/" + id.substr(4, 3) + "/" + id + ".jpg";
+    }
+    std::string CacheFile(int movie, bool big = false) const
+    {
+        return GetPictureFileName(Id(movie), PictureTableMovies, big ? PictureBig : PictureSmall, wxString())
+            .utf8_string();
+    }
+    void PutInCache(int movie, const std::string& bytes, bool big = false)
+    {
+        std::filesystem::create_directories(std::filesystem::path(CacheFile(movie, big)).parent_path());
+        testsupport::WriteFile(CacheFile(movie, big), bytes);
+    }
+
+    // The picture rectangle of a page cell in the back buffer (style 2).
+    static wxRect PictureRect(CGrid* grid, int cell)
+    {
+        grid->CellRect(cell);
+        return wxRect(grid->m_CellX + (grid->m_CellWidth - grid->m_ThumbWidth) / 2, grid->m_CellY + 6,
+                      grid->m_ThumbWidth, grid->m_ThumbHeight);
+    }
+    static wxColour PictureCentre(CGrid* grid, int cell)
+    {
+        const wxRect r = PictureRect(grid, cell);
+        return PixelAt(grid->m_BackBuffer, r.x + r.width / 2, r.y + 4);
+    }
+    static bool IsPlaceholder(const wxColour& c)
+    {
+        return SameColour(c, wxColour(gridcolours::Placeholder.r, gridcolours::Placeholder.g, gridcolours::Placeholder.b));
+    }
+    // The small fixture's top is a dark blue.
+    static bool IsFixtureTop(const wxColour& c) { return c.Red() < 100 && c.Blue() > 120; }
+
+    // How often the queue holds a request.
+    static int Queued(const wxString& request)
+    {
+        int n = 0;
+        for (const auto& e : PictureQueue.Snapshot())
+            n += e.m_Text == request + "|";
+        return n;
+    }
+
+    void Deliver(int id, const wxString& text)
+    {
+        ASSERT_TRUE(PostThreadEvent(id, text));
+        Pump(2);
+    }
+
+    testsupport::TempDir m_Dir;
+    QueueTimerSink m_Sink;
+};
+
+} // namespace
+
+TEST_F(GridPicturesTest, cells_ask_for_their_pictures_once_the_index_is_loaded_and_show_them_as_they_arrive)
+{
+    // Cell 0's picture comes slowly, cell 1's server has none.
+    const int first = MoviesByPopularity.At(0), second = MoviesByPopularity.At(1), third = MoviesByPopularity.At(2);
+    HttpTestServer server;
+    server.Serve(ServerPath(first), HttpResponse::Slow(picturetest::SmallJpeg(), 400, 30ms));
+    server.Serve(ServerPath(third), picturetest::SmallJpeg());
+    PictureBaseUrl = wxString::FromUTF8(server.Url("/RivuzoDev/"));
+
+    CGrid* grid = Show();
+    ASSERT_EQ(grid->ItemAt(0), first);
+    ASSERT_EQ(grid->m_Style, 2);
+    // Without the index nothing is asked for: every cell shows its placeholder.
+    EXPECT_TRUE(PictureQueue.IsEmpty());
+    EXPECT_EQ(grid->m_PictureState.substr(0, 3), "???");
+    EXPECT_TRUE(IsPlaceholder(PictureCentre(grid, 0))) << ColourText(PictureCentre(grid, 0));
+
+    // The probe's event: the thread starts and the grid asks for its page.
+    PictureIndexReady = true;
+    HandleThreadEvent(PictureIndexLoadedEvent, wxString());
+    EXPECT_NE(PictureThread.load(), nullptr);
+    EXPECT_EQ(grid->m_PictureState.substr(0, 3), "ddd");
+    EXPECT_EQ(Queued("si" + Id(first)), 1);
+    EXPECT_EQ(Queued("si" + Id(second)), 1);
+    EXPECT_EQ(Queued("si" + Id(third)), 1);
+    EXPECT_TRUE(grid->PicturesDownloading());
+    EXPECT_TRUE(QueueTimerRunning);
+
+    // The pictures arrive and are drawn; the one the server lacks becomes
+    // the no-picture image and is remembered as missing.
+    ASSERT_TRUE(PumpUntil([&] { return grid->m_PictureState[0] == 's' && grid->m_PictureState[2] == 's'; }));
+    EXPECT_TRUE(IsFixtureTop(PictureCentre(grid, 0))) << ColourText(PictureCentre(grid, 0));
+    EXPECT_TRUE(IsFixtureTop(PictureCentre(grid, 2))) << ColourText(PictureCentre(grid, 2));
+    ASSERT_TRUE(PumpUntil([&] { return grid->m_PictureState[1] == 'n'; }));
+    EXPECT_TRUE(IsPictureMissing('i', second));
+    EXPECT_FALSE(IsPlaceholder(PictureCentre(grid, 1)));
+    EXPECT_FALSE(IsFixtureTop(PictureCentre(grid, 1)));
+    EXPECT_EQ(server.RequestCount(ServerPath(first)), 1u);
+
+    // The screen shows what the buffer holds.
+    const wxImage screen = Screenshot(grid).ConvertToImage();
+    const wxRect r = PictureRect(grid, 0);
+    const int sx = 1 + r.x + r.width / 2, sy = 1 + r.y + 4 + grid->m_PixelOffset;
+    EXPECT_TRUE(IsFixtureTop(wxColour(screen.GetRed(sx, sy), screen.GetGreen(sx, sy), screen.GetBlue(sx, sy))));
+
+    // Every request is answered; the queue timer stops.
+    ASSERT_TRUE(PumpUntil([] { return PictureQueue.IsEmpty(); }));
+    EXPECT_TRUE(PumpUntil([] { return !QueueTimerRunning; }));
+    EXPECT_FALSE(grid->PicturesDownloading());
+    // A page drawn again asks for none of them again.
+    const size_t requests = server.RequestCount();
+    grid->m_DrawnBase = grid->m_DrawnFirstRow = -999;
+    grid->Draw();
+    Pump(5);
+    EXPECT_EQ(grid->m_PictureState.substr(0, 3), "sns");
+    EXPECT_TRUE(PictureQueue.IsEmpty());
+    EXPECT_EQ(server.RequestCount(), requests);
+}
+
+TEST_F(GridPicturesTest, cached_missing_and_pending_pictures_are_decided_without_a_request)
+{
+    const int cached = MoviesByPopularity.At(0), missing = MoviesByPopularity.At(1),
+              pending = MoviesByPopularity.At(2), big = MoviesByPopularity.At(3),
+              damaged = MoviesByPopularity.At(4);
+    PutInCache(cached, picturetest::SmallJpeg());
+    PutInCache(big, picturetest::BigJpeg(), true);
+    PutInCache(damaged, "<html>an error page</html>");
+    PictureIndexReady = true;
+    AddMissingPicture('i', missing);
+    PictureQueue.Append("si" + Id(pending) + "|");
+
+    CGrid* grid = Show();
+    ASSERT_TRUE(PumpUntil([grid] { return grid->m_PictureState.size() > 5 && grid->m_PictureState[5] == 'd'; }));
+    EXPECT_EQ(grid->m_PictureState.substr(0, 5), "snd" "bn");
+    EXPECT_TRUE(IsFixtureTop(PictureCentre(grid, 0)));
+    EXPECT_TRUE(IsPlaceholder(PictureCentre(grid, 2))) << "a pending picture shows the placeholder";
+    EXPECT_FALSE(IsPlaceholder(PictureCentre(grid, 3))) << "only the big picture: it is shown";
+    // The damaged file went; the cell shows the no-picture image.
+    EXPECT_FALSE(std::filesystem::exists(CacheFile(damaged)));
+    EXPECT_EQ(Queued("si" + Id(missing)), 0) << "a known missing picture is never asked for";
+    EXPECT_EQ(Queued("si" + Id(pending)), 1) << "a pending one is not asked for twice";
+    EXPECT_EQ(Queued("si" + Id(cached)), 0);
+
+    // The pending picture shows the turning download mark on the screen.
+    ASSERT_TRUE(QueueTimerRunning);
+    const wxRect mark = grid->DownloadMarkRect(2, false);
+    const wxImage screen = Screenshot(grid).ConvertToImage();
+    int markPixels = 0;
+    for (int y = mark.y; y < mark.GetBottom(); ++y)
+        for (int x = mark.x; x < mark.GetRight(); ++x) {
+            const int b = screen.GetBlue(x + 1, y + 1), rr = screen.GetRed(x + 1, y + 1);
+            markPixels += b >= 181 && b <= 243 && rr >= 58 && rr <= 143;
+        }
+    EXPECT_GT(markPixels, 10) << "no download mark over the pending cell";
+}
+
+TEST_F(GridPicturesTest, a_stale_cached_picture_is_fetched_again_once_a_run_and_stays_shown_until_then)
+{
+    const int movie = MoviesByPopularity.At(0);
+    PutInCache(movie, picturetest::SmallJpeg());
+    // Made in 2010; the server's picture is of 2020.
+    struct utimbuf times = {1262304000, 1262304000};
+    ASSERT_EQ(utime(CacheFile(movie).c_str(), &times), 0);
+    c4_View views[PictureIndexViewCount];
+    wxString why;
+    testsupport::WriteFile(m_Dir.file("index"), picturetest::IndexBytes({{{movie, PictureDayOf(2020, 1, 1)}}, {}, {}}));
+    ASSERT_TRUE(ReadPictureIndex(m_Dir.file("index"), views, why)) << why;
+    InstallPictureIndex(views);
+    PictureIndexReady = true;
+
+    CGrid* grid = Show();
+    EXPECT_EQ(grid->m_PictureState[0], 's');
+    EXPECT_TRUE(IsFixtureTop(PictureCentre(grid, 0))) << "the old picture stays shown";
+    EXPECT_EQ(Queued("si" + Id(movie)), 1);
+    EXPECT_TRUE(RefreshedMoviePictures.Contains(Id(movie) + ";"));
+    PictureQueue.Clear();
+    grid->m_DrawnBase = grid->m_DrawnFirstRow = -999;
+    grid->Draw();
+    Pump(5);
+    EXPECT_EQ(Queued("si" + Id(movie)), 0) << "once a run";
+}
+
+TEST_F(GridPicturesTest, a_pause_over_a_cached_picture_zooms_it_and_leaving_hides_the_zoom)
+{
+    const int movie = MoviesByPopularity.At(0);
+    PutInCache(movie, picturetest::SmallJpeg());
+    PictureIndexReady = true;
+    CGrid* grid = Show();
+    ASSERT_EQ(grid->ItemAt(0), movie);
+    ASSERT_EQ(grid->m_PictureState[0], 's');
+    const wxRect r = PictureRect(grid, 0);
+    wxUIActionSimulator sim;
+    sim.MouseMove(grid->ClientToScreen(wxPoint(1 + r.x + r.width / 2, 1 + r.y + r.height / 2)));
+    ASSERT_TRUE(RunUntil([] { return PictureZoom->IsShown() || PictureZoomSecond->IsShown(); }, 3));
+    // The pop-up grows under the resting pointer: the cell stays hovered and
+    // the zoom stays.
+    Pump(30);
+    EXPECT_EQ(grid->m_HoverRow, 0);
+    EXPECT_TRUE(PictureZoom->IsShown() || PictureZoomSecond->IsShown());
+    EXPECT_EQ(PictureZoom->m_Id, movie);
+    // 150 x 200 over a thumbnail of T: ten pixels a step.
+    const int T = grid->m_ThumbHeight;
+    EXPECT_EQ(ZoomLastStep, (200 - T) / 10);
+    EXPECT_EQ(ZoomStepHeight[ZoomLastStep], 200);
+    EXPECT_EQ(ZoomStepWidth[ZoomLastStep], 150);
+    // Style 2: centred on the cell, the bottoms on the thumbnail's bottom.
+    grid->CellRect(0);
+    const wxPoint cell = grid->ClientToScreen(wxPoint(grid->m_CellX + 1, grid->m_CellY + grid->m_PixelOffset + 1));
+    const int wantX = cell.x + (grid->m_CellWidth - 150) / 2;
+    EXPECT_EQ(ZoomStepX[ZoomLastStep], std::max(0, std::min(wantX, WorkAreaWidth - 155)));
+    EXPECT_EQ(ZoomStepY[ZoomLastStep], std::max(0, cell.y + T + 5 - 200));
+    // Off the picture: the zoom goes.
+    sim.MouseMove(grid->ClientToScreen(wxPoint(grid->m_ClientWidth / 2, -40)));
+    EXPECT_TRUE(RunUntil([] { return !PictureZoom->IsShown() && !PictureZoomSecond->IsShown(); }, 3));
+
+    // A cell whose picture is not cached opens no zoom.
+    const wxRect other = PictureRect(grid, 1);
+    sim.MouseMove(grid->ClientToScreen(wxPoint(1 + other.x + other.width / 2, 1 + other.y + other.height / 2)));
+    Pump(40);
+    EXPECT_FALSE(PictureZoom->IsShown());
+    EXPECT_FALSE(grid->m_HoverTimer.IsRunning());
+}
+
+TEST_F(GridPicturesTest, ctrl_click_on_an_acting_role_of_the_cast_proposes_a_role_picture_name)
+{
+    CFrameMain* main = MakeMain(1000, 760);
+    (void)main;
+    ASSERT_NE(CastGrid, nullptr);
+    // Two cast rows of the movie: an actor (profession 1) and a director.
+    c4_View cast;
+    for (auto [person, profession] : {std::pair<int, int>{3, 1}, {1, 2}}) {
+        c4_Row row;
+        col::RowId(row) = person;
+        col::Profession(row) = profession;
+        cast.Add(row);
+    }
+    CGrid* grid = CastGrid;
+    grid->BindRows(cast, 2);
+    grid->m_ClientWidth = 400;
+    grid->m_MaxHeight = 300;
+    grid->UpdateLayout(true);
+    Pump(5);
+    ASSERT_NE(grid->m_DrawnBase, -999);
+    ASSERT_FALSE(grid->m_PictureState.empty());
+    ASSERT_TRUE(ItemPanel);
+    ItemPanel->ShowMovie(2);
+    const wxString title = ItemPanel->TitleLine();
+
+    auto ctrlClick = [grid](int cell) {
+        grid->CellRect(cell);
+        wxMouseEvent click(wxEVT_LEFT_DOWN);
+        click.m_x = grid->m_CellX + grid->m_CellWidth / 2;
+        click.m_y = grid->m_CellY + grid->m_PixelOffset + grid->m_RowHeight / 2;
+        click.SetControlDown(true);
+        grid->GetEventHandler()->ProcessEvent(click);
+        Pump(3);
+    };
+    PictureContributionName.clear();
+    ctrlClick(0);
+    EXPECT_EQ(PictureContributionName, RoleContributionFileName(title, latin1::ToWx(col::Text(PersonTable[3])), 3, CurrentMovie));
+    EXPECT_FALSE(title.empty());
+    bool confirmation = false;
+    for (wxWindow* w : wxTopLevelWindows)
+        if (auto* frame = dynamic_cast<wxTopLevelWindow*>(w))
+            confirmation |= w != MainFrame.load() && frame->GetTitle() == "Confirmation Needed";
+    EXPECT_TRUE(confirmation) << "the confirmation message opens";
+    CloseAllFrames();
+
+    // The director's row proposes nothing.
+    PictureContributionName.clear();
+    ctrlClick(1);
+    EXPECT_TRUE(PictureContributionName.empty());
+}
+
+TEST(RoleContributionName, drops_the_bracketed_parts_of_title_and_name)
+{
+    EXPECT_EQ(RoleContributionFileName("Vertigo (1958)", "Stewart, James", 3, 2),
+              "Vertigo (1958) _ Stewart, James [00000030000002].jpg");
+    EXPECT_EQ(RoleContributionFileName("Harbour Lights [2001] <x> cut", "Kelly, Grace [actress]", 12, 345),
+              "Harbour Lights cut _ Kelly, Grace [00000120000345].jpg");
+}
