@@ -31,6 +31,7 @@
 #include "ui/globals.h"
 #include "ui/message_panel.h"
 #include "ui/panel.h"
+#include "ui/picture.h"
 #include "ui/scrolled_window.h"
 
 #include <wx/msgdlg.h>
@@ -88,7 +89,7 @@ void PlayShownMovie() {}
 void SetContributeLook(bool /*contribute*/) {}
 
 // F5: the shown movie's and person's pictures are downloaded again.
-void ReloadPagePictures() {}
+void ReloadPagePictures() { RedownloadPagePictures(); }
 
 // Ctrl and '+': the existing-videos menu of the shown movie (MenuKind 13).
 // True when the page lists an existing video.
