@@ -73,6 +73,28 @@ bool c4_FileStream::Write(const void* buffer, int length)
     return length <= 0 || fwrite(buffer, 1, (size_t)length, m_File) == (size_t)length;
 }
 
+int c4_FileStream::BeginDirect()
+{
+    if (!m_File || fflush(m_File) != 0)
+        return -1;
+    int fd = fileno(m_File);
+    struct stat st;
+    if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return -1;
+    int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || (flags & O_APPEND) || (flags & O_ACCMODE) == O_RDONLY)
+        return -1;
+    return fd;
+}
+
+void c4_FileStream::EndDirect()
+{
+    // The descriptor moved on under the stream: its position follows.
+    off_t at = lseek(fileno(m_File), 0, SEEK_CUR);
+    if (at >= 0)
+        fseeko(m_File, at, SEEK_SET);
+}
+
 // ---------------------------------------------------------------- properties
 
 c4_Property::c4_Property(char type, const char* name) : m_Type(type), m_Id(PropertyId(name)) {}
@@ -401,11 +423,22 @@ void c4_View::InsertAt(int index, const c4_RowRef& row, int count)
 {
     if (count <= 0 || index < 0 || index > m_Impl->m_Rows)
         return;
-    // The row may be one of this view's own rows, which move below.
-    c4_Row copy(row);
+    // A row of a sub-view, of this view or of a view holding it may move or
+    // change below: it is copied first. A free row is read as it is.
+    c4_ViewImpl* src = row.Impl();
+    bool free = src && !src->m_Parent;
+    for (const c4_ViewImpl* v = m_Impl.get(); v && free; v = v->m_Parent ? v->m_Parent->m_Owner : nullptr)
+        free = v != src;
+    if (!free) {
+        c4_Row copy(row);
+        m_Impl->InsertRows(index, count);
+        for (int i = 0; i < count; ++i)
+            m_Impl->SetRow(index + i, *copy.Impl(), 0);
+        return;
+    }
     m_Impl->InsertRows(index, count);
     for (int i = 0; i < count; ++i)
-        m_Impl->SetRow(index + i, *copy.Impl(), 0);
+        m_Impl->SetRow(index + i, *src, row.Index());
 }
 
 void c4_View::RemoveAt(int index, int count)
@@ -657,6 +690,7 @@ c4_Storage::c4_Storage(const char* path, int mode) : m_Impl(NewStorage())
         file->map = map;
         file->data = (const uint8_t*)map;
         file->size = (size_t)st.st_size;
+        file->fd = s.m_Mode == 1 ? fcntl(fd, F_DUPFD_CLOEXEC, 0) : fd;
     }
     s.m_FileSize = (uint64_t)st.st_size;
     std::string error;
@@ -664,12 +698,13 @@ c4_Storage::c4_Storage(const char* path, int mode) : m_Impl(NewStorage())
         s.m_Valid = false;
         s.m_Error = s.m_Path + ": not a valid storage: " + error;
         s.m_Root = EmptyRoot();
-        close(fd);
+        if (file->fd != fd)
+            close(fd);
         return;
     }
     if (s.m_Mode == 1)
         s.m_Fd = fd;
-    else
+    else if (file->fd != fd)
         close(fd);
 }
 

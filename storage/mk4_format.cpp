@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 #include <sys/mman.h>
+#include <unistd.h>
 
 namespace mk4 {
 
@@ -254,6 +255,8 @@ FileData::~FileData()
 {
     if (map)
         munmap(map, size);
+    if (fd >= 0)
+        close(fd);
 }
 
 void FileData::NoteDamage(const std::string& what)

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -50,6 +51,7 @@ struct FileData {
     const uint8_t* data = nullptr;
     size_t size = 0;
     void* map = nullptr;            // munmap on destruction when set
+    int fd = -1;                    // the mapped file, read-only; closed on destruction
     std::vector<uint8_t> own;       // or the bytes themselves
     std::mutex damageLock;
     std::string damage;
@@ -186,12 +188,30 @@ protected:
     bool KeepStored(Sink& sink, std::string& entry);
 
     const uint8_t* m_P = nullptr;
-    std::vector<T> m_Own;
     bool m_Owned = false;
     bool m_KeptInPlace = false;     // by the last Encode
 };
 
+// A value packed at a width of 0, 1, 2, 4, 8, 16 or 32 bits (the last two in
+// the machine's byte order, or 116 and 132 for the other one).
+inline int32_t Packed(const uint8_t* p, int mode, size_t row)
+{
+    switch (mode) {
+    case 0: return 0;
+    case 1: return (p[row >> 3] >> (row & 7)) & 1;
+    case 2: return (p[row >> 2] >> ((row & 3) * 2)) & 3;
+    case 4: return (p[row >> 1] >> ((row & 1) * 4)) & 15;
+    case 8: return (int8_t)p[row];
+    case 16: { int16_t v; memcpy(&v, p + row * 2, 2); return v; }
+    case 32: { int32_t v; memcpy(&v, p + row * 4, 4); return v; }
+    case 116: return (int16_t)(p[row * 2] << 8 | p[row * 2 + 1]);
+    default: { const uint8_t* q = p + row * 4; return (int32_t)((uint32_t)q[0] << 24 | (uint32_t)q[1] << 16 | (uint32_t)q[2] << 8 | q[3]); }
+    }
+}
+
 // 32-bit values: I, and F as bit patterns; read straight from the mapping.
+// Changed values are kept packed as in the file, at the width the largest
+// value needs, so a column in memory takes no more room than on disk.
 class IntColumn : public NumberColumn<IntColumn, int32_t> {
 public:
     explicit IntColumn(char kind) : NumberColumn(kind) {}
@@ -201,18 +221,7 @@ public:
     {
         if ((unsigned)row >= (unsigned)m_Rows)
             return 0;
-        const uint8_t* p = m_P;
-        switch (m_Mode) {
-        case 0: return 0;
-        case 1: return (p[row >> 3] >> (row & 7)) & 1;
-        case 2: return (p[row >> 2] >> ((row & 3) * 2)) & 3;
-        case 4: return (p[row >> 1] >> ((row & 1) * 4)) & 15;
-        case 8: return (int8_t)p[row];
-        case 16: { int16_t v; memcpy(&v, p + row * 2, 2); return v; }
-        case 32: { int32_t v; memcpy(&v, p + row * 4, 4); return v; }
-        case 116: return (int16_t)(p[row * 2] << 8 | p[row * 2 + 1]);
-        default: { const uint8_t* q = p + row * 4; return (int32_t)((uint32_t)q[0] << 24 | (uint32_t)q[1] << 16 | (uint32_t)q[2] << 8 | q[3]); }
-        }
+        return Packed(m_P, m_Mode, (size_t)row);
     }
     void Set(int row, int32_t value);
 
@@ -224,7 +233,13 @@ public:
     void MakeOwned();
 
 private:
-    int m_Mode = 0;                 // width, or 116/132 for big-endian 16/32 bits
+    // Repacks the owned values at another width that holds them all.
+    void Repack(int width);
+    // Zeroes the packed values of rows [from, to): bits past the last row
+    // stay zero, so that rows added at the end read as zero.
+    void Clear(size_t from, size_t to);
+    int m_Mode = 0;                 // width, or 116/132 for the other byte order
+    std::vector<uint8_t> m_Buf;     // owned values at width m_Mode
 };
 
 // 64-bit values: L, and D as bit patterns.
@@ -257,12 +272,77 @@ public:
 
 private:
     bool m_Swap = false;
+    std::vector<int64_t> m_Own;
+};
+
+// Items of changed string columns: each lives in a chunk of up to 1 MB behind
+// its length (a varint), and a 32-bit reference names the chunk and the
+// place. Chunks only grow while they are the last (so a new column starts
+// small), items larger than a chunk get one of their own, and nothing moves
+// except the last chunk when it grows.
+class ItemArena {
+public:
+    ItemArena() = default;
+    ItemArena(ItemArena&& other) noexcept { *this = std::move(other); }
+    ItemArena& operator=(ItemArena&& other) noexcept;
+    ItemArena(const ItemArena& other);
+    ItemArena& operator=(const ItemArena&) = delete;
+    ~ItemArena();
+
+    // The reference of a copy of the bytes: 0 for no bytes, and 0 with
+    // Full() when the references ran out (only past 4 GB of items).
+    uint32_t Add(const uint8_t* data, uint32_t size);
+    const uint8_t* Item(uint32_t ref, uint32_t& size) const
+    {
+        const uint8_t* p = m_Chunks[ref >> kChunkBits].p + (ref & kChunkMask);
+        uint32_t n = p[0];
+        if (n < 0x80) {
+            size = n;
+            return p + 1;
+        }
+        n &= 0x7f;
+        int shift = 7;
+        ++p;
+        for (;;) {
+            uint32_t b = *p++;
+            n |= (b & 0x7f) << shift;
+            if (b < 0x80)
+                break;
+            shift += 7;
+        }
+        size = n;
+        return p;
+    }
+    uint64_t Bytes() const { return m_Bytes; }
+    bool Full() const { return m_Full; }
+
+private:
+    static const int kChunkBits = 20;
+    static const uint32_t kChunkMask = (1u << kChunkBits) - 1;
+    static const size_t kMaxChunks = (size_t)1 << (32 - kChunkBits);
+    struct Chunk {
+        uint8_t* p = nullptr;       // malloc'd
+        uint64_t used = 0, room = 0;
+        bool single = false;        // one large item
+    };
+    std::vector<Chunk> m_Chunks;
+    uint64_t m_Bytes = 0;
+    bool m_Full = false;
+};
+
+// Bytes that a column writes itself when the sink writes them, in pieces, so
+// that a large changed column is never copied whole before it is written.
+struct Producer {
+    virtual ~Producer();
+    // Passes the bytes in order to `out`; false as soon as `out` is.
+    virtual bool Produce(const std::function<bool(const uint8_t*, size_t)>& out) const = 0;
 };
 
 // Strings (S, items end in a zero byte) and byte strings (B).
 class StringColumn : public Column {
 public:
-    explicit StringColumn(char kind) : Column(kind) {}
+    // A column made in memory has nothing to decode.
+    explicit StringColumn(char kind, bool stored = false) : Column(kind), m_Ready(!stored) {}
     void Init(const CtxPtr& ctx, const Loc* locs, bool inFile);
 
     // Item bytes; for S they include the final zero byte (size 0 = empty).
@@ -276,8 +356,13 @@ public:
         if (!m_Ready.load(std::memory_order_acquire))
             Prepare();
         if (m_Owned) {
-            size = m_OwnLen[row];
-            data = m_OwnPtr[row];
+            uint32_t ref = m_Ref[row];
+            if (ref) {
+                data = m_Arena.Item(ref, size);
+            } else {
+                data = nullptr;
+                size = 0;
+            }
             return;
         }
         if (m_Data) {
@@ -290,8 +375,14 @@ public:
         }
         data = nullptr;
         size = 0;
-        if (!m_Memo.empty())
-            FindMemo(row, data, size);
+        if (!m_MemoOf.empty()) {
+            uint32_t k = m_MemoOf[row];
+            if (k) {
+                const Loc& item = m_Memo[k - 1].second;
+                data = m_MemoBase + item.pos;
+                size = item.size;
+            }
+        }
     }
     const char* GetString(int row) const
     {
@@ -307,6 +398,8 @@ public:
             Prepare();
     }
     void SetString(int row, const char* text);
+    // Passes the bytes of the items that are not memos, in row order.
+    bool ProduceData(const std::function<bool(const uint8_t*, size_t)>& out) const;
 
     void InsertRows(int at, int count) override;
     void RemoveRows(int at, int count) override;
@@ -319,11 +412,12 @@ public:
 
 private:
     void Prepare() const;
-    void FindMemo(int row, const uint8_t*& data, uint32_t& size) const;
     void MakeOwned();
     // MakeOwned for a change by the caller: a damaged column's loss is noted.
     void Change();
     void Compact();     // every item into a fresh arena, leaving the garbage behind
+    // Every row's item into the arena, the references into `ref`.
+    void AppendAll(ItemArena& arena, std::vector<uint32_t>& ref) const;
 
     // Lazily decoded file form.
     mutable std::atomic<bool> m_Ready{false};
@@ -331,21 +425,12 @@ private:
     mutable const uint8_t* m_Data = nullptr;
     mutable std::vector<uint32_t> m_Off;        // rows + 1 offsets into m_Data
     mutable std::vector<std::pair<int, Loc>> m_Memo;
+    mutable std::vector<uint32_t> m_MemoOf;     // per row: 1 + its index in m_Memo, or 0
+    mutable const uint8_t* m_MemoBase = nullptr;
     // Owned form after a change.
     bool m_Owned = false;
-    std::vector<const uint8_t*> m_OwnPtr;
-    std::vector<uint32_t> m_OwnLen;
-    // Items live in chunks that never move, so growing the column copies
-    // nothing and item pointers stay valid until the next compaction.
-    struct Arena {
-        std::vector<std::unique_ptr<uint8_t[]>> chunks;
-        uint8_t* current = nullptr;   // the chunk small items go to
-        size_t used = 0, room = 0, next = 4096;
-        uint64_t bytes = 0;
-        const uint8_t* Add(const uint8_t* data, uint32_t size);
-    };
-    Arena m_Arena;
-    void AppendAll(Arena& arena, std::vector<const uint8_t*>& ptr, std::vector<uint32_t>& len) const;
+    std::vector<uint32_t> m_Ref;
+    ItemArena m_Arena;
     uint64_t m_Garbage = 0;
     std::vector<Loc> m_NewMemo;               // memo items placed by the last Encode
     std::vector<Loc> m_KeepMemo;              // memo items of the stored bytes
@@ -434,6 +519,8 @@ struct Sink {
     // Places `size` bytes and returns their position. `keep` keeps the bytes
     // alive until the sink is done with them.
     virtual uint32_t Place(const uint8_t* data, uint32_t size, std::shared_ptr<const void> keep) = 0;
+    // Places `size` bytes that the producer gives when they are written.
+    virtual uint32_t PlaceProduced(uint32_t size, std::shared_ptr<const Producer> producer) = 0;
     // A location that stays as it is in the new state.
     virtual void Keep(const Loc& loc) = 0;
     bool reuse = false;         // unchanged columns stay where they are

@@ -18,6 +18,11 @@ struct RecordSink : Sink {
         failed = true;
         return 0;
     }
+    uint32_t PlaceProduced(uint32_t, std::shared_ptr<const Producer>) override
+    {
+        failed = true;
+        return 0;
+    }
     void Keep(const Loc& loc) override
     {
         if (loc.size)
@@ -61,10 +66,6 @@ bool CheckGroup(Reader& r, const Field& f, uint32_t rows, const Ctx& ctx, Loc* l
                 uint64_t most = w >= 31 ? UINT64_MAX : (uint64_t)rows * (((uint64_t)1 << (w == 8 ? 7 : w == 16 ? 15 : w)) - 1);
                 if (most < locs[0].size) {
                     error = "column '" + f.name + "' has sizes that do not add up";
-                    return false;
-                }
-                if (f.kind == 'S' && ctx.At(locs[0].pos)[locs[0].size - 1] != 0) {
-                    error = "column '" + f.name + "' has an unterminated string";
                     return false;
                 }
             }
@@ -594,6 +595,23 @@ int c4_ViewImpl::ColFor(int prop, char kind)
     f.kind = kind;
     if (kind == 'V')
         f.sub = EmptyStruct();
+    if (!m_Parent && m_Struct.use_count() == 1) {
+        // Nobody else holds this structure (a row being built, a view of
+        // its own): the field is added in place, and so is its column.
+        auto* st = const_cast<Struct*>(m_Struct.get());
+        st->fields.push_back(f);
+        m_Cols.push_back(Column::Create(f, m_Rows));
+        if (kind == 'V')
+            static_cast<SubColumn*>(m_Cols.back().get())->m_Owner = this;
+        m_Changed = true;
+        const int col = (int)st->fields.size() - 1;
+        const Map* m = m_Map.load(std::memory_order_acquire);
+        if (m && prop < m->count)
+            const_cast<Map*>(m)->col[prop] = (int16_t)col;
+        else
+            StructChanged();
+        return col;
+    }
     StructPtr st = AddField(m_Struct, f);
     if (m_Parent)
         m_Parent->ChildStructChanged(st);
