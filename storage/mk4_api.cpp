@@ -311,9 +311,34 @@ c4_RowRef& c4_RowRef::operator=(const c4_RowRef& other)
     return *this;
 }
 
-c4_Row::c4_Row() : c4_RowRef(nullptr, 0), m_Own(std::make_shared<c4_ViewImpl>())
+namespace {
+
+// Rows are often built and dropped one after the other (filled, then added
+// to a view): a dropped row's view is kept for the thread's next row, with
+// its columns and their buffers.
+struct RowPool {
+    std::vector<std::shared_ptr<c4_ViewImpl>> rows;
+    ~RowPool();
+};
+thread_local RowPool t_RowPool;
+thread_local bool t_RowPoolGone = false;   // rows dropped later are released
+
+RowPool::~RowPool()
 {
-    m_Own->InsertRows(0, 1);
+    t_RowPoolGone = true;
+}
+
+} // namespace
+
+c4_Row::c4_Row() : c4_RowRef(nullptr, 0)
+{
+    if (!t_RowPoolGone && !t_RowPool.rows.empty()) {
+        m_Own = std::move(t_RowPool.rows.back());
+        t_RowPool.rows.pop_back();
+    } else {
+        m_Own = std::make_shared<c4_ViewImpl>();
+        m_Own->InsertRows(0, 1);
+    }
     m_View = m_Own.get();
 }
 
@@ -344,7 +369,13 @@ c4_Row& c4_Row::operator=(const c4_Row& other)
     return *this = static_cast<const c4_RowRef&>(other);
 }
 
-c4_Row::~c4_Row() = default;
+c4_Row::~c4_Row()
+{
+    if (!m_Own || m_Own.use_count() != 1 || t_RowPoolGone)
+        return;
+    if (t_RowPool.rows.size() < 8 && m_Own->Recycle())
+        t_RowPool.rows.push_back(std::move(m_Own));
+}
 
 c4_Row operator+(const c4_RowRef& a, const c4_RowRef& b)
 {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <sys/mman.h>
 
 namespace mk4 {
 
@@ -228,7 +229,8 @@ void IntColumn::MakeOwned()
         return;
     const int w = m_Mode > 100 ? m_Mode - 100 : m_Mode;
     const size_t rows = (size_t)m_Rows;
-    std::vector<uint8_t> buf(w ? PackedRoom(w, rows) : 0);
+    PodVector<uint8_t> buf;
+    buf.resize(w ? PackedRoom(w, rows) : 0);
     if (w == m_Mode && rows > 4 && m_P) {
         // the stored bytes are already in this form
         memcpy(buf.data(), m_P, (rows * (size_t)w + 7) / 8);
@@ -267,7 +269,8 @@ void IntColumn::Clear(size_t from, size_t to)
 void IntColumn::Repack(int width)
 {
     const size_t rows = (size_t)m_Rows;
-    std::vector<uint8_t> buf(width ? PackedRoom(width, rows) : 0);
+    PodVector<uint8_t> buf;
+    buf.resize(width ? PackedRoom(width, rows) : 0);
     if (width)
         for (size_t i = 0; i < rows; ++i)
             PutPacked(buf.data(), width, i, Packed(m_P, m_Mode, i));
@@ -344,6 +347,16 @@ void IntColumn::RemoveRows(int at, int count)
     }
     m_Rows -= count;
     m_Dirty = true;
+}
+
+bool IntColumn::Reuse()
+{
+    if (m_Ctx || m_Rows != 1)
+        return false;
+    if (m_Owned && m_Mode)
+        PutPacked(m_Buf.data(), m_Mode, 0, 0);
+    m_Dirty = false;
+    return true;
 }
 
 std::unique_ptr<Column> IntColumn::Detached() const
@@ -452,6 +465,16 @@ void WideColumn::RemoveRows(int at, int count)
     m_Dirty = true;
 }
 
+bool WideColumn::Reuse()
+{
+    if (m_Ctx || m_Rows != 1 || (!m_Owned && m_P))
+        return false;
+    if (m_Owned)
+        m_Own[0] = 0;
+    m_Dirty = false;
+    return true;
+}
+
 std::unique_ptr<Column> WideColumn::Detached() const
 {
     auto col = std::make_unique<WideColumn>(m_Kind);
@@ -508,7 +531,7 @@ ItemArena& ItemArena::operator=(ItemArena&& other) noexcept
 {
     if (this != &other) {
         for (Chunk& c : m_Chunks)
-            free(c.p);
+            Free(c);
         m_Chunks = std::move(other.m_Chunks);
         m_Bytes = other.m_Bytes;
         m_Full = other.m_Full;
@@ -530,13 +553,35 @@ ItemArena::ItemArena(const ItemArena& other) : m_Chunks(other.m_Chunks), m_Bytes
             throw std::bad_alloc();
         memcpy(c.p, from, (size_t)c.used);
         c.room = c.used;
+        c.mapped = false;
     }
+}
+
+void ItemArena::Reset()
+{
+    for (size_t i = 1; i < m_Chunks.size(); ++i)
+        Free(m_Chunks[i]);
+    if (!m_Chunks.empty()) {
+        m_Chunks.resize(1);
+        m_Chunks[0].used = 1;
+    }
+    m_Bytes = 0;
+    m_Full = false;
 }
 
 ItemArena::~ItemArena()
 {
     for (Chunk& c : m_Chunks)
+        Free(c);
+}
+
+void ItemArena::Free(Chunk& c)
+{
+    if (c.mapped)
+        munmap(c.p, (size_t)c.room);
+    else
         free(c.p);
+    c.p = nullptr;
 }
 
 uint32_t ItemArena::Add(const uint8_t* data, uint32_t size)
@@ -563,7 +608,18 @@ uint32_t ItemArena::Add(const uint8_t* data, uint32_t size)
             return 0;
         }
         m_Chunks.emplace_back();
-        m_Chunks.back().single = need > chunkSize - 1;
+        Chunk& fresh = m_Chunks.back();
+        fresh.single = need > chunkSize - 1;
+        if (!fresh.single) {
+            // A column past its first chunk fills whole ones: each is mapped
+            // with its pages at once, much cheaper than a fault a page.
+            void* p = mmap(nullptr, (size_t)chunkSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+            if (p != MAP_FAILED) {
+                fresh.p = (uint8_t*)p;
+                fresh.room = chunkSize;
+                fresh.mapped = true;
+            }
+        }
     }
     Chunk& c = m_Chunks.back();
     std::string moving;
@@ -651,10 +707,9 @@ void StringColumn::Prepare() const
         ok = ParseMemoTable(*m_Ctx, m_Loc[2], (uint32_t)m_Rows, m_Kind == 'S', m_Memo);
         if (ok && !m_Memo.empty()) {
             // every row finds its memo at once
-            m_MemoOf.assign((size_t)m_Rows, 0);
-            for (size_t k = 0; k < m_Memo.size(); ++k)
-                if (m_Memo[k].second.size)
-                    m_MemoOf[m_Memo[k].first] = (uint32_t)k + 1;
+            m_MemoAt.assign((size_t)m_Rows, Loc());
+            for (const auto& m : m_Memo)
+                m_MemoAt[m.first] = m.second;
             m_MemoBase = m_Ctx->At(0);
         }
     }
@@ -662,7 +717,7 @@ void StringColumn::Prepare() const
         m_Off.clear();
         m_Data = nullptr;
         m_Memo.clear();
-        m_MemoOf.clear();
+        m_MemoAt.clear();
         m_Damaged = true;
         m_Ctx->file->NoteDamage(std::string("damaged string column: ") + why);
     }
@@ -671,7 +726,7 @@ void StringColumn::Prepare() const
     m_Ready.store(true, std::memory_order_release);
 }
 
-void StringColumn::AppendAll(ItemArena& arena, std::vector<uint32_t>& ref) const
+void StringColumn::AppendAll(ItemArena& arena, PodVector<uint32_t>& ref) const
 {
     ref.assign((size_t)m_Rows, 0);
     for (int i = 0; i < m_Rows; ++i) {
@@ -688,7 +743,7 @@ void StringColumn::MakeOwned()
         return;
     if (!m_Ready.load(std::memory_order_acquire))
         Prepare();
-    if (m_Data || !m_MemoOf.empty())
+    if (m_Data || !m_MemoAt.empty())
         Compact();
     else
         m_Ref.assign((size_t)m_Rows, 0);
@@ -696,8 +751,8 @@ void StringColumn::MakeOwned()
     m_Off.clear();
     m_Off.shrink_to_fit();
     m_Memo.clear();
-    m_MemoOf.clear();
-    m_MemoOf.shrink_to_fit();
+    m_MemoAt.clear();
+    m_MemoAt.shrink_to_fit();
 }
 
 void StringColumn::Change()
@@ -712,7 +767,7 @@ void StringColumn::Change()
 void StringColumn::Compact()
 {
     ItemArena arena;
-    std::vector<uint32_t> ref;
+    PodVector<uint32_t> ref;
     AppendAll(arena, ref);
     m_Ref.swap(ref);
     m_Arena = std::move(arena);
@@ -756,7 +811,7 @@ void StringColumn::InsertRows(int at, int count)
         return;
     }
     Change();
-    m_Ref.insert(m_Ref.begin() + at, (size_t)count, 0u);
+    m_Ref.insert((size_t)at, (size_t)count, 0u);
     m_Rows += count;
     m_Dirty = true;
 }
@@ -774,7 +829,7 @@ void StringColumn::RemoveRows(int at, int count)
         GetItem(i, d, n);
         m_Garbage += n;
     }
-    m_Ref.erase(m_Ref.begin() + at, m_Ref.begin() + at + count);
+    m_Ref.erase((size_t)at, (size_t)count);
     m_Rows -= count;
     m_Dirty = true;
 }
@@ -801,6 +856,19 @@ bool StringColumn::SameValue(int row, const Column& other, int otherRow) const
             nb = 0;
     }
     return na == nb && (na == 0 || memcmp(a, b, na) == 0);
+}
+
+bool StringColumn::Reuse()
+{
+    if (m_Ctx || m_Rows != 1)
+        return false;
+    if (m_Owned) {
+        m_Ref[0] = 0;
+        m_Arena.Reset();
+        m_Garbage = 0;
+    }
+    m_Dirty = false;
+    return true;
 }
 
 std::unique_ptr<Column> StringColumn::Detached() const
@@ -849,6 +917,45 @@ struct StringData : Producer {
     bool Produce(const std::function<bool(const uint8_t*, size_t)>& out) const override { return column->ProduceData(out); }
 };
 
+// The sizes of a string column's items that are not memos, packed at the
+// given width in the given byte order, as the column is written.
+struct StringSizes : Producer {
+    const StringColumn* column;
+    int width;
+    bool bigEndian;
+    StringSizes(const StringColumn* c, int w, bool big) : column(c), width(w), bigEndian(big) {}
+    bool Produce(const std::function<bool(const uint8_t*, size_t)>& out) const override
+    {
+        const size_t rows = (size_t)column->Rows();
+        if (!width || !rows)
+            return true;
+        // whole bytes of rows at a time
+        const size_t perBlock = 65536 * 8 / (size_t)width;
+        std::vector<uint8_t> block(65536);
+        for (size_t at = 0; at < rows; at += perBlock) {
+            const size_t n = std::min(perBlock, rows - at);
+            std::fill(block.begin(), block.end(), 0);
+            for (size_t i = 0; i < n; ++i) {
+                const uint8_t* d;
+                uint32_t size;
+                column->GetItem((int)(at + i), d, size);
+                if (size && MemoRule(size, (uint32_t)rows))
+                    size = 0;
+                PutPacked(block.data(), width, i, (int32_t)size);
+            }
+            const size_t bytes = (n * (size_t)width + 7) / 8;
+            if (bigEndian != NativeBigEndian() && width >= 16) {
+                const size_t w = (size_t)width / 8;
+                for (size_t b = 0; b + w <= bytes; b += w)
+                    std::reverse(block.begin() + (long)b, block.begin() + (long)(b + w));
+            }
+            if (!out(block.data(), bytes))
+                return false;
+        }
+        return true;
+    }
+};
+
 } // namespace
 
 void StringColumn::Encode(Sink& sink, std::string& entry)
@@ -881,18 +988,30 @@ void StringColumn::Encode(Sink& sink, std::string& entry)
     Loc data, sizes, memoLoc;
     std::string memoTable;
     m_NewMemo.clear();
-    if (!m_Ready.load(std::memory_order_acquire))
-        Prepare();
+    const bool sameOrder = m_Loc[1].size == 0 || WidthOf((uint32_t)m_Rows, m_Loc[1].size) <= 8 || (m_Ctx && m_Ctx->bigEndian == sink.bigEndian);
+    // Stored bytes copied as they are into a large storage need not be read
+    // first: they are checked where they are read, as in the file. Only the
+    // memo table is needed, to place the memos anew.
+    std::vector<std::pair<int, Loc>> memo;
+    const bool unread = !m_Ready.load(std::memory_order_acquire);
+    const bool asStored = !m_Owned && !m_Dirty && m_Ctx && sameOrder;
+    if (unread && asStored && m_Ctx->length > kFullCheckLimit && ParseMemoTable(*m_Ctx, m_Loc[2], (uint32_t)m_Rows, m_Kind == 'S', memo)) {
+        // read below from the memo list just parsed
+    } else {
+        if (unread)
+            Prepare();
+        memo = m_Memo;
+    }
     if (m_Damaged && !m_Owned)
         m_Ctx->file->lost = true;
     if (m_Owned && m_Arena.Full()) {
         sink.failed = true;
         sink.error = "storage would exceed 2 GB";
     }
-    if (!m_Owned && !m_Dirty && m_Ctx && (m_Loc[1].size == 0 || WidthOf((uint32_t)m_Rows, m_Loc[1].size) <= 8 || m_Ctx->bigEndian == sink.bigEndian)) {
+    if (asStored && !m_Damaged) {
         // Unchanged since loading: copy the stored bytes as they are.
         uint32_t prev = 0;
-        for (auto& m : m_Memo) {
+        for (auto& m : memo) {
             Loc item = m.second;
             uint32_t pos = item.size ? sink.Place(m_Ctx->At(item.pos), item.size, m_Ctx->file) : 0;
             if (item.size)
@@ -903,16 +1022,16 @@ void StringColumn::Encode(Sink& sink, std::string& entry)
                 PutVarint(memoTable, pos);
             prev = (uint32_t)m.first + 1;
         }
-        if (m_Data) {
+        if (m_Loc[0].size) {
             data.size = m_Loc[0].size;
-            data.pos = sink.Place(m_Data, data.size, m_Ctx->file);
+            data.pos = sink.Place(m_Ctx->At(m_Loc[0].pos), data.size, m_Ctx->file);
             sizes.size = m_Loc[1].size;
             sizes.pos = sink.Place(m_Ctx->At(m_Loc[1].pos), sizes.size, m_Ctx->file);
         }
     } else {
-        std::vector<int32_t> lengths((size_t)m_Rows);
         uint32_t prev = 0;
         uint64_t total = 0;
+        int width = 0;
         std::shared_ptr<const void> keep = m_Owned || !m_Ctx ? nullptr : m_Ctx->file;
         for (int i = 0; i < m_Rows; ++i) {
             const uint8_t* d;
@@ -925,9 +1044,9 @@ void StringColumn::Encode(Sink& sink, std::string& entry)
                 PutVarint(memoTable, n);
                 PutVarint(memoTable, pos);
                 prev = (uint32_t)i + 1;
-                n = 0;
+                continue;
             }
-            lengths[i] = (int32_t)n;
+            width = Wider(width, (int32_t)n);
             total += n;
         }
         if (total > 0x7fffffffu) {
@@ -949,9 +1068,20 @@ void StringColumn::Encode(Sink& sink, std::string& entry)
                 });
                 data.pos = sink.Place((const uint8_t*)bytes->data(), data.size, bytes);
             }
-            std::string enc;
-            EncodeInts(lengths.data(), (uint32_t)m_Rows, sink.bigEndian, enc);
-            sizes = PlaceOwned(sink, std::move(enc));
+            sizes.size = SizeFor(width, (uint32_t)m_Rows);
+            auto sizesOf = std::make_shared<StringSizes>(this, width, sink.bigEndian);
+            if (m_Owned && sizes.size >= (1u << 16)) {
+                sizes.pos = sink.PlaceProduced(sizes.size, sizesOf);
+            } else {
+                std::string enc;
+                enc.reserve(sizes.size);
+                sizesOf->Produce([&](const uint8_t* d, size_t n) {
+                    enc.append((const char*)d, n);
+                    return true;
+                });
+                enc.resize(sizes.size, '\0');     // the short forms of up to four rows
+                sizes = PlaceOwned(sink, std::move(enc));
+            }
         }
     }
     if (!memoTable.empty())

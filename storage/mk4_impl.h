@@ -4,7 +4,10 @@
 
 #include "storage/mk4.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
+#include <new>
 #include <cstring>
 #include <functional>
 #include <mutex>
@@ -59,6 +62,10 @@ struct FileData {
     std::atomic<bool> lost{false};
     ~FileData();
     void NoteDamage(const std::string& what);
+    // Reads a range of the file into the page cache with pread, so that
+    // touching it through the mapping takes no fault that reads megabytes
+    // around it (the kernel's read-around of mappings).
+    void Warm(uint64_t pos, uint64_t length) const;
 };
 
 // Where locations of one storage state resolve: base offset and length of
@@ -71,6 +78,10 @@ struct Ctx {
     const uint8_t* At(uint32_t pos) const { return file->data + base + pos; }
 };
 typedef std::shared_ptr<const Ctx> CtxPtr;
+
+// Storages up to this length are checked in full when opened; larger ones a
+// column at a time, when it is first read.
+const uint64_t kFullCheckLimit = 1u << 20;
 
 struct Loc {
     uint32_t size = 0;
@@ -98,6 +109,94 @@ uint32_t SizeFor(int width, uint32_t rows);
 int WidthNeeded(int32_t value);
 
 // ---------------------------------------------------------------- columns
+
+// A growable array of plain values kept with malloc and realloc, so that a
+// large one grows by remapping its pages instead of copying them into fresh
+// ones. Elements added by resize and insert are zero.
+template <class T>
+class PodVector {
+public:
+    PodVector() = default;
+    PodVector(const PodVector& other) { Append(other.m_Data, other.m_Size); }
+    PodVector(PodVector&& other) noexcept { swap(other); }
+    PodVector& operator=(PodVector other) noexcept
+    {
+        swap(other);
+        return *this;
+    }
+    ~PodVector() { free(m_Data); }
+    void swap(PodVector& other) noexcept
+    {
+        std::swap(m_Data, other.m_Data);
+        std::swap(m_Size, other.m_Size);
+        std::swap(m_Room, other.m_Room);
+    }
+
+    T* data() { return m_Data; }
+    const T* data() const { return m_Data; }
+    size_t size() const { return m_Size; }
+    bool empty() const { return m_Size == 0; }
+    T& operator[](size_t i) { return m_Data[i]; }
+    const T& operator[](size_t i) const { return m_Data[i]; }
+
+    void resize(size_t n)
+    {
+        if (n > m_Size) {
+            Reserve(n);
+            memset(m_Data + m_Size, 0, (n - m_Size) * sizeof(T));
+        }
+        m_Size = n;
+    }
+    void assign(size_t n, T value)
+    {
+        m_Size = 0;
+        insert(0, n, value);
+    }
+    void insert(size_t at, size_t count, T value)
+    {
+        Reserve(m_Size + count);
+        if (at < m_Size)
+            memmove(m_Data + at + count, m_Data + at, (m_Size - at) * sizeof(T));
+        for (size_t i = 0; i < count; ++i)
+            m_Data[at + i] = value;
+        m_Size += count;
+    }
+    void erase(size_t at, size_t count)
+    {
+        memmove(m_Data + at, m_Data + at + count, (m_Size - at - count) * sizeof(T));
+        m_Size -= count;
+    }
+    void Append(const T* values, size_t n)
+    {
+        Reserve(m_Size + n);
+        if (n)
+            memcpy(m_Data + m_Size, values, n * sizeof(T));
+        m_Size += n;
+    }
+    // Gives the memory back.
+    void Release()
+    {
+        free(m_Data);
+        m_Data = nullptr;
+        m_Size = m_Room = 0;
+    }
+
+private:
+    void Reserve(size_t n)
+    {
+        if (n <= m_Room)
+            return;
+        size_t room = std::max<size_t>({n, m_Room * 2, 8});
+        void* p = realloc(m_Data, room * sizeof(T));
+        if (!p)
+            throw std::bad_alloc();
+        m_Data = (T*)p;
+        m_Room = room;
+    }
+    T* m_Data = nullptr;
+    size_t m_Size = 0, m_Room = 0;
+};
+
 
 class SubColumn;
 struct Sink;
@@ -133,6 +232,9 @@ public:
         m_Loc[0] = m_Loc[1] = m_Loc[2] = Loc();
     }
     virtual bool Dirty() const { return m_Dirty; }
+    // Resets the one row of a column made in memory to its default value,
+    // keeping its buffers for another row; false when it cannot be.
+    virtual bool Reuse() { return false; }
 
     static std::unique_ptr<Column> Create(const Field& field, int rows);
     // From a stored group; the caller has validated the locations.
@@ -229,6 +331,7 @@ public:
     void RemoveRows(int at, int count) override;
     std::unique_ptr<Column> Detached() const override;
     void Detach() override;
+    bool Reuse() override;
     void Encode(Sink& sink, std::string& entry) override;
     void MakeOwned();
 
@@ -239,7 +342,7 @@ private:
     // stay zero, so that rows added at the end read as zero.
     void Clear(size_t from, size_t to);
     int m_Mode = 0;                 // width, or 116/132 for the other byte order
-    std::vector<uint8_t> m_Buf;     // owned values at width m_Mode
+    PodVector<uint8_t> m_Buf;       // owned values at width m_Mode
 };
 
 // 64-bit values: L, and D as bit patterns.
@@ -267,6 +370,7 @@ public:
     void RemoveRows(int at, int count) override;
     std::unique_ptr<Column> Detached() const override;
     void Detach() override;
+    bool Reuse() override;
     void Encode(Sink& sink, std::string& entry) override;
     void MakeOwned();
 
@@ -315,16 +419,20 @@ public:
     }
     uint64_t Bytes() const { return m_Bytes; }
     bool Full() const { return m_Full; }
+    // Forgets every item, keeping the first chunk.
+    void Reset();
 
 private:
     static const int kChunkBits = 20;
     static const uint32_t kChunkMask = (1u << kChunkBits) - 1;
     static const size_t kMaxChunks = (size_t)1 << (32 - kChunkBits);
     struct Chunk {
-        uint8_t* p = nullptr;       // malloc'd
+        uint8_t* p = nullptr;
         uint64_t used = 0, room = 0;
         bool single = false;        // one large item
+        bool mapped = false;        // a whole chunk mapped at once, else malloc'd
     };
+    static void Free(Chunk& c);
     std::vector<Chunk> m_Chunks;
     uint64_t m_Bytes = 0;
     bool m_Full = false;
@@ -375,10 +483,9 @@ public:
         }
         data = nullptr;
         size = 0;
-        if (!m_MemoOf.empty()) {
-            uint32_t k = m_MemoOf[row];
-            if (k) {
-                const Loc& item = m_Memo[k - 1].second;
+        if (!m_MemoAt.empty()) {
+            const Loc& item = m_MemoAt[row];
+            if (item.size) {
                 data = m_MemoBase + item.pos;
                 size = item.size;
             }
@@ -407,6 +514,7 @@ public:
     bool SameValue(int row, const Column& other, int otherRow) const override;
     std::unique_ptr<Column> Detached() const override;
     void Detach() override;
+    bool Reuse() override;
     void Encode(Sink& sink, std::string& entry) override;
     void Committed() override;
 
@@ -417,7 +525,7 @@ private:
     void Change();
     void Compact();     // every item into a fresh arena, leaving the garbage behind
     // Every row's item into the arena, the references into `ref`.
-    void AppendAll(ItemArena& arena, std::vector<uint32_t>& ref) const;
+    void AppendAll(ItemArena& arena, PodVector<uint32_t>& ref) const;
 
     // Lazily decoded file form.
     mutable std::atomic<bool> m_Ready{false};
@@ -425,11 +533,11 @@ private:
     mutable const uint8_t* m_Data = nullptr;
     mutable std::vector<uint32_t> m_Off;        // rows + 1 offsets into m_Data
     mutable std::vector<std::pair<int, Loc>> m_Memo;
-    mutable std::vector<uint32_t> m_MemoOf;     // per row: 1 + its index in m_Memo, or 0
+    mutable std::vector<Loc> m_MemoAt;          // per row: its memo, if any
     mutable const uint8_t* m_MemoBase = nullptr;
     // Owned form after a change.
     bool m_Owned = false;
-    std::vector<uint32_t> m_Ref;
+    PodVector<uint32_t> m_Ref;
     ItemArena m_Arena;
     uint64_t m_Garbage = 0;
     std::vector<Loc> m_NewMemo;               // memo items placed by the last Encode
@@ -578,6 +686,10 @@ struct c4_ViewImpl {
     // Decodes every column of the view and its sub-views; damage is noted
     // with the file bytes.
     void CheckAll(int depth = 0);
+    // Empties the view of a free row of its fields for the next row built,
+    // keeping the columns for reuse; false when it holds what cannot be kept.
+    bool Recycle();
+    std::vector<std::unique_ptr<mk4::Column>> m_Spare;  // reused by ColFor
 
 private:
     struct Map {

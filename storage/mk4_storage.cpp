@@ -19,8 +19,6 @@ namespace mk4 {
 
 namespace {
 
-const uint64_t kFullCheckLimit = 1u << 20;
-
 std::mutex& RulesLock()
 {
     static std::mutex lock;
@@ -136,6 +134,7 @@ bool ParseToc(const std::shared_ptr<FileData>& file, const Found& f, const c4_Fo
     ctx->base = f.base;
     ctx->length = f.length;
     ctx->bigEndian = f.bigEndian;
+    file->Warm(f.base + f.tocPos, f.tocLen);
     const uint8_t* toc = ctx->At(f.tocPos);
     Reader r{toc, toc + f.tocLen};
     uint32_t reserved = r.Varint();
@@ -466,6 +465,9 @@ bool ReadState(const std::shared_ptr<FileData>& file, bool stream, const c4_Form
         error = "file is truncated (too short for a storage)";
         return false;
     }
+    // the header and the tails, and usually the table of contents before them
+    file->Warm(0, 4096);
+    file->Warm(size > 65536 ? size - 65536 : 0, 65536);
     Found f;
     std::string endError;
     if (FindByTails(*file, size, f, endError)) {
