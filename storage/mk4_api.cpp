@@ -826,10 +826,13 @@ bool c4_Storage::IsValid() const
 const char* c4_Storage::ErrorText() const
 {
     c4_StorageImpl& s = *m_Impl;
-    if (s.m_Error.empty() && s.m_Ctx) {
-        std::lock_guard<std::mutex> guard(s.m_Ctx->file->damageLock);
-        if (!s.m_Ctx->file->damage.empty())
-            s.m_Error = s.m_Path + ": " + s.m_Ctx->file->damage;
+    // damage found in the file, or in the stream loaded last
+    for (FileData* file : {s.m_Ctx ? s.m_Ctx->file.get() : nullptr, s.m_Loaded.get()}) {
+        if (!s.m_Error.empty() || !file)
+            continue;
+        std::lock_guard<std::mutex> guard(file->damageLock);
+        if (!file->damage.empty())
+            s.m_Error = (file == s.m_Loaded.get() ? std::string("loaded stream") : s.m_Path) + ": " + file->damage;
     }
     return s.m_Error.c_str();
 }

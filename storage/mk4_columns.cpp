@@ -612,8 +612,9 @@ uint32_t ItemArena::Add(const uint8_t* data, uint32_t size)
         fresh.single = need > chunkSize - 1;
         if (!fresh.single) {
             // A column past its first chunk fills whole ones: each is mapped
-            // with its pages at once, much cheaper than a fault a page.
-            void* p = mmap(nullptr, (size_t)chunkSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+            // once, and its pages are brought in a stretch at a time, much
+            // cheaper than a fault a page.
+            void* p = mmap(nullptr, (size_t)chunkSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
             if (p != MAP_FAILED) {
                 fresh.p = (uint8_t*)p;
                 fresh.room = chunkSize;
@@ -635,6 +636,12 @@ uint32_t ItemArena::Add(const uint8_t* data, uint32_t size)
             throw std::bad_alloc();
         c.p = (uint8_t*)p;
         c.room = room;
+    }
+    if (c.mapped && c.used + need > c.faulted) {
+        const uint64_t stretch = 256 * 1024;
+        uint64_t to = std::min(c.room, (c.used + need + stretch - 1) / stretch * stretch);
+        madvise(c.p + c.faulted, (size_t)(to - c.faulted), MADV_POPULATE_WRITE);
+        c.faulted = to;
     }
     const uint32_t ref = (uint32_t)((m_Chunks.size() - 1) << kChunkBits) | (uint32_t)c.used;
     memcpy(c.p + c.used, head, h);

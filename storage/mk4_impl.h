@@ -431,6 +431,7 @@ private:
         uint64_t used = 0, room = 0;
         bool single = false;        // one large item
         bool mapped = false;        // a whole chunk mapped at once, else malloc'd
+        uint64_t faulted = 0;       // of a mapped chunk: bytes whose pages are in
     };
     static void Free(Chunk& c);
     std::vector<Chunk> m_Chunks;
