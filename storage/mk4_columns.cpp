@@ -17,14 +17,12 @@ std::mutex& PrepareLock(const void* column)
     return locks[((uintptr_t)column >> 6) % 64];
 }
 
+// A stored value in either byte order.
 int32_t ReadInt(const uint8_t* p, int width, bool big, uint32_t row)
 {
     switch (width) {
-    case 0: return 0;
-    case 1: return (p[row >> 3] >> (row & 7)) & 1;
-    case 2: return (p[row >> 2] >> ((row & 3) * 2)) & 3;
-    case 4: return (p[row >> 1] >> ((row & 1) * 4)) & 15;
-    case 8: return (int8_t)p[row];
+    case 0: case 1: case 2: case 4: case 8:
+        return Packed(p, width, row);
     case 16: {
         const uint8_t* q = p + row * 2;
         return big ? (int16_t)(q[0] << 8 | q[1]) : (int16_t)(q[1] << 8 | q[0]);
