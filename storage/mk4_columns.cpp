@@ -85,6 +85,16 @@ bool ParseMemoTable(const Ctx& ctx, const Loc& loc, uint32_t rows, bool isString
 
 } // namespace
 
+void PrefaultWrite(void* at, size_t length)
+{
+#ifdef MADV_POPULATE_WRITE
+    madvise(at, length, MADV_POPULATE_WRITE);
+#else
+    (void)at;
+    (void)length;
+#endif
+}
+
 Column::~Column() = default;
 
 std::unique_ptr<Column> Column::Create(const Field& field, int rows)
@@ -638,7 +648,7 @@ uint32_t ItemArena::Add(const uint8_t* data, uint32_t size)
     if (c.mapped && c.used + need > c.faulted) {
         const uint64_t stretch = 256 * 1024;
         uint64_t to = std::min(c.room, (c.used + need + stretch - 1) / stretch * stretch);
-        madvise(c.p + c.faulted, (size_t)(to - c.faulted), MADV_POPULATE_WRITE);
+        PrefaultWrite(c.p + c.faulted, (size_t)(to - c.faulted));
         c.faulted = to;
     }
     const uint32_t ref = (uint32_t)((m_Chunks.size() - 1) << kChunkBits) | (uint32_t)c.used;

@@ -110,6 +110,9 @@ int WidthNeeded(int32_t value);
 
 // ---------------------------------------------------------------- columns
 
+// Asks the kernel for the pages of a range at once (it may decline).
+void PrefaultWrite(void* at, size_t length);
+
 // A growable array of plain values kept with malloc and realloc, so that a
 // large one grows by remapping its pages instead of copying them into fresh
 // ones. Elements added by resize and insert are zero.
@@ -130,6 +133,7 @@ public:
         std::swap(m_Data, other.m_Data);
         std::swap(m_Size, other.m_Size);
         std::swap(m_Room, other.m_Room);
+        std::swap(m_Faulted, other.m_Faulted);
     }
 
     T* data() { return m_Data; }
@@ -143,6 +147,7 @@ public:
     {
         if (n > m_Size) {
             Reserve(n);
+            Fault(n);
             memset(m_Data + m_Size, 0, (n - m_Size) * sizeof(T));
         }
         m_Size = n;
@@ -155,6 +160,7 @@ public:
     void insert(size_t at, size_t count, T value)
     {
         Reserve(m_Size + count);
+        Fault(m_Size + count);
         if (at < m_Size)
             memmove(m_Data + at + count, m_Data + at, (m_Size - at) * sizeof(T));
         for (size_t i = 0; i < count; ++i)
@@ -178,7 +184,7 @@ public:
     {
         free(m_Data);
         m_Data = nullptr;
-        m_Size = m_Room = 0;
+        m_Size = m_Room = m_Faulted = 0;
     }
 
 private:
@@ -192,9 +198,25 @@ private:
             throw std::bad_alloc();
         m_Data = (T*)p;
         m_Room = room;
+        m_Faulted = m_Size * sizeof(T);
+    }
+    // Brings in the pages of a large array a stretch ahead of its use, which
+    // costs far less than a fault on each page.
+    void Fault(size_t n)
+    {
+        const size_t bytes = n * sizeof(T);
+        if (bytes <= m_Faulted || m_Room * sizeof(T) < ((size_t)1 << 20))
+            return;
+        const size_t stretch = (size_t)256 << 10, page = 4096;
+        uintptr_t from = ((uintptr_t)m_Data + m_Faulted + page - 1) & ~(uintptr_t)(page - 1);
+        uintptr_t to = ((uintptr_t)m_Data + std::min(m_Room * sizeof(T), bytes + stretch)) & ~(uintptr_t)(page - 1);
+        if (to > from)
+            PrefaultWrite((void*)from, (size_t)(to - from));
+        m_Faulted = bytes + stretch;
     }
     T* m_Data = nullptr;
     size_t m_Size = 0, m_Room = 0;
+    size_t m_Faulted = 0;   // bytes known to have their pages
 };
 
 
