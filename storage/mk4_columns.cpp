@@ -646,7 +646,7 @@ uint32_t ItemArena::Add(const uint8_t* data, uint32_t size)
         c.room = room;
     }
     if (c.mapped && c.used + need > c.faulted) {
-        const uint64_t stretch = 256 * 1024;
+        const uint64_t stretch = 64 * 1024;
         uint64_t to = std::min(c.room, (c.used + need + stretch - 1) / stretch * stretch);
         PrefaultWrite(c.p + c.faulted, (size_t)(to - c.faulted));
         c.faulted = to;

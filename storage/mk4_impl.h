@@ -207,7 +207,7 @@ private:
         const size_t bytes = n * sizeof(T);
         if (bytes <= m_Faulted || m_Room * sizeof(T) < ((size_t)1 << 20))
             return;
-        const size_t stretch = (size_t)256 << 10, page = 4096;
+        const size_t stretch = (size_t)64 << 10, page = 4096;
         uintptr_t from = ((uintptr_t)m_Data + m_Faulted + page - 1) & ~(uintptr_t)(page - 1);
         uintptr_t to = ((uintptr_t)m_Data + std::min(m_Room * sizeof(T), bytes + stretch)) & ~(uintptr_t)(page - 1);
         if (to > from)
