@@ -62,6 +62,12 @@ public:
     virtual ~c4_Stream();
     virtual int Read(void* buffer, int length) = 0;
     virtual bool Write(const void* buffer, int length) = 0;
+    // For writers that copy stored bytes file to file in the kernel: the
+    // descriptor of the regular file the stream writes to at its current
+    // position, with nothing left in the stream's buffer, or -1. A writer
+    // that got a descriptor writes only through it and then calls EndDirect.
+    virtual int BeginDirect() { return -1; }
+    virtual void EndDirect() {}
 };
 
 // A stream over a stdio file, closed on destruction when owned.
@@ -71,6 +77,8 @@ public:
     ~c4_FileStream() override;
     int Read(void* buffer, int length) override;
     bool Write(const void* buffer, int length) override;
+    int BeginDirect() override;
+    void EndDirect() override;
 
 private:
     FILE* m_File;

@@ -73,6 +73,28 @@ bool c4_FileStream::Write(const void* buffer, int length)
     return length <= 0 || fwrite(buffer, 1, (size_t)length, m_File) == (size_t)length;
 }
 
+int c4_FileStream::BeginDirect()
+{
+    if (!m_File || fflush(m_File) != 0)
+        return -1;
+    int fd = fileno(m_File);
+    struct stat st;
+    if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return -1;
+    int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || (flags & O_APPEND) || (flags & O_ACCMODE) == O_RDONLY)
+        return -1;
+    return fd;
+}
+
+void c4_FileStream::EndDirect()
+{
+    // The descriptor moved on under the stream: its position follows.
+    off_t at = lseek(fileno(m_File), 0, SEEK_CUR);
+    if (at >= 0)
+        fseeko(m_File, at, SEEK_SET);
+}
+
 // ---------------------------------------------------------------- properties
 
 c4_Property::c4_Property(char type, const char* name) : m_Type(type), m_Id(PropertyId(name)) {}
@@ -289,9 +311,34 @@ c4_RowRef& c4_RowRef::operator=(const c4_RowRef& other)
     return *this;
 }
 
-c4_Row::c4_Row() : c4_RowRef(nullptr, 0), m_Own(std::make_shared<c4_ViewImpl>())
+namespace {
+
+// Rows are often built and dropped one after the other (filled, then added
+// to a view): a dropped row's view is kept for the thread's next row, with
+// its columns and their buffers.
+struct RowPool {
+    std::vector<std::shared_ptr<c4_ViewImpl>> rows;
+    ~RowPool();
+};
+thread_local RowPool t_RowPool;
+thread_local bool t_RowPoolGone = false;   // rows dropped later are released
+
+RowPool::~RowPool()
 {
-    m_Own->InsertRows(0, 1);
+    t_RowPoolGone = true;
+}
+
+} // namespace
+
+c4_Row::c4_Row() : c4_RowRef(nullptr, 0)
+{
+    if (!t_RowPoolGone && !t_RowPool.rows.empty()) {
+        m_Own = std::move(t_RowPool.rows.back());
+        t_RowPool.rows.pop_back();
+    } else {
+        m_Own = std::make_shared<c4_ViewImpl>();
+        m_Own->InsertRows(0, 1);
+    }
     m_View = m_Own.get();
 }
 
@@ -322,7 +369,13 @@ c4_Row& c4_Row::operator=(const c4_Row& other)
     return *this = static_cast<const c4_RowRef&>(other);
 }
 
-c4_Row::~c4_Row() = default;
+c4_Row::~c4_Row()
+{
+    if (!m_Own || m_Own.use_count() != 1 || t_RowPoolGone)
+        return;
+    if (t_RowPool.rows.size() < 8 && m_Own->Recycle())
+        t_RowPool.rows.push_back(std::move(m_Own));
+}
 
 c4_Row operator+(const c4_RowRef& a, const c4_RowRef& b)
 {
@@ -401,11 +454,22 @@ void c4_View::InsertAt(int index, const c4_RowRef& row, int count)
 {
     if (count <= 0 || index < 0 || index > m_Impl->m_Rows)
         return;
-    // The row may be one of this view's own rows, which move below.
-    c4_Row copy(row);
+    // A row of a sub-view, of this view or of a view holding it may move or
+    // change below: it is copied first. A free row is read as it is.
+    c4_ViewImpl* src = row.Impl();
+    bool free = src && !src->m_Parent;
+    for (const c4_ViewImpl* v = m_Impl.get(); v && free; v = v->m_Parent ? v->m_Parent->m_Owner : nullptr)
+        free = v != src;
+    if (!free) {
+        c4_Row copy(row);
+        m_Impl->InsertRows(index, count);
+        for (int i = 0; i < count; ++i)
+            m_Impl->SetRow(index + i, *copy.Impl(), 0);
+        return;
+    }
     m_Impl->InsertRows(index, count);
     for (int i = 0; i < count; ++i)
-        m_Impl->SetRow(index + i, *copy.Impl(), 0);
+        m_Impl->SetRow(index + i, *src, row.Index());
 }
 
 void c4_View::RemoveAt(int index, int count)
@@ -657,6 +721,7 @@ c4_Storage::c4_Storage(const char* path, int mode) : m_Impl(NewStorage())
         file->map = map;
         file->data = (const uint8_t*)map;
         file->size = (size_t)st.st_size;
+        file->fd = s.m_Mode == 1 ? fcntl(fd, F_DUPFD_CLOEXEC, 0) : fd;
     }
     s.m_FileSize = (uint64_t)st.st_size;
     std::string error;
@@ -664,12 +729,13 @@ c4_Storage::c4_Storage(const char* path, int mode) : m_Impl(NewStorage())
         s.m_Valid = false;
         s.m_Error = s.m_Path + ": not a valid storage: " + error;
         s.m_Root = EmptyRoot();
-        close(fd);
+        if (file->fd != fd)
+            close(fd);
         return;
     }
     if (s.m_Mode == 1)
         s.m_Fd = fd;
-    else
+    else if (file->fd != fd)
         close(fd);
 }
 
@@ -760,10 +826,13 @@ bool c4_Storage::IsValid() const
 const char* c4_Storage::ErrorText() const
 {
     c4_StorageImpl& s = *m_Impl;
-    if (s.m_Error.empty() && s.m_Ctx) {
-        std::lock_guard<std::mutex> guard(s.m_Ctx->file->damageLock);
-        if (!s.m_Ctx->file->damage.empty())
-            s.m_Error = s.m_Path + ": " + s.m_Ctx->file->damage;
+    // damage found in the file, or in the stream loaded last
+    for (FileData* file : {s.m_Ctx ? s.m_Ctx->file.get() : nullptr, s.m_Loaded.get()}) {
+        if (!s.m_Error.empty() || !file)
+            continue;
+        std::lock_guard<std::mutex> guard(file->damageLock);
+        if (!file->damage.empty())
+            s.m_Error = (file == s.m_Loaded.get() ? std::string("loaded stream") : s.m_Path) + ": " + file->damage;
     }
     return s.m_Error.c_str();
 }

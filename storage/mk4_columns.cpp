@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <sys/mman.h>
 
 namespace mk4 {
 
@@ -16,14 +17,12 @@ std::mutex& PrepareLock(const void* column)
     return locks[((uintptr_t)column >> 6) % 64];
 }
 
+// A stored value in either byte order.
 int32_t ReadInt(const uint8_t* p, int width, bool big, uint32_t row)
 {
     switch (width) {
-    case 0: return 0;
-    case 1: return (p[row >> 3] >> (row & 7)) & 1;
-    case 2: return (p[row >> 2] >> ((row & 3) * 2)) & 3;
-    case 4: return (p[row >> 1] >> ((row & 1) * 4)) & 15;
-    case 8: return (int8_t)p[row];
+    case 0: case 1: case 2: case 4: case 8:
+        return Packed(p, width, row);
     case 16: {
         const uint8_t* q = p + row * 2;
         return big ? (int16_t)(q[0] << 8 | q[1]) : (int16_t)(q[1] << 8 | q[0]);
@@ -86,6 +85,16 @@ bool ParseMemoTable(const Ctx& ctx, const Loc& loc, uint32_t rows, bool isString
 
 } // namespace
 
+void PrefaultWrite(void* at, size_t length)
+{
+#ifdef MADV_POPULATE_WRITE
+    madvise(at, length, MADV_POPULATE_WRITE);
+#else
+    (void)at;
+    (void)length;
+#endif
+}
+
 Column::~Column() = default;
 
 std::unique_ptr<Column> Column::Create(const Field& field, int rows)
@@ -127,7 +136,7 @@ std::unique_ptr<Column> Column::FromFile(const Field& field, int rows, const Ctx
         return col;
     }
     case 'S': case 'B': {
-        auto col = std::make_unique<StringColumn>(field.kind);
+        auto col = std::make_unique<StringColumn>(field.kind, true);
         col->m_Rows = rows;
         col->Init(ctx, locs, inFile);
         return col;
@@ -157,6 +166,51 @@ bool NumberColumn<Self, T>::KeepStored(Sink& sink, std::string& entry)
 
 // ---------------------------------------------------------------- IntColumn
 
+namespace {
+
+// Bytes that `rows` values of that width are packed in; never under 8, so
+// that the short forms of columns of up to four rows can be written from the
+// same bytes.
+size_t PackedRoom(int width, size_t rows)
+{
+    return std::max<size_t>(8, (rows * (size_t)width + 7) / 8);
+}
+
+void PutPacked(uint8_t* p, int width, size_t row, int32_t v)
+{
+    switch (width) {
+    case 0:
+        break;
+    case 1: case 2: case 4: {
+        size_t bit = row * (size_t)width;
+        unsigned shift = (unsigned)(bit & 7);
+        uint8_t mask = (uint8_t)(((1u << width) - 1) << shift);
+        p[bit >> 3] = (uint8_t)((p[bit >> 3] & ~mask) | (((uint32_t)v << shift) & mask));
+        break;
+    }
+    case 8:
+        p[row] = (uint8_t)v;
+        break;
+    case 16: {
+        int16_t x = (int16_t)v;
+        memcpy(p + row * 2, &x, 2);
+        break;
+    }
+    default:
+        memcpy(p + row * 4, &v, 4);
+        break;
+    }
+}
+
+// The width a value needs, at least `width`.
+int Wider(int width, int32_t v)
+{
+    int w = WidthNeeded(v);
+    return w > width ? w : width;
+}
+
+} // namespace
+
 void IntColumn::Init(const CtxPtr& ctx, const Loc& loc, bool inFile)
 {
     m_Ctx = ctx;
@@ -181,10 +235,56 @@ void IntColumn::MakeOwned()
 {
     if (m_Owned)
         return;
-    m_Own = Values();
+    const int w = m_Mode > 100 ? m_Mode - 100 : m_Mode;
+    const size_t rows = (size_t)m_Rows;
+    PodVector<uint8_t> buf;
+    buf.resize(w ? PackedRoom(w, rows) : 0);
+    if (w == m_Mode && rows > 4 && m_P) {
+        // the stored bytes are already in this form
+        memcpy(buf.data(), m_P, (rows * (size_t)w + 7) / 8);
+    } else {
+        for (size_t i = 0; i < rows; ++i)
+            PutPacked(buf.data(), w, i, Packed(m_P, m_Mode, i));
+    }
+    m_Buf.swap(buf);
     m_Owned = true;
-    m_P = (const uint8_t*)m_Own.data();
-    m_Mode = 32;
+    m_Mode = w;
+    m_P = m_Buf.data();
+    // stored bytes may hold anything past the last row
+    Clear(rows, m_Buf.size() * 8 / (w ? (size_t)w : 1));
+}
+
+void IntColumn::Clear(size_t from, size_t to)
+{
+    if (!m_Mode || from >= to)
+        return;
+    uint8_t* p = m_Buf.data();
+    const size_t w = (size_t)m_Mode;
+    to = std::min(to, m_Buf.size() * 8 / w);
+    if (w < 8) {
+        while (from < to && (from * w) % 8)
+            PutPacked(p, m_Mode, from++, 0);
+        size_t end = to * w / 8;
+        if (from * w / 8 < end)
+            memset(p + from * w / 8, 0, end - from * w / 8);
+        for (size_t i = std::max(from, end * 8 / w); i < to; ++i)
+            PutPacked(p, m_Mode, i, 0);
+    } else if (from < to) {
+        memset(p + from * w / 8, 0, (to - from) * w / 8);
+    }
+}
+
+void IntColumn::Repack(int width)
+{
+    const size_t rows = (size_t)m_Rows;
+    PodVector<uint8_t> buf;
+    buf.resize(width ? PackedRoom(width, rows) : 0);
+    if (width)
+        for (size_t i = 0; i < rows; ++i)
+            PutPacked(buf.data(), width, i, Packed(m_P, m_Mode, i));
+    m_Buf.swap(buf);
+    m_Mode = width;
+    m_P = m_Buf.data();
 }
 
 void IntColumn::Set(int row, int32_t value)
@@ -196,7 +296,10 @@ void IntColumn::Set(int row, int32_t value)
             return;
         MakeOwned();
     }
-    m_Own[row] = value;
+    int w = Wider(m_Mode, value);
+    if (w != m_Mode)
+        Repack(w);
+    PutPacked(m_Buf.data(), m_Mode, (size_t)row, value);
     m_Dirty = true;
 }
 
@@ -207,9 +310,27 @@ void IntColumn::InsertRows(int at, int count)
         return;
     }
     MakeOwned();
-    InsertZeros(m_Own, at, count);
+    const size_t rows = (size_t)m_Rows, more = (size_t)count, from = (size_t)at;
+    if (m_Mode) {
+        // grows geometrically; the new bytes are zero
+        size_t room = PackedRoom(m_Mode, rows + more);
+        if (m_Buf.size() < room)
+            m_Buf.resize(room);
+        uint8_t* p = m_Buf.data();
+        if (from < rows) {
+            if (m_Mode >= 8) {
+                size_t b = (size_t)m_Mode / 8;
+                memmove(p + (from + more) * b, p + from * b, (rows - from) * b);
+                memset(p + from * b, 0, more * b);
+            } else {
+                for (size_t i = rows; i-- > from;)
+                    PutPacked(p, m_Mode, i + more, Packed(p, m_Mode, i));
+                Clear(from, from + more);
+            }
+        }
+    }
     m_Rows += count;
-    m_P = (const uint8_t*)m_Own.data();
+    m_P = m_Buf.data();
     m_Dirty = true;
 }
 
@@ -220,21 +341,46 @@ void IntColumn::RemoveRows(int at, int count)
         return;
     }
     MakeOwned();
-    m_Own.erase(m_Own.begin() + at, m_Own.begin() + at + count);
+    const size_t rows = (size_t)m_Rows, less = (size_t)count, from = (size_t)at;
+    if (m_Mode) {
+        uint8_t* p = m_Buf.data();
+        if (m_Mode >= 8) {
+            size_t b = (size_t)m_Mode / 8;
+            memmove(p + from * b, p + (from + less) * b, (rows - from - less) * b);
+        } else {
+            for (size_t i = from; i + less < rows; ++i)
+                PutPacked(p, m_Mode, i, Packed(p, m_Mode, i + less));
+        }
+        Clear(rows - less, rows);
+    }
     m_Rows -= count;
-    m_P = (const uint8_t*)m_Own.data();
     m_Dirty = true;
+}
+
+bool IntColumn::Reuse()
+{
+    if (m_Ctx || m_Rows != 1)
+        return false;
+    if (m_Owned && m_Mode)
+        PutPacked(m_Buf.data(), m_Mode, 0, 0);
+    m_Dirty = false;
+    return true;
 }
 
 std::unique_ptr<Column> IntColumn::Detached() const
 {
     auto col = std::make_unique<IntColumn>(m_Kind);
     col->m_Rows = m_Rows;
-    if (m_Owned || m_Mode != 0) {
-        col->m_Own = Values();
+    if (m_Owned) {
+        col->m_Buf = m_Buf;
+        col->m_Mode = m_Mode;
         col->m_Owned = true;
-        col->m_P = (const uint8_t*)col->m_Own.data();
-        col->m_Mode = 32;
+        col->m_P = col->m_Buf.data();
+    } else if (m_Mode != 0) {
+        // reads this column's stored bytes, which stay alive meanwhile
+        col->m_P = m_P;
+        col->m_Mode = m_Mode;
+        col->MakeOwned();
     }
     return col;
 }
@@ -257,14 +403,23 @@ void IntColumn::Encode(Sink& sink, std::string& entry)
     } else if (!m_Owned && (m_Mode <= 8 || m_Ctx->bigEndian == sink.bigEndian)) {
         loc.size = m_Loc[0].size;
         loc.pos = sink.Place(m_P, loc.size, m_Ctx->file);
+    } else if (m_Owned && (m_Mode <= 8 || sink.bigEndian == NativeBigEndian())) {
+        // Values may have become smaller since the width grew: the file holds
+        // them at the least width, as every writer of the format does.
+        int w = 0;
+        for (size_t i = 0, n = (size_t)m_Rows; i < n && w < m_Mode; ++i)
+            w = Wider(w, Packed(m_P, m_Mode, i));
+        if (w != m_Mode)
+            Repack(w);
+        // the column outlives the sink, and its bytes stay as they are until
+        // the write is done
+        loc.size = SizeFor(m_Mode, (uint32_t)m_Rows);
+        if (loc.size)
+            loc.pos = sink.Place(m_Buf.data(), loc.size, nullptr);
     } else {
+        std::vector<int32_t> values = Values();
         std::string bytes;
-        if (m_Owned) {
-            EncodeInts(m_Own.data(), (uint32_t)m_Rows, sink.bigEndian, bytes);
-        } else {
-            std::vector<int32_t> values = Values();
-            EncodeInts(values.data(), (uint32_t)m_Rows, sink.bigEndian, bytes);
-        }
+        EncodeInts(values.data(), (uint32_t)m_Rows, sink.bigEndian, bytes);
         if (!bytes.empty())
             loc = PlaceOwned(sink, std::move(bytes));
     }
@@ -318,6 +473,16 @@ void WideColumn::RemoveRows(int at, int count)
     m_Dirty = true;
 }
 
+bool WideColumn::Reuse()
+{
+    if (m_Ctx || m_Rows != 1 || (!m_Owned && m_P))
+        return false;
+    if (m_Owned)
+        m_Own[0] = 0;
+    m_Dirty = false;
+    return true;
+}
+
 std::unique_ptr<Column> WideColumn::Detached() const
 {
     auto col = std::make_unique<WideColumn>(m_Kind);
@@ -366,6 +531,134 @@ void WideColumn::Encode(Sink& sink, std::string& entry)
     PutLoc(entry, loc);
 }
 
+// ---------------------------------------------------------------- ItemArena
+
+Producer::~Producer() = default;
+
+ItemArena& ItemArena::operator=(ItemArena&& other) noexcept
+{
+    if (this != &other) {
+        for (Chunk& c : m_Chunks)
+            Free(c);
+        m_Chunks = std::move(other.m_Chunks);
+        m_Bytes = other.m_Bytes;
+        m_Full = other.m_Full;
+        other.m_Chunks.clear();
+        other.m_Bytes = 0;
+        other.m_Full = false;
+    }
+    return *this;
+}
+
+ItemArena::ItemArena(const ItemArena& other) : m_Chunks(other.m_Chunks), m_Bytes(other.m_Bytes), m_Full(other.m_Full)
+{
+    for (Chunk& c : m_Chunks) {
+        if (!c.p)
+            continue;
+        const uint8_t* from = c.p;
+        c.p = (uint8_t*)malloc((size_t)c.used);
+        if (!c.p)
+            throw std::bad_alloc();
+        memcpy(c.p, from, (size_t)c.used);
+        c.room = c.used;
+        c.mapped = false;
+    }
+}
+
+void ItemArena::Reset()
+{
+    for (size_t i = 1; i < m_Chunks.size(); ++i)
+        Free(m_Chunks[i]);
+    if (!m_Chunks.empty()) {
+        m_Chunks.resize(1);
+        m_Chunks[0].used = 1;
+    }
+    m_Bytes = 0;
+    m_Full = false;
+}
+
+ItemArena::~ItemArena()
+{
+    for (Chunk& c : m_Chunks)
+        Free(c);
+}
+
+void ItemArena::Free(Chunk& c)
+{
+    if (c.mapped)
+        munmap(c.p, (size_t)c.room);
+    else
+        free(c.p);
+    c.p = nullptr;
+}
+
+uint32_t ItemArena::Add(const uint8_t* data, uint32_t size)
+{
+    if (size == 0)
+        return 0;
+    uint8_t head[5];
+    uint32_t h = 0;
+    for (uint32_t n = size;; n >>= 7) {
+        head[h++] = (uint8_t)((n & 0x7f) | (n >= 0x80 ? 0x80 : 0));
+        if (n < 0x80)
+            break;
+    }
+    const uint64_t need = (uint64_t)size + h;
+    const uint64_t chunkSize = (uint64_t)1 << kChunkBits;
+    if (m_Chunks.empty()) {
+        // chunk 0 starts with a byte that no item uses: reference 0 is none
+        m_Chunks.emplace_back();
+        m_Chunks.back().used = 1;
+    }
+    if (m_Chunks.back().single || m_Chunks.back().used + need > chunkSize) {
+        if (m_Chunks.size() >= kMaxChunks) {
+            m_Full = true;
+            return 0;
+        }
+        m_Chunks.emplace_back();
+        Chunk& fresh = m_Chunks.back();
+        fresh.single = need > chunkSize - 1;
+        if (!fresh.single) {
+            // A column past its first chunk fills whole ones: each is mapped
+            // once, and its pages are brought in a stretch at a time, much
+            // cheaper than a fault a page.
+            void* p = mmap(nullptr, (size_t)chunkSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (p != MAP_FAILED) {
+                fresh.p = (uint8_t*)p;
+                fresh.room = chunkSize;
+                fresh.mapped = true;
+            }
+        }
+    }
+    Chunk& c = m_Chunks.back();
+    std::string moving;
+    if (c.used + need > c.room) {
+        // the bytes may be an item of this very chunk, which may move now
+        if ((uintptr_t)data >= (uintptr_t)c.p && (uintptr_t)data < (uintptr_t)c.p + c.room) {
+            moving.assign((const char*)data, size);
+            data = (const uint8_t*)moving.data();
+        }
+        uint64_t room = c.single ? need : std::min(chunkSize, std::max<uint64_t>({64, c.room * 2, c.used + need}));
+        void* p = realloc(c.p, (size_t)room);
+        if (!p)
+            throw std::bad_alloc();
+        c.p = (uint8_t*)p;
+        c.room = room;
+    }
+    if (c.mapped && c.used + need > c.faulted) {
+        const uint64_t stretch = 64 * 1024;
+        uint64_t to = std::min(c.room, (c.used + need + stretch - 1) / stretch * stretch);
+        PrefaultWrite(c.p + c.faulted, (size_t)(to - c.faulted));
+        c.faulted = to;
+    }
+    const uint32_t ref = (uint32_t)((m_Chunks.size() - 1) << kChunkBits) | (uint32_t)c.used;
+    memcpy(c.p + c.used, head, h);
+    memcpy(c.p + c.used + h, data, size);
+    c.used += need;
+    m_Bytes += need;
+    return ref;
+}
+
 // ---------------------------------------------------------------- StringColumn
 
 void StringColumn::Init(const CtxPtr& ctx, const Loc* locs, bool inFile)
@@ -383,12 +676,17 @@ void StringColumn::Prepare() const
     if (m_Ready.load(std::memory_order_relaxed))
         return;
     bool ok = true;
+    const char* why = "its sizes, items or memo table do not match its data";
     if (m_Ctx && m_Loc[0].size > 0 && m_Rows > 0) {
         const Loc& sizes = m_Loc[1];
         int w = WidthOf((uint32_t)m_Rows, sizes.size);
         const uint8_t* data = m_Ctx->At(m_Loc[0].pos);
         if (w < 0 || sizes.size == 0) {
             ok = false;
+        } else if (m_Kind == 'S' && data[m_Loc[0].size - 1] != 0) {
+            // read here rather than at open, which touches no column's bytes
+            ok = false;
+            why = "an unterminated string";
         } else {
             const uint8_t* sp = m_Ctx->At(sizes.pos);
             std::vector<uint32_t> off((size_t)m_Rows + 1);
@@ -420,63 +718,37 @@ void StringColumn::Prepare() const
             }
         }
     }
-    if (ok && m_Ctx && m_Loc[2].size > 0 && m_Rows > 0)
+    if (ok && m_Ctx && m_Loc[2].size > 0 && m_Rows > 0) {
         ok = ParseMemoTable(*m_Ctx, m_Loc[2], (uint32_t)m_Rows, m_Kind == 'S', m_Memo);
+        if (ok && !m_Memo.empty()) {
+            // every row finds its memo at once
+            m_MemoAt.assign((size_t)m_Rows, Loc());
+            for (const auto& m : m_Memo)
+                m_MemoAt[m.first] = m.second;
+            m_MemoBase = m_Ctx->At(0);
+        }
+    }
     if (!ok) {
         m_Off.clear();
         m_Data = nullptr;
         m_Memo.clear();
+        m_MemoAt.clear();
         m_Damaged = true;
-        m_Ctx->file->NoteDamage("damaged string column: its sizes, items or memo table do not match its data");
+        m_Ctx->file->NoteDamage(std::string("damaged string column: ") + why);
     }
     if (m_Off.empty())
         m_Data = nullptr;
     m_Ready.store(true, std::memory_order_release);
 }
 
-void StringColumn::FindMemo(int row, const uint8_t*& data, uint32_t& size) const
+void StringColumn::AppendAll(ItemArena& arena, PodVector<uint32_t>& ref) const
 {
-    auto it = std::lower_bound(m_Memo.begin(), m_Memo.end(), row,
-                               [](const std::pair<int, Loc>& m, int r) { return m.first < r; });
-    if (it != m_Memo.end() && it->first == row && it->second.size) {
-        data = m_Ctx->At(it->second.pos);
-        size = it->second.size;
-    }
-}
-
-const uint8_t* StringColumn::Arena::Add(const uint8_t* data, uint32_t size)
-{
-    if (size == 0)
-        return nullptr;
-    bytes += size;
-    if (size > 65536) {
-        chunks.emplace_back(new uint8_t[size]);
-        memcpy(chunks.back().get(), data, size);
-        return chunks.back().get();
-    }
-    if (room - used < size) {
-        room = std::max<size_t>(next, size);
-        next = std::min<size_t>(next * 2, 1u << 20);
-        chunks.emplace_back(new uint8_t[room]);
-        current = chunks.back().get();
-        used = 0;
-    }
-    uint8_t* at = current + used;
-    memcpy(at, data, size);
-    used += size;
-    return at;
-}
-
-void StringColumn::AppendAll(Arena& arena, std::vector<const uint8_t*>& ptr, std::vector<uint32_t>& len) const
-{
-    ptr.resize((size_t)m_Rows);
-    len.resize((size_t)m_Rows);
+    ref.assign((size_t)m_Rows, 0);
     for (int i = 0; i < m_Rows; ++i) {
         const uint8_t* d;
         uint32_t n;
         GetItem(i, d, n);
-        ptr[i] = arena.Add(d, n);
-        len[i] = n;
+        ref[i] = arena.Add(d, n);
     }
 }
 
@@ -486,11 +758,16 @@ void StringColumn::MakeOwned()
         return;
     if (!m_Ready.load(std::memory_order_acquire))
         Prepare();
-    Compact();
+    if (m_Data || !m_MemoAt.empty())
+        Compact();
+    else
+        m_Ref.assign((size_t)m_Rows, 0);
     m_Owned = true;
     m_Off.clear();
     m_Off.shrink_to_fit();
     m_Memo.clear();
+    m_MemoAt.clear();
+    m_MemoAt.shrink_to_fit();
 }
 
 void StringColumn::Change()
@@ -504,12 +781,10 @@ void StringColumn::Change()
 
 void StringColumn::Compact()
 {
-    Arena arena;
-    std::vector<const uint8_t*> ptr;
-    std::vector<uint32_t> len;
-    AppendAll(arena, ptr, len);
-    m_OwnPtr.swap(ptr);
-    m_OwnLen.swap(len);
+    ItemArena arena;
+    PodVector<uint32_t> ref;
+    AppendAll(arena, ref);
+    m_Ref.swap(ref);
     m_Arena = std::move(arena);
     m_Garbage = 0;
 }
@@ -523,14 +798,13 @@ void StringColumn::SetItem(int row, const uint8_t* data, uint32_t size)
     GetItem(row, cur, curSize);
     if (curSize == size && (size == 0 || memcmp(cur, data, size) == 0))
         return;
-    // The source may be an item of this column: chunks do not move while
-    // adding, and compaction comes after.
+    // The source may be an item of this column: the arena copies it first
+    // when its chunk would move, and compaction comes after.
     Change();
-    m_Garbage += m_OwnLen[row];
-    m_OwnPtr[row] = m_Arena.Add(data, size);
-    m_OwnLen[row] = size;
+    m_Garbage += curSize;
+    m_Ref[row] = m_Arena.Add(data, size);
     m_Dirty = true;
-    if (m_Garbage > (1u << 20) && m_Garbage > m_Arena.bytes / 2)
+    if (m_Garbage > (1u << 20) && m_Garbage > m_Arena.Bytes() / 2)
         Compact();
 }
 
@@ -552,8 +826,7 @@ void StringColumn::InsertRows(int at, int count)
         return;
     }
     Change();
-    m_OwnPtr.insert(m_OwnPtr.begin() + at, (size_t)count, nullptr);
-    m_OwnLen.insert(m_OwnLen.begin() + at, (size_t)count, 0u);
+    m_Ref.insert((size_t)at, (size_t)count, 0u);
     m_Rows += count;
     m_Dirty = true;
 }
@@ -565,10 +838,13 @@ void StringColumn::RemoveRows(int at, int count)
         return;
     }
     Change();
-    for (int i = at; i < at + count; ++i)
-        m_Garbage += m_OwnLen[i];
-    m_OwnPtr.erase(m_OwnPtr.begin() + at, m_OwnPtr.begin() + at + count);
-    m_OwnLen.erase(m_OwnLen.begin() + at, m_OwnLen.begin() + at + count);
+    for (int i = at; i < at + count; ++i) {
+        const uint8_t* d;
+        uint32_t n;
+        GetItem(i, d, n);
+        m_Garbage += n;
+    }
+    m_Ref.erase((size_t)at, (size_t)count);
     m_Rows -= count;
     m_Dirty = true;
 }
@@ -597,13 +873,30 @@ bool StringColumn::SameValue(int row, const Column& other, int otherRow) const
     return na == nb && (na == 0 || memcmp(a, b, na) == 0);
 }
 
+bool StringColumn::Reuse()
+{
+    if (m_Ctx || m_Rows != 1)
+        return false;
+    if (m_Owned) {
+        m_Ref[0] = 0;
+        m_Arena.Reset();
+        m_Garbage = 0;
+    }
+    m_Dirty = false;
+    return true;
+}
+
 std::unique_ptr<Column> StringColumn::Detached() const
 {
     auto col = std::make_unique<StringColumn>(m_Kind);
     col->m_Rows = m_Rows;
     col->m_Owned = true;
-    AppendAll(col->m_Arena, col->m_OwnPtr, col->m_OwnLen);
-    col->m_Ready.store(true);
+    if (m_Owned && m_Garbage == 0) {
+        col->m_Arena = ItemArena(m_Arena);
+        col->m_Ref = m_Ref;
+    } else {
+        AppendAll(col->m_Arena, col->m_Ref);
+    }
     return col;
 }
 
@@ -615,6 +908,70 @@ void StringColumn::Detach()
     m_InFile = false;
     m_Ready.store(true);
 }
+
+bool StringColumn::ProduceData(const std::function<bool(const uint8_t*, size_t)>& out) const
+{
+    const uint32_t rows = (uint32_t)m_Rows;
+    for (uint32_t i = 0; i < rows; ++i) {
+        const uint8_t* d;
+        uint32_t n;
+        GetItem((int)i, d, n);
+        if (n && !MemoRule(n, rows) && !out(d, n))
+            return false;
+    }
+    return true;
+}
+
+namespace {
+
+// The data of a changed string column, gathered from its arena as it is
+// written. The column outlives the sink, unchanged until the write is done.
+struct StringData : Producer {
+    const StringColumn* column;
+    explicit StringData(const StringColumn* c) : column(c) {}
+    bool Produce(const std::function<bool(const uint8_t*, size_t)>& out) const override { return column->ProduceData(out); }
+};
+
+// The sizes of a string column's items that are not memos, packed at the
+// given width in the given byte order, as the column is written.
+struct StringSizes : Producer {
+    const StringColumn* column;
+    int width;
+    bool bigEndian;
+    StringSizes(const StringColumn* c, int w, bool big) : column(c), width(w), bigEndian(big) {}
+    bool Produce(const std::function<bool(const uint8_t*, size_t)>& out) const override
+    {
+        const size_t rows = (size_t)column->Rows();
+        if (!width || !rows)
+            return true;
+        // whole bytes of rows at a time
+        const size_t perBlock = 65536 * 8 / (size_t)width;
+        std::vector<uint8_t> block(65536);
+        for (size_t at = 0; at < rows; at += perBlock) {
+            const size_t n = std::min(perBlock, rows - at);
+            std::fill(block.begin(), block.end(), 0);
+            for (size_t i = 0; i < n; ++i) {
+                const uint8_t* d;
+                uint32_t size;
+                column->GetItem((int)(at + i), d, size);
+                if (size && MemoRule(size, (uint32_t)rows))
+                    size = 0;
+                PutPacked(block.data(), width, i, (int32_t)size);
+            }
+            const size_t bytes = (n * (size_t)width + 7) / 8;
+            if (bigEndian != NativeBigEndian() && width >= 16) {
+                const size_t w = (size_t)width / 8;
+                for (size_t b = 0; b + w <= bytes; b += w)
+                    std::reverse(block.begin() + (long)b, block.begin() + (long)(b + w));
+            }
+            if (!out(block.data(), bytes))
+                return false;
+        }
+        return true;
+    }
+};
+
+} // namespace
 
 void StringColumn::Encode(Sink& sink, std::string& entry)
 {
@@ -646,16 +1003,30 @@ void StringColumn::Encode(Sink& sink, std::string& entry)
     Loc data, sizes, memoLoc;
     std::string memoTable;
     m_NewMemo.clear();
-    if (!m_Ready.load(std::memory_order_acquire))
-        Prepare();
+    const bool sameOrder = m_Loc[1].size == 0 || WidthOf((uint32_t)m_Rows, m_Loc[1].size) <= 8 || (m_Ctx && m_Ctx->bigEndian == sink.bigEndian);
+    // Stored bytes copied as they are into a large storage need not be read
+    // first: they are checked where they are read, as in the file. Only the
+    // memo table is needed, to place the memos anew.
+    std::vector<std::pair<int, Loc>> memo;
+    const bool unread = !m_Ready.load(std::memory_order_acquire);
+    const bool asStored = !m_Owned && !m_Dirty && m_Ctx && sameOrder;
+    if (unread && asStored && m_Ctx->length > kFullCheckLimit && ParseMemoTable(*m_Ctx, m_Loc[2], (uint32_t)m_Rows, m_Kind == 'S', memo)) {
+        // read below from the memo list just parsed
+    } else {
+        if (unread)
+            Prepare();
+        memo = m_Memo;
+    }
     if (m_Damaged && !m_Owned)
         m_Ctx->file->lost = true;
-    if (!m_Owned && !m_Dirty && m_Ctx && (m_Loc[1].size == 0 || WidthOf((uint32_t)m_Rows, m_Loc[1].size) <= 8 || m_Ctx->bigEndian == sink.bigEndian)) {
+    if (m_Owned && m_Arena.Full()) {
+        sink.failed = true;
+        sink.error = "storage would exceed 2 GB";
+    }
+    if (asStored && !m_Damaged) {
         // Unchanged since loading: copy the stored bytes as they are.
-        if (!m_Ready.load(std::memory_order_acquire))
-            Prepare();
         uint32_t prev = 0;
-        for (auto& m : m_Memo) {
+        for (auto& m : memo) {
             Loc item = m.second;
             uint32_t pos = item.size ? sink.Place(m_Ctx->At(item.pos), item.size, m_Ctx->file) : 0;
             if (item.size)
@@ -666,48 +1037,66 @@ void StringColumn::Encode(Sink& sink, std::string& entry)
                 PutVarint(memoTable, pos);
             prev = (uint32_t)m.first + 1;
         }
-        if (m_Data) {
+        if (m_Loc[0].size) {
             data.size = m_Loc[0].size;
-            data.pos = sink.Place(m_Data, data.size, m_Ctx->file);
+            data.pos = sink.Place(m_Ctx->At(m_Loc[0].pos), data.size, m_Ctx->file);
             sizes.size = m_Loc[1].size;
             sizes.pos = sink.Place(m_Ctx->At(m_Loc[1].pos), sizes.size, m_Ctx->file);
         }
     } else {
-        std::vector<int32_t> lengths((size_t)m_Rows);
-        auto bytes = std::make_shared<std::string>();
         uint32_t prev = 0;
         uint64_t total = 0;
+        int width = 0;
+        std::shared_ptr<const void> keep = m_Owned || !m_Ctx ? nullptr : m_Ctx->file;
         for (int i = 0; i < m_Rows; ++i) {
             const uint8_t* d;
             uint32_t n;
             GetItem(i, d, n);
             if (n && MemoRule(n, (uint32_t)m_Rows)) {
-                uint32_t pos = sink.Place(d, n, m_Owned ? nullptr : (m_Ctx ? m_Ctx->file : nullptr));
+                uint32_t pos = sink.Place(d, n, keep);
                 m_NewMemo.push_back(Loc{n, pos});
                 PutVarint(memoTable, (uint32_t)i - prev);
                 PutVarint(memoTable, n);
                 PutVarint(memoTable, pos);
                 prev = (uint32_t)i + 1;
-                n = 0;
+                continue;
             }
-            lengths[i] = (int32_t)n;
+            width = Wider(width, (int32_t)n);
             total += n;
         }
-        bytes->reserve(total);
-        for (int i = 0; i < m_Rows; ++i) {
-            if (!lengths[i])
-                continue;
-            const uint8_t* d;
-            uint32_t n;
-            GetItem(i, d, n);
-            bytes->append((const char*)d, n);
+        if (total > 0x7fffffffu) {
+            sink.failed = true;
+            sink.error = "storage would exceed 2 GB";
+            total = 0;
         }
-        if (!bytes->empty()) {
-            data.size = (uint32_t)bytes->size();
-            data.pos = sink.Place((const uint8_t*)bytes->data(), data.size, bytes);
-            std::string enc;
-            EncodeInts(lengths.data(), (uint32_t)m_Rows, sink.bigEndian, enc);
-            sizes = PlaceOwned(sink, std::move(enc));
+        if (total > 0) {
+            data.size = (uint32_t)total;
+            if (m_Owned) {
+                data.pos = sink.PlaceProduced(data.size, std::make_shared<StringData>(this));
+            } else {
+                // items read from other stored bytes: gathered now
+                auto bytes = std::make_shared<std::string>();
+                bytes->reserve(total);
+                ProduceData([&](const uint8_t* d, size_t n) {
+                    bytes->append((const char*)d, n);
+                    return true;
+                });
+                data.pos = sink.Place((const uint8_t*)bytes->data(), data.size, bytes);
+            }
+            sizes.size = SizeFor(width, (uint32_t)m_Rows);
+            auto sizesOf = std::make_shared<StringSizes>(this, width, sink.bigEndian);
+            if (m_Owned && sizes.size >= (1u << 16)) {
+                sizes.pos = sink.PlaceProduced(sizes.size, sizesOf);
+            } else {
+                std::string enc;
+                enc.reserve(sizes.size);
+                sizesOf->Produce([&](const uint8_t* d, size_t n) {
+                    enc.append((const char*)d, n);
+                    return true;
+                });
+                enc.resize(sizes.size, '\0');     // the short forms of up to four rows
+                sizes = PlaceOwned(sink, std::move(enc));
+            }
         }
     }
     if (!memoTable.empty())

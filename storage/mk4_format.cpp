@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 #include <sys/mman.h>
+#include <unistd.h>
 
 namespace mk4 {
 
@@ -254,6 +255,24 @@ FileData::~FileData()
 {
     if (map)
         munmap(map, size);
+    if (fd >= 0)
+        close(fd);
+}
+
+void FileData::Warm(uint64_t pos, uint64_t length) const
+{
+    if (fd < 0 || !map || pos >= size)
+        return;
+    length = std::min<uint64_t>(length, size - pos);
+    uint8_t buffer[65536];
+    while (length > 0) {
+        size_t n = (size_t)std::min<uint64_t>(length, sizeof buffer);
+        ssize_t got = pread(fd, buffer, n, (off_t)pos);
+        if (got <= 0)
+            return;
+        pos += (uint64_t)got;
+        length -= (uint64_t)got;
+    }
 }
 
 void FileData::NoteDamage(const std::string& what)

@@ -4,8 +4,12 @@
 
 #include "storage/mk4.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
+#include <new>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -50,6 +54,7 @@ struct FileData {
     const uint8_t* data = nullptr;
     size_t size = 0;
     void* map = nullptr;            // munmap on destruction when set
+    int fd = -1;                    // the mapped file, read-only; closed on destruction
     std::vector<uint8_t> own;       // or the bytes themselves
     std::mutex damageLock;
     std::string damage;
@@ -57,6 +62,10 @@ struct FileData {
     std::atomic<bool> lost{false};
     ~FileData();
     void NoteDamage(const std::string& what);
+    // Reads a range of the file into the page cache with pread, so that
+    // touching it through the mapping takes no fault that reads megabytes
+    // around it (the kernel's read-around of mappings).
+    void Warm(uint64_t pos, uint64_t length) const;
 };
 
 // Where locations of one storage state resolve: base offset and length of
@@ -69,6 +78,10 @@ struct Ctx {
     const uint8_t* At(uint32_t pos) const { return file->data + base + pos; }
 };
 typedef std::shared_ptr<const Ctx> CtxPtr;
+
+// Storages up to this length are checked in full when opened; larger ones a
+// column at a time, when it is first read.
+const uint64_t kFullCheckLimit = 1u << 20;
 
 struct Loc {
     uint32_t size = 0;
@@ -96,6 +109,116 @@ uint32_t SizeFor(int width, uint32_t rows);
 int WidthNeeded(int32_t value);
 
 // ---------------------------------------------------------------- columns
+
+// Asks the kernel for the pages of a range at once (it may decline).
+void PrefaultWrite(void* at, size_t length);
+
+// A growable array of plain values kept with malloc and realloc, so that a
+// large one grows by remapping its pages instead of copying them into fresh
+// ones. Elements added by resize and insert are zero.
+template <class T>
+class PodVector {
+public:
+    PodVector() = default;
+    PodVector(const PodVector& other) { Append(other.m_Data, other.m_Size); }
+    PodVector(PodVector&& other) noexcept { swap(other); }
+    PodVector& operator=(PodVector other) noexcept
+    {
+        swap(other);
+        return *this;
+    }
+    ~PodVector() { free(m_Data); }
+    void swap(PodVector& other) noexcept
+    {
+        std::swap(m_Data, other.m_Data);
+        std::swap(m_Size, other.m_Size);
+        std::swap(m_Room, other.m_Room);
+        std::swap(m_Faulted, other.m_Faulted);
+    }
+
+    T* data() { return m_Data; }
+    const T* data() const { return m_Data; }
+    size_t size() const { return m_Size; }
+    bool empty() const { return m_Size == 0; }
+    T& operator[](size_t i) { return m_Data[i]; }
+    const T& operator[](size_t i) const { return m_Data[i]; }
+
+    void resize(size_t n)
+    {
+        if (n > m_Size) {
+            Reserve(n);
+            Fault(n);
+            memset(m_Data + m_Size, 0, (n - m_Size) * sizeof(T));
+        }
+        m_Size = n;
+    }
+    void assign(size_t n, T value)
+    {
+        m_Size = 0;
+        insert(0, n, value);
+    }
+    void insert(size_t at, size_t count, T value)
+    {
+        Reserve(m_Size + count);
+        Fault(m_Size + count);
+        if (at < m_Size)
+            memmove(m_Data + at + count, m_Data + at, (m_Size - at) * sizeof(T));
+        for (size_t i = 0; i < count; ++i)
+            m_Data[at + i] = value;
+        m_Size += count;
+    }
+    void erase(size_t at, size_t count)
+    {
+        memmove(m_Data + at, m_Data + at + count, (m_Size - at - count) * sizeof(T));
+        m_Size -= count;
+    }
+    void Append(const T* values, size_t n)
+    {
+        Reserve(m_Size + n);
+        if (n)
+            memcpy(m_Data + m_Size, values, n * sizeof(T));
+        m_Size += n;
+    }
+    // Gives the memory back.
+    void Release()
+    {
+        free(m_Data);
+        m_Data = nullptr;
+        m_Size = m_Room = m_Faulted = 0;
+    }
+
+private:
+    void Reserve(size_t n)
+    {
+        if (n <= m_Room)
+            return;
+        size_t room = std::max<size_t>({n, m_Room * 2, 8});
+        void* p = realloc(m_Data, room * sizeof(T));
+        if (!p)
+            throw std::bad_alloc();
+        m_Data = (T*)p;
+        m_Room = room;
+        m_Faulted = m_Size * sizeof(T);
+    }
+    // Brings in the pages of a large array a stretch ahead of its use, which
+    // costs far less than a fault on each page.
+    void Fault(size_t n)
+    {
+        const size_t bytes = n * sizeof(T);
+        if (bytes <= m_Faulted || m_Room * sizeof(T) < ((size_t)1 << 20))
+            return;
+        const size_t stretch = (size_t)64 << 10, page = 4096;
+        uintptr_t from = ((uintptr_t)m_Data + m_Faulted + page - 1) & ~(uintptr_t)(page - 1);
+        uintptr_t to = ((uintptr_t)m_Data + std::min(m_Room * sizeof(T), bytes + stretch)) & ~(uintptr_t)(page - 1);
+        if (to > from)
+            PrefaultWrite((void*)from, (size_t)(to - from));
+        m_Faulted = bytes + stretch;
+    }
+    T* m_Data = nullptr;
+    size_t m_Size = 0, m_Room = 0;
+    size_t m_Faulted = 0;   // bytes known to have their pages
+};
+
 
 class SubColumn;
 struct Sink;
@@ -131,6 +254,9 @@ public:
         m_Loc[0] = m_Loc[1] = m_Loc[2] = Loc();
     }
     virtual bool Dirty() const { return m_Dirty; }
+    // Resets the one row of a column made in memory to its default value,
+    // keeping its buffers for another row; false when it cannot be.
+    virtual bool Reuse() { return false; }
 
     static std::unique_ptr<Column> Create(const Field& field, int rows);
     // From a stored group; the caller has validated the locations.
@@ -186,12 +312,30 @@ protected:
     bool KeepStored(Sink& sink, std::string& entry);
 
     const uint8_t* m_P = nullptr;
-    std::vector<T> m_Own;
     bool m_Owned = false;
     bool m_KeptInPlace = false;     // by the last Encode
 };
 
+// A value packed at a width of 0, 1, 2, 4, 8, 16 or 32 bits (the last two in
+// the machine's byte order, or 116 and 132 for the other one).
+inline int32_t Packed(const uint8_t* p, int mode, size_t row)
+{
+    switch (mode) {
+    case 0: return 0;
+    case 1: return (p[row >> 3] >> (row & 7)) & 1;
+    case 2: return (p[row >> 2] >> ((row & 3) * 2)) & 3;
+    case 4: return (p[row >> 1] >> ((row & 1) * 4)) & 15;
+    case 8: return (int8_t)p[row];
+    case 16: { int16_t v; memcpy(&v, p + row * 2, 2); return v; }
+    case 32: { int32_t v; memcpy(&v, p + row * 4, 4); return v; }
+    case 116: return (int16_t)(p[row * 2] << 8 | p[row * 2 + 1]);
+    default: { const uint8_t* q = p + row * 4; return (int32_t)((uint32_t)q[0] << 24 | (uint32_t)q[1] << 16 | (uint32_t)q[2] << 8 | q[3]); }
+    }
+}
+
 // 32-bit values: I, and F as bit patterns; read straight from the mapping.
+// Changed values are kept packed as in the file, at the width the largest
+// value needs, so a column in memory takes no more room than on disk.
 class IntColumn : public NumberColumn<IntColumn, int32_t> {
 public:
     explicit IntColumn(char kind) : NumberColumn(kind) {}
@@ -201,18 +345,7 @@ public:
     {
         if ((unsigned)row >= (unsigned)m_Rows)
             return 0;
-        const uint8_t* p = m_P;
-        switch (m_Mode) {
-        case 0: return 0;
-        case 1: return (p[row >> 3] >> (row & 7)) & 1;
-        case 2: return (p[row >> 2] >> ((row & 3) * 2)) & 3;
-        case 4: return (p[row >> 1] >> ((row & 1) * 4)) & 15;
-        case 8: return (int8_t)p[row];
-        case 16: { int16_t v; memcpy(&v, p + row * 2, 2); return v; }
-        case 32: { int32_t v; memcpy(&v, p + row * 4, 4); return v; }
-        case 116: return (int16_t)(p[row * 2] << 8 | p[row * 2 + 1]);
-        default: { const uint8_t* q = p + row * 4; return (int32_t)((uint32_t)q[0] << 24 | (uint32_t)q[1] << 16 | (uint32_t)q[2] << 8 | q[3]); }
-        }
+        return Packed(m_P, m_Mode, (size_t)row);
     }
     void Set(int row, int32_t value);
 
@@ -220,11 +353,18 @@ public:
     void RemoveRows(int at, int count) override;
     std::unique_ptr<Column> Detached() const override;
     void Detach() override;
+    bool Reuse() override;
     void Encode(Sink& sink, std::string& entry) override;
     void MakeOwned();
 
 private:
-    int m_Mode = 0;                 // width, or 116/132 for big-endian 16/32 bits
+    // Repacks the owned values at another width that holds them all.
+    void Repack(int width);
+    // Zeroes the packed values of rows [from, to): bits past the last row
+    // stay zero, so that rows added at the end read as zero.
+    void Clear(size_t from, size_t to);
+    int m_Mode = 0;                 // width, or 116/132 for the other byte order
+    PodVector<uint8_t> m_Buf;       // owned values at width m_Mode
 };
 
 // 64-bit values: L, and D as bit patterns.
@@ -252,17 +392,88 @@ public:
     void RemoveRows(int at, int count) override;
     std::unique_ptr<Column> Detached() const override;
     void Detach() override;
+    bool Reuse() override;
     void Encode(Sink& sink, std::string& entry) override;
     void MakeOwned();
 
 private:
     bool m_Swap = false;
+    std::vector<int64_t> m_Own;
+};
+
+// Items of changed string columns: each lives in a chunk of up to 1 MB behind
+// its length (a varint), and a 32-bit reference names the chunk and the
+// place. Chunks only grow while they are the last (so a new column starts
+// small), items larger than a chunk get one of their own, and nothing moves
+// except the last chunk when it grows.
+class ItemArena {
+public:
+    ItemArena() = default;
+    ItemArena(ItemArena&& other) noexcept { *this = std::move(other); }
+    ItemArena& operator=(ItemArena&& other) noexcept;
+    ItemArena(const ItemArena& other);
+    ItemArena& operator=(const ItemArena&) = delete;
+    ~ItemArena();
+
+    // The reference of a copy of the bytes: 0 for no bytes, and 0 with
+    // Full() when the references ran out (only past 4 GB of items).
+    uint32_t Add(const uint8_t* data, uint32_t size);
+    const uint8_t* Item(uint32_t ref, uint32_t& size) const
+    {
+        const uint8_t* p = m_Chunks[ref >> kChunkBits].p + (ref & kChunkMask);
+        uint32_t n = p[0];
+        if (n < 0x80) {
+            size = n;
+            return p + 1;
+        }
+        n &= 0x7f;
+        int shift = 7;
+        ++p;
+        for (;;) {
+            uint32_t b = *p++;
+            n |= (b & 0x7f) << shift;
+            if (b < 0x80)
+                break;
+            shift += 7;
+        }
+        size = n;
+        return p;
+    }
+    uint64_t Bytes() const { return m_Bytes; }
+    bool Full() const { return m_Full; }
+    // Forgets every item, keeping the first chunk.
+    void Reset();
+
+private:
+    static const int kChunkBits = 20;
+    static const uint32_t kChunkMask = (1u << kChunkBits) - 1;
+    static const size_t kMaxChunks = (size_t)1 << (32 - kChunkBits);
+    struct Chunk {
+        uint8_t* p = nullptr;
+        uint64_t used = 0, room = 0;
+        bool single = false;        // one large item
+        bool mapped = false;        // a whole chunk mapped at once, else malloc'd
+        uint64_t faulted = 0;       // of a mapped chunk: bytes whose pages are in
+    };
+    static void Free(Chunk& c);
+    std::vector<Chunk> m_Chunks;
+    uint64_t m_Bytes = 0;
+    bool m_Full = false;
+};
+
+// Bytes that a column writes itself when the sink writes them, in pieces, so
+// that a large changed column is never copied whole before it is written.
+struct Producer {
+    virtual ~Producer();
+    // Passes the bytes in order to `out`; false as soon as `out` is.
+    virtual bool Produce(const std::function<bool(const uint8_t*, size_t)>& out) const = 0;
 };
 
 // Strings (S, items end in a zero byte) and byte strings (B).
 class StringColumn : public Column {
 public:
-    explicit StringColumn(char kind) : Column(kind) {}
+    // A column made in memory has nothing to decode.
+    explicit StringColumn(char kind, bool stored = false) : Column(kind), m_Ready(!stored) {}
     void Init(const CtxPtr& ctx, const Loc* locs, bool inFile);
 
     // Item bytes; for S they include the final zero byte (size 0 = empty).
@@ -276,8 +487,13 @@ public:
         if (!m_Ready.load(std::memory_order_acquire))
             Prepare();
         if (m_Owned) {
-            size = m_OwnLen[row];
-            data = m_OwnPtr[row];
+            uint32_t ref = m_Ref[row];
+            if (ref) {
+                data = m_Arena.Item(ref, size);
+            } else {
+                data = nullptr;
+                size = 0;
+            }
             return;
         }
         if (m_Data) {
@@ -290,8 +506,13 @@ public:
         }
         data = nullptr;
         size = 0;
-        if (!m_Memo.empty())
-            FindMemo(row, data, size);
+        if (!m_MemoAt.empty()) {
+            const Loc& item = m_MemoAt[row];
+            if (item.size) {
+                data = m_MemoBase + item.pos;
+                size = item.size;
+            }
+        }
     }
     const char* GetString(int row) const
     {
@@ -307,6 +528,8 @@ public:
             Prepare();
     }
     void SetString(int row, const char* text);
+    // Passes the bytes of the items that are not memos, in row order.
+    bool ProduceData(const std::function<bool(const uint8_t*, size_t)>& out) const;
 
     void InsertRows(int at, int count) override;
     void RemoveRows(int at, int count) override;
@@ -314,16 +537,18 @@ public:
     bool SameValue(int row, const Column& other, int otherRow) const override;
     std::unique_ptr<Column> Detached() const override;
     void Detach() override;
+    bool Reuse() override;
     void Encode(Sink& sink, std::string& entry) override;
     void Committed() override;
 
 private:
     void Prepare() const;
-    void FindMemo(int row, const uint8_t*& data, uint32_t& size) const;
     void MakeOwned();
     // MakeOwned for a change by the caller: a damaged column's loss is noted.
     void Change();
     void Compact();     // every item into a fresh arena, leaving the garbage behind
+    // Every row's item into the arena, the references into `ref`.
+    void AppendAll(ItemArena& arena, PodVector<uint32_t>& ref) const;
 
     // Lazily decoded file form.
     mutable std::atomic<bool> m_Ready{false};
@@ -331,21 +556,12 @@ private:
     mutable const uint8_t* m_Data = nullptr;
     mutable std::vector<uint32_t> m_Off;        // rows + 1 offsets into m_Data
     mutable std::vector<std::pair<int, Loc>> m_Memo;
+    mutable std::vector<Loc> m_MemoAt;          // per row: its memo, if any
+    mutable const uint8_t* m_MemoBase = nullptr;
     // Owned form after a change.
     bool m_Owned = false;
-    std::vector<const uint8_t*> m_OwnPtr;
-    std::vector<uint32_t> m_OwnLen;
-    // Items live in chunks that never move, so growing the column copies
-    // nothing and item pointers stay valid until the next compaction.
-    struct Arena {
-        std::vector<std::unique_ptr<uint8_t[]>> chunks;
-        uint8_t* current = nullptr;   // the chunk small items go to
-        size_t used = 0, room = 0, next = 4096;
-        uint64_t bytes = 0;
-        const uint8_t* Add(const uint8_t* data, uint32_t size);
-    };
-    Arena m_Arena;
-    void AppendAll(Arena& arena, std::vector<const uint8_t*>& ptr, std::vector<uint32_t>& len) const;
+    PodVector<uint32_t> m_Ref;
+    ItemArena m_Arena;
     uint64_t m_Garbage = 0;
     std::vector<Loc> m_NewMemo;               // memo items placed by the last Encode
     std::vector<Loc> m_KeepMemo;              // memo items of the stored bytes
@@ -434,6 +650,8 @@ struct Sink {
     // Places `size` bytes and returns their position. `keep` keeps the bytes
     // alive until the sink is done with them.
     virtual uint32_t Place(const uint8_t* data, uint32_t size, std::shared_ptr<const void> keep) = 0;
+    // Places `size` bytes that the producer gives when they are written.
+    virtual uint32_t PlaceProduced(uint32_t size, std::shared_ptr<const Producer> producer) = 0;
     // A location that stays as it is in the new state.
     virtual void Keep(const Loc& loc) = 0;
     bool reuse = false;         // unchanged columns stay where they are
@@ -491,6 +709,10 @@ struct c4_ViewImpl {
     // Decodes every column of the view and its sub-views; damage is noted
     // with the file bytes.
     void CheckAll(int depth = 0);
+    // Empties the view of a free row of its fields for the next row built,
+    // keeping the columns for reuse; false when it holds what cannot be kept.
+    bool Recycle();
+    std::vector<std::unique_ptr<mk4::Column>> m_Spare;  // reused by ColFor
 
 private:
     struct Map {

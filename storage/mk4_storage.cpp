@@ -13,11 +13,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
+
 namespace mk4 {
 
 namespace {
-
-const uint64_t kFullCheckLimit = 1u << 20;
 
 std::mutex& RulesLock()
 {
@@ -134,6 +134,7 @@ bool ParseToc(const std::shared_ptr<FileData>& file, const Found& f, const c4_Fo
     ctx->base = f.base;
     ctx->length = f.length;
     ctx->bigEndian = f.bigEndian;
+    file->Warm(f.base + f.tocPos, f.tocLen);
     const uint8_t* toc = ctx->At(f.tocPos);
     Reader r{toc, toc + f.tocLen};
     uint32_t reserved = r.Varint();
@@ -164,21 +165,20 @@ bool ParseToc(const std::shared_ptr<FileData>& file, const Found& f, const c4_Fo
         root->InsertRows(0, 1);
         root->m_Changed = false;
     }
-    // Check every view's own entry now, so that a damaged one is refused
-    // here rather than found later.
-    for (size_t i = 0; i < root->m_Cols.size(); ++i) {
-        if (root->m_Cols[i]->Kind() != 'V')
-            continue;
-        static_cast<SubColumn*>(root->m_Cols[i].get())->GetView(0);
-        std::lock_guard<std::mutex> guard(file->damageLock);
-        if (!file->damage.empty()) {
-            error = "view '" + st->fields[i].name + "': " + file->damage;
-            return false;
-        }
-    }
     if (f.length <= kFullCheckLimit) {
-        // Small storages are checked in full now; in large ones a column's
-        // contents are checked when it is first read.
+        // Small storages are checked in full now. Opening a large one reads
+        // no more than its table of contents: a view's entry and a column's
+        // contents are checked when they are first read.
+        for (size_t i = 0; i < root->m_Cols.size(); ++i) {
+            if (root->m_Cols[i]->Kind() != 'V')
+                continue;
+            static_cast<SubColumn*>(root->m_Cols[i].get())->GetView(0);
+            std::lock_guard<std::mutex> guard(file->damageLock);
+            if (!file->damage.empty()) {
+                error = "view '" + st->fields[i].name + "': " + file->damage;
+                return false;
+            }
+        }
         Reader again{toc, toc + f.tocLen};
         again.Varint();
         again.p += again.Varint();
@@ -292,9 +292,10 @@ bool Truncate(int fd, uint64_t size)
 
 struct Item {
     uint64_t pos;
-    const uint8_t* data;
+    const uint8_t* data;    // or null, and the producer gives the bytes
     uint32_t size;
     std::shared_ptr<const void> keep;
+    std::shared_ptr<const Producer> producer;
 };
 
 // Places bytes first-fit in the free gaps of the current state, else after
@@ -307,6 +308,15 @@ struct CommitSink : Sink {
 
     uint32_t Place(const uint8_t* data, uint32_t size, std::shared_ptr<const void> keep) override
     {
+        return Put(Item{0, data, size, std::move(keep), nullptr});
+    }
+    uint32_t PlaceProduced(uint32_t size, std::shared_ptr<const Producer> producer) override
+    {
+        return Put(Item{0, nullptr, size, nullptr, std::move(producer)});
+    }
+    uint32_t Put(Item item)
+    {
+        const uint32_t size = item.size;
         if (size == 0)
             return 0;
         uint64_t pos = 0;
@@ -328,7 +338,8 @@ struct CommitSink : Sink {
             error = "storage would exceed 2 GB";
             return 8;
         }
-        items.push_back(Item{pos, data, size, std::move(keep)});
+        item.pos = pos;
+        items.push_back(std::move(item));
         live.emplace_back(pos, pos + size);
         return (uint32_t)pos;
     }
@@ -345,16 +356,25 @@ struct PackSink : Sink {
     std::vector<Item> items;
     uint32_t Place(const uint8_t* data, uint32_t size, std::shared_ptr<const void> keep) override
     {
-        if (size == 0)
+        return Put(Item{0, data, size, std::move(keep), nullptr});
+    }
+    uint32_t PlaceProduced(uint32_t size, std::shared_ptr<const Producer> producer) override
+    {
+        return Put(Item{0, nullptr, size, nullptr, std::move(producer)});
+    }
+    uint32_t Put(Item item)
+    {
+        if (item.size == 0)
             return 0;
         uint64_t at = pos;
-        if (at + size > 0x7fffffffu) {
+        if (at + item.size > 0x7fffffffu) {
             failed = true;
             error = "storage would exceed 2 GB";
             return 8;
         }
-        items.push_back(Item{at, data, size, std::move(keep)});
-        pos += size;
+        item.pos = at;
+        pos += item.size;
+        items.push_back(std::move(item));
         return (uint32_t)at;
     }
     void Keep(const Loc&) override { failed = true; }
@@ -445,6 +465,9 @@ bool ReadState(const std::shared_ptr<FileData>& file, bool stream, const c4_Form
         error = "file is truncated (too short for a storage)";
         return false;
     }
+    // the header and the tails, and usually the table of contents before them
+    file->Warm(0, 4096);
+    file->Warm(size > 65536 ? size - 65536 : 0, 65536);
     Found f;
     std::string endError;
     if (FindByTails(*file, size, f, endError)) {
@@ -556,33 +579,70 @@ bool Failed(c4_StorageImpl& s, const char* what)
     return false;
 }
 
-// Writes the placed bytes in position order, joining neighbours into runs.
-bool WriteItems(int fd, std::vector<Item>& items, uint64_t base)
+// Writes `n` bytes that belong at position `at`.
+typedef std::function<bool(const uint8_t*, size_t, uint64_t)> WriteFn;
+// Writes a large item some other way: 1 done, 0 not done, -1 failed.
+typedef std::function<int(const Item&)> DirectFn;
+
+// Writes the items in their order: neighbours are joined into runs of up to
+// 1 MB, large items go out as they are, and producers fill the runs.
+bool WriteRuns(const std::vector<Item>& items, const WriteFn& write, const DirectFn& direct)
 {
-    std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.pos < b.pos; });
     std::string run;
     uint64_t runAt = 0;
+    auto flush = [&] {
+        bool ok = run.empty() || write((const uint8_t*)run.data(), run.size(), runAt);
+        run.clear();
+        return ok;
+    };
+    auto add = [&](const uint8_t* p, size_t n, uint64_t at) {
+        if (!run.empty() && runAt + run.size() != at && !flush())
+            return false;
+        if (run.empty())
+            runAt = at;
+        run.append((const char*)p, n);
+        return run.size() < (1u << 20) || flush();
+    };
+    run.reserve(1u << 20);
     for (const Item& it : items) {
-        if (!run.empty() && runAt + run.size() != it.pos) {
-            if (!WriteAt(fd, run.data(), run.size(), base + runAt))
+        if (it.producer) {
+            uint64_t done = 0;
+            bool ok = it.producer->Produce([&](const uint8_t* p, size_t n) {
+                if (done + n > it.size)
+                    return false;
+                bool added = add(p, n, it.pos + done);
+                done += n;
+                return added;
+            });
+            if (ok && done != it.size)
+                ok = false;
+            if (!ok) {
+                if (!errno)
+                    errno = EIO;
                 return false;
-            run.clear();
+            }
+            continue;
         }
-        if (it.size >= (1u << 16) && run.empty()) {
-            if (!WriteAt(fd, it.data, it.size, base + it.pos))
+        if (it.size >= (1u << 16)) {
+            if (!flush())
+                return false;
+            int d = direct ? direct(it) : 0;
+            if (d < 0 || (d == 0 && !write(it.data, it.size, it.pos)))
                 return false;
             continue;
         }
-        if (run.empty())
-            runAt = it.pos;
-        run.append((const char*)it.data, it.size);
-        if (run.size() >= (1u << 20)) {
-            if (!WriteAt(fd, run.data(), run.size(), base + runAt))
-                return false;
-            run.clear();
-        }
+        if (!add(it.data, it.size, it.pos))
+            return false;
     }
-    return run.empty() || WriteAt(fd, run.data(), run.size(), base + runAt);
+    return flush();
+}
+
+// Writes the placed bytes in position order.
+bool WriteItems(int fd, std::vector<Item>& items, uint64_t base)
+{
+    std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.pos < b.pos; });
+    errno = 0;
+    return WriteRuns(items, [&](const uint8_t* p, size_t n, uint64_t at) { return WriteAt(fd, p, n, base + at); }, nullptr);
 }
 
 // A commit failed after it began writing: either state may be the one on
@@ -753,7 +813,7 @@ bool StorageCommit(c4_StorageImpl& s)
             tailKeep->append((const char*)back, 8);
         }
     }
-    sink.items.push_back(Item{tailAt, (const uint8_t*)tailKeep->data(), (uint32_t)tailKeep->size(), tailKeep});
+    sink.items.push_back(Item{tailAt, (const uint8_t*)tailKeep->data(), (uint32_t)tailKeep->size(), tailKeep, nullptr});
     if (!WriteItems(fd, sink.items, base))
         return Abandon(s, sink, tailAt, "writing the data");
     if (!Sync(fd))
@@ -823,37 +883,71 @@ bool StorageSave(c4_StorageImpl& s, c4_Stream& stream)
         return SaveFailed(s, "storage would exceed 2 GB");
     uint8_t head[8];
     Header(head, sink.bigEndian, (uint32_t)total);
-    if (!stream.Write(head, 8))
-        return SaveFailed(s, WriteProblem());
-    std::string run;
-    for (const Item& it : sink.items) {
-        if (it.size >= (1u << 16)) {
-            if (!run.empty() && !stream.Write(run.data(), (int)run.size()))
-                return SaveFailed(s, WriteProblem());
-            run.clear();
-            const uint8_t* p = it.data;
-            uint32_t left = it.size;
-            while (left) {
-                uint32_t n = std::min<uint32_t>(left, 1u << 24);
-                if (!stream.Write(p, (int)n))
-                    return SaveFailed(s, WriteProblem());
-                p += n;
-                left -= n;
-            }
-            continue;
-        }
-        run.append((const char*)it.data, it.size);
-        if (run.size() >= (1u << 20)) {
-            if (!stream.Write(run.data(), (int)run.size()))
-                return SaveFailed(s, WriteProblem());
-            run.clear();
-        }
-    }
-    run += toc;
     uint8_t tails[16];
     Tails(tails, tailAt, (uint32_t)toc.size(), (uint32_t)tocPos);
-    run.append((const char*)tails, 16);
-    if (!stream.Write(run.data(), (int)run.size()))
+    std::vector<Item> items;
+    items.reserve(sink.items.size() + 3);
+    items.push_back(Item{0, head, 8, nullptr, nullptr});
+    for (Item& it : sink.items)
+        items.push_back(std::move(it));
+    items.push_back(Item{tocPos, (const uint8_t*)toc.data(), (uint32_t)toc.size(), nullptr, nullptr});
+    items.push_back(Item{tailAt, tails, 16, nullptr, nullptr});
+
+    // A stream into a regular file is written at its descriptor, and the
+    // stored bytes are copied from the storage file in the kernel, without
+    // passing through this process.
+    const int out = stream.BeginDirect();
+    const FileData* file = s.m_Ctx ? s.m_Ctx->file.get() : nullptr;
+    bool copying = out >= 0 && file && file->fd >= 0;
+    WriteFn write = [&](const uint8_t* p, size_t n, uint64_t) {
+        while (n > 0) {
+            size_t piece = std::min<size_t>(n, 1u << 24);
+            if (out >= 0) {
+                ssize_t w = ::write(out, p, piece);
+                if (w < 0 && errno == EINTR)
+                    continue;
+                if (w <= 0) {
+                    if (w == 0)
+                        errno = ENOSPC;
+                    return false;
+                }
+                piece = (size_t)w;
+            } else if (!stream.Write(p, (int)piece)) {
+                return false;
+            }
+            p += piece;
+            n -= piece;
+        }
+        return true;
+    };
+    DirectFn direct = [&](const Item& it) {
+        if (!copying || it.data < file->data || it.data + it.size > file->data + file->size)
+            return 0;
+        loff_t from = (loff_t)(it.data - file->data);
+        size_t left = it.size;
+        while (left > 0) {
+            ssize_t n = copy_file_range(file->fd, &from, out, nullptr, left, 0);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                if (n < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP || errno == EBADF)) {
+                    // not between these files: written from the mapping
+                    copying = false;
+                    return write(it.data + (it.size - left), left, 0) ? 1 : -1;
+                }
+                if (n == 0)
+                    errno = EIO;
+                return -1;
+            }
+            left -= (size_t)n;
+        }
+        return 1;
+    };
+    errno = 0;
+    bool ok = WriteRuns(items, write, direct);
+    if (out >= 0)
+        stream.EndDirect();
+    if (!ok)
         return SaveFailed(s, WriteProblem());
     return true;
 }

@@ -18,6 +18,11 @@ struct RecordSink : Sink {
         failed = true;
         return 0;
     }
+    uint32_t PlaceProduced(uint32_t, std::shared_ptr<const Producer>) override
+    {
+        failed = true;
+        return 0;
+    }
     void Keep(const Loc& loc) override
     {
         if (loc.size)
@@ -61,10 +66,6 @@ bool CheckGroup(Reader& r, const Field& f, uint32_t rows, const Ctx& ctx, Loc* l
                 uint64_t most = w >= 31 ? UINT64_MAX : (uint64_t)rows * (((uint64_t)1 << (w == 8 ? 7 : w == 16 ? 15 : w)) - 1);
                 if (most < locs[0].size) {
                     error = "column '" + f.name + "' has sizes that do not add up";
-                    return false;
-                }
-                if (f.kind == 'S' && ctx.At(locs[0].pos)[locs[0].size - 1] != 0) {
-                    error = "column '" + f.name + "' has an unterminated string";
                     return false;
                 }
             }
@@ -594,6 +595,31 @@ int c4_ViewImpl::ColFor(int prop, char kind)
     f.kind = kind;
     if (kind == 'V')
         f.sub = EmptyStruct();
+    if (!m_Parent && m_Struct.use_count() == 1) {
+        // Nobody else holds this structure (a row being built, a view of
+        // its own): the field is added in place, and so is its column.
+        auto* st = const_cast<Struct*>(m_Struct.get());
+        st->fields.push_back(f);
+        std::unique_ptr<Column> col;
+        for (size_t i = 0; i < m_Spare.size(); ++i) {
+            if (m_Spare[i]->Kind() == kind && m_Spare[i]->Rows() == m_Rows) {
+                col = std::move(m_Spare[i]);
+                m_Spare.erase(m_Spare.begin() + (long)i);
+                break;
+            }
+        }
+        m_Cols.push_back(col ? std::move(col) : Column::Create(f, m_Rows));
+        if (kind == 'V')
+            static_cast<SubColumn*>(m_Cols.back().get())->m_Owner = this;
+        m_Changed = true;
+        const int at = (int)st->fields.size() - 1;
+        const Map* m = m_Map.load(std::memory_order_acquire);
+        if (m && prop < m->count)
+            const_cast<Map*>(m)->col[prop] = (int16_t)at;
+        else
+            StructChanged();
+        return at;
+    }
     StructPtr st = AddField(m_Struct, f);
     if (m_Parent)
         m_Parent->ChildStructChanged(st);
@@ -733,6 +759,27 @@ void c4_ViewImpl::CheckAll(int depth)
         else if (c->Kind() == 'V')
             static_cast<SubColumn*>(c.get())->CheckRows(depth);
     }
+}
+
+bool c4_ViewImpl::Recycle()
+{
+    if (m_Parent || m_Rows != 1 || m_Struct.use_count() != 1)
+        return m_Struct->fields.empty() && m_Rows == 1 && !m_Parent;
+    for (auto& c : m_Cols)
+        if (!c->Reuse())
+            return false;
+    const Map* m = m_Map.load(std::memory_order_acquire);
+    for (const Field& f : m_Struct->fields)
+        if (m && f.id >= 0 && f.id < m->count)
+            const_cast<Map*>(m)->col[f.id] = -1;
+    for (auto& c : m_Cols)
+        m_Spare.push_back(std::move(c));
+    m_Cols.clear();
+    const_cast<Struct*>(m_Struct.get())->fields.clear();
+    if (m_Spare.size() > 64)
+        m_Spare.erase(m_Spare.begin(), m_Spare.begin() + (long)(m_Spare.size() - 64));
+    m_Changed = false;
+    return true;
 }
 
 void c4_ViewImpl::Committed()

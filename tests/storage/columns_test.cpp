@@ -1,0 +1,456 @@
+// Columns kept in memory after a change (integers packed at the width their
+// values need, strings in a chunked arena), rows built one after another,
+// columns of large files read lazily after commits, streams and damage, and
+// SaveTo into files.
+#include "storage/mk4_impl.h"
+#include "tests/storage/dump.h"
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <random>
+#include <unistd.h>
+
+using storagetest::Dump;
+using storagetest::StringStream;
+using testsupport::ReadFile;
+using testsupport::TempDir;
+using testsupport::WriteFile;
+
+namespace {
+
+c4_IntProp pN("n");
+c4_IntProp pM("m");
+c4_StringProp pS("s");
+c4_StringProp pA("a");
+c4_BytesProp pB("b");
+c4_ViewProp pSub("sub");
+
+// A value of one of the widths a column packs its values at.
+int32_t ValueOfWidth(std::mt19937& rng, int width)
+{
+    switch (width) {
+    case 0: return 0;
+    case 1: return (int32_t)(rng() % 2);
+    case 2: return (int32_t)(rng() % 4);
+    case 4: return (int32_t)(rng() % 16);
+    case 8: return (int32_t)(rng() % 256) - 128;
+    case 16: return (int32_t)(rng() % 65536) - 32768;
+    default: return (int32_t)rng();
+    }
+}
+
+std::string Text(std::mt19937& rng, size_t size)
+{
+    std::string t(size, 'x');
+    for (char& c : t)
+        c = (char)('a' + rng() % 26);
+    return t;
+}
+
+// Every row of column n against the model.
+void ExpectInts(c4_View v, const std::vector<int32_t>& model, const std::string& tag)
+{
+    ASSERT_EQ(v.GetSize(), (int)model.size()) << tag;
+    for (size_t r = 0; r < model.size(); ++r)
+        ASSERT_EQ((int32_t)pN(v[(int)r]), model[r]) << tag << " row " << r;
+}
+
+void ExpectTexts(c4_View v, const std::vector<std::string>& model, const std::string& tag)
+{
+    ASSERT_EQ(v.GetSize(), (int)model.size()) << tag;
+    for (size_t r = 0; r < model.size(); ++r) {
+        ASSERT_EQ(std::string(pS(v[(int)r])), model[r]) << tag << " row " << r;
+        c4_Bytes b = pB(v[(int)r]);
+        ASSERT_EQ(std::string((const char*)b.Contents(), (size_t)b.Size()), model[r]) << tag << " bytes of row " << r;
+    }
+}
+
+// A storage over 1 MB, whose columns are read when first touched: view big
+// holds 20,000 texts of 60 letters (not memos) and numbers, view other one
+// number.
+const int kLargeRows = 20000;
+
+std::string LargeText(int r)
+{
+    return std::string(60, (char)('A' + r % 26));
+}
+
+void WriteLargeStorage(const std::string& path)
+{
+    c4_Storage s(path.c_str(), 1);
+    c4_View big = s.GetAs("big[a:S,n:I]");
+    big.SetSize(kLargeRows);
+    for (int r = 0; r < kLargeRows; ++r) {
+        pA(big[r]) = LargeText(r).c_str();
+        pN(big[r]) = r * 7;
+    }
+    s.GetAs("other[n:I]").Add(pN[1]);
+    ASSERT_TRUE(s.Commit()) << s.ErrorText();
+}
+
+void ExpectLargeRows(c4_View big, const std::string& tag)
+{
+    ASSERT_EQ(big.GetSize(), kLargeRows) << tag;
+    for (int r = 0; r < kLargeRows; ++r) {
+        ASSERT_EQ(std::string(pA(big[r])), LargeText(r)) << tag << " row " << r;
+        ASSERT_EQ((int)pN(big[r]), r * 7) << tag << " row " << r;
+    }
+}
+
+} // namespace
+
+TEST(StorageColumns, changed_integers_read_back_through_every_width_and_row_move)
+{
+    // A column changed at random (values of every width, rows inserted and
+    // removed anywhere, so that packed bits move across byte boundaries)
+    // matches its model after every step, after a commit, after reopening
+    // and through a stream.
+    const int widths[] = {0, 1, 2, 4, 8, 16, 32};
+    for (unsigned seed = 1; seed <= 6; ++seed) {
+        const std::string tag = "seed " + std::to_string(seed);
+        std::mt19937 rng(seed);
+        TempDir dir;
+        std::string path = dir.file("i.mk");
+        c4_Storage s(path.c_str(), 1);
+        c4_View v = s.GetAs("v[n:I]");
+        std::vector<int32_t> model;
+        for (int step = 0; step < 300; ++step) {
+            // the widest value in play grows with the seed's steps
+            int width = widths[std::min<size_t>(rng() % 7, (size_t)(step / 40 + seed % 3))];
+            int32_t value = ValueOfWidth(rng, width);
+            size_t at = model.empty() ? 0 : rng() % (model.size() + 1);
+            switch (rng() % 5) {
+            case 0: {
+                int count = 1 + (int)(rng() % 9);
+                v.InsertAt((int)at, pN[value], count);
+                model.insert(model.begin() + (long)at, (size_t)count, value);
+                break;
+            }
+            case 1:
+                if (!model.empty()) {
+                    at = rng() % model.size();
+                    size_t count = std::min<size_t>(1 + rng() % 9, model.size() - at);
+                    v.RemoveAt((int)at, (int)count);
+                    model.erase(model.begin() + (long)at, model.begin() + (long)(at + count));
+                }
+                break;
+            case 2:
+            case 3:
+                if (!model.empty()) {
+                    at = rng() % model.size();
+                    pN(v[(int)at]) = value;
+                    model[at] = value;
+                }
+                break;
+            default:
+                v.Add(pN[value]);
+                model.push_back(value);
+                break;
+            }
+            if (step % 25 == 0)
+                ExpectInts(v, model, tag + " step " + std::to_string(step));
+            if (step % 100 == 99) {
+                ASSERT_TRUE(s.Commit()) << tag << ": " << s.ErrorText();
+            }
+        }
+        ExpectInts(v, model, tag + " in memory");
+        ASSERT_TRUE(s.Commit()) << tag << ": " << s.ErrorText();
+        ExpectInts(v, model, tag + " after the commit");
+        c4_Storage back(path.c_str(), 0);
+        ExpectInts(back.View("v"), model, tag + " reopened");
+        StringStream out;
+        ASSERT_TRUE(s.SaveTo(out)) << tag;
+        StringStream in(out.Bytes());
+        c4_Storage loaded;
+        ASSERT_TRUE(loaded.LoadFrom(in)) << tag << ": " << loaded.ErrorText();
+        ExpectInts(loaded.View("v"), model, tag + " through a stream");
+    }
+}
+
+TEST(StorageColumns, a_commit_stores_integers_at_the_least_width_their_values_need)
+{
+    // Values widened and narrowed again are written as the bytes of a
+    // column that only ever held the small ones (zeros take no bytes).
+    struct Case {
+        const char* tag;
+        int rows;
+        int32_t modulo;    // the small values are row % modulo
+    };
+    const Case cases[] = {
+        {"zeros", 50, 1},
+        {"bits", 100, 2},
+        {"two bits, four rows", 4, 4},
+        {"nibbles", 33, 16},
+        {"bytes", 70, 100},
+        {"short words", 9, 1000},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        for (int widened = 0; widened < 2; ++widened) {
+            std::string path = dir.file(widened ? "wide.mk" : "small.mk");
+            c4_Storage s(path.c_str(), 1);
+            c4_View v = s.GetAs("v[n:I]");
+            v.SetSize(c.rows);
+            for (int r = 0; r < c.rows; ++r)
+                pN(v[r]) = r % c.modulo;
+            if (widened) {
+                pN(v[c.rows / 2]) = INT_MIN;
+                pN(v[c.rows / 2]) = (c.rows / 2) % c.modulo;
+            }
+            ASSERT_TRUE(s.Commit()) << c.tag;
+        }
+        EXPECT_EQ(ReadFile(dir.file("wide.mk")), ReadFile(dir.file("small.mk"))) << c.tag;
+    }
+}
+
+TEST(StorageColumns, changed_strings_keep_their_bytes_across_chunks_overwrites_and_copies)
+{
+    // Items of every size up to several times an arena chunk (1 MB),
+    // overwritten with longer and shorter ones until the column compacts,
+    // set from another row's item of the same column, and copied with
+    // Duplicate; they read back in memory, after commits and reopening, and
+    // through a stream.
+    const size_t sizes[] = {0, 1, 20, 127, 128, 300, 5000, 16384, 70000, (1u << 20) - 3, (1u << 20) + 10, 3u << 20};
+    std::mt19937 rng(11);
+    TempDir dir;
+    std::string path = dir.file("s.mk");
+    c4_Storage s(path.c_str(), 1);
+    c4_View v = s.GetAs("v[s:S,b:B]");
+    std::vector<std::string> model(40);
+    v.SetSize(40);
+    for (int step = 0; step < 400; ++step) {
+        int r = (int)(rng() % model.size());
+        if (rng() % 4 == 0) {
+            // from another row's own bytes: the arena may move them meanwhile
+            int q = (int)(rng() % model.size());
+            c4_Bytes item;
+            pS(v[q]).GetData(item);
+            pS(v[r]).SetData(item);
+            pB(v[r]) = pB(v[q]);
+            model[r] = model[q];
+        } else {
+            size_t size = sizes[rng() % 12];
+            if (size > 70000 && rng() % 8)
+                size = rng() % 200;     // few large ones, many small
+            std::string t = Text(rng, size);
+            pS(v[r]) = t.c_str();
+            pB(v[r]) = c4_Bytes(t.data(), (int)t.size());
+            model[r] = t;
+        }
+        if (step % 50 == 0)
+            ExpectTexts(v, model, "step " + std::to_string(step));
+        if (step % 130 == 129) {
+            ASSERT_TRUE(s.Commit()) << s.ErrorText();
+        }
+    }
+    ExpectTexts(v, model, "in memory");
+    ExpectTexts(v.Duplicate(), model, "a duplicate");
+    ASSERT_TRUE(s.Commit()) << s.ErrorText();
+    ExpectTexts(v, model, "after the commit");
+    c4_Storage back(path.c_str(), 0);
+    ExpectTexts(back.View("v"), model, "reopened");
+    StringStream out;
+    ASSERT_TRUE(back.SaveTo(out)) << back.ErrorText();
+    StringStream in(out.Bytes());
+    c4_Storage loaded;
+    ASSERT_TRUE(loaded.LoadFrom(in)) << loaded.ErrorText();
+    ExpectTexts(loaded.View("v"), model, "through a stream");
+}
+
+TEST(StorageColumns, a_row_built_after_another_holds_only_its_own_properties)
+{
+    // Rows built and dropped one after the other share nothing: a row never
+    // brings properties or values of the row before it.
+    c4_Storage s;
+    c4_View v = s.GetAs("v[n:I,s:S]");
+    for (int i = 0; i < 100; ++i) {
+        c4_Row row;
+        pN(row) = i;
+        if (i % 2 == 0)
+            pS(row) = ("text " + std::to_string(i)).c_str();
+        v.Add(row);
+    }
+    for (int i = 0; i < 100; ++i) {
+        EXPECT_EQ((int)pN(v[i]), i);
+        EXPECT_EQ(std::string(pS(v[i])), i % 2 == 0 ? "text " + std::to_string(i) : std::string()) << i;
+    }
+    c4_View w;
+    {
+        c4_Row row;
+        pN(row) = 5;
+        pS(row) = "five";
+        pM(row) = 7;
+        w.Add(row);
+    }
+    c4_View only;
+    {
+        c4_Row row;
+        pS(row) = "only";
+        only.Add(row);
+    }
+    EXPECT_EQ(only.NumProperties(), 1);
+    EXPECT_STREQ(pS(only[0]), "only");
+    EXPECT_EQ((int)pN(only[0]), 0);
+    {
+        c4_Row row;
+        pM(row) = 0;
+        w.Add(row);
+    }
+    EXPECT_EQ((int)pN(w[1]), 0);
+    EXPECT_STREQ(pS(w[1]), "");
+    EXPECT_EQ((int)pM(w[0]), 7);
+
+    // Rows of the view itself, and of the view holding a sub-view, are read
+    // before the rows move.
+    v.Add(v[3]);
+    v.InsertAt(0, v[4], 2);
+    EXPECT_EQ((int)pN(v[0]), 4);
+    EXPECT_EQ((int)pN(v[1]), 4);
+    EXPECT_EQ((int)pN(v[6]), 4);
+    EXPECT_EQ((int)pN(v[v.GetSize() - 1]), 3);
+    c4_View tree = s.GetAs("t[n:I,sub[n:I]]");
+    tree.Add(pN[9]);
+    c4_View sub = pSub(tree[0]);
+    sub.Add(tree[0]);
+    sub.Add(sub[0]);
+    EXPECT_EQ(sub.GetSize(), 2);
+    EXPECT_EQ((int)pN(sub[1]), 9);
+}
+
+TEST(StorageColumns, columns_of_a_large_file_read_lazily_after_commits_and_streams)
+{
+    // Opening reads no column: one first read after a commit of other
+    // views, after a commit of its own view, or only through SaveTo, reads
+    // what was stored.
+    TempDir dir;
+    std::string path = dir.file("large.mk");
+    WriteLargeStorage(path);
+    ASSERT_GT(ReadFile(path).size(), (size_t)mk4::kFullCheckLimit);
+    {
+        c4_Storage s(path.c_str(), 1);
+        c4_View other = s.View("other");
+        other.Add(pN[2]);
+        ASSERT_TRUE(s.Commit()) << s.ErrorText();
+        ExpectLargeRows(s.View("big"), "after a commit of another view");
+        pN(s.View("big")[999]) = 999 * 7;   // the value it has
+        pN(s.View("other")[0]) = 3;
+        ASSERT_TRUE(s.Commit()) << s.ErrorText();
+    }
+    {
+        c4_Storage s(path.c_str(), 1);
+        c4_View big = s.View("big");
+        pN(big[0]) = 0;
+        big.Add(c4_Row());
+        big.RemoveAt(kLargeRows);
+        ASSERT_TRUE(s.Commit()) << s.ErrorText();
+        ExpectLargeRows(big, "after a commit of its own view");
+    }
+    c4_Storage s(path.c_str(), 0);
+    ASSERT_TRUE(s.IsValid()) << s.ErrorText();
+    StringStream out;
+    ASSERT_TRUE(s.SaveTo(out)) << s.ErrorText();
+    StringStream in(out.Bytes());
+    c4_Storage loaded;
+    ASSERT_TRUE(loaded.LoadFrom(in)) << loaded.ErrorText();
+    ExpectLargeRows(loaded.View("big"), "saved unread");
+    EXPECT_EQ((int)pN(loaded.View("other")[0]), 3);
+    EXPECT_EQ(loaded.View("other").GetSize(), 2);
+    ExpectLargeRows(s.View("big"), "read after SaveTo");
+}
+
+TEST(StorageColumns, damage_in_a_large_file_is_found_where_it_is_first_read)
+{
+    // Opening a large file reads no column and no view entry, so damage in
+    // them is found when they are first read: the column or view reads
+    // empty with the reason, a commit that would write it refuses, and a
+    // stream saved before it was read keeps the stored bytes as they are.
+    TempDir dir;
+    std::string path = dir.file("large.mk");
+    WriteLargeStorage(path);
+    const std::string good = ReadFile(path);
+
+    std::string bad = good;
+    size_t end = bad.find(std::string(60, 'Z') + '\0');
+    ASSERT_NE(end, std::string::npos);
+    bad[end + 60] = 'Z';        // an unterminated text inside column a
+    WriteFile(path, bad);
+    {
+        c4_Storage s(path.c_str(), 0);
+        ASSERT_TRUE(s.IsValid()) << s.ErrorText();
+        StringStream out;
+        ASSERT_TRUE(s.SaveTo(out)) << s.ErrorText();
+        EXPECT_NE(out.Bytes().find(std::string(61, 'Z') + 'A'), std::string::npos);
+        StringStream in(out.Bytes());
+        c4_Storage loaded;
+        ASSERT_TRUE(loaded.LoadFrom(in)) << loaded.ErrorText();
+        EXPECT_EQ((int)pN(loaded.View("big")[5]), 35);
+        EXPECT_STREQ(pA(loaded.View("big")[5]), "");
+        EXPECT_NE(std::string(loaded.ErrorText()).find("damaged"), std::string::npos) << loaded.ErrorText();
+        // once found, SaveTo refuses rather than write the column empty
+        EXPECT_STREQ(pA(s.View("big")[5]), "");
+        StringStream again;
+        EXPECT_FALSE(s.SaveTo(again));
+    }
+
+    // A view's entry: its reserved leading 0 made 1.
+    bad = good;
+    const std::string head("\x80\x01\x1c\xa0", 4);     // reserved 0, 20,000 rows
+    size_t at = bad.find(head);
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_EQ(bad.find(head, at + 1), std::string::npos);
+    bad[at] = (char)0x81;
+    WriteFile(path, bad);
+    {
+        c4_Storage s(path.c_str(), 1);
+        ASSERT_TRUE(s.IsValid()) << s.ErrorText();
+        EXPECT_EQ((int)pN(s.View("other")[0]), 1);
+        c4_View big = s.View("big");
+        EXPECT_EQ(big.GetSize(), 0);
+        EXPECT_NE(std::string(s.ErrorText()).find("damaged"), std::string::npos) << s.ErrorText();
+        big.Add(pN[1]);
+        EXPECT_FALSE(s.Commit());
+        EXPECT_NE(std::string(s.ErrorText()).find("damaged column was changed"), std::string::npos) << s.ErrorText();
+    }
+    EXPECT_EQ(ReadFile(path), bad);
+}
+
+TEST(StorageColumns, saving_into_a_file_writes_what_a_stream_gets_where_the_file_stands)
+{
+    // SaveTo into a file (its stored bytes copied file to file) gives the
+    // bytes of SaveTo into memory, after what the file held before, and the
+    // file's own writes go on after them; in append mode as well.
+    TempDir dir;
+    std::string path = dir.file("large.mk");
+    WriteLargeStorage(path);
+    for (int kind = 0; kind < 3; ++kind) {
+        const std::string tag = kind == 0 ? "as stored" : kind == 1 ? "changed" : "loaded from a stream";
+        c4_Storage s(path.c_str(), 1);
+        if (kind == 1) {
+            pA(s.View("big")[3]) = "changed";
+            s.View("other").Add(pN[4]);
+        } else if (kind == 2) {
+            StringStream first;
+            ASSERT_TRUE(s.SaveTo(first)) << tag;
+            StringStream in(first.Bytes());
+            ASSERT_TRUE(s.LoadFrom(in)) << tag;
+        }
+        StringStream memory;
+        ASSERT_TRUE(s.SaveTo(memory)) << tag << ": " << s.ErrorText();
+        for (const char* mode : {"wb", "ab"}) {
+            std::string out = dir.file("out.mk");
+            unlink(out.c_str());
+            FILE* f = fopen(out.c_str(), mode);
+            ASSERT_TRUE(f) << tag;
+            fputs("before", f);
+            {
+                c4_FileStream stream(f);
+                ASSERT_TRUE(s.SaveTo(stream)) << tag << " " << mode << ": " << s.ErrorText();
+            }
+            fputs("after", f);
+            ASSERT_EQ(fclose(f), 0);
+            EXPECT_TRUE(ReadFile(out) == "before" + memory.Bytes() + "after") << tag << " " << mode;
+        }
+    }
+}
