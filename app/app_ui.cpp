@@ -208,10 +208,20 @@ bool CApp::RunStartup()
     frame->m_WriteSettingsAtExit = true;
     SetTopWindow(frame);
 
+    // The probe's thread loads the network library and starts its first
+    // transfer: it begins once the event loop runs, after the window's first
+    // paint, so that it takes nothing from the window's start. Until then,
+    // and if the window is gone before, the probe counts as running and not
+    // started.
     PictureProbeRunning = true;
     MakeDirs(GetPictureFolder());
     ConnectPictureServices();
-    StartPictureServerProbe();
+    CallAfter([] {
+        if (MainFrame.load())
+            StartPictureServerProbe();
+        else
+            PictureProbeRunning = false;
+    });
 
     if (AutoUpdateCheck) {
         CFrame* update = new CFrame(frame, MessageFrameTitleUpdate, FrameUpdate, 0, 0, 0);
