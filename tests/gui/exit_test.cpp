@@ -94,16 +94,8 @@ protected:
 
 TEST_F(ExitTest, closing_the_main_window_saves_backs_up_and_removes_the_working_copy)
 {
-    const std::string root = m_Dir.path() + "/";
-    ProgramPaths::Init(root, root);
-    ProgramFolder = root;
-    PortableMode = true;
-    SettingsText = "mine = kept\n";
-    CollectionPath = root + "MyReelkeeping.reel";
-    WorkingCopyPath = GetDir(FolderKind::Tmp) / WorkingCopyName(CollectionPath);
-    ASSERT_EQ(OpenCollection(), CollectionOpenResult::Created);
-    AddCollectionItemRow(2);
-    ASSERT_EQ(SaveCollection(), SaveResult::Saved);
+    OpenChangedCollection();
+    const std::string root = m_Root;
     const int records = CollectionMovieCount;
 
     CFrameMain* main = MakeMain();
