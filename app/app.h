@@ -61,6 +61,10 @@ wxString ReportFatalException(const wxString& lowerCaseOsDescription);
 // Registers the program's fonts that the system may lack ("Tahoma" from the
 // Wine fonts when they are installed); a missing file is no error, the
 // layouts hold with the font the system picks instead.
+// BeginProgramFontRegistration starts the registration on a thread of its
+// own; RegisterProgramFonts waits for it (or registers on the spot when it
+// was not started) and must run before the first window or message box.
+void BeginProgramFontRegistration();
 void RegisterProgramFonts();
 
 // The two sounds (StartSoundPath, DingSoundPath), played once and

@@ -44,10 +44,17 @@
 #include <wx/stdpaths.h>
 #include <wx/utils.h>
 
+#include <fontconfig/fontconfig.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 const char* const InstanceCheckerName = "Reelkeeper.lock";
@@ -79,6 +86,7 @@ std::function<void(const wxString&, const wxString&)> StartupMessageHook = Defau
 
 void ShowStartupMessage(const wxString& text, const wxString& caption)
 {
+    RegisterProgramFonts(); // a message box reads the font configuration too
     if (StartupMessageHook)
         StartupMessageHook(text, caption);
 }
@@ -94,7 +102,11 @@ bool CApp::OnInit()
     // The program writes no log of its own; what the toolkit reports goes to
     // stderr, never into a dialog.
     delete wxLog::SetActiveTarget(new wxLogStderr());
-    return RunStartup();
+    const bool started = RunStartup();
+    // However start-up ended, the threads it began are joined.
+    RegisterProgramFonts();
+    FinishBuiltinBitmaps();
+    return started;
 }
 
 bool CApp::RunStartup()
@@ -119,14 +131,16 @@ bool CApp::RunStartup()
     }
     wxHandleFatalExceptions(true);
     std::srand(static_cast<unsigned>(std::time(nullptr)));
-    OsDescription = wxGetOsDescription().Lower();
+    OsDescription = SystemDescription().Lower();
     CKeyRouter::Install();
 
-    // 2. Images and the work area.
-    RegisterProgramFonts();
+    // 2. Images and the work area. The program's fonts are registered
+    // meanwhile, on a thread of their own, and waited for before the first
+    // window or message box is made (nothing here reads fonts).
+    BeginProgramFontRegistration();
     wxImage::AddHandler(new wxJPEGHandler);
     wxImage::AddHandler(new wxPNGHandler);
-    LoadBuiltinBitmaps();
+    BeginBuiltinBitmaps(); // decoded on a thread while the files are opened
     BuildDownloadMarkFrames();
     wxRect area = wxGetClientDisplayRect();
     WorkAreaWidth = area.GetWidth();
@@ -189,14 +203,25 @@ bool CApp::RunStartup()
 
     // 16 to 18.5: the skin, the geometry, the main window with its first
     // movie list, movie and person.
+    FinishBuiltinBitmaps();
     CFrameMain* frame = OpenMainWindow();
     frame->m_WriteSettingsAtExit = true;
     SetTopWindow(frame);
 
+    // The probe's thread loads the network library and starts its first
+    // transfer: it begins once the event loop runs, after the window's first
+    // paint, so that it takes nothing from the window's start. Until then,
+    // and if the window is gone before, the probe counts as running and not
+    // started.
     PictureProbeRunning = true;
     MakeDirs(GetPictureFolder());
     ConnectPictureServices();
-    StartPictureServerProbe();
+    CallAfter([] {
+        if (MainFrame.load())
+            StartPictureServerProbe();
+        else
+            PictureProbeRunning = false;
+    });
 
     if (AutoUpdateCheck) {
         CFrame* update = new CFrame(frame, MessageFrameTitleUpdate, FrameUpdate, 0, 0, 0);
@@ -208,6 +233,7 @@ bool CApp::RunStartup()
 
 CFrameMain* OpenMainWindow()
 {
+    RegisterProgramFonts();
     // 16. The default skin.
     BuildDefaultSkin();
 
@@ -260,15 +286,52 @@ wxString ReportFatalException(const wxString& os)
     return written;
 }
 
+namespace {
+
+// The program's fonts go into the system's font configuration itself, as
+// application fonts, before the toolkit's text layer first reads it. (The
+// toolkit's own AddPrivateFont builds a second configuration with every
+// system font for them, which costs as much again as the first.)
+void AddProgramFontFiles()
+{
+    FcConfig* config = FcConfigGetCurrent(); // loads the system configuration once
+    if (!config)
+        return;
+    for (const char* file : {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"})
+        if (::access(file, R_OK) == 0)
+            FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(file));
+}
+
+std::mutex FontLock;
+std::thread FontThread; // started by BeginProgramFontRegistration, joined by RegisterProgramFonts
+std::atomic<bool> FontsRegistered{false}; // read without the lock once set (the crash handler)
+
+} // namespace
+
+void BeginProgramFontRegistration()
+{
+    std::lock_guard<std::mutex> guard(FontLock);
+    if (FontsRegistered || FontThread.joinable())
+        return;
+    try {
+        FontThread = std::thread(AddProgramFontFiles);
+    } catch (const std::system_error&) {
+        // RegisterProgramFonts does it on the spot.
+    }
+}
+
 void RegisterProgramFonts()
 {
-    static bool done = false;
-    if (done)
+    if (FontsRegistered.load())
         return;
-    done = true;
-    for (const char* file : {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"})
-        if (wxFileName::FileExists(file))
-            wxFont::AddPrivateFont(file);
+    std::lock_guard<std::mutex> guard(FontLock);
+    if (FontsRegistered.load())
+        return;
+    if (FontThread.joinable())
+        FontThread.join();
+    else
+        AddProgramFontFiles();
+    FontsRegistered = true;
 }
 
 wxString FindSound(const wxString& folder, const char* first, const char* second)

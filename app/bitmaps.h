@@ -72,6 +72,15 @@ wxIconBundle ProgramIcons();
 // silently). See the top of this file for when to call it.
 void LoadBuiltinBitmaps();
 
+// The same in two halves, so that start-up decodes the pictures on a thread
+// of its own while it opens the files: BeginBuiltinBitmaps starts the
+// decoding (the toolkit initialised); FinishBuiltinBitmaps, on the GUI
+// thread, waits for it and makes the bitmaps, and returns false (doing
+// nothing) when no decoding was begun. LoadBuiltinBitmaps finishes a begun
+// decoding or does the whole at once.
+void BeginBuiltinBitmaps();
+bool FinishBuiltinBitmaps();
+
 // The derived forms, exposed for the tests and for any later skin.
 // Darkening lowers every pixel's HSV value by 0.2 (to 0 at or below 0.2),
 // alpha untouched. Making faint maps alpha a to 0 when a <= 200, else a - 200,

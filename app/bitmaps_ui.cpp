@@ -9,6 +9,11 @@
 #include <wx/log.h>
 #include <wx/mstream.h>
 
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
 namespace {
 #include "art/generated/app_icon.inc"
 #include "art/generated/pictures.inc"
@@ -131,46 +136,127 @@ void MakeImageFaint(wxImage& image)
         a[i] = FaintAlpha(a[i]);
 }
 
-void LoadBuiltinBitmaps()
-{
-    EnsureImageHandlers();
+namespace {
 
-    BackgroundTile = ToBitmap(DecodePng(BuiltinPicturePng(BuiltinPicture::BackgroundTile)));
-    SearchBackgroundTile = ToBitmap(DecodePng(BuiltinPicturePng(BuiltinPicture::SearchBackgroundTile)));
+// Every built-in picture as an image: plain pixel work, which needs no
+// toolkit and may run on any thread.
+struct BuiltinImages {
+    wxImage background, searchBackground, noPerson, noMovie, noPicture;
+    wxImage icons[IconCount], marks[MarkCount];
+    wxImage darkIcons[IconCount], darkSmallIcons[IconCount], faintSmallIcons[FaintIconCount];
+    wxImage dvd, vhs, hdDvd, bluRay, umd;
+};
+
+std::unique_ptr<BuiltinImages> DecodeBuiltinImages()
+{
+    auto images = std::make_unique<BuiltinImages>();
+    BuiltinImages& b = *images;
+    b.background = DecodePng(BuiltinPicturePng(BuiltinPicture::BackgroundTile));
+    b.searchBackground = DecodePng(BuiltinPicturePng(BuiltinPicture::SearchBackgroundTile));
+    b.noPerson = DecodePng(BuiltinPicturePng(BuiltinPicture::NoPersonPicture));
+    b.noMovie = DecodePng(BuiltinPicturePng(BuiltinPicture::NoMoviePicture));
+    b.noPicture = DecodePng(BuiltinPicturePng(BuiltinPicture::NoPicture));
+    for (int i = 0; i < IconCount; ++i) {
+        // Each picture is decoded once; the other forms are copies of it.
+        const wxImage large = DecodePng(LargeIcons[i]);
+        const wxImage small = DecodePng(SmallIcons[i]);
+        b.icons[i] = large;
+        if (i < MarkCount)
+            b.marks[i] = small;
+        b.darkIcons[i] = large.IsOk() ? large.Copy() : wxImage();
+        DarkenImage(b.darkIcons[i]);
+        if (i < FaintIconCount) {
+            b.faintSmallIcons[i] = small.IsOk() ? small.Copy() : wxImage();
+            MakeImageFaint(b.faintSmallIcons[i]);
+        }
+        b.darkSmallIcons[i] = small.IsOk() ? small.Copy() : wxImage();
+        DarkenImage(b.darkSmallIcons[i]);
+    }
+    // The badges are pixel tables with a transparent colour, which becomes
+    // the bitmaps' masks.
+    b.dvd = wxImage(badge_dvd_xpm);
+    b.vhs = wxImage(badge_vhs_xpm);
+    b.hdDvd = wxImage(badge_hddvd_xpm);
+    b.bluRay = wxImage(badge_bluray_xpm);
+    b.umd = wxImage(badge_umd_xpm);
+    return images;
+}
+
+// The decoding begun by BeginBuiltinBitmaps, until FinishBuiltinBitmaps
+// takes its images.
+std::mutex DecodingLock;
+std::thread Decoding;
+std::unique_ptr<BuiltinImages> Decoded;
+
+void MakeBuiltinBitmaps(const BuiltinImages& b)
+{
+    BackgroundTile = ToBitmap(b.background);
+    SearchBackgroundTile = ToBitmap(b.searchBackground);
     BackgroundTileWidth = BackgroundTile.IsOk() ? BackgroundTile.GetWidth() : 0;
     BackgroundTileHeight = BackgroundTile.IsOk() ? BackgroundTile.GetHeight() : 0;
-
-    NoPersonPictureBitmap = ToBitmap(DecodePng(BuiltinPicturePng(BuiltinPicture::NoPersonPicture)));
-    NoMoviePictureBitmap = ToBitmap(DecodePng(BuiltinPicturePng(BuiltinPicture::NoMoviePicture)));
-    NoPictureBitmap = ToBitmap(DecodePng(BuiltinPicturePng(BuiltinPicture::NoPicture)));
-    for (int i = 0; i < IconCount; ++i)
-        IconBitmaps[i] = ToBitmap(DecodePng(LargeIcons[i]));
-    for (int i = 0; i < MarkCount; ++i)
-        MarkBitmaps[i] = ToBitmap(DecodePng(SmallIcons[i]));
-
+    NoPersonPictureBitmap = ToBitmap(b.noPerson);
+    NoMoviePictureBitmap = ToBitmap(b.noMovie);
+    NoPictureBitmap = ToBitmap(b.noPicture);
     for (int i = 0; i < IconCount; ++i) {
-        wxImage large = DecodePng(LargeIcons[i]);
-        wxImage small = DecodePng(SmallIcons[i]);
-        DarkenImage(large);
-        DarkIconBitmaps[i] = ToBitmap(large);
-        if (i < FaintIconCount) {
-            wxImage faint = small.IsOk() ? small.Copy() : wxImage();
-            MakeImageFaint(faint);
-            FaintSmallIconBitmaps[i] = ToBitmap(faint);
-        }
-        DarkenImage(small);
-        DarkSmallIconBitmaps[i] = ToBitmap(small);
+        IconBitmaps[i] = ToBitmap(b.icons[i]);
+        DarkIconBitmaps[i] = ToBitmap(b.darkIcons[i]);
+        DarkSmallIconBitmaps[i] = ToBitmap(b.darkSmallIcons[i]);
     }
+    for (int i = 0; i < MarkCount; ++i)
+        MarkBitmaps[i] = ToBitmap(b.marks[i]);
+    for (int i = 0; i < FaintIconCount; ++i)
+        FaintSmallIconBitmaps[i] = ToBitmap(b.faintSmallIcons[i]);
+    // No bitmap can be made before the toolkit is initialised, so the badges
+    // are made here rather than with the process-wide objects.
+    DvdBadgeBitmap = ToBitmap(b.dvd);
+    VhsBadgeBitmap = ToBitmap(b.vhs);
+    HdDvdBadgeBitmap = ToBitmap(b.hdDvd);
+    BluRayBadgeBitmap = ToBitmap(b.bluRay);
+    UmdBadgeBitmap = ToBitmap(b.umd);
+}
 
-    // The badges are pixel tables with a transparent colour; the toolkit
-    // makes their masks. They are built here rather than with the
-    // process-wide objects because no bitmap can be made before the toolkit
-    // is initialised.
-    DvdBadgeBitmap = wxBitmap(badge_dvd_xpm);
-    VhsBadgeBitmap = wxBitmap(badge_vhs_xpm);
-    HdDvdBadgeBitmap = wxBitmap(badge_hddvd_xpm);
-    BluRayBadgeBitmap = wxBitmap(badge_bluray_xpm);
-    UmdBadgeBitmap = wxBitmap(badge_umd_xpm);
+} // namespace
+
+void BeginBuiltinBitmaps()
+{
+    EnsureImageHandlers(); // before the thread reads the handler list
+    std::lock_guard<std::mutex> guard(DecodingLock);
+    if (Decoding.joinable() || Decoded)
+        return;
+    try {
+        Decoding = std::thread([] {
+            std::unique_ptr<BuiltinImages> images = DecodeBuiltinImages();
+            std::lock_guard<std::mutex> done(DecodingLock);
+            Decoded = std::move(images);
+        });
+    } catch (const std::system_error&) {
+        // FinishBuiltinBitmaps decodes on the spot.
+    }
+}
+
+bool FinishBuiltinBitmaps()
+{
+    std::unique_lock<std::mutex> guard(DecodingLock);
+    if (!Decoding.joinable() && !Decoded)
+        return false;
+    if (Decoding.joinable()) {
+        guard.unlock();
+        Decoding.join();
+        guard.lock();
+    }
+    std::unique_ptr<BuiltinImages> images = std::move(Decoded);
+    guard.unlock();
+    if (images)
+        MakeBuiltinBitmaps(*images);
+    return true;
+}
+
+void LoadBuiltinBitmaps()
+{
+    if (FinishBuiltinBitmaps())
+        return;
+    EnsureImageHandlers();
+    MakeBuiltinBitmaps(*DecodeBuiltinImages());
 }
 
 wxIconBundle ProgramIcons()

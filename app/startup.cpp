@@ -4,6 +4,7 @@
 #include <wx/filename.h>
 
 #include <cmath>
+#include <sys/utsname.h>
 
 wxString OsDescription;
 int WorkAreaWidth = 0;
@@ -112,6 +113,14 @@ int ClampStoredRow(int row, int rowCount)
     if (row < 1 || row >= rowCount)
         return 1;
     return row;
+}
+
+wxString SystemDescription()
+{
+    struct utsname u {};
+    if (::uname(&u) != 0)
+        return wxString();
+    return wxString::Format("%s %s %s", u.sysname, u.release, u.machine);
 }
 
 bool IsSupportedSystem(const wxString& os)

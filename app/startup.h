@@ -57,6 +57,11 @@ int ClampStoredRow(int row, int rowCount);
 // the settings folder (which the caller makes).
 wxString InstanceLockFolder(const wxString& runtimeDir, const wxString& settingsFolder);
 
+// The system's name, release and machine, "Linux 6.1.0-18-amd64 x86_64", as
+// `uname -s -r -m` prints them (the toolkit's own description starts that
+// program through a shell, which costs the start-up a process or two).
+wxString SystemDescription();
+
 // The crash handler's test: the Windows systems the program was made for,
 // and Linux, on which this build runs.
 bool IsSupportedSystem(const wxString& lowerCaseOsDescription);

@@ -90,7 +90,9 @@ report() {
   sorted=$(printf '%s\n' "${times[@]}" | sort -n)
   local median
   median=$(echo "$sorted" | sed -n "$(( (RUNS + 1) / 2 ))p")
-  printf '%-28s median %5d ms   (runs: %s)\n' "$label" "$median" "$(echo $sorted)"
+  # The machine's load beside each figure: start-up times grow with it.
+  printf '%-28s median %5d ms   (runs: %s)   load %s\n' "$label" "$median" "$(echo $sorted)" \
+    "$(cut -d' ' -f1-3 /proc/loadavg)"
 }
 
 if [ ! -f "$BUILD/Databases/english.movies.dat" ]; then

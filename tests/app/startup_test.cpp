@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 namespace {
 
@@ -136,6 +138,22 @@ TEST(SupportedSystem, counts_linux_and_the_windows_systems)
     EXPECT_TRUE(IsSupportedSystem("windows nt 5.1"));
     EXPECT_FALSE(IsSupportedSystem("windows 2000 (nt 5.0)"));
     EXPECT_FALSE(IsSupportedSystem("macos 14.1"));
+}
+
+TEST(SupportedSystem, the_system_description_is_what_uname_prints_and_counts_as_supported)
+{
+    std::string printed;
+    if (FILE* out = popen("uname -s -r -m", "r")) {
+        char line[512];
+        while (fgets(line, sizeof line, out))
+            printed += line;
+        pclose(out);
+    }
+    while (!printed.empty() && (printed.back() == '\n' || printed.back() == ' '))
+        printed.pop_back();
+    ASSERT_FALSE(printed.empty());
+    EXPECT_EQ(SystemDescription(), wxString(printed));
+    EXPECT_TRUE(IsSupportedSystem(SystemDescription().Lower()));
 }
 
 TEST(Title, main_window_title_names_version_and_portable_mode)

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -331,6 +332,62 @@ TEST(DecodePng, undecodable_bytes_give_an_invalid_image_and_no_message)
     // Indices outside the sets have no picture.
     EXPECT_EQ(LargeIconPng(15).m_Data, nullptr);
     EXPECT_EQ(SmallIconPng(-1).m_Data, nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// The pixels, alpha and mask of every built-in bitmap, in a fixed order.
+std::vector<std::string> BitmapContents()
+{
+    std::vector<const wxBitmap*> all = {&BackgroundTile, &SearchBackgroundTile, &NoMoviePictureBitmap,
+                                        &NoPersonPictureBitmap, &NoPictureBitmap, &DvdBadgeBitmap,
+                                        &VhsBadgeBitmap, &HdDvdBadgeBitmap, &BluRayBadgeBitmap, &UmdBadgeBitmap};
+    for (int i = 0; i < IconCount; ++i) {
+        all.push_back(&IconBitmaps[i]);
+        all.push_back(&DarkIconBitmaps[i]);
+        all.push_back(&DarkSmallIconBitmaps[i]);
+    }
+    for (int i = 0; i < MarkCount; ++i)
+        all.push_back(&MarkBitmaps[i]);
+    for (int i = 0; i < FaintIconCount; ++i)
+        all.push_back(&FaintSmallIconBitmaps[i]);
+    std::vector<std::string> contents;
+    for (const wxBitmap* b : all) {
+        if (!b->IsOk()) {
+            contents.push_back("invalid");
+            continue;
+        }
+        const wxImage image = b->ConvertToImage();
+        std::string c = std::to_string(image.GetWidth()) + "x" + std::to_string(image.GetHeight()) +
+                        (b->GetMask() ? " mask " : " ");
+        c.append(reinterpret_cast<const char*>(image.GetData()), 3u * image.GetWidth() * image.GetHeight());
+        if (image.HasAlpha())
+            c.append(reinterpret_cast<const char*>(image.GetAlpha()), 1u * image.GetWidth() * image.GetHeight());
+        contents.push_back(c);
+    }
+    return contents;
+}
+
+TEST(BuiltinBitmapsOnAThread, decoding_begun_on_a_thread_gives_the_same_bitmaps_once_finished)
+{
+    EXPECT_FALSE(FinishBuiltinBitmaps()) << "nothing was begun";
+    LoadBuiltinBitmaps();
+    const std::vector<std::string> atOnce = BitmapContents();
+    BackgroundTile = wxBitmap();
+    IconBitmaps[3] = wxBitmap();
+    UmdBadgeBitmap = wxBitmap();
+
+    BeginBuiltinBitmaps();
+    EXPECT_TRUE(FinishBuiltinBitmaps());
+    const std::vector<std::string> threaded = BitmapContents();
+    ASSERT_EQ(threaded.size(), atOnce.size());
+    for (size_t i = 0; i < atOnce.size(); ++i) {
+        EXPECT_NE(threaded[i], "invalid") << "bitmap " << i;
+        EXPECT_TRUE(threaded[i] == atOnce[i]) << "bitmap " << i << " differs";
+    }
+    EXPECT_FALSE(FinishBuiltinBitmaps()) << "the decoding was taken once";
 }
 
 } // namespace
