@@ -337,8 +337,21 @@ TEST_F(ActionsTest, the_person_page_shows_the_person_and_stores_the_rating)
         EXPECT_EQ(movies, listed) << order;
     }
 
-    // A rating click.
+    // The pointer over an icon lights the icons, leaving the header dims them.
     CIcon* rating = PersonPanel->m_RatingIcon;
+    wxUIActionSimulator sim;
+    sim.MouseMove(PersonPanel->ClientToScreen(wxPoint(PersonPanel->m_Width / 2, PersonPanel->m_Height - 5)));
+    Pump(5);
+    PersonPanel->DimHeaderIcons();
+    ASSERT_TRUE(rating->m_Dimmed);
+    sim.MouseMove(rating->ClientToScreen(wxPoint(50, 12)));
+    ASSERT_TRUE(PumpUntil([&] { return !rating->m_Dimmed && rating->m_Hover == 2; }));
+    EXPECT_FALSE(PersonPanel->m_ImdbIcon->m_Dimmed);
+    EXPECT_EQ(rating->GetToolTipText(), "click to rate \"bad\"");
+    sim.MouseMove(PersonPanel->ClientToScreen(wxPoint(PersonPanel->m_Width / 2, PersonPanel->m_Height - 5)));
+    ASSERT_TRUE(PumpUntil([&] { return rating->m_Dimmed && rating->m_Hover == IconNone; }));
+
+    // A rating click.
     ClickAt(rating, 10, 12);
     ASSERT_TRUE(PumpUntil([&] { return rating->m_Value == 0; }));
     EXPECT_EQ(RatedPersonCount, 1);
