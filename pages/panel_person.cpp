@@ -4,6 +4,7 @@
 #include "app/collection.h"
 #include "app/collection_seams.h"
 #include "app/movie_flags.h"
+#include "app/paths.h"
 #include "app/save_collection.h"
 #include "app/schema.h"
 #include "app/settings.h"
@@ -70,8 +71,9 @@ void CPanelPerson::ShowPerson(int row)
     Freeze();
     row = ValidPersonRow(row, PersonTable.GetSize());
     CurrentPerson = row;
-    m_Picture->m_Id = row;
-    m_Picture->SetPicture(false, false);
+    // Without the program's folders (tools, tests) there is no picture store.
+    if (ProgramPaths::IsInitialized())
+        m_Picture->SetPicture(false, false);
 
     m_TitleLine.clear();
     m_Subtitle.clear();
