@@ -4,11 +4,11 @@
 #include "app/collection.h"
 #include "app/collection_seams.h"
 #include "app/movie_flags.h"
+#include "app/paths.h"
 #include "app/save_collection.h"
 #include "app/schema.h"
 #include "app/settings.h"
 #include "app/textkeys.h"
-#include "pages/icon.h"
 #include "pages/page_common.h"
 #include "pages/person_logic.h"
 #include "search/grid.h"
@@ -19,6 +19,7 @@
 #include <wx/bitmap.h>
 #include <wx/dcclient.h>
 #include <wx/font.h>
+#include <wx/utils.h>
 
 #include <algorithm>
 
@@ -70,8 +71,9 @@ void CPanelPerson::ShowPerson(int row)
     Freeze();
     row = ValidPersonRow(row, PersonTable.GetSize());
     CurrentPerson = row;
-    m_Picture->m_Id = row;
-    m_Picture->SetPicture(false, false);
+    // Without the program's folders (tools, tests) there is no picture store.
+    if (ProgramPaths::IsInitialized())
+        m_Picture->SetPicture(false, false);
 
     m_TitleLine.clear();
     m_Subtitle.clear();
@@ -171,6 +173,28 @@ void CPanelPerson::LightHeaderIcons()
         icon->m_Dimmed = false;
         icon->Refresh(false);
     }
+}
+
+void CPanelPerson::DimHeaderIcons()
+{
+    for (CIcon* icon : {m_RatingIcon, m_ImdbIcon, m_InterviewsIcon}) {
+        icon->m_Dimmed = true;
+        icon->Refresh(false);
+    }
+}
+
+void CPanelPerson::OnIconEnter(CIcon&)
+{
+    if (m_RatingIcon->m_Dimmed)
+        LightHeaderIcons();
+}
+
+void CPanelPerson::OnIconLeave(CIcon&)
+{
+    // The header's area: right of the picture, as high as the picture.
+    const wxRect header(m_PictureWidth + 10, 3, m_Width - m_PictureWidth - 13, PagePictureHeight + 14);
+    if (!header.Contains(ScreenToClient(wxGetMousePosition())))
+        DimHeaderIcons();
 }
 
 void CPanelPerson::UpdatePersonRating()

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "pages/filmography_logic.h"
+#include "pages/icon.h"
 #include "ui/panel.h"
 
 #include "storage/mk4.h"
@@ -11,7 +12,6 @@
 #include <vector>
 
 class CGridControls;
-class CIcon;
 class CPicture;
 class wxPaintEvent;
 
@@ -21,7 +21,7 @@ constexpr int kDefaultPersonRow = 453;
 // database holds no person).
 int ValidPersonRow(int row, int personRows);
 
-class CPanelPerson : public CPanel {
+class CPanelPerson : public CPanel, public CIconOwner {
 public:
     CPanelPerson(CFrame* frame, int x, int y, int width, int height);
     ~CPanelPerson() override;
@@ -44,6 +44,11 @@ public:
     // Whether the pointer's leaving dimmed the icons; lights them.
     bool HeaderIconsDimmed() const;
     void LightHeaderIcons();
+    // The icons light while the pointer is over one of them and dim again
+    // once it left the area of the name and icons.
+    void OnIconEnter(CIcon& icon) override;
+    void OnIconLeave(CIcon& icon) override;
+    void DimHeaderIcons();
 
     void Draw(wxDC& dc);
 

@@ -332,8 +332,21 @@ TEST_F(ActionsTest, the_person_page_shows_the_person_and_stores_the_rating)
         EXPECT_EQ(movies, listed) << order;
     }
 
-    // A rating click.
+    // The pointer over an icon lights the icons, leaving the header dims them.
     CIcon* rating = PersonPanel->m_RatingIcon;
+    wxUIActionSimulator sim;
+    sim.MouseMove(PersonPanel->ClientToScreen(wxPoint(PersonPanel->m_Width / 2, PersonPanel->m_Height - 5)));
+    Pump(5);
+    PersonPanel->DimHeaderIcons();
+    ASSERT_TRUE(rating->m_Dimmed);
+    sim.MouseMove(rating->ClientToScreen(wxPoint(50, 12)));
+    ASSERT_TRUE(PumpUntil([&] { return !rating->m_Dimmed && rating->m_Hover == 2; }));
+    EXPECT_FALSE(PersonPanel->m_ImdbIcon->m_Dimmed);
+    EXPECT_EQ(rating->GetToolTipText(), "click to rate \"bad\"");
+    sim.MouseMove(PersonPanel->ClientToScreen(wxPoint(PersonPanel->m_Width / 2, PersonPanel->m_Height - 5)));
+    ASSERT_TRUE(PumpUntil([&] { return rating->m_Dimmed && rating->m_Hover == IconNone; }));
+
+    // A rating click.
     ClickAt(rating, 10, 12);
     ASSERT_TRUE(PumpUntil([&] { return rating->m_Value == 0; }));
     EXPECT_EQ(RatedPersonCount, 1);
@@ -438,6 +451,42 @@ TEST_F(ActionsTest, a_video_file_is_linked_and_played_by_the_desktops_program)
     EXPECT_TRUE(started);
     ASSERT_TRUE(ran) << "the player did not start";
     EXPECT_EQ(recorded, std::string("-f") + '\0' + film + '\0') << "vlc gets -f and the file as one argument";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ActionsTest, an_icon_beyond_the_page_background_paints_its_picture_and_opens_no_message)
+{
+    MakeMain(1000, 760);
+    ASSERT_TRUE(PanelBitmap.IsOk());
+    CIcon* loan = MovieIcon(IconKindLoan, 420, 60);
+    loan->m_Value = IconValueLoaned;
+    const size_t windows = wxTopLevelWindows.size();
+    // Its place inside the background lies beyond the bitmap's corner.
+    loan->m_x = PanelBitmap.GetWidth() - 5;
+    loan->m_y = PanelBitmap.GetHeight() - 5;
+    for (int i = 0; i < 3; ++i) {
+        loan->Refresh();
+        loan->Update();
+        Pump(3);
+    }
+    EXPECT_EQ(wxTopLevelWindows.size(), windows) << "no message from a paint";
+    const wxImage painted = Painted(loan);
+    // The loan picture is drawn all the same: its big form covers the middle.
+    wxImage picture = IconBitmaps[IconLoaned].ConvertToImage();
+    ASSERT_TRUE(picture.IsOk());
+    int compared = 0, differing = 0;
+    for (int y = 0; y < picture.GetHeight(); ++y)
+        for (int x = 0; x < picture.GetWidth(); ++x)
+            if (picture.HasAlpha() && picture.GetAlpha(x, y) == 255) {
+                ++compared;
+                differing += painted.GetRed(x, y) != picture.GetRed(x, y) ||
+                             painted.GetGreen(x, y) != picture.GetGreen(x, y);
+            }
+    EXPECT_GT(compared, 20);
+    EXPECT_EQ(differing, 0);
 }
 
 } // namespace
