@@ -18,6 +18,7 @@
 #include "app/skin.h"
 #include "app/startup.h"
 #include "app/storage_rules.h"
+#include "pages/page_menu_links.h"
 #include "pages/panel_item.h"
 #include "pages/panel_person.h"
 #include "platform/platform.h"
@@ -200,6 +201,7 @@ bool CApp::RunStartup()
     if (opened != CollectionOpenResult::Opened && opened != CollectionOpenResult::Created)
         return false;
     ConnectCollectionSeams();
+    ConnectPageMenuLinks();
 
     // 16 to 18.5: the skin, the geometry, the main window with its first
     // movie list, movie and person.

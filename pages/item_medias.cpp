@@ -203,6 +203,10 @@ int CItemMedias::ButtonUp(int screenX, int screenY)
     if (ContextMenu) {
         ContextMenu->m_Kind = m_Owned ? 11 : 12;
         ContextMenu->Popup(screenX, screenY, m_SingleVideo);
+        if (m_SingleVideo) {
+            ContextMenu->m_Selection = ContextMenu->m_RowCount - 1;
+            ContextMenu->RunSelectedRow();
+        }
     }
     return m_SingleVideo ? 4 : 3;
 }
