@@ -14,6 +14,7 @@
 #include "app/textkeys.h"
 #include "pages/header.h"
 #include "pages/icon.h"
+#include "ui/panel.h"
 #include "pages/item_description.h"
 #include "pages/item_medias.h"
 #include "pages/movie_texts_logic.h"
@@ -351,6 +352,9 @@ TEST_F(MoviePageTest, the_existing_box_lists_the_store_videos_and_opens_their_me
     // opens the add menu, since videos exist in stores.
     CItemMedias* owned = ItemPanel->m_OwnedBox;
     EXPECT_TRUE(owned->m_Lines.empty());
+    // The menu is shown and holds the pointer: it goes first.
+    HideContextMenu();
+    Pump(5);
     ClickAt(owned, wxPoint(owned->m_BoxWidth - 22, owned->m_BoxHeight / 2));
     EXPECT_TRUE(owned->m_OverAdd);
     EXPECT_EQ(ContextMenu->m_Kind, 9);
