@@ -17,6 +17,8 @@
 #include "ui/picture_queue.h"
 #include "ui/scrollbar.h"
 
+#include "bench/gui_bench_main.h"
+
 #include <benchmark/benchmark.h>
 #include <wx/app.h>
 #include <wx/frame.h>
@@ -34,11 +36,6 @@
 #include <unistd.h>
 
 namespace {
-
-class CBenchApp : public wxApp {
-public:
-    bool OnInit() override { return true; }
-};
 
 std::string ExeDir()
 {
@@ -252,22 +249,4 @@ BENCHMARK_CAPTURE(GridMemory, scale, true)->Iterations(1);
 
 wxIMPLEMENT_APP_NO_MAIN(CBenchApp);
 
-int main(int argc, char** argv)
-{
-    setenv("GDK_GL", "disable", 0);
-    benchmark::Initialize(&argc, argv);
-    if (!wxEntryStart(argc, argv) || !wxTheApp || !wxTheApp->CallOnInit()) {
-        std::fprintf(stderr, "the grid benchmark needs a display (start Xvfb and set DISPLAY)\n");
-        return 1;
-    }
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
-        wxImage::AddHandler(new wxPNGHandler);
-    LoadBuiltinBitmaps();
-    storage_rules::Install();
-    BuildScrollbarBitmaps();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    wxTheApp->OnExit();
-    wxEntryCleanup();
-    return 0;
-}
+int main(int argc, char** argv) { return RunGuiBenchmarks(argc, argv, "grid"); }

@@ -17,6 +17,8 @@
 #include "ui/menu_rows.h"
 #include "ui/scrollbar.h"
 
+#include "bench/gui_bench_main.h"
+
 #include <benchmark/benchmark.h>
 #include <wx/app.h>
 #include <wx/frame.h>
@@ -31,11 +33,6 @@
 #include <unistd.h>
 
 namespace {
-
-class CBenchApp : public wxApp {
-public:
-    bool OnInit() override { return true; }
-};
 
 std::string ExeDir()
 {
@@ -150,24 +147,12 @@ wxIMPLEMENT_APP_NO_MAIN(CBenchApp);
 
 int main(int argc, char** argv)
 {
-    setenv("GDK_GL", "disable", 0);
-    benchmark::Initialize(&argc, argv);
-    if (!wxEntryStart(argc, argv) || !wxTheApp || !wxTheApp->CallOnInit()) {
-        std::fprintf(stderr, "the menu benchmark needs a display (start Xvfb and set DISPLAY)\n");
-        return 1;
-    }
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
-        wxImage::AddHandler(new wxPNGHandler);
-    LoadBuiltinBitmaps();
-    storage_rules::Install();
-    BuildScrollbarBitmaps();
     // The row pictures are looked for in an empty picture cache.
     const std::string cache = "/tmp/reelkeeper-menu-bench-" + std::to_string(getpid());
-    ProgramPaths::Init(wxString::FromUTF8(cache + "/"), wxString::FromUTF8(cache + "/"));
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    wxTheApp->OnExit();
-    wxEntryCleanup();
+    const int rc = RunGuiBenchmarks(argc, argv, "menu", [&] {
+        ProgramPaths::Init(wxString::FromUTF8(cache + "/"), wxString::FromUTF8(cache + "/"));
+        return true;
+    });
     std::system(("rm -rf " + cache).c_str());
-    return 0;
+    return rc;
 }

@@ -20,6 +20,8 @@
 #include "ui/globals.h"
 #include "ui/scrollbar.h"
 
+#include "bench/gui_bench_main.h"
+
 #include <benchmark/benchmark.h>
 #include <wx/app.h>
 #include <wx/display.h>
@@ -35,11 +37,6 @@
 #include <unistd.h>
 
 namespace {
-
-class CBenchApp : public wxApp {
-public:
-    bool OnInit() override { return true; }
-};
 
 std::string SamplePath()
 {
@@ -152,30 +149,18 @@ wxIMPLEMENT_APP_NO_MAIN(CBenchApp);
 
 int main(int argc, char** argv)
 {
-    setenv("GDK_GL", "disable", 0);
-    benchmark::Initialize(&argc, argv);
-    if (!wxEntryStart(argc, argv) || !wxTheApp || !wxTheApp->CallOnInit()) {
-        std::fprintf(stderr, "the movie page benchmark needs a display (start Xvfb and set DISPLAY)\n");
-        return 1;
-    }
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
-        wxImage::AddHandler(new wxPNGHandler);
     // The page looks its poster up in a picture cache of this run.
     char scratch[] = "/tmp/reelkeeper-bench-XXXXXX";
     if (!mkdtemp(scratch)) {
         std::fprintf(stderr, "no scratch folder\n");
         return 1;
     }
-    ProgramPaths::Init(wxString(scratch) + "/", wxString(scratch) + "/");
-    RegisterProgramFonts();
-    LoadBuiltinBitmaps();
-    storage_rules::Install();
-    BuildScrollbarBitmaps();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    wxTheApp->OnExit();
-    wxEntryCleanup();
+    const int rc = RunGuiBenchmarks(argc, argv, "movie page", [&] {
+        ProgramPaths::Init(wxString(scratch) + "/", wxString(scratch) + "/");
+        RegisterProgramFonts();
+        return true;
+    });
     std::error_code ignored;
     std::filesystem::remove_all(scratch, ignored);
-    return 0;
+    return rc;
 }

@@ -22,6 +22,8 @@
 #include "ui/globals.h"
 #include "ui/scrollbar.h"
 
+#include "bench/gui_bench_main.h"
+
 #include <benchmark/benchmark.h>
 #include <wx/app.h>
 #include <wx/filefn.h>
@@ -36,11 +38,6 @@
 #include <vector>
 
 namespace {
-
-class CBenchApp : public wxApp {
-public:
-    bool OnInit() override { return true; }
-};
 
 std::string ScalePath()
 {
@@ -178,21 +175,6 @@ wxIMPLEMENT_APP_NO_MAIN(CBenchApp);
 
 int main(int argc, char** argv)
 {
-    setenv("GDK_GL", "disable", 0);
     setenv("REELKEEPER_MESSAGES", "stderr", 1);
-    benchmark::Initialize(&argc, argv);
-    if (!wxEntryStart(argc, argv) || !wxTheApp || !wxTheApp->CallOnInit()) {
-        std::fprintf(stderr, "the pages benchmark needs a display (start Xvfb and set DISPLAY)\n");
-        return 1;
-    }
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
-        wxImage::AddHandler(new wxPNGHandler);
-    LoadBuiltinBitmaps();
-    storage_rules::Install();
-    BuildScrollbarBitmaps();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    wxTheApp->OnExit();
-    wxEntryCleanup();
-    return 0;
+    return RunGuiBenchmarks(argc, argv, "pages");
 }

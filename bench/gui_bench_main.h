@@ -1,0 +1,47 @@
+// The start and end of a benchmark program that drives the real windows: the
+// toolkit, the built-in pictures, the program's storage rules and the
+// scroll-bar pictures, then every benchmark that was asked for.
+#pragma once
+
+#include "app/bitmaps.h"
+#include "app/storage_rules.h"
+#include "ui/scrollbar.h"
+
+#include <benchmark/benchmark.h>
+#include <wx/app.h>
+#include <wx/image.h>
+#include <wx/init.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+
+class CBenchApp : public wxApp {
+public:
+    bool OnInit() override { return true; }
+};
+
+// Runs the benchmarks; `prepare` runs once the toolkit and the pictures are
+// ready (false: the program ends with 1). `what` names the benchmark in the
+// message given without a display.
+inline int RunGuiBenchmarks(int argc, char** argv, const char* what, const std::function<bool()>& prepare = {})
+{
+    setenv("GDK_GL", "disable", 0);
+    benchmark::Initialize(&argc, argv);
+    if (!wxEntryStart(argc, argv) || !wxTheApp || !wxTheApp->CallOnInit()) {
+        std::fprintf(stderr, "the %s benchmark needs a display (start Xvfb and set DISPLAY)\n", what);
+        return 1;
+    }
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    if (prepare && !prepare())
+        return 1;
+    LoadBuiltinBitmaps();
+    storage_rules::Install();
+    BuildScrollbarBitmaps();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+    return 0;
+}
