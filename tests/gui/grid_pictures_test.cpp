@@ -291,6 +291,11 @@ TEST_F(GridPicturesTest, ctrl_click_on_an_acting_role_of_the_cast_proposes_a_rol
     CFrameMain* main = MakeMain(1000, 760);
     (void)main;
     ASSERT_NE(CastGrid, nullptr);
+    // The movie page first: showing the movie fills the cast grid with its
+    // own credits, which the two rows below replace.
+    ASSERT_TRUE(ItemPanel);
+    ItemPanel->ShowMovie(2);
+    const wxString title = ItemPanel->TitleLine();
     // Two cast rows of the movie: an actor (profession 1) and a director.
     c4_View cast;
     for (auto [person, profession] : {std::pair<int, int>{3, 1}, {1, 2}}) {
@@ -307,9 +312,6 @@ TEST_F(GridPicturesTest, ctrl_click_on_an_acting_role_of_the_cast_proposes_a_rol
     Pump(5);
     ASSERT_NE(grid->m_DrawnBase, -999);
     ASSERT_FALSE(grid->m_PictureState.empty());
-    ASSERT_TRUE(ItemPanel);
-    ItemPanel->ShowMovie(2);
-    const wxString title = ItemPanel->TitleLine();
 
     auto ctrlClick = [grid](int cell) {
         grid->CellRect(cell);
