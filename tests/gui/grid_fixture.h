@@ -97,20 +97,6 @@ protected:
 
     static bool Idle() { return CurrentScrollRequest == -1; }
 
-    // Runs the event loop until the condition holds or the seconds passed;
-    // a smooth scroll takes one timer turn a step.
-    static bool RunUntil(const std::function<bool()>& condition, double seconds = 10)
-    {
-        const wxLongLong end = wxGetLocalTimeMillis() + static_cast<long>(seconds * 1000);
-        while (wxGetLocalTimeMillis() < end) {
-            if (condition())
-                return true;
-            wxTheApp->Yield(true);
-            wxTheApp->ProcessIdle();
-            wxMilliSleep(1);
-        }
-        return condition();
-    }
 };
 
 } // namespace guitest

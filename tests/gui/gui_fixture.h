@@ -24,6 +24,8 @@
 #include <wx/display.h>
 #include <wx/filename.h>
 #include <wx/image.h>
+#include <wx/time.h>
+#include <wx/utils.h>
 #include <wx/log.h>
 #include <wx/utils.h>
 
@@ -48,6 +50,21 @@ inline void Pump(int rounds = 5)
 }
 
 // Pumps until the condition holds or about two seconds passed.
+// Runs the event loop, idle handlers included, until the condition holds or
+// the seconds passed; a smooth scroll takes one timer turn a step.
+inline bool RunUntil(const std::function<bool()>& condition, double seconds = 10)
+{
+    const wxLongLong end = wxGetLocalTimeMillis() + static_cast<long>(seconds * 1000);
+    while (wxGetLocalTimeMillis() < end) {
+        if (condition())
+            return true;
+        wxTheApp->Yield(true);
+        wxTheApp->ProcessIdle();
+        wxMilliSleep(1);
+    }
+    return condition();
+}
+
 inline bool PumpUntil(const std::function<bool()>& condition)
 {
     for (int i = 0; i < 200; ++i) {

@@ -90,18 +90,6 @@ protected:
     }
 
 
-    static bool RunUntil(const std::function<bool()>& condition, double seconds = 10)
-    {
-        const wxLongLong end = wxGetLocalTimeMillis() + static_cast<long>(seconds * 1000);
-        while (wxGetLocalTimeMillis() < end) {
-            if (condition())
-                return true;
-            wxTheApp->Yield(true);
-            wxTheApp->ProcessIdle();
-            wxMilliSleep(1);
-        }
-        return condition();
-    }
 
     // The main window with the movie filter grid on the left and the page.
     CFrameMain* ShowMain(int width = 1100, int height = 800)
