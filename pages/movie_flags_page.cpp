@@ -74,9 +74,12 @@ void StoreMarks(CPanelItem* page, int what, int loanValue)
     bool rerun = false;
     if (CPanelItemFilteredSearch* panel = ItemFilteredSearchPanel) {
         const int status = panel->m_StatusValue;
-        rerun = (result.m_LoanChanged && status == StatusLoaned) ||
+        rerun = (result.m_RatingChanged && panel->RatingFilterSet()) ||
+                (result.m_LoanChanged && status == StatusLoaned) ||
                 (result.m_MarkChanged && (status == StatusWished || status == StatusOrdered ||
                                           status == StatusWishedInStores));
+        if (rerun)
+            panel->m_Filter.InvalidateCandidates();
         if (rerun && panel->IsShown())
             panel->Search(true);
     }

@@ -66,12 +66,7 @@ void CNbResults::Update()
     }
     if (CPanelItemFilteredSearch* panel = ItemFilteredSearchPanel) {
         in.m_VideoCount = panel->m_VideoCount;
-        if (panel->m_StatusValue != 0) {
-            SentenceFilter status;
-            status.m_Value = panel->m_StatusValue;
-            status.m_Text = status.m_Entry = panel->m_StatusText;
-            in.m_MovieFilters[6] = status;
-        }
+        in.m_MovieFilters = panel->SentenceFilters();
     }
     in.m_CollectionOwnsAnything = CollectionOwnsAnything;
     ResultSentence s = BuildResultSentence(in);

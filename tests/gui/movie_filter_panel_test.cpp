@@ -7,16 +7,24 @@
 #include "app/paths.h"
 #include "app/prices.h"
 #include "app/records.h"
+#include "pages/icon.h"
+#include "pages/panel_item.h"
 #include "search/grid.h"
+#include "search/nb_results.h"
 #include "search/panel_item_filtered_search.h"
 #include "tests/support/test_support.h"
 #include "ui/button.h"
 #include "ui/collection_links.h"
+#include "ui/combo.h"
+#include "ui/combo_popdown.h"
+#include "ui/context_menu.h"
 #include "app/collection_seams.h"
 
 #include <wx/log.h>
 #include <wx/uiaction.h>
 
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 using namespace guitest;
@@ -109,8 +117,60 @@ protected:
         Pump(5);
     }
 
+    // A real click at (x, y) of the window.
+    static void ClickAt(wxWindow* window, int x, int y)
+    {
+        wxUIActionSimulator sim;
+        sim.MouseMove(window->ClientToScreen(wxPoint(x, y)));
+        Pump(5);
+        sim.MouseClick();
+        Pump(5);
+    }
+
+    static void Xdotool(const std::string& arguments)
+    {
+        const std::string command = "xdotool " + arguments;
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    }
+
+    // The main window with the whole encyclopedia in the filter grid, the
+    // pointer over the window (without a window manager the keyboard
+    // follows the pointer) and the collection's hooks in place.
+    CFrameMain* ShowMain()
+    {
+        CFrameMain* main = MakeMain(1000, 760);
+        ConnectCollectionSeams();
+        ConnectMovieFilterMenuLinks();
+        main->Raise();
+        ItemFilteredSearchPanel->Search(true);
+        Pump(10);
+        const wxPoint at = main->ClientToScreen(wxPoint(500, 12));
+        Xdotool("mousemove " + std::to_string(at.x) + " " + std::to_string(at.y));
+        ItemFilteredSearchPanel->SetFocus();
+        Pump(10);
+        return main;
+    }
+
+    // Rear Window rated "excellent".
+    static void RateRearWindow()
+    {
+        const int record = AddCollectionItemRow(1);
+        col::FlagWord(MovieRecord(record)) = 1;
+    }
+
+    static wxString Sentence() { return ItemFilteredSearchPanel->m_Sentence->m_Sentence; }
+
     testsupport::TempDir m_Dir;
 };
+
+// The shown optional filters' labels, in display order.
+std::vector<std::string> ShownLabels()
+{
+    std::vector<std::string> labels;
+    for (int i : ItemFilteredSearchPanel->m_Shown.Order())
+        labels.push_back(OptionalFilters[static_cast<size_t>(i)].m_Label);
+    return labels;
+}
 
 TEST_F(MovieFilterPanelTest, the_list_tabs_show_the_owned_movies_and_the_videos_in_stores)
 {
@@ -159,6 +219,184 @@ TEST_F(MovieFilterPanelTest, a_movie_that_becomes_owned_joins_the_owned_list_at_
     ItemFilteredSearchPanel->SetStatusFilter(StatusWished, "wished", true);
     ItemFilteredSearchPanel->Search(true);
     EXPECT_EQ(GridRows(), (std::vector<int>{3}));
+}
+
+TEST_F(MovieFilterPanelTest, a_rating_clicked_in_its_combo_narrows_the_grid_and_the_sentence)
+{
+    RateRearWindow();
+    ShowMain();
+    CPanelItemFilteredSearch* panel = ItemFilteredSearchPanel;
+    ASSERT_TRUE(RunUntil([] { return MovieFilterGrid->AvailableRows() == 3; }));
+    const wxString before = Sentence();
+    CCombo* rating = panel->FilterCombo(5);
+    ASSERT_NE(rating, nullptr);
+    EXPECT_EQ(rating->GetPosition(), wxPoint(panel->m_Places.m_Fixed[1].x, 32)) << "right column, first row";
+    ClickAt(rating, 20, 10);
+    ASSERT_TRUE(PumpUntil([rating] { return ActiveCombo == rating && rating->m_PopDown->IsShown(); }));
+    // The pinned "any" row, then "not rated (not yet seen)".
+    ClickAt(rating->m_PopDown, 30, PopDownRowHeight + 8);
+    ASSERT_TRUE(PumpUntil([] { return GridRows() == std::vector<int>{3, 2}; }))
+        << "the two movies not rated, in the sort order; rows " << GridRows().size();
+    EXPECT_EQ(rating->m_Text, "not rated (not yet seen)");
+    EXPECT_EQ(ActiveCombo, nullptr);
+    EXPECT_EQ(MovieListMode, -1);
+    EXPECT_NE(Sentence(), before);
+    EXPECT_TRUE(Sentence().Contains("2 ")) << Sentence();
+    EXPECT_TRUE(Sentence().Contains("that you haven't seen yet")) << Sentence();
+
+    // "any" again, from the pinned row: the whole encyclopedia.
+    ClickAt(rating, 20, 10);
+    ASSERT_TRUE(PumpUntil([rating] { return rating->m_PopDown->IsShown(); }));
+    ClickAt(rating->m_PopDown, 30, 8);
+    ASSERT_TRUE(PumpUntil([] { return MovieListMode == 0; }));
+    EXPECT_EQ(rating->m_Text, "- rated or not -");
+    EXPECT_TRUE(RunUntil([] { return MovieFilterGrid->AvailableRows() == 3; }));
+    EXPECT_EQ(Sentence(), before);
+}
+
+TEST_F(MovieFilterPanelTest, tab_and_the_arrows_choose_a_status_and_cycle_through_the_boxes)
+{
+    ShowMain();
+    CPanelItemFilteredSearch* panel = ItemFilteredSearchPanel;
+    CCombo* status = panel->FilterCombo(6);
+    const wxString before = Sentence();
+    Xdotool("key Tab");
+    ASSERT_TRUE(PumpUntil([status] { return ActiveCombo == status; })) << "Tab edits the first box";
+    EXPECT_TRUE(status->m_PopDown->IsShown());
+    Xdotool("key Down");
+    ASSERT_TRUE(PumpUntil([status] { return status->m_PopDown->m_Highlight == 1; }));
+    ASSERT_TRUE(PumpUntil([] { return CurrentScrollRequest == -1; })) << "the highlight has moved";
+    Xdotool("key Return");
+    ASSERT_TRUE(PumpUntil([] { return MovieListMode == 1; }));
+    EXPECT_EQ(status->m_Text, "owned");
+    EXPECT_EQ(panel->m_StatusValue, StatusOwned);
+    EXPECT_EQ(GridRows(), (std::vector<int>{2})) << "Vertigo is the one owned movie";
+    EXPECT_NE(Sentence(), before);
+
+    // Backward with no box edited: the last box, the media type while no
+    // optional filter is shown.
+    Xdotool("key shift+Tab");
+    ASSERT_TRUE(PumpUntil([panel] { return ActiveCombo == panel->FilterCombo(56); }));
+    Xdotool("key shift+Tab");
+    ASSERT_TRUE(PumpUntil([panel] { return ActiveCombo == panel->FilterCombo(55); })) << "the country before it";
+    ASSERT_TRUE(panel->AddFilter("studio"));
+    Pump(3);
+    // Forward past the media type reaches the shown optional filter, and
+    // past the last box nothing is edited.
+    Xdotool("key Tab");
+    ASSERT_TRUE(PumpUntil([panel] { return ActiveCombo == panel->FilterCombo(56); }));
+    Xdotool("key Tab");
+    ASSERT_TRUE(PumpUntil([panel] { return ActiveCombo == panel->FilterCombo(60); }));
+    Xdotool("key Tab");
+    ASSERT_TRUE(PumpUntil([] { return ActiveCombo == nullptr; }));
+    EXPECT_FALSE(panel->FilterCombo(60)->m_PopDown->IsShown());
+    EXPECT_EQ(MovieListMode, 1) << "no value changed on the way";
+}
+
+TEST_F(MovieFilterPanelTest, optional_filters_come_and_go_through_their_buttons_and_menus)
+{
+    col::Mpaa(MovieTable[2]) = 2; // Vertigo is PG
+    CFrameMain* main = ShowMain();
+    CPanelItemFilteredSearch* panel = ItemFilteredSearchPanel;
+    const int w = panel->m_Width;
+    EXPECT_TRUE(panel->m_MoreFilters->IsShown());
+    EXPECT_FALSE(panel->m_LessFilters->IsShown());
+    EXPECT_EQ(panel->m_PrintList->GetPosition(), wxPoint(w / 2 + 5, 148));
+    EXPECT_EQ(MovieFilterGrid->GetPosition().y, 211);
+
+    // "More Filters" lists the sixteen labels; "MPAA rating" is the ninth.
+    ClickAt(panel->m_MoreFilters, 10, 10);
+    ASSERT_TRUE(PumpUntil([] { return ContextMenu->IsShownOnScreen(); }));
+    ASSERT_EQ(ContextMenu->m_Kind, MenuMoreFilters);
+    ASSERT_EQ(ContextMenu->m_RowCount, kOptionalFilterCount);
+    EXPECT_EQ(ContextMenu->m_Items[8].m_Text, "MPAA rating");
+    wxUIActionSimulator sim;
+    auto clickRow = [&sim](int row) {
+        const wxPoint p = ContextMenu->ClientToScreen(wxPoint(
+            40, 1 + ContextMenu->m_ScrollOffset + row * ContextMenu->m_RowHeight + ContextMenu->m_RowHeight / 2));
+        sim.MouseMove(p);
+        Pump(8);
+        sim.MouseDown();
+        Pump(6);
+        sim.MouseUp();
+        Pump(10);
+    };
+    clickRow(8);
+    ASSERT_TRUE(PumpUntil([] { return !ContextMenu->IsShown(); }));
+    EXPECT_EQ(ShownLabels(), (std::vector<std::string>{"MPAA rating"}));
+    CCombo* mpaa = panel->FilterCombo(12);
+    EXPECT_TRUE(mpaa->IsShown());
+    EXPECT_EQ(mpaa->GetPosition(), wxPoint(10, 128));
+    EXPECT_TRUE(panel->m_LessFilters->IsShown());
+    const int less = panel->m_LessFilters->m_Width;
+    EXPECT_EQ(panel->m_LessFilters->GetPosition(), wxPoint((w - less) / 2, 180)) << "three buttons, centred";
+    EXPECT_EQ(MovieFilterGrid->GetPosition().y, 243);
+
+    // PG chosen in the new box: Vertigo alone.
+    ClickAt(mpaa, 20, 10);
+    ASSERT_TRUE(PumpUntil([mpaa] { return mpaa->m_PopDown->IsShown(); }));
+    ClickAt(mpaa->m_PopDown, 30, 3 * PopDownRowHeight + 8);
+    ASSERT_TRUE(PumpUntil([] { return GridRows() == std::vector<int>{2}; }));
+    EXPECT_EQ(mpaa->m_Text, "PG");
+    EXPECT_TRUE(Sentence().Contains("PG ")) << Sentence();
+
+    // With one filter shown, "Less Filters" removes it at once; its value
+    // goes, and the search runs again.
+    ClickAt(panel->m_LessFilters, 10, 10);
+    ASSERT_TRUE(PumpUntil([] { return MovieListMode == 0; }));
+    EXPECT_FALSE(ContextMenu->IsShown()) << "no menu for the only filter";
+    EXPECT_TRUE(ShownLabels().empty());
+    EXPECT_FALSE(mpaa->IsShown());
+    EXPECT_EQ(mpaa->Value(), 0);
+    EXPECT_FALSE(panel->m_LessFilters->IsShown());
+    EXPECT_EQ(MovieFilterGrid->GetPosition().y, 211);
+
+    // All sixteen: "More Filters" goes, "Print List" stands right of the centre.
+    for (const FilterSpec& f : OptionalFilters)
+        TheMenuLinks.m_AddFilter(f.m_Label);
+    EXPECT_FALSE(panel->m_MoreFilters->IsShown());
+    EXPECT_EQ(panel->m_PrintList->GetPosition(), wxPoint(w / 2 + 5, 148 + 32 * 8));
+    EXPECT_TRUE(TheMenuLinks.m_OptionalFilters(false).empty());
+    EXPECT_EQ(TheMenuLinks.m_OptionalFilters(true).size(), 16u);
+    // Taking one away without a value only closes the gap.
+    TheMenuLinks.m_RemoveFilter("b&w or color");
+    EXPECT_TRUE(panel->m_MoreFilters->IsShown());
+    EXPECT_EQ(panel->FilterCombo(59)->GetPosition().x, 10) << "the detail filter moves up to the left column";
+    (void)main;
+}
+
+TEST_F(MovieFilterPanelTest, the_menus_set_filters_and_a_rating_change_reruns_the_rating_filter)
+{
+    RateRearWindow();
+    ShowMain();
+    CPanelItemFilteredSearch* panel = ItemFilteredSearchPanel;
+    // The movie search menu's "Rated" goes through the panel's link.
+    panel->ResetFilters();
+    TheMenuLinks.m_SetMovieFilter(5, 2, "rated");
+    panel->Search(true);
+    EXPECT_EQ(panel->FilterCombo(5)->m_Text, "rated");
+    EXPECT_TRUE(panel->FilterCombo(5)->m_Highlighted);
+    EXPECT_EQ(GridRows(), (std::vector<int>{1}));
+
+    // Vertigo rated on its page: the rated list takes it at once.
+    CurrentMovie = 2;
+    ItemPanel->ShowMovie(2);
+    Pump(3);
+    CIcon* icon = FindIcon(ItemPanel, IconKindMovieRating);
+    if (!icon) {
+        icon = new CIcon(ItemPanel, IconKindMovieRating);
+        icon->Place(200, 60, 0, 0);
+        icon->Show();
+        icon->Raise();
+        Pump(3);
+    }
+    icon->m_Dimmed = false;
+    ClickAt(icon, 130, 12); // "excellent"
+    ASSERT_TRUE(PumpUntil([icon] { return icon->m_Value == 6; }));
+    EXPECT_EQ(GridRows(), (std::vector<int>{1, 2}));
+    // Un-rated again: it leaves the list.
+    ClickAt(icon, 131, 12);
+    ASSERT_TRUE(PumpUntil([] { return GridRows() == std::vector<int>{1}; }));
 }
 
 } // namespace
