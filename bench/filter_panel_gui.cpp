@@ -1,0 +1,193 @@
+// A value chosen in a combo of the movie filter panel, to the grid rebound and
+// painted, on the scale database with a collection of 10,000 rated movies:
+// each run does what the combo's list does when it closes (the value set,
+// the panel told) and then paints the panel. Needs a display (Xvfb):
+//   reelkeeper_build_db --scale --out /tmp/reelkeeper-scale
+//   DISPLAY=:99 REELKEEPER_SCALE_DATABASE=/tmp/reelkeeper-scale/english.movies.dat filter_panel_gui
+// Target: under 150 ms for every filter. found= the grid's rows.
+#include "app/app.h"
+#include "app/collection.h"
+#include "app/combo_values.h"
+#include "app/movie_flags.h"
+#include "app/paths.h"
+#include "app/prices.h"
+#include "app/save_collection.h"
+#include "app/schema.h"
+#include "app/settings.h"
+#include "app/startup.h"
+#include "bench/scale_database.h"
+#include "search/grid.h"
+#include "search/panel_item_filtered_search.h"
+#include "ui/combo.h"
+#include "ui/frame_main.h"
+#include "ui/globals.h"
+
+#include "bench/gui_bench_main.h"
+
+#include <benchmark/benchmark.h>
+#include <wx/app.h>
+#include <wx/display.h>
+#include <wx/filename.h>
+#include <wx/utils.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+void PaintAll(wxWindow* window)
+{
+    window->Update();
+    for (wxWindow* child : window->GetChildren())
+        if (child->IsShown())
+            PaintAll(child);
+}
+
+void Settle()
+{
+    for (int i = 0; i < 20; ++i) {
+        wxTheApp->Yield(true);
+        wxTheApp->ProcessIdle();
+        wxMilliSleep(2);
+    }
+}
+
+struct PanelFixture {
+    CFrameMain* main = nullptr;
+    CPanelItemFilteredSearch* panel = nullptr;
+
+    bool Open(benchmark::State& state)
+    {
+        if (!OpenScaleDatabase(state, true))
+            return false;
+        DatabaseMovieCount = MovieTable.GetSize();
+        DatabasePersonCount = PersonTable.GetSize();
+        PriceChangeCount = PriceChanges.GetSize();
+        const wxString root = wxString::FromUTF8(ScratchFolder()) + "/";
+        CollectionPath = root + "MyReelkeeping.reel";
+        WorkingCopyPath = root + "working.reel";
+        if (OpenCollection() != CollectionOpenResult::Created)
+            return false;
+        for (int i = 0; i < 10000; ++i) {
+            MovieFlagChange c;
+            c.m_RatingValue = i % 7;
+            c.m_MarkValue = i % 3 - 1;
+            StoreMovieFlags(1 + i * 37, c);
+        }
+        const wxRect area = wxGetClientDisplayRect();
+        WorkAreaWidth = area.GetWidth();
+        WorkAreaHeight = area.GetHeight();
+        CurrentMovie = 1;
+        CurrentPerson = 1;
+        main = new CFrameMain("filter panel bench", 0, 0, 1100, 800, false);
+        MainFrame = main;
+        main->Show();
+        panel = ItemFilteredSearchPanel;
+        panel->Search(true);
+        // The whole lists of the three orders, filled once as start-up does.
+        for (int i = 0; i < 2000 && MovieFilterGrid->WaitingForRows(); ++i)
+            Settle();
+        Settle();
+        return true;
+    }
+
+    ~PanelFixture()
+    {
+        if (main) {
+            MainFrame = nullptr;
+            main->Destroy();
+        }
+        Settle();
+        WorkingCopy = c4_Storage();
+        CloseScaleDatabase();
+        // The next benchmark makes its collection afresh.
+        std::error_code ignored;
+        std::filesystem::remove(CollectionPath.utf8_string(), ignored);
+        std::filesystem::remove(WorkingCopyPath.utf8_string(), ignored);
+    }
+
+    static const std::string& ScratchFolder()
+    {
+        static std::string folder = [] {
+            char path[] = "/tmp/reelkeeper-filter-bench-XXXXXX";
+            return std::string(mkdtemp(path) ? path : "/tmp");
+        }();
+        return folder;
+    }
+};
+
+struct Choice {
+    int m_Kind;           // the combo
+    int m_Value;          // its value; the text is the entry's
+    const char* m_Label;  // the optional filter to show first, or ""
+    int m_FirstKind = 0;  // a filter set before, without a search (pairs)
+    int m_FirstValue = 0;
+};
+
+wxString EntryText(CCombo* combo, int value)
+{
+    const ComboValueList list = BuildComboValues(combo->m_Kind, combo->Context());
+    return list.SourceText(value);
+}
+
+void ChooseInCombo(benchmark::State& state, Choice c)
+{
+    PanelFixture f;
+    if (!f.Open(state))
+        return;
+    CPanelItemFilteredSearch* panel = f.panel;
+    if (*c.m_Label)
+        panel->AddFilter(c.m_Label);
+    CCombo* combo = panel->FilterCombo(c.m_Kind);
+    if (c.m_FirstKind) {
+        CCombo* first = panel->FilterCombo(c.m_FirstKind);
+        first->SetChoice(c.m_FirstValue, EntryText(first, c.m_FirstValue), true);
+    }
+    const wxString text = EntryText(combo, c.m_Value);
+    for (auto _ : state) {
+        state.PauseTiming();
+        combo->ResetToDefault();
+        panel->Search(true);
+        PaintAll(panel);
+        state.ResumeTiming();
+        combo->SetChoice(c.m_Value, text, true);
+        panel->ComboChanged(*combo);
+        PaintAll(panel);
+    }
+    state.counters["found"] = MovieFilterGrid->m_RowCount;
+    state.SetLabel(text.utf8_string());
+}
+
+#define CHOICE(name, ...) \
+    BENCHMARK_CAPTURE(ChooseInCombo, name, Choice{__VA_ARGS__})->Unit(benchmark::kMillisecond)->Iterations(5)
+
+CHOICE(status_owned, 6, 1, "");
+CHOICE(status_in_stores, 6, 5, "");
+CHOICE(rating_rated, 5, 2, "");
+CHOICE(rating_not_rated, 5, 1, "");
+CHOICE(genre, 53, 1, "");
+CHOICE(year_2000, 7, CurrentYear() - 2000 + 1, "");
+CHOICE(country, 55, 1, "");
+CHOICE(media_type, 56, 1, "");
+CHOICE(mpaa, 12, 6, "MPAA rating");
+CHOICE(studio, 60, 1, "studio");
+CHOICE(language, 57, 1, "language");
+CHOICE(not_rated_then_language, 57, 1, "language", 5, 1);
+
+} // namespace
+
+wxIMPLEMENT_APP_NO_MAIN(CBenchApp);
+
+int main(int argc, char** argv)
+{
+    const int rc = RunGuiBenchmarks(argc, argv, "filter panel", [] {
+        const wxString root = wxString::FromUTF8(PanelFixture::ScratchFolder()) + "/";
+        ProgramPaths::Init(root, root);
+        RegisterProgramFonts();
+        return true;
+    });
+    std::error_code ignored;
+    std::filesystem::remove_all(PanelFixture::ScratchFolder(), ignored);
+    return rc;
+}
