@@ -84,13 +84,20 @@ COrderedBy::COrderedBy(CGridControls* bar, int kind)
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     SetFont(BarFont(false));
     m_SortOrder = ReadIntSetting(OrderKey(kind), OrderDefault(kind));
-    m_Label = SortOrderLabel(m_SortOrder);
+    UpdateLabel();
+}
+
+void COrderedBy::UpdateLabel()
+{
+    const wxString label = SortOrderLabel(m_SortOrder);
+    if (!label.empty())
+        m_Label = label;
 }
 
 void COrderedBy::SetOrder(int order)
 {
     m_SortOrder = order;
-    m_Label = SortOrderLabel(order);
+    UpdateLabel();
     Refresh(false);
     WriteIntSetting(OrderKey(m_Kind), order);
 }

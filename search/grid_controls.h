@@ -32,6 +32,8 @@ public:
 
     // Makes the order current, repaints and stores it under the box's key.
     void SetOrder(int order);
+    // The label from the order; a code without a label keeps the old one.
+    void UpdateLabel();
 
     int m_Kind;
     int m_SortOrder = 0;

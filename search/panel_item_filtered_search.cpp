@@ -319,6 +319,8 @@ void CPanelItemFilteredSearch::Search(bool force)
 {
     Freeze();
     LastMovieSearch = 1;
+    if (m_Controls && m_Controls->m_OrderBox)
+        m_Controls->m_OrderBox->UpdateLabel();
     SyncStatus();
     const MovieFilterValues values = FilterValues();
     const int mode = FilterSummary();

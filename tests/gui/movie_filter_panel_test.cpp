@@ -399,4 +399,75 @@ TEST_F(MovieFilterPanelTest, the_menus_set_filters_and_a_rating_change_reruns_th
     ASSERT_TRUE(PumpUntil([] { return GridRows() == std::vector<int>{1}; }));
 }
 
+TEST_F(MovieFilterPanelTest, the_search_reads_each_combo_into_its_filter_and_hidden_ones_not_at_all)
+{
+    ShowMain();
+    CPanelItemFilteredSearch* panel = ItemFilteredSearchPanel;
+    // Each filter by its kind and label (empty for the fixed ones), with
+    // the field of the search's values it fills.
+    struct Case {
+        int kind;
+        const char* label;
+        int MovieFilterValues::*field;
+    };
+    const Case cases[] = {
+        {6, "", &MovieFilterValues::m_Status},          {5, "", &MovieFilterValues::m_Rating},
+        {53, "", &MovieFilterValues::m_Genre},          {7, "", &MovieFilterValues::m_Year},
+        {55, "", &MovieFilterValues::m_Country},        {56, "", &MovieFilterValues::m_MediaType},
+        {9, "b&w or color", &MovieFilterValues::m_BwOrColor},
+        {59, "detail", &MovieFilterValues::m_Detail},
+        {61, "edition", &MovieFilterValues::m_Edition},
+        {51, "image", &MovieFilterValues::m_Image},
+        {54, "genre2", &MovieFilterValues::m_Genre2},
+        {57, "language", &MovieFilterValues::m_Language},
+        {8, "movie and series", &MovieFilterValues::m_MovieOrSeries},
+        {12, "MPAA rating", &MovieFilterValues::m_Mpaa},
+        {11, "packed", &MovieFilterValues::m_Packed},
+        {14, "release date", &MovieFilterValues::m_ReleaseDate},
+        {13, "running time", &MovieFilterValues::m_RunningTime},
+        {10, "silent or talkie", &MovieFilterValues::m_SilentOrTalkie},
+        {52, "sound", &MovieFilterValues::m_Sound},
+        {60, "studio", &MovieFilterValues::m_Studio},
+        {58, "subtitle", &MovieFilterValues::m_Subtitle},
+    };
+    for (const Case& c : cases) {
+        const std::string tag = std::to_string(c.kind);
+        ASSERT_TRUE(panel->SetFilter(c.kind, 2, "two")) << tag;
+        if (*c.label) {
+            EXPECT_EQ(panel->FilterValues().*c.field, 0) << tag << ": not read while hidden";
+            ASSERT_TRUE(panel->AddFilter(c.label)) << tag;
+        }
+        EXPECT_EQ(panel->FilterValues().*c.field, 2) << tag;
+        EXPECT_EQ(panel->SentenceFilters().count(c.kind), 1u) << tag;
+        EXPECT_EQ(panel->FilterSummary(), -1) << tag;
+        ASSERT_TRUE(panel->SetFilter(c.kind, 0, wxString())) << tag;
+        EXPECT_EQ(panel->FilterValues().*c.field, 0) << tag;
+    }
+    // The location is read by its text, "{ video file }" by its caption.
+    ASSERT_TRUE(panel->SetFilter(62, 1, "/films"));
+    EXPECT_EQ(panel->FilterValues().m_Location, "") << "hidden";
+    ASSERT_TRUE(panel->AddFilter("location"));
+    EXPECT_FALSE(panel->AddFilter("location")) << "shown already";
+    EXPECT_EQ(panel->FilterValues().m_Location, "/films");
+    ASSERT_TRUE(panel->SetFilter(56, UserMediaTypeTable.GetSize(), "{ video file }"));
+    EXPECT_TRUE(panel->FilterValues().m_VideoFile);
+    EXPECT_FALSE(panel->SetFilter(3, 1, "no such filter here"));
+    // The status alone gives the list modes of the tabs.
+    panel->ResetFilters();
+    panel->SetStatusFilter(StatusInStores, "existing video is available in stores", true);
+    EXPECT_EQ(panel->FilterSummary(), 2);
+    EXPECT_EQ(panel->m_StatusValue, StatusInStores);
+    panel->ResetFilters();
+    EXPECT_EQ(panel->FilterSummary(), 0);
+    EXPECT_EQ(panel->m_StatusText, "");
+    // The cycle: the fixed boxes, then the shown ones in the order added.
+    panel->RemoveFilter("b&w or color");
+    const std::vector<CCombo*> boxes = panel->CycleBoxes();
+    ASSERT_EQ(boxes.size(), 6u + 15u);
+    EXPECT_EQ(boxes[0]->m_Kind, 6);
+    EXPECT_EQ(boxes[5]->m_Kind, 56);
+    EXPECT_EQ(boxes[6]->m_Kind, 59) << "detail was added right after b&w";
+    EXPECT_EQ(boxes.back()->m_Kind, 62) << "the location came last";
+}
+
 } // namespace
