@@ -362,7 +362,16 @@ TEST_F(MovieFilterPanelTest, optional_filters_come_and_go_through_their_buttons_
     TheMenuLinks.m_RemoveFilter("b&w or color");
     EXPECT_TRUE(panel->m_MoreFilters->IsShown());
     EXPECT_EQ(panel->FilterCombo(59)->GetPosition().x, 10) << "the detail filter moves up to the left column";
-    (void)main;
+
+    // "Print List" opens the export of the list.
+    ClickAt(panel->m_PrintList, 10, 10);
+    auto exportFrame = [main]() -> wxWindow* {
+        for (wxWindow* w : wxTopLevelWindows)
+            if (w != main && !w->IsBeingDeleted() && w->GetLabel() == "Choose file name and type")
+                return w;
+        return nullptr;
+    };
+    EXPECT_TRUE(PumpUntil([&] { return exportFrame() != nullptr; }));
 }
 
 TEST_F(MovieFilterPanelTest, the_menus_set_filters_and_a_rating_change_reruns_the_rating_filter)
