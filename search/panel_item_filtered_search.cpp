@@ -409,26 +409,28 @@ void CPanelItemFilteredSearch::OnPaint(wxPaintEvent&)
     }
 }
 
-void CPanelItemFilteredSearch::OnMoreFilters(wxCommandEvent&)
+namespace {
+
+// The menu of the optional filters to add or remove, at the pointer.
+void PopUpFilterMenu(int kind)
 {
     if (!ContextMenu)
         return;
     const wxPoint p = wxGetMousePosition();
-    ContextMenu->m_Kind = MenuMoreFilters;
+    ContextMenu->m_Kind = kind;
     ContextMenu->Popup(p.x, p.y);
 }
 
+} // namespace
+
+void CPanelItemFilteredSearch::OnMoreFilters(wxCommandEvent&) { PopUpFilterMenu(MenuMoreFilters); }
+
 void CPanelItemFilteredSearch::OnLessFilters(wxCommandEvent&)
 {
-    if (m_Shown.Count() == 1) {
+    if (m_Shown.Count() == 1)
         RemoveFilter(OptionalFilters[static_cast<size_t>(m_Shown.Order()[0])].m_Label);
-        return;
-    }
-    if (!ContextMenu)
-        return;
-    const wxPoint p = wxGetMousePosition();
-    ContextMenu->m_Kind = MenuLessFilters;
-    ContextMenu->Popup(p.x, p.y);
+    else
+        PopUpFilterMenu(MenuLessFilters);
 }
 
 void CPanelItemFilteredSearch::OnPrintList(wxCommandEvent&)
