@@ -298,11 +298,13 @@ void CFrameMain::OnSize(wxSizeEvent& event)
     // was made for: GTK delivers the size of a maximized window after
     // creation, and the slots must follow it. An unchanged size stops below.
     m_FirstSize = false;
-    EndActiveComboEdit();
     int oldWidth = m_WindowWidth, oldHeight = m_WindowHeight;
     ComputeLayout();
+    // GTK sends an unchanged size when a child is shown for the first time
+    // (a combo's list opening): that must not close the list again.
     if (m_WindowWidth == oldWidth && m_WindowHeight == oldHeight)
         return;
+    EndActiveComboEdit();
     if (!IsMaximized() && !IsIconized()) {
         m_SavedWidth = m_WindowWidth;
         m_SavedHeight = m_WindowHeight;

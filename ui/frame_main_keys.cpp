@@ -60,7 +60,11 @@ bool MenuNavigation(int keyCode) { return ContextMenu && ContextMenu->IsShown() 
 bool ComboNavigation(int keyCode) { return ActiveComboKeyDown(keyCode); }
 
 // Tab and the track keys: the filter-box cycle of the shown filter panel.
-void FilterCycle(bool /*backward*/) {}
+void FilterCycle(bool backward)
+{
+    if (PersonFilteredSearchPanel && PersonFilteredSearchPanel->IsShown())
+        CycleComboEdit(PersonFilteredSearchPanel->FilterBoxes(), backward);
+}
 
 // Enter with no search box shown: the highlighted entry of the combo box
 // being edited, else the selected file of the video-file menu (played only
