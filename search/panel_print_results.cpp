@@ -100,8 +100,10 @@ CPanelPrintResults::CPanelPrintResults(CFrame* frame, int listKind)
 
     m_FileName = new CCombo(this, ComboFreeText, ExportFileName, kFileNameX, 20, m_Width - 220);
     m_FileName->m_Highlighted = true; // the white look of a box being typed into
-    m_TxtBox = new wxCheckBox(this, 0, wxString(), wxPoint(64, 54), wxSize(12, 12), 0, wxDefaultValidator, "check");
-    m_NotesBox = new wxCheckBox(this, 1, wxString(), wxPoint(184, 54), wxSize(12, 12), 0, wxDefaultValidator, "check");
+    // GTK draws a check box no smaller than its theme's: the boxes keep
+    // their top-left corners and take the toolkit's size.
+    m_TxtBox = new wxCheckBox(this, 0, wxString(), wxPoint(64, 54), wxDefaultSize, 0, wxDefaultValidator, "check");
+    m_NotesBox = new wxCheckBox(this, 1, wxString(), wxPoint(184, 54), wxDefaultSize, 0, wxDefaultValidator, "check");
     m_TxtBox->SetValue(true);
     m_Ok = new CButton(this, ButtonConfirm, "OK", true);
     m_Ok->Move(m_Width / 2 - m_Ok->m_Width - 5, m_Height - 30);

@@ -1,16 +1,22 @@
 // The person filter panel on the real main window: a value chosen in a
 // filter combo with real clicks runs the search and changes the grid and the
 // sentence; the profession shows its details; the "Person Search" menu's
-// "Rated" sets the filters; a changed rating searches again.
+// "Rated" sets the filters; a changed rating searches again. And the export
+// frame its "Print List" button opens, driven by real clicks and keys, writing
+// into a scratch Export folder with a fake desktop opener.
 #include "tests/gui/gui_fixture.h"
 
 #include "app/collection.h"
 #include "app/paths.h"
 #include "app/records.h"
+#include "app/settings.h"
+#include "platform/fake_platform.h"
 #include "search/grid.h"
 #include "search/grid_controls.h"
 #include "search/nb_results.h"
+#include "search/panel_item_filtered_search.h"
 #include "search/panel_person_filtered_search.h"
+#include "search/panel_print_results.h"
 #include "search/person_menu_links.h"
 #include "tests/support/test_support.h"
 #include "ui/button.h"
@@ -18,9 +24,14 @@
 #include "ui/combo_popdown.h"
 #include "ui/context_menu.h"
 
+#include <wx/checkbox.h>
 #include <wx/log.h>
 #include <wx/uiaction.h>
 
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 using namespace guitest;
@@ -284,6 +295,215 @@ TEST_F(PersonFilterPanelTest, a_changed_rating_searches_a_rated_list_again)
     // With no rating filter the page only redraws the person.
     Choose(panel->m_RatingCombo, 0);
     EXPECT_FALSE(panel->PersonRatingChanged());
+}
+
+// ---- The export frame ------------------------------------------------------------
+
+class PrintResultsTest : public PersonFilterPanelTest {
+protected:
+    void SetUp() override
+    {
+        PersonFilterPanelTest::SetUp();
+        // Portable mode: the "print" setting stays in memory.
+        m_SavedPortable = PortableMode;
+        m_SavedSettings = SettingsText;
+        m_SavedName = ExportFileName;
+        PortableMode = true;
+        SettingsText = "mode = 0\nprint = list\n";
+        ExportFileName = "list";
+    }
+    void TearDown() override
+    {
+        PersonFilterPanelTest::TearDown();
+        PortableMode = m_SavedPortable;
+        SettingsText = m_SavedSettings;
+        ExportFileName = m_SavedName;
+    }
+
+    static std::vector<CFrame*> FramesTitled(const wxString& title)
+    {
+        std::vector<CFrame*> out;
+        for (wxWindow* w : wxTopLevelWindows)
+            if (auto* f = dynamic_cast<CFrame*>(w))
+                if (f != MainFrame.load() && !f->IsBeingDeleted() && f->GetTitle() == title)
+                    out.push_back(f);
+        return out;
+    }
+    // The export panel of the one open export frame.
+    static CPanelPrintResults* ExportPanel()
+    {
+        std::vector<CFrame*> frames = FramesTitled("Choose file name and type");
+        return frames.size() == 1 ? dynamic_cast<CPanelPrintResults*>(frames[0]->m_Panel) : nullptr;
+    }
+    // Clicks "Print List" and waits for the frame.
+    CPanelPrintResults* ClickPrintList(CPanelPersonFilteredSearch* panel)
+    {
+        ClickAt(panel->m_PrintList->ClientToScreen(wxPoint(10, 10)));
+        if (!PumpUntil([] { return ExportPanel() && ExportPanel()->IsShownOnScreen(); }))
+            return nullptr;
+        CPanelPrintResults* exporter = ExportPanel();
+        RaiseAndPoint(exporter);
+        return exporter;
+    }
+    // Without a window manager a new frame is not given the keyboard: the
+    // test raises it, as a window manager would, and the keys follow the
+    // pointer onto it.
+    void RaiseAndPoint(CPanelPrintResults* exporter)
+    {
+        exporter->m_Frame->Raise();
+        MoveTo(exporter->ClientToScreen(wxPoint(160, 80)));
+        Pump(10);
+    }
+    void Type(const std::string& keys)
+    {
+        for (char k : keys) {
+            m_Sim.Char(static_cast<unsigned char>(k));
+            Pump(2);
+        }
+    }
+    void Key(int keyCode)
+    {
+        m_Sim.Char(keyCode);
+        Pump(5);
+    }
+    void ClickCentre(wxWindow* w) { ClickAt(w->ClientToScreen(wxPoint(w->GetSize().x / 2, w->GetSize().y / 2))); }
+    bool ExportClosed() { return PumpUntil([] { return ExportPanel() == nullptr; }); }
+
+    std::string ExportPath(const std::string& name) const { return m_Dir.path() + "/Export/" + name; }
+    static std::string Read(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    static bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+    CFakePlatformScope m_Fake;
+    bool m_SavedPortable = false;
+    wxString m_SavedSettings, m_SavedName;
+};
+
+const char* const kRatedListText = "You've rated 3 persons\n"
+                                   "\nexcellent\n   Hitchcock, Alfred\n"
+                                   "\ngood\n   Kelly, Grace\n"
+                                   "\nawful\n   Novak, Kim";
+
+TEST_F(PrintResultsTest, a_typed_name_and_ok_write_the_list_as_a_text_file_and_open_it)
+{
+    CPanelPersonFilteredSearch* panel = ShowPanel();
+    Choose(panel->m_RatingCombo, 1);
+    CPanelPrintResults* exporter = ClickPrintList(panel);
+    ASSERT_NE(exporter, nullptr);
+    EXPECT_EQ(exporter->m_ListKind, PrintPersonList);
+    EXPECT_EQ(exporter->GetClientSize(), wxSize(320, 120));
+    EXPECT_EQ(std::string(exporter->m_FileName->m_Text.utf8_str()), "list") << "the last name used";
+    EXPECT_TRUE(exporter->TextFileChosen());
+    EXPECT_TRUE(exporter->OkHighlighted());
+    EXPECT_FALSE(MainFrame.load()->IsEnabled()) << "the other windows wait for the frame";
+
+    // The first key replaces the whole name.
+    Type("cast");
+    EXPECT_EQ(std::string(exporter->m_FileName->m_Text.utf8_str()), "cast");
+    ClickCentre(exporter->m_Ok);
+    ASSERT_TRUE(ExportClosed());
+
+    EXPECT_EQ(Read(ExportPath("cast.txt")), kRatedListText);
+    ASSERT_EQ(m_Fake->m_Opened.size(), 1u);
+    EXPECT_EQ(std::string(m_Fake->m_Opened[0].utf8_str()), ExportPath("cast.txt"));
+    EXPECT_EQ(std::string(ExportFileName.utf8_str()), "cast");
+    EXPECT_NE(SettingsText.Find("\nprint = cast\n"), wxNOT_FOUND) << SettingsText;
+    EXPECT_TRUE(MainFrame.load()->IsEnabled());
+}
+
+TEST_F(PrintResultsTest, the_notes_box_writes_notes_and_opens_their_folder)
+{
+    CPanelPersonFilteredSearch* panel = ShowPanel();
+    Choose(panel->m_RatingCombo, 1);
+    CPanelPrintResults* exporter = ClickPrintList(panel);
+    ASSERT_NE(exporter, nullptr);
+    // The boxes are a pair of choices: a click on the ticked one switches.
+    ClickCentre(exporter->m_NotesBox);
+    EXPECT_FALSE(exporter->TextFileChosen());
+    EXPECT_FALSE(exporter->m_TxtBox->GetValue());
+    ClickCentre(exporter->m_NotesBox);
+    EXPECT_TRUE(exporter->TextFileChosen());
+    EXPECT_FALSE(exporter->m_NotesBox->GetValue());
+    ClickCentre(exporter->m_TxtBox);
+    EXPECT_FALSE(exporter->TextFileChosen());
+    EXPECT_TRUE(exporter->m_NotesBox->GetValue());
+
+    MoveTo(exporter->ClientToScreen(wxPoint(160, 80)));
+    Key(WXK_RETURN); // OK is highlighted
+    ASSERT_TRUE(ExportClosed());
+    EXPECT_EQ(Read(ExportPath("list000")), kRatedListText) << "a short list is one note without links";
+    EXPECT_FALSE(Exists(ExportPath("list001")));
+    EXPECT_FALSE(Exists(ExportPath("list.txt")));
+    ASSERT_EQ(m_Fake->m_Opened.size(), 1u);
+    EXPECT_EQ(std::string(m_Fake->m_Opened[0].utf8_str()), m_Dir.path() + "/Export");
+}
+
+TEST_F(PrintResultsTest, tab_then_enter_cancels_and_escape_closes_without_writing)
+{
+    CPanelPersonFilteredSearch* panel = ShowPanel();
+    CPanelPrintResults* exporter = ClickPrintList(panel);
+    ASSERT_NE(exporter, nullptr);
+    Type("x");
+    Key(WXK_TAB);
+    EXPECT_FALSE(exporter->OkHighlighted());
+    Key(WXK_RETURN);
+    ASSERT_TRUE(ExportClosed());
+
+    exporter = ClickPrintList(panel);
+    ASSERT_NE(exporter, nullptr);
+    Key(WXK_ESCAPE);
+    ASSERT_TRUE(ExportClosed());
+    EXPECT_FALSE(Exists(ExportPath("x.txt")));
+    EXPECT_FALSE(Exists(ExportPath("list.txt")));
+    EXPECT_TRUE(m_Fake->m_Opened.empty());
+    EXPECT_EQ(std::string(ExportFileName.utf8_str()), "list") << "a cancelled name is not kept";
+}
+
+TEST_F(PrintResultsTest, a_name_that_cannot_be_a_file_is_reported_and_nothing_opens)
+{
+    CPanelPersonFilteredSearch* panel = ShowPanel();
+    CPanelPrintResults* exporter = ClickPrintList(panel);
+    ASSERT_NE(exporter, nullptr);
+    Type("../cast");
+    ClickCentre(exporter->m_Ok);
+    ASSERT_TRUE(ExportClosed());
+    ASSERT_TRUE(PumpUntil([] { return FramesTitled("The list could not be exported").size() == 1; }));
+    EXPECT_TRUE(m_Fake->m_Opened.empty());
+    EXPECT_FALSE(Exists(m_Dir.path() + "/cast.txt"));
+    EXPECT_EQ(std::string(ExportFileName.utf8_str()), "../cast") << "the typed name is kept even so";
+}
+
+TEST_F(PrintResultsTest, the_movie_list_is_written_from_the_movie_filter_panel)
+{
+    // Every movie order runs The Birds, Rear Window, Vertigo.
+    MovieOrderChains.SetSize(4);
+    for (c4_IntProp* link : {&col::Next, &col::RatingNext, &col::PopularityNext}) {
+        (*link)(MovieOrderChains[0]) = 3;
+        (*link)(MovieOrderChains[3]) = 1;
+        (*link)(MovieOrderChains[1]) = 2;
+        (*link)(MovieOrderChains[2]) = 0;
+    }
+    ShowPanel();
+    // The Birds is wished: the wished list of the movie filter panel.
+    const int record = AddCollectionItemRow(3);
+    col::FlagWord(MovieRecord(record)) = 8;
+    ItemFilteredSearchPanel->SetStatusFilter(StatusWished, "wished", true);
+    ItemFilteredSearchPanel->Search(true);
+    Pump(5);
+    ASSERT_EQ(MovieFilterGrid->AvailableRows(), 1);
+
+    OpenPrintResults(PrintMovieList);
+    ASSERT_TRUE(PumpUntil([] { return ExportPanel() && ExportPanel()->IsShownOnScreen(); }));
+    RaiseAndPoint(ExportPanel());
+    Key(WXK_RETURN);
+    ASSERT_TRUE(ExportClosed());
+    const std::string sentence(ItemFilteredSearchPanel->m_Sentence->m_Sentence.utf8_str());
+    EXPECT_EQ(Read(ExportPath("list.txt")), sentence + "\n\nBirds, (The) (1963)");
 }
 
 } // namespace
