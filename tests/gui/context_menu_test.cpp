@@ -287,15 +287,6 @@ protected:
     }
     int BlueIn(int row) { return BufferCount(row, 0, 35, 255); }
 
-    static std::vector<CFrame*> FramesTitled(const wxString& title)
-    {
-        std::vector<CFrame*> out;
-        for (wxWindow* w : wxTopLevelWindows)
-            if (auto* f = dynamic_cast<CFrame*>(w))
-                if (f != MainFrame.load() && !f->IsBeingDeleted() && f->GetTitle() == title)
-                    out.push_back(f);
-        return out;
-    }
 
     // Closes the secondary frames as their close boxes would.
     static void CloseFrames()

@@ -87,12 +87,7 @@ protected:
         col::FirstCredit(PersonTable[2]) = 3;
         col::FirstCredit(PersonTable[3]) = 4;
 
-        const std::string root = m_Dir.path() + "/";
-        ProgramPaths::Init(root, root);
-        CollectionPath = root + "MyReelkeeping.reel";
-        WorkingCopyPath = GetDir(FolderKind::Tmp) / WorkingCopyName(CollectionPath);
-        wxLog::SetLogLevel(wxLOG_Error);
-        ASSERT_EQ(OpenCollection(), CollectionOpenResult::Created);
+        ASSERT_EQ(OpenNewCollectionIn(m_Dir.path()), CollectionOpenResult::Created);
         // Ratings: Hitchcock excellent, Kelly good, Novak awful.
         Rate(1, 1);
         Rate(2, 3);
@@ -320,15 +315,6 @@ protected:
         ExportFileName = m_SavedName;
     }
 
-    static std::vector<CFrame*> FramesTitled(const wxString& title)
-    {
-        std::vector<CFrame*> out;
-        for (wxWindow* w : wxTopLevelWindows)
-            if (auto* f = dynamic_cast<CFrame*>(w))
-                if (f != MainFrame.load() && !f->IsBeingDeleted() && f->GetTitle() == title)
-                    out.push_back(f);
-        return out;
-    }
     // The export panel of the one open export frame.
     static CPanelPrintResults* ExportPanel()
     {
