@@ -23,6 +23,7 @@
 #include "pages/panel_person.h"
 #include "platform/platform.h"
 #include "search/panel_item_filtered_search.h"
+#include "search/person_menu_links.h"
 #include "services/picture_probe.h"
 #include "services/picture_thread.h"
 #include "services/thread.h"
@@ -203,6 +204,7 @@ bool CApp::RunStartup()
     ConnectCollectionSeams();
     ConnectPageMenuLinks();
     ConnectMovieFilterMenuLinks();
+    ConnectPersonFilterMenuLinks();
 
     // 16 to 18.5: the skin, the geometry, the main window with its first
     // movie list, movie and person.

@@ -5,14 +5,19 @@
 // Figures: list_text (the text built from the movie table) and
 // text_file (the text built and written whole, synced, into a scratch
 // Export folder); target for 500,000 movies: under 1 s. movies= the rows
-// listed, bytes= the size of the text in UTF-8.
+// listed, bytes= the size of the text in UTF-8. grid_list_text reads the
+// movies as the export panel reads the movie filter grid bound to the whole
+// title list: the published count, then row by row from the ordered list.
 #include "app/schema.h"
 #include "app/storage_rules.h"
 #include "bench/scale_database.h"
+#include "app/row_list.h"
 #include "search/print_text.h"
+#include "services/list_passes.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -67,6 +72,28 @@ void BM_text_file(benchmark::State& state)
     CloseScaleDatabase();
 }
 BENCHMARK(BM_text_file)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_grid_list_text(benchmark::State& state)
+{
+    if (!OpenScaleDatabase(state))
+        return;
+    RowList::Ticket ticket = MoviesByTitle.Restart(std::max(0, MovieOrderChains.GetSize() - 1));
+    RunChainPass(MovieOrderChains, col::Next, MoviesByTitle, ticket);
+    size_t length = 0;
+    for (auto _ : state) {
+        const RowList& list = MoviesByTitle;
+        const int count = list.Count();
+        wxString text = BuildMovieListText("The encyclopedia has every movie", count,
+                                           [&list](int i) { return ReadPrintMovie(list.At(i)); },
+                                           PrintGrouping::Plain);
+        length = text.length();
+        benchmark::DoNotOptimize(text);
+    }
+    state.counters["movies"] = MoviesByTitle.Count();
+    state.counters["chars"] = static_cast<double>(length);
+    CloseScaleDatabase();
+}
+BENCHMARK(BM_grid_list_text)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

@@ -13,6 +13,7 @@
 #include "pages/person_logic.h"
 #include "search/grid.h"
 #include "search/grid_controls.h"
+#include "search/panel_person_filtered_search.h"
 #include "ui/globals.h"
 #include "ui/picture.h"
 
@@ -204,7 +205,9 @@ void CPanelPerson::UpdatePersonRating()
     // The movie page's cast shows the person's new mark.
     if (CastGrid && CastGrid->m_RowCount > 0)
         CastGrid->RedrawItem(CurrentPerson);
-    if (PersonFilterGrid && PersonFilterGrid->m_RowCount > 0)
+    // A rated person list is searched again; any other shows the new mark.
+    const bool searched = PersonFilteredSearchPanel && PersonFilteredSearchPanel->PersonRatingChanged();
+    if (!searched && PersonFilterGrid && PersonFilterGrid->m_RowCount > 0)
         PersonFilterGrid->RedrawItem(CurrentPerson);
     SaveCollection();
 }

@@ -7,6 +7,7 @@
 #include "search/grid.h"
 #include "search/input.h"
 #include "search/panel_item_filtered_search.h"
+#include "search/panel_person_filtered_search.h"
 #include "search/result_sentence.h"
 #include "ui/frame_main.h"
 #include "ui/globals.h"
@@ -55,7 +56,10 @@ CNbResults::CNbResults(CPanel* parent)
 
 void CNbResults::Update()
 {
-    const CGrid* list = CurrentList;
+    // The grid of the sentence's own panel, even while another list holds
+    // the keyboard.
+    const CSearchPanelBase* owner = dynamic_cast<const CSearchPanelBase*>(GetParent());
+    const CGrid* list = owner ? owner->m_Grid : CurrentList;
     SentenceInput in;
     in.m_TextSearch = ActiveSearchInput != nullptr || m_OnTextSearchPanel;
     in.m_ChosenWords = ActiveSearchInput && !ActiveSearchInput->m_Chosen.empty();
@@ -68,6 +72,8 @@ void CNbResults::Update()
         in.m_VideoCount = panel->m_VideoCount;
         in.m_MovieFilters = panel->SentenceFilters();
     }
+    if (CPanelPersonFilteredSearch* panel = PersonFilteredSearchPanel; panel && GetParent() == panel)
+        panel->SentenceFilters(in.m_PersonFilters);
     in.m_CollectionOwnsAnything = CollectionOwnsAnything;
     ResultSentence s = BuildResultSentence(in);
     m_Count = s.m_Count;

@@ -236,3 +236,23 @@ ExportOutcome ExportListText(const wxString& folder, const wxString& name, const
     outcome.m_Written = true;
     return outcome;
 }
+
+wxString ExportFolderCaption(const wxString& folder, const wxString& home, int width,
+                             const std::function<int(const wxString&)>& measure)
+{
+    wxString shown = folder.EndsWith("/") ? folder : folder + "/";
+    const wxString homeSlash = home.EndsWith("/") ? home : home + "/";
+    if (home.length() > 1 && shown.StartsWith(homeSlash))
+        shown = "~/" + shown.Mid(homeSlash.length());
+    // Drop whole leading folders, keeping at least the last one.
+    wxString rest = shown;
+    bool cut = false;
+    while (measure(cut ? "..." + rest : rest) > width) {
+        const size_t slash = rest.find('/', rest.StartsWith("/") ? 1 : 0);
+        if (slash == wxString::npos || slash + 1 >= rest.length())
+            break;
+        rest = rest.Mid(slash);
+        cut = true;
+    }
+    return cut ? "..." + rest : rest;
+}

@@ -75,6 +75,13 @@ struct ExportOutcome {
 // file name with its extension or note number, is refused with the reason.
 bool ExportNameAcceptable(const wxString& name, wxString* error);
 
+// The Export folder as the export panel names it before the file-name box:
+// the path with a trailing "/", the home folder written "~", and leading
+// folders replaced by "..." until it fits `width` (measure gives a text's
+// width).
+wxString ExportFolderCaption(const wxString& folder, const wxString& home, int width,
+                             const std::function<int(const wxString&)>& measure);
+
 // Writes the text in the folder (made with its parents when missing): as
 // "<name>.txt", or as the notes "<name>000", "<name>001", ... Every file is
 // written whole or not at all (temporary file, sync, rename). On failure

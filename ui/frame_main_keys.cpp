@@ -60,11 +60,13 @@ bool MenuNavigation(int keyCode) { return ContextMenu && ContextMenu->IsShown() 
 bool ComboNavigation(int keyCode) { return ActiveComboKeyDown(keyCode); }
 
 // Tab and the track keys: the filter-box cycle of the shown filter panel.
-// The person filter panel's boxes come with that panel.
+// The movie or the person filter panel, whichever is shown.
 void FilterCycle(bool backward)
 {
     if (ItemFilteredSearchPanel && ItemFilteredSearchPanel->IsShown())
         CycleComboEdit(ItemFilteredSearchPanel->CycleBoxes(), backward);
+    else if (PersonFilteredSearchPanel && PersonFilteredSearchPanel->IsShown())
+        CycleComboEdit(PersonFilteredSearchPanel->FilterBoxes(), backward);
 }
 
 // Enter with no search box shown: the highlighted entry of the combo box

@@ -108,7 +108,9 @@ void RunPersonSearchRow(int row)
         return;
     }
     if (TheMenuLinks.m_SetPersonFilter) {
-        TheMenuLinks.m_SetPersonFilter(4, 2, "rated");
+        // "rated" is entry 1 of the person rating list (2 is "positively
+        // rated"), unlike the movie list, which starts with "not rated".
+        TheMenuLinks.m_SetPersonFilter(4, 1, "rated");
         TheMenuLinks.m_SetPersonFilter(1, 0, wxString());
         TheMenuLinks.m_SetPersonFilter(2, 0, wxString());
         TheMenuLinks.m_SetPersonFilter(3, 0, wxString());

@@ -287,15 +287,6 @@ protected:
     }
     int BlueIn(int row) { return BufferCount(row, 0, 35, 255); }
 
-    static std::vector<CFrame*> FramesTitled(const wxString& title)
-    {
-        std::vector<CFrame*> out;
-        for (wxWindow* w : wxTopLevelWindows)
-            if (auto* f = dynamic_cast<CFrame*>(w))
-                if (f != MainFrame.load() && !f->IsBeingDeleted() && f->GetTitle() == title)
-                    out.push_back(f);
-        return out;
-    }
 
     // Closes the secondary frames as their close boxes would.
     static void CloseFrames()
@@ -523,7 +514,7 @@ TEST_F(MenuTest, the_person_search_menu_runs_the_rated_search)
     ASSERT_EQ(m_Menu->m_RowCount, 2);
     EXPECT_EQ(m_Menu->m_Items[1].m_Code, 4);
     ClickRow(1);
-    EXPECT_EQ(m_Log, (std::vector<std::string>{"person filter 4 2 rated", "person filter 1 0 ", "person filter 2 0 ",
+    EXPECT_EQ(m_Log, (std::vector<std::string>{"person filter 4 1 rated", "person filter 1 0 ", "person filter 2 0 ",
                                                "person filter 3 0 "}));
     EXPECT_TRUE(PersonFilteredSearchPanel->IsShown());
 }

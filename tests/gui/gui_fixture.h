@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/app.h"
+#include "app/collection.h"
 #include "app/paths.h"
 #include "app/bitmaps.h"
 #include "app/schema.h"
@@ -34,6 +35,7 @@
 #include <functional>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace guitest {
 
@@ -226,6 +228,29 @@ inline wxImage ScreenImage(wxWindow* window)
     wxRemoveFile(file.BeforeLast('.'));
     EXPECT_TRUE(image.IsOk()) << "no screenshot";
     return image;
+}
+
+// The secondary frames of that title that are open (never the main window).
+inline std::vector<CFrame*> FramesTitled(const wxString& title)
+{
+    std::vector<CFrame*> out;
+    for (wxWindow* w : wxTopLevelWindows)
+        if (auto* f = dynamic_cast<CFrame*>(w))
+            if (f != MainFrame.load() && !f->IsBeingDeleted() && f->GetTitle() == title)
+                out.push_back(f);
+    return out;
+}
+
+// The program's folders in `folder` and a new collection there, opened as
+// start-up opens one; toolkit messages below errors are kept quiet.
+inline CollectionOpenResult OpenNewCollectionIn(const std::string& folder)
+{
+    const std::string root = folder + "/";
+    ProgramPaths::Init(root, root);
+    CollectionPath = root + "MyReelkeeping.reel";
+    WorkingCopyPath = GetDir(FolderKind::Tmp) / WorkingCopyName(CollectionPath);
+    wxLog::SetLogLevel(wxLOG_Error);
+    return OpenCollection();
 }
 
 } // namespace guitest

@@ -44,12 +44,7 @@ protected:
             (*link)(MovieOrderChains[1]) = 2;
             (*link)(MovieOrderChains[2]) = 0;
         }
-        const std::string root = m_Dir.path() + "/";
-        ProgramPaths::Init(root, root);
-        CollectionPath = root + "MyReelkeeping.reel";
-        WorkingCopyPath = GetDir(FolderKind::Tmp) / WorkingCopyName(CollectionPath);
-        wxLog::SetLogLevel(wxLOG_Error);
-        ASSERT_EQ(OpenCollection(), CollectionOpenResult::Created);
+        ASSERT_EQ(OpenNewCollectionIn(m_Dir.path()), CollectionOpenResult::Created);
         // Owned: Vertigo on DVD. Wished: The Birds.
         CEditedRecord e;
         e.m_StoreMode = kStoreNewVideo;

@@ -227,4 +227,25 @@ TEST(PrintTextTest, a_failed_export_names_its_reason_and_opens_nothing)
     }
 }
 
+TEST(PrintTextTest, the_export_folder_is_named_within_the_room_before_the_name_box)
+{
+    // Ten pixels a character.
+    auto measure = [](const wxString& text) { return static_cast<int>(text.length()) * 10; };
+    struct Row {
+        const char* tag;
+        const char* folder;
+        int width;
+        const char* shown;
+    } rows[] = {
+        {"home folder as ~", "/home/ann/Documents/Reelkeeper/Export", 400, "~/Documents/Reelkeeper/Export/"},
+        {"trailing separator kept", "/home/ann/Documents/Reelkeeper/Export/", 400, "~/Documents/Reelkeeper/Export/"},
+        {"leading folders dropped", "/home/ann/Documents/Reelkeeper/Export", 220, ".../Reelkeeper/Export/"},
+        {"outside the home folder", "/opt/reelkeeper/Export", 400, "/opt/reelkeeper/Export/"},
+        {"a home of the same prefix", "/home/anna/Export", 400, "/home/anna/Export/"},
+        {"the last folder always stays", "/home/ann/a-very-long-folder-name", 50, ".../a-very-long-folder-name/"},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(ExportFolderCaption(r.folder, "/home/ann", r.width, measure), wxString(r.shown)) << r.tag;
+}
+
 } // namespace
