@@ -189,21 +189,8 @@ void RunHelpRow(int row)
 
 void RunAddVideoRow(CContextMenu& menu, int row)
 {
-    const int entries = TheMenuLinks.m_ExistingVideoEntries ? TheMenuLinks.m_ExistingVideoEntries() : 0;
-    if (row == 0 || entries == 0) {
+    if (row == 0 || !OpenAddFromExistingMenu(menu))
         OpenItemVideo();
-        return;
-    }
-    const wxPoint pointer = wxGetMousePosition();
-    menu.m_Kind = MenuAddFromExisting;
-    if (TheMenuLinks.m_SingleExistingVideo && TheMenuLinks.m_SingleExistingVideo()) {
-        // The one existing video is taken without a menu.
-        menu.Popup(pointer.x, pointer.y, true);
-        menu.m_Selection = menu.m_RowCount - 1;
-        menu.RunSelectedRow();
-        return;
-    }
-    menu.Popup(pointer.x, pointer.y);
 }
 
 void RunVideoRow(const CContextMenu& menu, int kind, int row)
@@ -227,6 +214,24 @@ void RunVideoRow(const CContextMenu& menu, int kind, int row)
 }
 
 } // namespace
+
+bool OpenAddFromExistingMenu(CContextMenu& menu)
+{
+    const int entries = TheMenuLinks.m_ExistingVideoEntries ? TheMenuLinks.m_ExistingVideoEntries() : 0;
+    if (entries == 0)
+        return false;
+    const wxPoint pointer = wxGetMousePosition();
+    menu.m_Kind = MenuAddFromExisting;
+    if (TheMenuLinks.m_SingleExistingVideo && TheMenuLinks.m_SingleExistingVideo()) {
+        // The one existing video is taken without a menu.
+        menu.Popup(pointer.x, pointer.y, true);
+        menu.m_Selection = menu.m_RowCount - 1;
+        menu.RunSelectedRow();
+        return true;
+    }
+    menu.Popup(pointer.x, pointer.y);
+    return true;
+}
 
 void RunMenuRow(CContextMenu& menu, int kind, int row)
 {

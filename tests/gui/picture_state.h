@@ -8,7 +8,17 @@
 #include "ui/globals.h"
 #include "ui/picture_queue.h"
 
+#include <wx/event.h>
+#include <wx/timer.h>
+
 namespace guitest {
+
+// The application object owns the queue timer in the program; in the tests
+// a small handler forwards its ticks.
+class QueueTimerSink : public wxEvtHandler {
+public:
+    QueueTimerSink() { Bind(wxEVT_TIMER, [](wxTimerEvent& e) { OnQueueTimerTick(e.GetTimer()); }); }
+};
 
 inline void ResetPictureState()
 {

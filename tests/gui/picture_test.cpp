@@ -26,13 +26,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// The application object owns the queue timer in the program; here a small
-// handler forwards its ticks.
-class QueueTimerSink : public wxEvtHandler {
-public:
-    QueueTimerSink() { Bind(wxEVT_TIMER, [](wxTimerEvent& e) { OnQueueTimerTick(e.GetTimer()); }); }
-};
-
 class PictureTest : public guitest::ShellTest {
 protected:
     static void SetUpTestSuite()
@@ -50,6 +43,8 @@ protected:
         guitest::ResetPictureState();
         m_Main = MakeMain();
         m_Main->m_QueueTimer.SetOwner(&m_Sink);
+        // The tests make picture controls of their own: the pages' stay out.
+        MoviePagePicture = PersonPagePicture = nullptr;
     }
     void TearDown() override
     {
@@ -104,7 +99,7 @@ protected:
     }
 
     testsupport::TempDir m_Dir;
-    QueueTimerSink m_Sink;
+    guitest::QueueTimerSink m_Sink;
     CFrameMain* m_Main = nullptr;
 };
 
