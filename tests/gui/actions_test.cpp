@@ -18,6 +18,11 @@
 #include "pages/panel_person.h"
 #include "pages/video_files.h"
 #include "pages/web_links_logic.h"
+#include "platform/fake_platform.h"
+#include "search/nb_results.h"
+#include "search/panel_item_filtered_search.h"
+#include "ui/context_menu.h"
+#include "ui/panel.h"
 #include "app/valuelists.h"
 #include "search/grid_controls.h"
 #include "tests/support/test_support.h"
@@ -420,6 +425,72 @@ TEST_F(ActionsTest, a_persons_new_rating_re_sorts_a_cast_ordered_by_rating_and_r
     ASSERT_EQ(OpenCollection(), CollectionOpenResult::Opened);
     EXPECT_EQ(PersonRatingValue(fourth), 5) << "saved";
     EXPECT_EQ(PersonRatingValue(third), IconNone);
+}
+
+TEST_F(ActionsTest, play_over_the_playable_list_plays_the_one_linked_file_or_lets_the_user_pick)
+{
+    CFakePlatformScope fake;
+    fake->m_Programs["mkv"] = "/usr/bin/vlc";
+    auto ownVideo = [this](const wxString& location) {
+        CEditedRecord owned;
+        owned.m_StoreMode = kStoreNewVideo;
+        owned.m_MediaTypeText = "mkv";
+        owned.m_DiscCount = 1;
+        owned.m_Location = location;
+        CEditedElement element;
+        element.m_Ref = m_Movie;
+        owned.m_Elements = {element};
+        owned.m_OpeningElements = {element};
+        ASSERT_TRUE(SaveVideoRecord(owned));
+    };
+    const wxString first = wxString::FromUTF8(m_Dir.path() + "/films/Casablanca.mkv");
+    ownVideo(first);
+    ownVideo("shelf 3"); // a place, not a file
+    MakeMain(1000, 760);
+    ItemPanel->ShowMovie(m_Movie);
+    Pump(3);
+    CIcon* icon = ItemPanel->Icon(IconKindVideoFile);
+    ASSERT_EQ(icon->m_Value, IconValueFileLinked);
+    auto mediaKey = [](int code) {
+        wxKeyEvent down(wxEVT_KEY_DOWN);
+        down.m_keyCode = code;
+        down.SetEventObject(MainFrame.load());
+        MainFrame.load()->GetEventHandler()->ProcessEvent(down);
+        Pump(3);
+    };
+
+    // The movie filter panel lists the playable movies.
+    ItemFilteredSearchPanel->Show();
+    ItemFilteredSearchPanel->m_Sentence->m_Sentence = "1 movie among your video files";
+    mediaKey(WXK_MEDIA_STOP);
+    EXPECT_TRUE(fake->m_Started.empty()) << "only play acts on the list";
+    EXPECT_FALSE(ContextMenu->IsShown());
+    mediaKey(WXK_MEDIA_PLAY_PAUSE);
+    ASSERT_EQ(fake->m_Started.size(), 1u);
+    EXPECT_EQ(fake->m_Started[0].Last(), first) << "the one linked file, by the desktop's player";
+    EXPECT_FALSE(ContextMenu->IsShown());
+
+    // Two linked files: the video-file menu opens at the icon, under the pointer.
+    ownVideo(wxString::FromUTF8(m_Dir.path() + "/films/Casablanca (colour).mkv"));
+    ItemPanel->ShowMovie(m_Movie);
+    Pump(3);
+    mediaKey(WXK_MEDIA_PLAY_PAUSE);
+    ASSERT_TRUE(PumpUntil([] { return ContextMenu->IsShown(); }));
+    EXPECT_EQ(ContextMenu->m_Kind, 10);
+    EXPECT_EQ(fake->m_Started.size(), 1u) << "nothing more played";
+    EXPECT_TRUE(PumpUntil([icon] { return icon->GetScreenRect().Contains(wxGetMousePosition()); }))
+        << "the pointer moved onto the icon";
+    HideContextMenu();
+
+    // A movie without a linked file plays nothing.
+    const int vertigo = FindMovie("Vertigo", 1958);
+    ASSERT_GT(vertigo, 0);
+    ItemPanel->ShowMovie(vertigo);
+    Pump(3);
+    ASSERT_NE(ItemPanel->Icon(IconKindVideoFile)->m_Value, IconValueFileLinked);
+    mediaKey(WXK_MEDIA_PLAY_PAUSE);
+    EXPECT_EQ(fake->m_Started.size(), 1u);
+    EXPECT_FALSE(ContextMenu->IsShown());
 }
 
 TEST_F(ActionsTest, the_web_icons_open_their_pages_in_the_browser)
