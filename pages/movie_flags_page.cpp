@@ -13,6 +13,7 @@
 #include "search/grid.h"
 #include "search/grid_controls.h"
 #include "search/panel_item_filtered_search.h"
+#include "ui/context_menu.h"
 #include "ui/globals.h"
 
 namespace {
@@ -46,7 +47,7 @@ void StoreMarks(CPanelItem* page, int what, int loanValue)
     if (GridShows(FilmographyGrid, CurrentMovie)) {
         if (GridOrder(FilmographyGrid) == SortPersonalRating && result.m_RatingChanged && PersonPanel) {
             PersonPanel->Fill();
-            ResetSortedGrid(FilmographyGrid);
+            ResetGrid(FilmographyGrid);
         } else {
             FilmographyGrid->RedrawItem(CurrentMovie);
         }

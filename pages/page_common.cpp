@@ -52,14 +52,3 @@ int GridOrder(CGrid* grid)
 {
     return grid && grid->m_Controls && grid->m_Controls->m_OrderBox ? grid->m_Controls->m_OrderBox->m_SortOrder : -1;
 }
-
-void ResetSortedGrid(CGrid* grid)
-{
-    if (!grid)
-        return;
-    grid->m_FirstRow = 0;
-    grid->m_PixelOffset = 0;
-    grid->m_Selection = -1;
-    grid->m_DrawnFirstRow = -999;
-    grid->UpdateLayout(true);
-}

@@ -23,6 +23,3 @@ PageTitleStyle SkinTitleStyle();
 bool GridShows(CGrid* grid, int item);
 // The order of the grid's sort box, -1 when it has none.
 int GridOrder(CGrid* grid);
-// After a re-sort: the grid back at its top with nothing selected, drawn
-// and laid out again.
-void ResetSortedGrid(CGrid* grid);

@@ -16,6 +16,7 @@
 #include "pages/person_logic.h"
 #include "search/grid.h"
 #include "search/grid_controls.h"
+#include "ui/context_menu.h"
 #include "ui/globals.h"
 #include "ui/picture.h"
 #include "ui/picture_queue.h"
@@ -181,7 +182,7 @@ void CPanelPerson::UpdatePersonRating()
     if (GridShows(CastGrid, CurrentPerson)) {
         if (GridOrder(CastGrid) == SortPersonalRating && changed && ItemPanel) {
             ItemPanel->OrderCast();
-            ResetSortedGrid(CastGrid);
+            ResetGrid(CastGrid);
         } else {
             CastGrid->RedrawItem(CurrentPerson);
         }

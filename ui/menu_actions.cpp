@@ -37,18 +37,6 @@ COrderedBy* SortBox(int kind)
     return grid && grid->m_Controls ? grid->m_Controls->m_OrderBox : nullptr;
 }
 
-// A grid back at its top with nothing selected, laid out again.
-void ResetGrid(CGrid* grid)
-{
-    if (!grid)
-        return;
-    grid->m_FirstRow = 0;
-    grid->m_PixelOffset = 0;
-    grid->m_Selection = -1;
-    grid->m_DrawnFirstRow = -999;
-    grid->UpdateLayout(true);
-}
-
 void RunSortRow(int kind, int code)
 {
     if (COrderedBy* box = SortBox(kind))
@@ -214,6 +202,17 @@ void RunVideoRow(const CContextMenu& menu, int kind, int row)
 }
 
 } // namespace
+
+void ResetGrid(CGrid* grid)
+{
+    if (!grid)
+        return;
+    grid->m_FirstRow = 0;
+    grid->m_PixelOffset = 0;
+    grid->m_Selection = -1;
+    grid->m_DrawnFirstRow = -999;
+    grid->UpdateLayout(true);
+}
 
 bool OpenAddFromExistingMenu(CContextMenu& menu)
 {

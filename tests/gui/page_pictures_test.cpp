@@ -32,29 +32,8 @@ namespace {
 
 using namespace guitest;
 
-class PagePicturesTest : public ShellTest {
+class PagePicturesTest : public PictureShellTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        ShellTest::SetUpTestSuite();
-        if (!wxImage::FindHandler(wxBITMAP_TYPE_JPEG))
-            wxImage::AddHandler(new wxJPEGHandler);
-        BuildDownloadMarkFrames();
-    }
-    void SetUp() override
-    {
-        ShellTest::SetUp();
-        ProgramPaths::Init(m_Dir.path() + "/", m_Dir.path() + "/");
-        MakeDirs(GetPictureFolder());
-        ResetPictureState();
-    }
-    void TearDown() override
-    {
-        ShellTest::TearDown(); // the main window waits for the picture thread
-        ASSERT_EQ(PictureThread.load(), nullptr);
-        ResetPictureState();
-    }
-
     // The main window with both pages shown, the movie 2 and the person 3.
     CFrameMain* ShowPages()
     {
@@ -65,23 +44,6 @@ protected:
         PersonPanel->ShowPerson(3);
         Pump(10);
         return main;
-    }
-
-    void PutInCache(const std::string& relative, const std::string& bytes) const
-    {
-        const std::string path = GetPictureFolder().GetString().utf8_string() + "/" + relative;
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        testsupport::WriteFile(path, bytes);
-    }
-
-    // A JPEG of one colour.
-    static std::string Jpeg(int width, int height, const wxColour& colour)
-    {
-        wxImage image(width, height);
-        image.SetRGB(wxRect(0, 0, width, height), colour.Red(), colour.Green(), colour.Blue());
-        testsupport::TempDir dir;
-        image.SaveFile(wxString::FromUTF8(dir.file("p.jpg")), wxBITMAP_TYPE_JPEG);
-        return testsupport::ReadFile(dir.file("p.jpg"));
     }
 
     // The colour at the middle of the window as the screen shows it, near
@@ -103,14 +65,6 @@ protected:
         return (PagePictureHeight - 2) * width / height + 2;
     }
 
-    static void Deliver(int id, const wxString& text)
-    {
-        ASSERT_TRUE(PostThreadEvent(id, text));
-        Pump(2);
-    }
-
-    testsupport::TempDir m_Dir;
-    QueueTimerSink m_Sink;
     const wxColour m_Red{200, 40, 40};
     const wxColour m_Green{40, 160, 60};
 };
