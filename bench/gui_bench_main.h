@@ -4,11 +4,14 @@
 #pragma once
 
 #include "app/bitmaps.h"
+#include "app/paths.h"
+#include "app/picture_names.h"
 #include "app/storage_rules.h"
 #include "ui/scrollbar.h"
 
 #include <benchmark/benchmark.h>
 #include <wx/app.h>
+#include <wx/filename.h>
 #include <wx/image.h>
 #include <wx/init.h>
 
@@ -20,6 +23,21 @@ class CBenchApp : public wxApp {
 public:
     bool OnInit() override { return true; }
 };
+
+// Puts a small picture (150 x 200) of the item into the picture cache, as a
+// download would, so that a page shows it; false when it cannot be written.
+inline bool CacheSmallPicture(int table, int id)
+{
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_JPEG))
+        wxImage::AddHandler(new wxJPEGHandler);
+    const wxString path = GetPictureFileName(wxString::Format("%07d", id), table, PictureSmall, wxString());
+    if (!MakeDirs(wxFileName(path).GetPath()))
+        return false;
+    wxImage image(150, 200);
+    for (int y = 0; y < 200; ++y)
+        image.SetRGB(wxRect(0, y, 150, 1), 40, 60 + y / 2, 200 - y / 2);
+    return image.SaveFile(path, wxBITMAP_TYPE_JPEG);
+}
 
 // Runs the benchmarks; `prepare` runs once the toolkit and the pictures are
 // ready (false: the program ends with 1). `what` names the benchmark in the

@@ -5,6 +5,7 @@
 //   reelkeeper_build_db --scale --out /tmp/reelkeeper-scale
 //   DISPLAY=:99 movie_page_gui
 // Without a scale database the sample's longest cast is measured instead.
+// The movie has a poster in the picture cache.
 #include "app/app.h"
 #include "app/bitmaps.h"
 #include "app/paths.h"
@@ -18,6 +19,7 @@
 #include "search/grid_controls.h"
 #include "ui/frame_main.h"
 #include "ui/globals.h"
+#include "ui/picture.h"
 #include "ui/scrollbar.h"
 
 #include "bench/gui_bench_main.h"
@@ -94,6 +96,9 @@ struct PageFixture {
         WorkAreaWidth = area.GetWidth();
         WorkAreaHeight = area.GetHeight();
         CurrentMovie = movie;
+        // The page shows a cached poster, decoded on each show.
+        if (!CacheSmallPicture(PictureTableMovies, movie))
+            return false;
         main = new CFrameMain("movie page bench", 0, 0, 1100, 800, false);
         MainFrame = main;
         main->Show();
@@ -135,6 +140,7 @@ void ShowLongestCast(benchmark::State& state, int order)
         PaintAll(ItemPanel);
     }
     state.counters["credits"] = f.credits;
+    state.counters["poster"] = ItemPanel->m_Poster->m_State == CPicture::SmallShown ? 1 : 0;
     state.counters["scale"] = f.database == ScaleDatabase() ? 1 : 0;
 }
 

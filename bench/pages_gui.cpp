@@ -20,6 +20,7 @@
 #include "search/grid_controls.h"
 #include "ui/frame.h"
 #include "ui/globals.h"
+#include "ui/picture.h"
 #include "ui/scrollbar.h"
 
 #include "bench/gui_bench_main.h"
@@ -97,6 +98,9 @@ struct PagesFixture {
         if (SaveCollection() != SaveResult::Saved)
             return false;
 
+        // The person has a portrait in the picture cache, decoded on each show.
+        if (!CacheSmallPicture(PictureTablePersons, busiest))
+            return false;
         PagePictureWidth = 149;
         PagePictureHeight = 200;
         PanelBitmap = wxBitmap(620, 900);
@@ -138,6 +142,7 @@ void ShowBusiestPerson(benchmark::State& state, int order)
         FilmographyGrid->Update();
     }
     state.counters["credits"] = (double)f.credits;
+    state.counters["portrait"] = f.person->m_Picture->m_State == CPicture::SmallShown ? 1 : 0;
 }
 
 void RatingClickWithSave(benchmark::State& state)

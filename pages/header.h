@@ -43,6 +43,9 @@ public:
     void PointerEntered();
     void PointerLeft();
     bool IconsDimmed() const;
+    // Dims or lights the icons that dim (not the best price, nor the movie
+    // form's IMDb icon); repaints.
+    void SetIconsDimmed(bool dimmed);
     void OnIconEnter(CIcon& icon) override { PointerEntered(); }
     void OnIconLeave(CIcon& icon) override { PointerLeft(); }
 
@@ -66,7 +69,6 @@ private:
     void OnEnter(wxMouseEvent& event);
     void OnLeave(wxMouseEvent& event);
     void OnMouseDown(wxMouseEvent& event);
-    void SetIconsDimmed(bool dimmed);
 
     wxFont m_TitleFont;
     wxColour m_TextColour;

@@ -7,31 +7,16 @@
 #include "app/schema.h"
 #include "app/settings.h"
 #include "pages/icon.h"
+#include "pages/page_common.h"
 #include "pages/panel_media.h"
 #include "pages/panel_person.h"
 #include "search/grid.h"
 #include "search/grid_controls.h"
 #include "search/panel_item_filtered_search.h"
+#include "ui/context_menu.h"
 #include "ui/globals.h"
 
 namespace {
-
-// Whether the grid holds rows and one of them shows the movie.
-bool GridShows(CGrid* grid, int movieRow)
-{
-    if (!grid || grid->m_RowCount <= 0)
-        return false;
-    const int rows = grid->AvailableRows();
-    for (int i = 0; i < rows; ++i)
-        if (grid->ItemAt(i) == movieRow)
-            return true;
-    return false;
-}
-
-int GridOrder(CGrid* grid)
-{
-    return grid && grid->m_Controls && grid->m_Controls->m_OrderBox ? grid->m_Controls->m_OrderBox->m_SortOrder : -1;
-}
 
 constexpr int kNoOverride = -3;
 
@@ -62,9 +47,7 @@ void StoreMarks(CPanelItem* page, int what, int loanValue)
     if (GridShows(FilmographyGrid, CurrentMovie)) {
         if (GridOrder(FilmographyGrid) == SortPersonalRating && result.m_RatingChanged && PersonPanel) {
             PersonPanel->Fill();
-            FilmographyGrid->m_FirstRow = 0;
-            FilmographyGrid->m_Selection = -1;
-            FilmographyGrid->UpdateLayout(true);
+            ResetGrid(FilmographyGrid);
         } else {
             FilmographyGrid->RedrawItem(CurrentMovie);
         }

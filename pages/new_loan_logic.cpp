@@ -18,19 +18,3 @@ LoanKey ClassifyLoanKey(int keyCode)
     default: return LoanKey::Edit;
     }
 }
-
-bool EditBorrower(wxString& text, int keyCode)
-{
-    if (keyCode == 8) {
-        if (text.empty())
-            return false;
-        text.RemoveLast();
-        return true;
-    }
-    // The collection stores Latin-1; control characters have no place in a name.
-    const bool printable = (keyCode >= 32 && keyCode < 127) || (keyCode >= 160 && keyCode <= 255);
-    if (!printable || text.length() >= kBorrowerMaxLength)
-        return false;
-    text += wxUniChar((unsigned)keyCode);
-    return true;
-}

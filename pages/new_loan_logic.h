@@ -1,5 +1,5 @@
-// The plain rules of the new-loan dialog: the keys of the borrower box and
-// the dialog, and the borrower as it is stored.
+// The plain rules of the new-loan dialog: its keys, and the borrower as it
+// is stored.
 #pragma once
 
 #include <wx/string.h>
@@ -12,9 +12,3 @@ wxString TrimBorrower(const wxString& typed);
 // cancels, any other key edits the borrower.
 enum class LoanKey { MoveHighlight, Press, Cancel, Edit };
 LoanKey ClassifyLoanKey(int keyCode);
-
-// Edits the borrower box's text with a key code: Backspace removes the last
-// character, a printable Latin-1 character is appended (at most
-// kBorrowerMaxLength characters); true when the text changed.
-constexpr size_t kBorrowerMaxLength = 100;
-bool EditBorrower(wxString& text, int keyCode);

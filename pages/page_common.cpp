@@ -1,11 +1,11 @@
-// Drawing shared by the two pages.
+// What the two pages share.
 #include "pages/page_common.h"
 
 #include "app/skin.h"
 #include "app/textkeys.h"
+#include "search/grid.h"
+#include "search/grid_controls.h"
 #include "ui/globals.h"
-
-#include <wx/dc.h>
 
 PageTitleStyle SkinTitleStyle()
 {
@@ -37,13 +37,18 @@ PageTitleStyle SkinTitleStyle()
     return style;
 }
 
-void DrawPageTitle(wxDC& dc, const wxString& title, int x, int y)
+bool GridShows(CGrid* grid, int item)
 {
-    const PageTitleStyle style = SkinTitleStyle();
-    dc.SetFont(style.m_Font);
-    dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
-    dc.SetTextForeground(style.m_Shadow);
-    dc.DrawText(title, x + 1, y + 1);
-    dc.SetTextForeground(style.m_Text);
-    dc.DrawText(title, x, y);
+    if (!grid || grid->m_RowCount <= 0)
+        return false;
+    const int rows = grid->AvailableRows();
+    for (int i = 0; i < rows; ++i)
+        if (grid->ItemAt(i) == item)
+            return true;
+    return false;
+}
+
+int GridOrder(CGrid* grid)
+{
+    return grid && grid->m_Controls && grid->m_Controls->m_OrderBox ? grid->m_Controls->m_OrderBox->m_SortOrder : -1;
 }

@@ -17,6 +17,7 @@
 #include "pages/icon.h"
 #include "pages/item_description.h"
 #include "pages/item_medias.h"
+#include "pages/video_files.h"
 #include "search/grid.h"
 #include "search/grid_controls.h"
 #include "ui/globals.h"
@@ -237,7 +238,6 @@ void CPanelItem::ShowCollectionRecord(int movieRow)
     const std::string videos = static_cast<const char*>(col::VideoMediaCounts(record));
     const std::string packs = static_cast<const char*>(col::PackMediaCounts(record));
     const int w = col::FlagWord(record);
-    const int firstVideo = col::FirstVideo(record);
     // The owned box may correct and store the summaries.
     m_OwnedBox->SetItem(videos, packs);
     mark->m_Value = MarkIconValue(w);
@@ -255,17 +255,8 @@ void CPanelItem::ShowCollectionRecord(int movieRow)
     }
     m_Header->m_Owned = true;
     loan->m_Value = FlagIsLoaned(w) ? IconValueLoaned : IconNone;
-    if (!videos.empty()) {
-        const int size = OwnedVideoTable.GetSize();
-        int v = firstVideo;
-        for (int steps = 0; InRange(v, size) && steps < size; ++steps) {
-            if (IsAbsolutePath(Text(col::Location(OwnedVideoTable[v])))) {
-                Icon(IconKindVideoFile)->m_Value = IconValueFileLinked;
-                break;
-            }
-            v = col::Next(OwnedVideoTable[v]);
-        }
-    }
+    if (!videos.empty() && !LinkedVideoFiles(CurrentMovieRecord, 1).empty())
+        Icon(IconKindVideoFile)->m_Value = IconValueFileLinked;
 }
 
 void CPanelItem::OrderCast()

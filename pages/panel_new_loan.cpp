@@ -8,13 +8,13 @@
 #include "pages/new_loan_logic.h"
 #include "pages/panel_item.h"
 #include "ui/button.h"
+#include "ui/combo.h"
 #include "ui/frame.h"
 #include "ui/globals.h"
 
 #include <wx/dcclient.h>
 #include <wx/font.h>
 
-#include <algorithm>
 
 wxBEGIN_EVENT_TABLE(CPanelNewLoan, CPanel)
     EVT_PAINT(CPanelNewLoan::OnPaint)
@@ -32,6 +32,11 @@ CPanelNewLoan::CPanelNewLoan(CFrame* frame) : CPanel(frame, 0, 0, 0, 0)
     frame->m_WindowWidth = outer.GetWidth();
     frame->m_WindowHeight = outer.GetHeight();
     frame->Move((WorkAreaWidth - outer.GetWidth()) / 2, (WorkAreaHeight - outer.GetHeight()) / 2);
+
+    // The borrower box edits from the start: typing goes into it at once.
+    m_BorrowerBox = new CCombo(this, ComboFreeText, wxString(), kBoxX, kBoxY, kWidth - 2 * kBoxX);
+    m_BorrowerBox->m_Highlighted = true;
+    m_BorrowerBox->StartEdit();
 
     m_LoanButton = new CButton(this, 10, "Loan", true);
     m_CancelButton = new CButton(this, 11, "Cancel", false);
@@ -51,7 +56,7 @@ void CPanelNewLoan::OnCancel(wxCommandEvent&) { CloseFrame(); }
 
 void CPanelNewLoan::OnLoan(wxCommandEvent&)
 {
-    const wxString borrower = TrimBorrower(m_Borrower);
+    const wxString borrower = TrimBorrower(m_BorrowerBox->m_Text);
     if (borrower.empty())
         return;
     SetLoanStore(borrower, TodayDateValue());
@@ -87,8 +92,8 @@ void CPanelNewLoan::OnChar(int keyCode)
         break;
     case LoanKey::Cancel: CloseFrame(); break;
     case LoanKey::Edit:
-        if (EditBorrower(m_Borrower, keyCode))
-            Refresh(false);
+        if (keyCode >= 0)
+            m_BorrowerBox->OnChar(static_cast<unsigned>(keyCode));
         break;
     }
 }
@@ -101,20 +106,6 @@ void CPanelNewLoan::Draw(wxDC& dc)
     dc.SetTextForeground(wxColour(255, 255, 255));
     dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
     dc.DrawText("Borrower:", kBoxX, 7);
-    // The borrower box with its caret at the end of the text.
-    const int boxWidth = m_Width - 20;
-    dc.SetPen(wxPen(wxColour(130, 166, 221)));
-    dc.SetBrush(wxBrush(wxColour(255, 255, 255)));
-    dc.DrawRectangle(kBoxX, kBoxY, boxWidth, kBoxHeight);
-    dc.SetFont(ProgramFont(9));
-    dc.SetTextForeground(wxColour(0, 0, 0));
-    dc.SetClippingRegion(kBoxX + 2, kBoxY + 1, boxWidth - 4, kBoxHeight - 2);
-    const wxSize extent = dc.GetTextExtent(m_Borrower);
-    const int textX = std::min(kBoxX + 4, kBoxX + boxWidth - 8 - extent.GetWidth());
-    dc.DrawText(m_Borrower, textX, kBoxY + 4);
-    dc.SetPen(wxPen(wxColour(0, 0, 0)));
-    dc.DrawLine(textX + extent.GetWidth() + 1, kBoxY + 4, textX + extent.GetWidth() + 1, kBoxY + kBoxHeight - 4);
-    dc.DestroyClippingRegion();
 }
 
 void CPanelNewLoan::OnPaint(wxPaintEvent&)

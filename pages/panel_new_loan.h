@@ -1,11 +1,13 @@
-// CPanelNewLoan, the panel of the "Loan to" frame (FrameKind 3): a borrower
-// box and the buttons "Loan" and "Cancel". Confirming a borrower records the
-// loan of the movie on the movie page with today's date.
+// CPanelNewLoan, the panel of the "Loan to" frame (FrameKind 3): the
+// borrower box (a free-text combo, 901) and the buttons "Loan" and "Cancel".
+// Confirming a borrower records the loan of the movie on the movie page with
+// today's date.
 #pragma once
 
 #include "ui/panel.h"
 
 class CButton;
+class CCombo;
 class wxCommandEvent;
 class wxPaintEvent;
 
@@ -15,7 +17,8 @@ public:
     explicit CPanelNewLoan(CFrame* frame);
 
     // Tab moves the highlight, Enter presses the highlighted button, Escape
-    // closes; any other key edits the borrower.
+    // closes; any other key goes to the borrower box, which takes it by the
+    // combos' rules (lower case, no control character).
     void OnChar(int keyCode) override;
     // Records the loan and closes the frame; a blank borrower does nothing.
     void OnLoan(wxCommandEvent& event);
@@ -23,13 +26,13 @@ public:
 
     int HighlightedButton() const;
 
-    wxString m_Borrower;
+    CCombo* m_BorrowerBox = nullptr;
     CButton* m_LoanButton = nullptr;
     CButton* m_CancelButton = nullptr;
 
     static constexpr int kWidth = 292;
     static constexpr int kHeight = 107;
-    static constexpr int kBoxX = 10, kBoxY = 25, kBoxHeight = 22;
+    static constexpr int kBoxX = 10, kBoxY = 25;
 
 private:
     void OnPaint(wxPaintEvent& event);

@@ -5,22 +5,25 @@
 #include "app/collection_seams.h"
 #include "app/movie_flags.h"
 #include "app/paths.h"
+#include "app/picture_names.h"
 #include "app/save_collection.h"
 #include "app/schema.h"
 #include "app/settings.h"
 #include "app/textkeys.h"
+#include "pages/header.h"
 #include "pages/page_common.h"
+#include "pages/panel_item.h"
 #include "pages/person_logic.h"
 #include "search/grid.h"
 #include "search/grid_controls.h"
 #include "search/panel_person_filtered_search.h"
+#include "ui/context_menu.h"
 #include "ui/globals.h"
 #include "ui/picture.h"
+#include "ui/picture_queue.h"
 
 #include <wx/bitmap.h>
 #include <wx/dcclient.h>
-#include <wx/font.h>
-#include <wx/utils.h>
 
 #include <algorithm>
 
@@ -40,11 +43,13 @@ int ValidPersonRow(int row, int personRows)
 CPanelPerson::CPanelPerson(CFrame* frame, int x, int y, int width, int height)
     : CPanel(frame, x, y, width, height)
 {
-    m_Picture = new CPicture(this, 3);
+    m_Header = new CHeader(this, true);
+    m_RatingIcon = m_Header->Icon(IconKindPersonRating);
+    m_ImdbIcon = m_Header->Icon(IconKindImdb);
+    m_InterviewsIcon = m_Header->Icon(IconKindInterviews);
+    m_Picture = new CPicture(this, PictureTablePersons);
     m_Picture->m_Relayout = [this] { UpdateLayout(); };
-    m_RatingIcon = new CIcon(this, IconKindPersonRating);
-    m_ImdbIcon = new CIcon(this, IconKindImdb);
-    m_InterviewsIcon = new CIcon(this, IconKindInterviews);
+    PersonPagePicture = m_Picture;
 
     FilmographyGrid = new CGrid(this, true, false, false, false);
     FilmographyGrid->Hide(); // laid out with the page's filmography
@@ -63,6 +68,8 @@ CPanelPerson::~CPanelPerson()
 {
     if (CurrentList == FilmographyGrid)
         CurrentList = nullptr;
+    if (PersonPagePicture == m_Picture)
+        PersonPagePicture = nullptr;
     delete FilmographyGrid;
     FilmographyGrid = nullptr;
 }
@@ -88,6 +95,8 @@ void CPanelPerson::ShowPerson(int row)
     int ty = 0, tm = 0, td = 0;
     Clock().Today(ty, tm, td);
     m_Subtitle = PersonSubtitle(birth, death, ty, tm, td);
+    m_Header->m_TitleText = m_TitleLine;
+    m_Header->m_AttributeText = m_Subtitle;
 
     CurrentPersonRecord = InRange(row, PersonRecordIndex.GetSize()) ? (int)col::RowId(PersonRecordIndex[row]) : 0;
     m_RatingIcon->m_Value = PersonRatingValue(row);
@@ -143,13 +152,8 @@ void CPanelPerson::UpdateLayout()
         w = (PagePictureHeight - 2) * m_Picture->m_NaturalWidth / m_Picture->m_NaturalHeight + 2;
     m_PictureWidth = w;
     m_Picture->SetPictureSize(10, 10, w, PagePictureHeight);
-
-    // The name, the sentence and the icons stand right of the picture.
-    const int x = w + 20;
-    m_RatingIcon->Place(x, 58, 0, 0);
-    m_ImdbIcon->Place(x + 154, 52, 0, 0);
-    m_InterviewsIcon->Place(x + 222, 58, 0, 0);
-    Refresh(false);
+    m_Header->Place(w + 10, 3, std::max(1, m_Width - w - 13), PagePictureHeight + 14);
+    m_Header->SetItem();
 }
 
 void CPanelPerson::LayoutGrid()
@@ -164,47 +168,26 @@ void CPanelPerson::LayoutGrid()
     m_Controls->Move(10, PagePictureHeight + 20 + FilmographyGrid->GetSize().GetHeight());
 }
 
-void CPanelPerson::SetHeaderItem() { ShowPerson(CurrentPerson); }
+void CPanelPerson::SetHeaderItem() { m_Header->SetItem(); }
 
-bool CPanelPerson::HeaderIconsDimmed() const { return m_RatingIcon->m_Dimmed; }
-
-void CPanelPerson::LightHeaderIcons()
-{
-    for (CIcon* icon : {m_RatingIcon, m_ImdbIcon, m_InterviewsIcon}) {
-        icon->m_Dimmed = false;
-        icon->Refresh(false);
-    }
-}
-
-void CPanelPerson::DimHeaderIcons()
-{
-    for (CIcon* icon : {m_RatingIcon, m_ImdbIcon, m_InterviewsIcon}) {
-        icon->m_Dimmed = true;
-        icon->Refresh(false);
-    }
-}
-
-void CPanelPerson::OnIconEnter(CIcon&)
-{
-    if (m_RatingIcon->m_Dimmed)
-        LightHeaderIcons();
-}
-
-void CPanelPerson::OnIconLeave(CIcon&)
-{
-    // The header's area: right of the picture, as high as the picture.
-    const wxRect header(m_PictureWidth + 10, 3, m_Width - m_PictureWidth - 13, PagePictureHeight + 14);
-    if (!header.Contains(ScreenToClient(wxGetMousePosition())))
-        DimHeaderIcons();
-}
+bool CPanelPerson::HeaderIconsDimmed() const { return m_Header->IconsDimmed(); }
+void CPanelPerson::LightHeaderIcons() { m_Header->SetIconsDimmed(false); }
+void CPanelPerson::DimHeaderIcons() { m_Header->SetIconsDimmed(true); }
 
 void CPanelPerson::UpdatePersonRating()
 {
-    StorePersonRating(CurrentPerson, m_RatingIcon->m_Value);
+    const bool changed = StorePersonRating(CurrentPerson, m_RatingIcon->m_Value);
 
-    // The movie page's cast shows the person's new mark.
-    if (CastGrid && CastGrid->m_RowCount > 0)
-        CastGrid->RedrawItem(CurrentPerson);
+    // The movie page's cast: re-sorted when it is ordered by the personal
+    // rating, else the person's cells show the new mark.
+    if (GridShows(CastGrid, CurrentPerson)) {
+        if (GridOrder(CastGrid) == SortPersonalRating && changed && ItemPanel) {
+            ItemPanel->OrderCast();
+            ResetGrid(CastGrid);
+        } else {
+            CastGrid->RedrawItem(CurrentPerson);
+        }
+    }
     // A rated person list is searched again; any other shows the new mark.
     const bool searched = PersonFilteredSearchPanel && PersonFilteredSearchPanel->PersonRatingChanged();
     if (!searched && PersonFilterGrid && PersonFilterGrid->m_RowCount > 0)
@@ -216,13 +199,6 @@ void CPanelPerson::Draw(wxDC& dc)
 {
     if (PanelBitmap.IsOk())
         dc.DrawBitmap(PanelBitmap, 0, 0, false);
-    const int x = m_PictureWidth + 20;
-    DrawPageTitle(dc, m_TitleLine, x, 10);
-    if (!m_Subtitle.empty()) {
-        dc.SetFont(ProgramFont(9, true));
-        dc.SetTextForeground(wxColour(255, 255, 255));
-        dc.DrawText(m_Subtitle, x, 36);
-    }
     if (CurrentList && CurrentList->m_ListsMovies)
         DrawBorder(dc);
 }

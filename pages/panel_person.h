@@ -1,6 +1,7 @@
 // CPanelPerson, the person page in the main window's left slot: the
-// person's picture, name, age or death sentence and rating, IMDb and
-// interviews icons over the filmography grid with its bar.
+// person's picture beside the header in its person form (the name, the age
+// or death sentence, the rating, IMDb and interviews icons), over the
+// filmography grid with its bar.
 #pragma once
 
 #include "pages/filmography_logic.h"
@@ -12,6 +13,7 @@
 #include <vector>
 
 class CGridControls;
+class CHeader;
 class CPicture;
 class wxPaintEvent;
 
@@ -21,17 +23,18 @@ constexpr int kDefaultPersonRow = 453;
 // database holds no person).
 int ValidPersonRow(int row, int personRows);
 
-class CPanelPerson : public CPanel, public CIconOwner {
+class CPanelPerson : public CPanel {
 public:
     CPanelPerson(CFrame* frame, int x, int y, int width, int height);
     ~CPanelPerson() override;
 
     // Shows the person row (see ValidPersonRow) and makes it CurrentPerson.
     void ShowPerson(int row);
-    // Places the picture and the name, sentence and icons.
+    // Places the picture and the header beside it, and fills the header.
     void UpdateLayout();
     // Places the grid and its bar (only when the filmography has rows).
     void LayoutGrid();
+    // Wraps the header's texts again (after a skin change).
     void SetHeaderItem();
     // Orders the shown person's credits into the filmography grid by the
     // order of its sort box.
@@ -41,21 +44,22 @@ public:
     void UpdatePersonRating();
     // False until a person was shown.
     bool HasTitle() const { return !m_TitleLine.empty(); }
-    // Whether the pointer's leaving dimmed the icons; lights them.
+    // Whether the pointer's leaving dimmed the header's icons; lights them;
+    // dims them.
     bool HeaderIconsDimmed() const;
     void LightHeaderIcons();
-    // The icons light while the pointer is over one of them and dim again
-    // once it left the area of the name and icons.
-    void OnIconEnter(CIcon& icon) override;
-    void OnIconLeave(CIcon& icon) override;
     void DimHeaderIcons();
 
     void Draw(wxDC& dc);
 
+    // The person's name and the age or death sentence, as the header shows
+    // them.
     wxString m_TitleLine;
     wxString m_Subtitle;
+    CHeader* m_Header = nullptr;
     CPicture* m_Picture = nullptr;
     int m_PictureWidth = 0;
+    // The header's icons.
     CIcon* m_RatingIcon = nullptr;
     CIcon* m_ImdbIcon = nullptr;
     CIcon* m_InterviewsIcon = nullptr;

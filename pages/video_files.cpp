@@ -1,12 +1,17 @@
 // The file dialog of a new video file and the start of its player.
 #include "pages/video_files.h"
 
+#include "app/collection.h"
+#include "app/paths.h"
+#include "app/records.h"
 #include "app/schema.h"
 #include "app/settings.h"
 #include "app/textkeys.h"
+#include "pages/icon.h"
 #include "pages/panel_item.h"
 #include "pages/video_files_logic.h"
 #include "platform/platform.h"
+#include "ui/context_menu.h"
 #include "ui/frame.h"
 #include "ui/frame_main.h"
 #include "ui/globals.h"
@@ -68,4 +73,40 @@ bool PlayVideo(const wxString& location, int mediaTypeId)
     if (player.empty())
         return Platform().OpenPath(plan.m_Target);
     return Platform().StartProcess(PlayerArguments(player, plan.m_Target));
+}
+
+std::vector<LinkedVideoFile> LinkedVideoFiles(int movieRecord, size_t most)
+{
+    std::vector<LinkedVideoFile> files;
+    if (movieRecord <= 0 || movieRecord >= CollectionMovieCount)
+        return files;
+    const int size = OwnedVideoTable.GetSize();
+    int v = col::FirstVideo(MovieRecord(movieRecord));
+    for (int steps = 0; InRange(v, size) && steps < size && files.size() < most; ++steps) {
+        c4_RowRef video = OwnedVideoTable[v];
+        const wxString location = latin1::ToWx(static_cast<const char*>(col::Location(video)));
+        if (IsAbsolutePath(location))
+            files.push_back({location, static_cast<int>(col::MediaType(video))});
+        v = col::Next(video);
+    }
+    return files;
+}
+
+void PlayShownMovie()
+{
+    CIcon* icon = ItemPanel ? ItemPanel->Icon(IconKindVideoFile) : nullptr;
+    if (!icon || icon->m_Value != IconValueFileLinked)
+        return;
+    const std::vector<LinkedVideoFile> files = LinkedVideoFiles(CurrentMovieRecord, 2);
+    if (files.size() == 1) {
+        PlayVideo(files[0].m_Location, files[0].m_MediaType);
+        return;
+    }
+    if (!ContextMenu)
+        return;
+    const wxPoint centre(icon->m_Width / 2, icon->m_Height / 2);
+    icon->WarpPointer(centre.x, centre.y);
+    const wxPoint at = icon->ClientToScreen(centre);
+    ContextMenu->m_Kind = 10;
+    ContextMenu->Popup(at.x, at.y, false);
 }

@@ -24,6 +24,7 @@
 #include <functional>
 #include <vector>
 
+class CGrid;
 class CScrollbar;
 class wxDC;
 class wxMemoryDC;
@@ -184,6 +185,14 @@ extern MenuLinks TheMenuLinks;
 
 // Runs row `row` of the menu kind (the rows are those the menu shows).
 void RunMenuRow(CContextMenu& menu, int kind, int row);
+// After a re-sort (the sort menus, a mark that changes a page's order): the
+// grid back at its top with nothing selected, drawn and laid out again.
+void ResetGrid(CGrid* grid);
+// "add from on an existing video": the existing videos of the movie page to
+// pick a model from (MenuKind 13) at the pointer; a box whose one entry is
+// a single video takes it at once, without a menu. False, and nothing
+// shown, when the box lists no video.
+bool OpenAddFromExistingMenu(CContextMenu& menu);
 // The inputs the menu reads from the windows above it.
 void CurrentSortOrder(int kind, int& code, wxString& text);
 std::vector<wxString> OptionalFilterLabels(bool shown);

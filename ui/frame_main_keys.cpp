@@ -15,6 +15,7 @@
 #include "app/file_ops.h"
 #include "pages/panel_item.h"
 #include "pages/panel_person.h"
+#include "pages/video_files.h"
 #include "platform/platform.h"
 #include "search/grid.h"
 #include "search/input.h"
@@ -32,6 +33,7 @@
 #include "ui/message_panel.h"
 #include "ui/panel.h"
 #include "ui/picture.h"
+#include "ui/picture_queue.h"
 #include "ui/scrolled_window.h"
 
 #include <wx/msgdlg.h>
@@ -90,17 +92,22 @@ bool VideoFileMenuMediaKey(bool play)
 
 // Play/pause over the list of playable movies: the shown movie's one linked
 // file is played, or its video-file menu opens at the page's icon.
-void PlayShownMovie() {}
+void PlayShownMovie() { ::PlayShownMovie(); }
 
 // Control held: the pages' pictures show how to contribute a picture.
-void SetContributeLook(bool /*contribute*/) {}
+void SetContributeLook(bool contribute)
+{
+    for (CPicture* picture : {MoviePagePicture, PersonPagePicture})
+        if (picture)
+            picture->SetContributeLook(contribute);
+}
 
 // F5: the shown movie's and person's pictures are downloaded again.
 void ReloadPagePictures() { RedownloadPagePictures(); }
 
 // Ctrl and '+': the existing-videos menu of the shown movie (MenuKind 13).
 // True when the page lists an existing video.
-bool AddFromExistingVideo() { return false; }
+bool AddFromExistingVideo() { return ContextMenu && OpenAddFromExistingMenu(*ContextMenu); }
 
 } // namespace PopupKeys
 
@@ -195,9 +202,11 @@ void CFrameMain::OnKeyDown(wxKeyEvent& event)
 void CFrameMain::AddVideoKey(bool control)
 {
     HidePictureZoom();
+    // A menu open before the key closes first, so that the existing-videos
+    // menu the key opens stays open.
+    HideContextMenu();
     if (!control || !PopupKeys::AddFromExistingVideo())
         OpenItemVideo();
-    HideContextMenu();
 }
 
 void CFrameMain::NavigationKey(int code)

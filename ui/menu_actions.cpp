@@ -37,18 +37,6 @@ COrderedBy* SortBox(int kind)
     return grid && grid->m_Controls ? grid->m_Controls->m_OrderBox : nullptr;
 }
 
-// A grid back at its top with nothing selected, laid out again.
-void ResetGrid(CGrid* grid)
-{
-    if (!grid)
-        return;
-    grid->m_FirstRow = 0;
-    grid->m_PixelOffset = 0;
-    grid->m_Selection = -1;
-    grid->m_DrawnFirstRow = -999;
-    grid->UpdateLayout(true);
-}
-
 void RunSortRow(int kind, int code)
 {
     if (COrderedBy* box = SortBox(kind))
@@ -191,21 +179,8 @@ void RunHelpRow(int row)
 
 void RunAddVideoRow(CContextMenu& menu, int row)
 {
-    const int entries = TheMenuLinks.m_ExistingVideoEntries ? TheMenuLinks.m_ExistingVideoEntries() : 0;
-    if (row == 0 || entries == 0) {
+    if (row == 0 || !OpenAddFromExistingMenu(menu))
         OpenItemVideo();
-        return;
-    }
-    const wxPoint pointer = wxGetMousePosition();
-    menu.m_Kind = MenuAddFromExisting;
-    if (TheMenuLinks.m_SingleExistingVideo && TheMenuLinks.m_SingleExistingVideo()) {
-        // The one existing video is taken without a menu.
-        menu.Popup(pointer.x, pointer.y, true);
-        menu.m_Selection = menu.m_RowCount - 1;
-        menu.RunSelectedRow();
-        return;
-    }
-    menu.Popup(pointer.x, pointer.y);
 }
 
 void RunVideoRow(const CContextMenu& menu, int kind, int row)
@@ -229,6 +204,35 @@ void RunVideoRow(const CContextMenu& menu, int kind, int row)
 }
 
 } // namespace
+
+void ResetGrid(CGrid* grid)
+{
+    if (!grid)
+        return;
+    grid->m_FirstRow = 0;
+    grid->m_PixelOffset = 0;
+    grid->m_Selection = -1;
+    grid->m_DrawnFirstRow = -999;
+    grid->UpdateLayout(true);
+}
+
+bool OpenAddFromExistingMenu(CContextMenu& menu)
+{
+    const int entries = TheMenuLinks.m_ExistingVideoEntries ? TheMenuLinks.m_ExistingVideoEntries() : 0;
+    if (entries == 0)
+        return false;
+    const wxPoint pointer = wxGetMousePosition();
+    menu.m_Kind = MenuAddFromExisting;
+    if (TheMenuLinks.m_SingleExistingVideo && TheMenuLinks.m_SingleExistingVideo()) {
+        // The one existing video is taken without a menu.
+        menu.Popup(pointer.x, pointer.y, true);
+        menu.m_Selection = menu.m_RowCount - 1;
+        menu.RunSelectedRow();
+        return true;
+    }
+    menu.Popup(pointer.x, pointer.y);
+    return true;
+}
 
 void RunMenuRow(CContextMenu& menu, int kind, int row)
 {

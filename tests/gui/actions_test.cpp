@@ -18,10 +18,16 @@
 #include "pages/panel_person.h"
 #include "pages/video_files.h"
 #include "pages/web_links_logic.h"
+#include "platform/fake_platform.h"
+#include "search/nb_results.h"
+#include "search/panel_item_filtered_search.h"
+#include "ui/context_menu.h"
+#include "ui/panel.h"
 #include "app/valuelists.h"
 #include "search/grid_controls.h"
 #include "tests/support/test_support.h"
 #include "ui/button.h"
+#include "ui/combo.h"
 #include "ui/message_panel.h"
 
 #include <wx/dcmemory.h>
@@ -243,6 +249,13 @@ TEST_F(ActionsTest, a_loan_through_the_dialog_and_its_return_through_the_message
     auto* panel = dynamic_cast<CPanelNewLoan*>(dialog->m_Panel);
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(dialog->GetClientSize(), wxSize(292, 107));
+    // The borrower box is the free-text combo, editing from the start.
+    CCombo* box = panel->m_BorrowerBox;
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->m_Kind, ComboFreeText);
+    EXPECT_EQ(box->GetRect(), wxRect(10, 25, 272, 22));
+    EXPECT_TRUE(box->IsEditing());
+    EXPECT_EQ(ActiveCombo, nullptr) << "a free-text combo is never the active combo";
 
     // A blank borrower is refused and the dialog stays.
     for (int key : {' ', ' '})
@@ -251,8 +264,10 @@ TEST_F(ActionsTest, a_loan_through_the_dialog_and_its_return_through_the_message
     EXPECT_TRUE(TopFrameTitled("Loan to"));
     EXPECT_EQ(LoanedMovieCount, 0);
 
-    for (const char c : std::string("Ann Lee  "))
+    for (const char c : std::string("Ann\x01 Lee  "))
         panel->OnChar(c);
+    EXPECT_EQ(box->m_Text, "  ann lee  ") << "typed in lower case, the control character refused";
+    EXPECT_EQ(box->m_CaretX, box->GetTextExtent(box->m_Text).x + 4) << "the caret follows the text";
     // Tab twice brings the highlight back to "Loan"; Enter lends.
     panel->OnChar(9);
     EXPECT_EQ(panel->HighlightedButton(), 11);
@@ -260,12 +275,14 @@ TEST_F(ActionsTest, a_loan_through_the_dialog_and_its_return_through_the_message
     EXPECT_EQ(panel->HighlightedButton(), 10);
     panel->OnChar(13);
     ASSERT_TRUE(PumpUntil([&] { return TopFrameTitled("Loan to") == nullptr; }));
+    EXPECT_FALSE(ComboCaretTimer().IsRunning()) << "the caret stops with the dialog";
     EXPECT_EQ(loan->m_Value, IconValueLoaned);
     EXPECT_EQ(LoanedMovieCount, 1);
     const int record = col::RowId(MovieRecordIndex[m_Movie]);
-    EXPECT_EQ(std::string((const char*)col::LoanBorrower(MovieRecord(record))), "Ann Lee") << "trimmed";
+    EXPECT_EQ(std::string((const char*)col::LoanBorrower(MovieRecord(record))), "ann lee")
+        << "trimmed, and lower case as every combo's typed text";
     EXPECT_EQ(col::LoanDate(MovieRecord(record)), TodayDateValue());
-    EXPECT_TRUE(loan->GetToolTipText().StartsWith("Loaned to Ann Lee\r\nsince "));
+    EXPECT_TRUE(loan->GetToolTipText().StartsWith("Loaned to ann lee\r\nsince "));
     ExpectCountersMatchRecount("lent");
 
     // The return: the loan icon opens the message, its confirmation ends the loan.
@@ -280,7 +297,7 @@ TEST_F(ActionsTest, a_loan_through_the_dialog_and_its_return_through_the_message
     EXPECT_EQ(loan->m_Value, IconNone);
     EXPECT_EQ(LoanedMovieCount, 0);
     EXPECT_FALSE(FlagIsLoaned(MovieFlagWord(m_Movie)));
-    EXPECT_EQ(std::string((const char*)col::LoanBorrower(MovieRecord(record))), "Ann Lee")
+    EXPECT_EQ(std::string((const char*)col::LoanBorrower(MovieRecord(record))), "ann lee")
         << "the last borrower stays in the record";
     ExpectCountersMatchRecount("returned");
     EXPECT_EQ(ReopenedFlagWord(m_Movie), 0);
@@ -361,6 +378,119 @@ TEST_F(ActionsTest, the_person_page_shows_the_person_and_stores_the_rating)
     EXPECT_TRUE(InRange(CurrentPerson, PersonTable.GetSize()));
     PersonPanel->ShowPerson(-4);
     EXPECT_TRUE(InRange(CurrentPerson, PersonTable.GetSize()));
+}
+
+TEST_F(ActionsTest, a_persons_new_rating_re_sorts_a_cast_ordered_by_rating_and_redraws_any_other)
+{
+    MakeMain(1000, 760);
+    RestorePersonPanel();
+    ItemPanel->ShowMovie(m_Movie);
+    Pump(5);
+    ASSERT_GT(CastGrid->m_RowCount, 3);
+    auto castPerson = [](int row) { return (int)col::RowId(ItemPanel->m_CastView[row]); };
+    auto rateShownPerson = [](int value) {
+        PersonPanel->m_RatingIcon->m_Value = value;
+        PersonPanel->UpdatePersonRating();
+        Pump(3);
+    };
+
+    // Ordered by profession the cast stays in the database's order.
+    CastGrid->m_Controls->m_OrderBox->SetOrder(SortProfession);
+    ItemPanel->OrderCast();
+    const int third = castPerson(2);
+    PersonPanel->ShowPerson(third);
+    rateShownPerson(6);
+    EXPECT_EQ(castPerson(2), third) << "not re-sorted by profession";
+
+    // Ordered by the personal rating: the rated person comes first, and
+    // leaves the top again once not rated.
+    CastGrid->m_Controls->m_OrderBox->SetOrder(SortPersonalRating);
+    ItemPanel->OrderCast();
+    ASSERT_EQ(castPerson(0), third);
+    const int fourth = ItemPanel->m_CastRows.GetSize() > 3 ? (int)col::RowId(ItemPanel->m_CastRows[3]) : 0;
+    ASSERT_NE(fourth, third);
+    CastGrid->m_FirstRow = 1;
+    PersonPanel->ShowPerson(fourth);
+    ASSERT_EQ(castPerson(3), fourth);
+    rateShownPerson(5);
+    EXPECT_EQ(castPerson(0), third) << "\"excellent\" before \"very good\"";
+    EXPECT_EQ(castPerson(1), fourth);
+    EXPECT_EQ(CastGrid->m_FirstRow, 0) << "the re-sorted cast is shown from its top";
+    PersonPanel->ShowPerson(third);
+    rateShownPerson(IconNone);
+    EXPECT_EQ(castPerson(0), fourth);
+    EXPECT_NE(castPerson(1), third) << "not rated: among the others";
+    EXPECT_EQ(RatedPersonCount, 1);
+    WorkingCopy = c4_Storage();
+    ASSERT_EQ(OpenCollection(), CollectionOpenResult::Opened);
+    EXPECT_EQ(PersonRatingValue(fourth), 5) << "saved";
+    EXPECT_EQ(PersonRatingValue(third), IconNone);
+}
+
+TEST_F(ActionsTest, play_over_the_playable_list_plays_the_one_linked_file_or_lets_the_user_pick)
+{
+    CFakePlatformScope fake;
+    fake->m_Programs["mkv"] = "/usr/bin/vlc";
+    auto ownVideo = [this](const wxString& location) {
+        CEditedRecord owned;
+        owned.m_StoreMode = kStoreNewVideo;
+        owned.m_MediaTypeText = "mkv";
+        owned.m_DiscCount = 1;
+        owned.m_Location = location;
+        CEditedElement element;
+        element.m_Ref = m_Movie;
+        owned.m_Elements = {element};
+        owned.m_OpeningElements = {element};
+        ASSERT_TRUE(SaveVideoRecord(owned));
+    };
+    const wxString first = wxString::FromUTF8(m_Dir.path() + "/films/Casablanca.mkv");
+    ownVideo(first);
+    ownVideo("shelf 3"); // a place, not a file
+    MakeMain(1000, 760);
+    ItemPanel->ShowMovie(m_Movie);
+    Pump(3);
+    CIcon* icon = ItemPanel->Icon(IconKindVideoFile);
+    ASSERT_EQ(icon->m_Value, IconValueFileLinked);
+    auto mediaKey = [](int code) {
+        wxKeyEvent down(wxEVT_KEY_DOWN);
+        down.m_keyCode = code;
+        down.SetEventObject(MainFrame.load());
+        MainFrame.load()->GetEventHandler()->ProcessEvent(down);
+        Pump(3);
+    };
+
+    // The movie filter panel lists the playable movies.
+    ItemFilteredSearchPanel->Show();
+    ItemFilteredSearchPanel->m_Sentence->m_Sentence = "1 movie among your video files";
+    mediaKey(WXK_MEDIA_STOP);
+    EXPECT_TRUE(fake->m_Started.empty()) << "only play acts on the list";
+    EXPECT_FALSE(ContextMenu->IsShown());
+    mediaKey(WXK_MEDIA_PLAY_PAUSE);
+    ASSERT_EQ(fake->m_Started.size(), 1u);
+    EXPECT_EQ(fake->m_Started[0].Last(), first) << "the one linked file, by the desktop's player";
+    EXPECT_FALSE(ContextMenu->IsShown());
+
+    // Two linked files: the video-file menu opens at the icon, under the pointer.
+    ownVideo(wxString::FromUTF8(m_Dir.path() + "/films/Casablanca (colour).mkv"));
+    ItemPanel->ShowMovie(m_Movie);
+    Pump(3);
+    mediaKey(WXK_MEDIA_PLAY_PAUSE);
+    ASSERT_TRUE(PumpUntil([] { return ContextMenu->IsShown(); }));
+    EXPECT_EQ(ContextMenu->m_Kind, 10);
+    EXPECT_EQ(fake->m_Started.size(), 1u) << "nothing more played";
+    EXPECT_TRUE(PumpUntil([icon] { return icon->GetScreenRect().Contains(wxGetMousePosition()); }))
+        << "the pointer moved onto the icon";
+    HideContextMenu();
+
+    // A movie without a linked file plays nothing.
+    const int vertigo = FindMovie("Vertigo", 1958);
+    ASSERT_GT(vertigo, 0);
+    ItemPanel->ShowMovie(vertigo);
+    Pump(3);
+    ASSERT_NE(ItemPanel->Icon(IconKindVideoFile)->m_Value, IconValueFileLinked);
+    mediaKey(WXK_MEDIA_PLAY_PAUSE);
+    EXPECT_EQ(fake->m_Started.size(), 1u);
+    EXPECT_FALSE(ContextMenu->IsShown());
 }
 
 TEST_F(ActionsTest, the_web_icons_open_their_pages_in_the_browser)

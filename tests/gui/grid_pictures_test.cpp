@@ -33,12 +33,6 @@ using testsupport::HttpResponse;
 using testsupport::HttpTestServer;
 using namespace std::chrono_literals;
 
-// The application object forwards the queue timer's ticks in the program.
-class QueueTimerSink : public wxEvtHandler {
-public:
-    QueueTimerSink() { Bind(wxEVT_TIMER, [](wxTimerEvent& e) { OnQueueTimerTick(e.GetTimer()); }); }
-};
-
 class GridPicturesTest : public GridTest {
 protected:
     void SetUp() override

@@ -1,14 +1,35 @@
 // The process-wide picture state the picture tests start from and leave:
 // an empty queue, no missing pictures, no index, no refreshed ids, no links
-// and no scroll request being served.
+// and no scroll request being served; and the fixture of the tests that
+// show pictures on the real windows.
 #pragma once
 
+#include "app/paths.h"
+#include "app/picture_names.h"
 #include "services/picture_index.h"
 #include "services/thread.h"
+#include "tests/gui/gui_fixture.h"
+#include "tests/support/test_support.h"
 #include "ui/globals.h"
+#include "ui/picture.h"
 #include "ui/picture_queue.h"
+#include "ui/picture_zoom.h"
+
+#include <wx/event.h>
+#include <wx/image.h>
+#include <wx/timer.h>
+
+#include <filesystem>
+#include <string>
 
 namespace guitest {
+
+// The application object owns the queue timer in the program; in the tests
+// a small handler forwards its ticks.
+class QueueTimerSink : public wxEvtHandler {
+public:
+    QueueTimerSink() { Bind(wxEVT_TIMER, [](wxTimerEvent& e) { OnQueueTimerTick(e.GetTimer()); }); }
+};
 
 inline void ResetPictureState()
 {
@@ -24,5 +45,61 @@ inline void ResetPictureState()
     ThePictureLinks = PictureLinks();
     CurrentScrollRequest = -1;
 }
+
+// A shell test with JPEG decoding, the download mark, a picture cache of
+// its own and the picture state reset before and after; the main window it
+// makes waits for the picture thread when it goes.
+class PictureShellTest : public ShellTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        ShellTest::SetUpTestSuite();
+        if (!wxImage::FindHandler(wxBITMAP_TYPE_JPEG))
+            wxImage::AddHandler(new wxJPEGHandler);
+        BuildDownloadMarkFrames();
+    }
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        ProgramPaths::Init(wxString::FromUTF8(m_Dir.path() + "/shared/"), wxString::FromUTF8(m_Dir.path() + "/user/"));
+        MakeDirs(GetPictureFolder());
+        ResetPictureState();
+    }
+    void TearDown() override
+    {
+        ShellTest::TearDown();
+        ASSERT_EQ(PictureThread.load(), nullptr);
+        ResetPictureState();
+    }
+
+    // The cache file of a path below the picture folder.
+    std::string Cache(const std::string& relative) const
+    {
+        return GetPictureFolder().GetString().utf8_string() + "/" + relative;
+    }
+    void PutInCache(const std::string& relative, const std::string& bytes) const
+    {
+        std::filesystem::create_directories(std::filesystem::path(Cache(relative)).parent_path());
+        testsupport::WriteFile(Cache(relative), bytes);
+    }
+    // A JPEG of one colour.
+    static std::string Jpeg(int width, int height, const wxColour& colour)
+    {
+        wxImage image(width, height);
+        image.SetRGB(wxRect(0, 0, width, height), colour.Red(), colour.Green(), colour.Blue());
+        testsupport::TempDir dir;
+        image.SaveFile(wxString::FromUTF8(dir.file("p.jpg")), wxBITMAP_TYPE_JPEG);
+        return testsupport::ReadFile(dir.file("p.jpg"));
+    }
+    // A thread event as the picture thread posts it, handled.
+    static void Deliver(int id, const wxString& text)
+    {
+        ASSERT_TRUE(PostThreadEvent(id, text));
+        Pump(2);
+    }
+
+    testsupport::TempDir m_Dir;
+    QueueTimerSink m_Sink;
+};
 
 } // namespace guitest

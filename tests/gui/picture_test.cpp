@@ -26,36 +26,15 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// The application object owns the queue timer in the program; here a small
-// handler forwards its ticks.
-class QueueTimerSink : public wxEvtHandler {
-public:
-    QueueTimerSink() { Bind(wxEVT_TIMER, [](wxTimerEvent& e) { OnQueueTimerTick(e.GetTimer()); }); }
-};
-
-class PictureTest : public guitest::ShellTest {
+class PictureTest : public guitest::PictureShellTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        ShellTest::SetUpTestSuite();
-        if (!wxImage::FindHandler(wxBITMAP_TYPE_JPEG))
-            wxImage::AddHandler(new wxJPEGHandler);
-        BuildDownloadMarkFrames();
-    }
     void SetUp() override
     {
-        ShellTest::SetUp();
-        ProgramPaths::Init(wxString::FromUTF8(m_Dir.path() + "/shared/"), wxString::FromUTF8(m_Dir.path() + "/user/"));
-        MakeDirs(GetPictureFolder());
-        guitest::ResetPictureState();
+        PictureShellTest::SetUp();
         m_Main = MakeMain();
         m_Main->m_QueueTimer.SetOwner(&m_Sink);
-    }
-    void TearDown() override
-    {
-        ShellTest::TearDown(); // the main window waits for the picture thread
-        ASSERT_EQ(PictureThread.load(), nullptr);
-        guitest::ResetPictureState();
+        // The tests make picture controls of their own: the pages' stay out.
+        MoviePagePicture = PersonPagePicture = nullptr;
     }
 
     // A picture control of the movie page at (300, 60), 150 x 200.
@@ -67,15 +46,6 @@ protected:
         picture->Show();
         guitest::Pump(2);
         return picture;
-    }
-    std::string Cache(const std::string& relative) const
-    {
-        return GetPictureFolder().GetString().utf8_string() + "/" + relative;
-    }
-    void PutInCache(const std::string& relative, const std::string& bytes)
-    {
-        std::filesystem::create_directories(std::filesystem::path(Cache(relative)).parent_path());
-        testsupport::WriteFile(Cache(relative), bytes);
     }
     static wxImage Drawn(CPicture* picture)
     {
@@ -89,22 +59,8 @@ protected:
         }
         return bitmap.ConvertToImage();
     }
-    static std::string JpegOfSize(int width, int height)
-    {
-        wxImage image(width, height);
-        image.SetRGB(wxRect(0, 0, width, height), 200, 40, 40);
-        testsupport::TempDir dir;
-        image.SaveFile(wxString::FromUTF8(dir.file("p.jpg")), wxBITMAP_TYPE_JPEG);
-        return testsupport::ReadFile(dir.file("p.jpg"));
-    }
-    void Deliver(int id, const wxString& text)
-    {
-        ASSERT_TRUE(PostThreadEvent(id, text));
-        guitest::Pump(2);
-    }
+    static std::string JpegOfSize(int width, int height) { return Jpeg(width, height, wxColour(200, 40, 40)); }
 
-    testsupport::TempDir m_Dir;
-    QueueTimerSink m_Sink;
     CFrameMain* m_Main = nullptr;
 };
 

@@ -6,6 +6,8 @@
 #include "app/collection.h"
 #include "app/paths.h"
 #include "app/textkeys.h"
+#include "pages/item_medias.h"
+#include "pages/page_menu_links.h"
 #include "pages/panel_item.h"
 #include "pages/panel_person.h"
 #include "platform/fake_platform.h"
@@ -21,6 +23,10 @@
 #include "services/thread.h"
 #include "tests/search/wx_print.h"
 #include "tests/support/test_support.h"
+#include "ui/context_menu.h"
+#include "ui/panel.h"
+#include "ui/picture.h"
+#include "ui/picture_queue.h"
 
 #include <wx/filename.h>
 #include <wx/uiaction.h>
@@ -386,6 +392,69 @@ TEST_F(TypingTest, plus_opens_the_video_editor_of_the_shown_movie)
     ASSERT_TRUE(Keys("key plus", [windows] { return wxTopLevelWindows.size() > windows; }))
         << "no editor opened";
     EXPECT_EQ(ActiveSearchInput, nullptr) << "'+' starts no search";
+    CloseAllFrames();
+}
+
+TEST_F(TypingTest, control_held_turns_both_page_pictures_into_contribute_targets)
+{
+    ShowMain();
+    CPicture* poster = MoviePagePicture;
+    CPicture* portrait = PersonPagePicture;
+    ASSERT_NE(poster, nullptr);
+    ASSERT_NE(portrait, nullptr);
+    poster->SetNoPicture();
+    EXPECT_EQ(portrait->GetToolTipText(), "");
+    ASSERT_TRUE(Keys("keydown ctrl", [&] {
+        return poster->GetToolTipText() == "Click to contribute a picture for this movie" &&
+               portrait->GetToolTipText() == "Click to contribute a picture for this person";
+    }));
+    ASSERT_TRUE(Keys("keyup ctrl", [&] { return poster->GetToolTipText() == CPicture::NoPictureTip; }))
+        << "a picture known to be missing keeps its own help";
+    EXPECT_EQ(portrait->GetToolTipText(), "") << "a picture in any other state has no tip";
+}
+
+TEST_F(TypingTest, control_plus_offers_the_existing_videos_and_takes_a_single_one_at_once)
+{
+    // Movies of the sample whose existing-videos box lists several videos,
+    // one video, and none.
+    ShowMain();
+    ConnectPageMenuLinks(); // as start-up connects them
+    int several = 0, single = 0, none = 0;
+    for (int m = 1; m < MovieTable.GetSize() && (!several || !single || !none); ++m) {
+        const std::string videos = static_cast<const char*>(col::VideoMediaCounts(MovieTable[m]));
+        const std::string packs = static_cast<const char*>(col::PackMediaCounts(MovieTable[m]));
+        const bool looksSingle = packs.empty() && videos.size() == 2 && videos[1] == 1;
+        if ((looksSingle && single) || (videos.empty() && packs.empty() && none) ||
+            (!looksSingle && !videos.empty() && several))
+            continue;
+        ItemPanel->ShowMovie(m);
+        const CItemMedias* box = ItemPanel->m_ExistingBox;
+        int& found = box->m_Lines.empty() ? none : box->m_SingleVideo ? single : several;
+        if (!found)
+            found = m;
+    }
+    ASSERT_TRUE(several && single && none) << several << " " << single << " " << none;
+
+    ItemPanel->ShowMovie(several);
+    Pump(3);
+    const size_t windows = wxTopLevelWindows.size();
+    ASSERT_TRUE(Keys("key ctrl+plus", [] { return ContextMenu->IsShown(); })) << "no menu";
+    EXPECT_EQ(ContextMenu->m_Kind, 13);
+    EXPECT_EQ(wxTopLevelWindows.size(), windows) << "no editor before a choice";
+    HideContextMenu();
+
+    // One video: its editor opens at once, without a menu.
+    ItemPanel->ShowMovie(single);
+    Pump(3);
+    ASSERT_TRUE(Keys("key ctrl+plus", [windows] { return wxTopLevelWindows.size() > windows; })) << "no editor";
+    EXPECT_FALSE(ContextMenu->IsShown());
+    CloseAllFrames();
+
+    // No existing video: the new-video editor, as '+' alone opens it.
+    ItemPanel->ShowMovie(none);
+    Pump(3);
+    ASSERT_TRUE(Keys("key ctrl+plus", [windows] { return wxTopLevelWindows.size() > windows; })) << "no editor";
+    EXPECT_FALSE(ContextMenu->IsShown());
     CloseAllFrames();
 }
 

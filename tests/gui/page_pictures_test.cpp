@@ -1,0 +1,187 @@
+// The pages' own pictures on the real main window: the movie page's poster
+// and the person page's portrait show their cached pictures on screen and
+// size the page around them, ask for a missing one once the picture index is
+// loaded and show it when it arrives from a loopback server, and take the
+// no-picture form when the server has none. The person page's header is the
+// header's person form.
+#include "tests/gui/gui_fixture.h"
+
+#include "app/paths.h"
+#include "app/picture_names.h"
+#include "pages/header.h"
+#include "pages/panel_item.h"
+#include "pages/panel_person.h"
+#include "services/picture_thread.h"
+#include "tests/gui/picture_state.h"
+#include "tests/support/http_test_server.h"
+#include "ui/globals.h"
+#include "ui/panel.h"
+#include "ui/picture.h"
+#include "ui/picture_queue.h"
+
+#include <wx/filefn.h>
+#include <wx/image.h>
+
+#include <filesystem>
+
+using testsupport::HttpResponse;
+using testsupport::HttpTestServer;
+using namespace std::chrono_literals;
+
+namespace {
+
+using namespace guitest;
+
+class PagePicturesTest : public PictureShellTest {
+protected:
+    // The main window with both pages shown, the movie 2 and the person 3.
+    CFrameMain* ShowPages()
+    {
+        CFrameMain* main = MakeMain(1000, 760);
+        main->m_QueueTimer.SetOwner(&m_Sink);
+        RestorePersonPanel();
+        ItemPanel->ShowMovie(2);
+        PersonPanel->ShowPerson(3);
+        Pump(10);
+        return main;
+    }
+
+    // The colour at the middle of the window as the screen shows it, near
+    // the expected one (JPEG shifts colours a little).
+    static bool ShowsColour(wxWindow* window, const wxColour& expected)
+    {
+        const wxImage shot = ScreenImage(window);
+        if (!shot.IsOk())
+            return false;
+        const int x = shot.GetWidth() / 2, y = shot.GetHeight() / 2;
+        const int dr = shot.GetRed(x, y) - expected.Red(), dg = shot.GetGreen(x, y) - expected.Green(),
+                  db = shot.GetBlue(x, y) - expected.Blue();
+        return std::abs(dr) < 12 && std::abs(dg) < 12 && std::abs(db) < 12;
+    }
+
+    // The poster's width for a loaded picture, as the page computes it.
+    static int PictureWidthFor(int width, int height)
+    {
+        return (PagePictureHeight - 2) * width / height + 2;
+    }
+
+    const wxColour m_Red{200, 40, 40};
+    const wxColour m_Green{40, 160, 60};
+};
+
+TEST_F(PagePicturesTest, both_pages_show_their_cached_pictures_and_lay_out_around_them)
+{
+    PutInCache("Items/02/0000002.jpg", Jpeg(170, 200, m_Red));
+    PutInCache("Persons/03/0000003.jpg", Jpeg(120, 200, m_Green));
+    ShowPages();
+    CPicture* poster = ItemPanel->m_Poster;
+    CPicture* portrait = PersonPanel->m_Picture;
+    EXPECT_EQ(MoviePagePicture, poster);
+    EXPECT_EQ(PersonPagePicture, portrait);
+    ASSERT_EQ(poster->m_State, CPicture::SmallShown);
+    ASSERT_EQ(portrait->m_State, CPicture::SmallShown);
+
+    // Each picture keeps its shape at the page's picture height, and the
+    // header stands beside it.
+    EXPECT_EQ(poster->GetRect(), wxRect(10, 10, PictureWidthFor(170, 200), PagePictureHeight));
+    EXPECT_EQ(portrait->GetRect(), wxRect(10, 10, PictureWidthFor(120, 200), PagePictureHeight));
+    EXPECT_EQ(ItemPanel->m_Header->GetPosition().x, PictureWidthFor(170, 200) + 10);
+    EXPECT_EQ(PersonPanel->m_Header->GetPosition().x, PictureWidthFor(120, 200) + 10);
+    EXPECT_TRUE(ShowsColour(poster, m_Red)) << "the poster on screen";
+    EXPECT_TRUE(ShowsColour(portrait, m_Green)) << "the portrait on screen";
+    EXPECT_TRUE(PictureQueue.IsEmpty()) << "nothing asked for while the index is not loaded";
+
+    // Another movie without a cached poster: the empty box of the default
+    // width, nothing asked for before the index is known.
+    ItemPanel->ShowMovie(3);
+    Pump(3);
+    EXPECT_EQ(poster->m_State, CPicture::Undecided);
+    EXPECT_EQ(poster->GetSize(), wxSize(PagePictureWidth, PagePictureHeight));
+    EXPECT_TRUE(ShowsColour(poster, wxColour(238, 243, 251))) << "the empty box";
+    EXPECT_TRUE(PictureQueue.IsEmpty());
+}
+
+TEST_F(PagePicturesTest, missing_pictures_are_asked_for_and_shown_when_they_arrive)
+{
+    HttpTestServer server;
+    server.Serve("/RivuzoDev/Items/002/0000002.jpg", HttpResponse::Slow(Jpeg(170, 200, m_Red), 400, 20ms));
+    server.Serve("/RivuzoDev/Persons/003/0000003.jpg", HttpResponse::Slow(Jpeg(120, 200, m_Green), 400, 20ms));
+    PictureBaseUrl = wxString::FromUTF8(server.Url("/RivuzoDev/"));
+    ShowPages();
+    CPicture* poster = ItemPanel->m_Poster;
+    CPicture* portrait = PersonPanel->m_Picture;
+    EXPECT_EQ(poster->m_State, CPicture::Undecided);
+    EXPECT_EQ(portrait->m_State, CPicture::Undecided);
+
+    // The probe's event: both pages ask for their pictures, which download.
+    PictureIndexReady = true;
+    Deliver(PictureIndexLoadedEvent, wxString());
+    EXPECT_EQ(poster->m_State, CPicture::Downloading);
+    EXPECT_EQ(portrait->m_State, CPicture::Downloading);
+    EXPECT_TRUE(PictureQueue.Text().Contains("si0000002|")) << PictureQueue.Text();
+    EXPECT_TRUE(PictureQueue.Text().Contains("sp0000003|")) << PictureQueue.Text();
+
+    ASSERT_TRUE(PumpUntil([&] {
+        return poster->m_State == CPicture::SmallShown && portrait->m_State == CPicture::SmallShown;
+    }));
+    EXPECT_EQ(server.RequestCount(), 2u) << "each asked for once";
+    // Their arrival lays the pages out again around them.
+    EXPECT_EQ(poster->GetSize(), wxSize(PictureWidthFor(170, 200), PagePictureHeight));
+    EXPECT_EQ(portrait->GetSize(), wxSize(PictureWidthFor(120, 200), PagePictureHeight));
+    EXPECT_EQ(ItemPanel->m_Header->GetPosition().x, PictureWidthFor(170, 200) + 10);
+    EXPECT_EQ(PersonPanel->m_Header->GetPosition().x, PictureWidthFor(120, 200) + 10);
+    EXPECT_TRUE(ShowsColour(poster, m_Red));
+    EXPECT_TRUE(ShowsColour(portrait, m_Green));
+
+    // A person the server has no portrait of: the no-picture form, with its
+    // help, and not asked for again.
+    PersonPanel->ShowPerson(2);
+    EXPECT_EQ(portrait->m_State, CPicture::Downloading);
+    ASSERT_TRUE(PumpUntil([&] { return portrait->m_State == CPicture::NoPicture; }));
+    EXPECT_EQ(portrait->GetToolTipText(), CPicture::NoPictureTip);
+    EXPECT_EQ(portrait->GetSize(), wxSize(PagePictureWidth, PagePictureHeight));
+    const unsigned asked = server.RequestCount();
+    PersonPanel->ShowPerson(3);
+    PersonPanel->ShowPerson(2);
+    EXPECT_EQ(portrait->m_State, CPicture::NoPicture);
+    EXPECT_EQ(server.RequestCount(), asked);
+    EXPECT_TRUE(PumpUntil([] { return !QueueTimerRunning; }));
+}
+
+TEST_F(PagePicturesTest, the_person_page_shows_its_name_and_sentence_in_the_headers_person_form)
+{
+    ShowPages();
+    CHeader* header = PersonPanel->m_Header;
+    ASSERT_NE(header, nullptr);
+    EXPECT_TRUE(header->m_PersonForm);
+    EXPECT_EQ(header->m_TitleText, "Stewart, James");
+    EXPECT_EQ(header->m_TitleText, PersonPanel->m_TitleLine);
+    EXPECT_EQ(header->m_AttributeText, PersonPanel->m_Subtitle);
+    // The header sits beside the portrait, as high as the picture and more.
+    EXPECT_EQ(header->GetRect(), wxRect(PagePictureWidth + 10, 3, PersonPanel->m_Width - PagePictureWidth - 13,
+                                        PagePictureHeight + 14));
+    // Its three icons are the page's and lie inside it, where its layout
+    // puts them.
+    for (CIcon* icon : {PersonPanel->m_RatingIcon, PersonPanel->m_ImdbIcon, PersonPanel->m_InterviewsIcon}) {
+        ASSERT_NE(icon, nullptr);
+        EXPECT_EQ(icon->GetParent(), header);
+    }
+    for (const HeaderIconSpot& spot : header->m_Layout.m_Icons)
+        EXPECT_EQ(header->Icon(spot.m_Kind)->GetPosition(), wxPoint(spot.m_X, spot.m_Y)) << spot.m_Kind;
+    ASSERT_EQ(header->m_Layout.m_TitleLines.size(), 1u);
+    // The name is drawn in the skin's white over the background.
+    const wxImage shot = ScreenImage(header);
+    ASSERT_TRUE(shot.IsOk());
+    int white = 0;
+    for (int y = 0; y < header->m_Layout.m_IconRowY; ++y)
+        for (int x = 0; x < shot.GetWidth(); ++x)
+            white += shot.GetRed(x, y) == 255 && shot.GetGreen(x, y) == 255 && shot.GetBlue(x, y) == 255;
+    EXPECT_GT(white, 40) << "the name's letters";
+
+    // A long name wraps in the header's lines rather than running under the icons.
+    col::Text(PersonTable[3]) = "Wolfeschlegelsteinhausenbergerdorff, Hubert Blaine Maximilian Alexander";
+    PersonPanel->ShowPerson(3);
+    EXPECT_GT(header->m_Layout.m_TitleLines.size(), 1u);
+}
+
+} // namespace
