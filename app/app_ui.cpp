@@ -202,6 +202,7 @@ bool CApp::RunStartup()
         return false;
     ConnectCollectionSeams();
     ConnectPageMenuLinks();
+    ConnectGridBarIcons();
 
     // 16 to 18.5: the skin, the geometry, the main window with its first
     // movie list, movie and person.
