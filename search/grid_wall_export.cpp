@@ -4,7 +4,6 @@
 #include "search/grid_controls.h"
 
 #include "app/app.h"
-#include "app/file_ops.h"
 #include "app/format.h"
 #include "app/paths.h"
 #include "app/picture_names.h"
@@ -20,6 +19,12 @@
 #include <wx/filename.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -82,6 +87,40 @@ WallRow ReadWallRow(const CGrid& grid, int kind, int g)
     return row;
 }
 
+// The pages are scratch files that every export writes again: each is
+// written beside its name and renamed into place, so that the viewer never
+// reads half a page, but not flushed to the disk (an export of a long list
+// flushing its few hundred pages would hold the window for seconds).
+bool WritePage(const wxString& path, const wxScopedCharBuffer& bytes, wxString* error)
+{
+    const std::string target = path.utf8_string();
+    const std::string temporary = target + ".part";
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    bool written = fd >= 0;
+    for (size_t done = 0; written && done < bytes.length();) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.length() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        written = n > 0;
+        if (written)
+            done += static_cast<size_t>(n);
+    }
+    int reason = written ? 0 : errno;
+    if (fd >= 0 && ::close(fd) != 0 && written) {
+        written = false;
+        reason = errno;
+    }
+    if (written && ::rename(temporary.c_str(), target.c_str()) != 0) {
+        written = false;
+        reason = errno;
+    }
+    if (!written) {
+        ::unlink(temporary.c_str());
+        *error = wxString::FromUTF8(std::strerror(reason));
+    }
+    return written;
+}
+
 wxString PictureServerBase()
 {
     wxString base = PictureMirrors[0].empty() ? wxString(DefaultPictureMirrors[0]) : PictureMirrors[0];
@@ -113,7 +152,7 @@ bool CGridControls::ExportPictureWall(wxString* openedAddress)
         const wxString path = (Path(folder) / WallPageFileName(static_cast<int>(p) + 1)).GetString();
         wxString error;
         const wxScopedCharBuffer utf8 = pages.m_Texts[p].utf8_str();
-        if (WriteFileAtomically(path, std::string(utf8.data(), utf8.length()), &error) == ReplaceResult::Failed) {
+        if (!WritePage(path, utf8, &error)) {
             ShowMessageLines("The picture wall could not be written", path, error);
             return false;
         }
