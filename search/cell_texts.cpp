@@ -85,16 +85,18 @@ WrappedTitle WrapTitle(const wxString& text, int A, int maxLines, int R, int ell
     // is most of what drawing a new page costs.
     WrappedTitle t;
     const int L = std::max(1, std::min(maxLines, kMaxTitleLines));
-    const int whole = measure(text);
-    if (whole + R < A) {
-        AddLine(t, text, whole + R);
-        return t;
-    }
     wxString rest = text;
-    int restWidth = whole; // of rest, -1 while not measured
-    // A first guess at how far a line reaches, from the text's mean width
-    // per character.
-    const double perChar = text.empty() ? 0.0 : static_cast<double>(whole) / text.length();
+    int restWidth = -1; // of rest, -1 while not measured
+    // The guesses at how far a line reaches come from the mean width per
+    // character of the texts measured so far; a guess only chooses which
+    // widths are measured, never the lines.
+    static thread_local double perChar = 6.0;
+    const TextMeasure learning = [&measure](const wxString& s) {
+        const int w = measure(s);
+        if (s.length() >= 4 && w > 0)
+            perChar = 0.9 * perChar + 0.1 * w / static_cast<double>(s.length());
+        return w;
+    };
     std::vector<size_t> ends, starts;
     for (int line = 1;; ++line) {
         const size_t len = rest.length();
@@ -113,7 +115,7 @@ WrappedTitle WrapTitle(const wxString& text, int A, int maxLines, int R, int ell
             widths[m] = restWidth;
         auto widthOf = [&](size_t i) {
             if (widths[i] < 0)
-                widths[i] = measure(i == m ? rest : rest.Left(ends[i]));
+                widths[i] = learning(i == m ? rest : rest.Left(ends[i]));
             return widths[i];
         };
         auto fits = [&](size_t i) { return widthOf(i) + R <= A; };
@@ -127,6 +129,9 @@ WrappedTitle WrapTitle(const wxString& text, int A, int maxLines, int R, int ell
         if (line >= L) {
             // On the last line only the whole rest matters (else "..." follows).
             best = fits(m) ? static_cast<long>(m) : -1;
+        } else if (len * perChar + R <= A && fits(m)) {
+            // Likely to fit whole: a single measurement tells.
+            best = static_cast<long>(m);
         } else if (fits(guess)) {
             best = static_cast<long>(guess);
             while (static_cast<size_t>(best) < m && fits(static_cast<size_t>(best) + 1))
@@ -152,7 +157,7 @@ WrappedTitle WrapTitle(const wxString& text, int A, int maxLines, int R, int ell
             std::vector<int> prefixWidths(len + 1, -1);
             auto startWidth = [&](size_t k) {
                 if (prefixWidths[k] < 0)
-                    prefixWidths[k] = k == len && restWidth >= 0 ? restWidth : measure(rest.Left(k));
+                    prefixWidths[k] = k == len && restWidth >= 0 ? restWidth : learning(rest.Left(k));
                 return prefixWidths[k];
             };
             auto startFits = [&](size_t k) { return startWidth(k) + ellipsisWidth + R <= A; };
@@ -184,7 +189,7 @@ WrappedTitle WrapTitle(const wxString& text, int A, int maxLines, int R, int ell
         size_t keep = 1;
         int keptWidth = -1;
         for (size_t k = wordEnd > 1 ? wordEnd - 1 : 1; k >= 1; --k) {
-            const int w = measure(rest.Left(k) + "-");
+            const int w = learning(rest.Left(k) + "-");
             if (w <= A) {
                 keep = k;
                 keptWidth = w;
@@ -194,7 +199,7 @@ WrappedTitle WrapTitle(const wxString& text, int A, int maxLines, int R, int ell
                 break;
         }
         const wxString lineText = rest.Left(keep) + "-";
-        AddLine(t, lineText, keptWidth >= 0 ? keptWidth : measure(lineText));
+        AddLine(t, lineText, keptWidth >= 0 ? keptWidth : learning(lineText));
         rest = "-" + rest.Mid(keep);
         restWidth = -1;
     }
