@@ -205,6 +205,7 @@ bool CApp::RunStartup()
     ConnectPageMenuLinks();
     ConnectMovieFilterMenuLinks();
     ConnectPersonFilterMenuLinks();
+    ConnectGridBarIcons();
 
     // 16 to 18.5: the skin, the geometry, the main window with its first
     // movie list, movie and person.

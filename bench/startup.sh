@@ -11,12 +11,25 @@
 # scale database (its titles and names made of the sample's words) is built
 # once and kept in <build>/bench-scale. Without a
 # display the script starts its own Xvfb.
+#
+#   bash bench/startup.sh <build folder> <runs> <other build folder>
+#
+# runs the two builds' programs in turn on the same databases, so that both
+# see the same load, and gives the medians of both. Beside each wall time
+# the GUI thread's own CPU time up to the window is given (from its
+# schedstat), which the machine's load disturbs far less. REELKEEPER_STARTUP_SCALE=0
+# leaves the scale database out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=$(realpath "${1:-build}")
 RUNS=${2:-7}
 PROGRAM=$BUILD/reelkeeper
 [ -x "$PROGRAM" ] || { echo "error: $PROGRAM is not built" >&2; exit 1; }
+OTHER=""
+if [ -n "${3:-}" ]; then
+  OTHER=$(realpath "$3")/reelkeeper
+  [ -x "$OTHER" ] || { echo "error: $OTHER is not built" >&2; exit 1; }
+fi
 command -v xdotool >/dev/null || { echo "error: xdotool is missing (bash scripts/setup.sh)" >&2; exit 1; }
 
 XVFB_PID=""
@@ -38,11 +51,11 @@ if [ -z "${DISPLAY:-}" ]; then
   for _ in $(seq 50); do [ -e /tmp/.X11-unix/X$n ] && break; sleep 0.1; done
 fi
 
-# install <name> <database folder>: a portable installation in $SCRATCH/<name>
+# install <name> <database folder> [program]: a portable installation in $SCRATCH/<name>
 install_copy() {
-  local dir=$SCRATCH/$1
+  local dir=$SCRATCH/$1 program=${3:-$PROGRAM}
   mkdir -p "$dir/Databases" "$dir/home"
-  ln "$PROGRAM" "$dir/reelkeeper" 2>/dev/null || cp "$PROGRAM" "$dir/reelkeeper"
+  ln "$program" "$dir/reelkeeper" 2>/dev/null || cp "$program" "$dir/reelkeeper"
   ln -s "$2/english.movies.dat" "$dir/Databases/english.movies.dat"
   if [ -f "$2/english.movies.prices.dat" ]; then
     ln -s "$2/english.movies.prices.dat" "$dir/Databases/english.movies.prices.dat"
@@ -51,9 +64,10 @@ install_copy() {
   echo "$dir"
 }
 
-# measure <installation>: prints one start time in milliseconds
+# measure <installation>: prints one start time in milliseconds, then the
+# GUI thread's CPU time up to then
 measure() {
-  local dir=$1 start now
+  local dir=$1 start now cpu=0
   rm -rf "$dir/Tmp"
   printf 'auto = N\n' > "$dir/Portable.txt"
   start=$(date +%s%N)
@@ -63,6 +77,7 @@ measure() {
   while :; do
     if xdotool search --onlyvisible --name '^Portable Reelkeeper Movie Database' >/dev/null 2>&1; then
       now=$(date +%s%N)
+      cpu=$(cut -d' ' -f1 "/proc/$APP_PID/task/$APP_PID/schedstat" 2>/dev/null || echo 0)
       break
     fi
     if ! kill -0 "$APP_PID" 2>/dev/null; then
@@ -78,28 +93,47 @@ measure() {
   kill "$APP_PID" 2>/dev/null || true
   wait "$APP_PID" 2>/dev/null || true
   APP_PID=""
-  echo $(( (now - start) / 1000000 ))
+  echo "$(( (now - start) / 1000000 )) $(( cpu / 1000000 ))"
 }
 
-# report <label> <installation>: one warm-up run, then the median of $RUNS
+# median <numbers...>
+median() {
+  printf '%s\n' "$@" | sort -n | sed -n "$(( ($# + 1) / 2 ))p"
+}
+
+# report <label> <installation> [other installation]: one warm-up run each,
+# then $RUNS runs (in turn with the other installation when given) and
+# the medians
 report() {
-  local label=$1 dir=$2 times=()
+  local label=$1 dir=$2 other=${3:-} walls=() cpus=() owalls=() ocpus=() w c
   measure "$dir" >/dev/null
-  for _ in $(seq "$RUNS"); do times+=("$(measure "$dir")"); done
-  local sorted
-  sorted=$(printf '%s\n' "${times[@]}" | sort -n)
-  local median
-  median=$(echo "$sorted" | sed -n "$(( (RUNS + 1) / 2 ))p")
+  [ -z "$other" ] || measure "$other" >/dev/null
+  for _ in $(seq "$RUNS"); do
+    read -r w c < <(measure "$dir"); walls+=("$w"); cpus+=("$c")
+    if [ -n "$other" ]; then
+      read -r w c < <(measure "$other"); owalls+=("$w"); ocpus+=("$c")
+    fi
+  done
   # The machine's load beside each figure: start-up times grow with it.
-  printf '%-28s median %5d ms   (runs: %s)   load %s\n' "$label" "$median" "$(echo $sorted)" \
-    "$(cut -d' ' -f1-3 /proc/loadavg)"
+  printf '%-28s median %5d ms, GUI thread CPU %4d ms   (runs: %s)   load %s\n' "$label" "$(median "${walls[@]}")" \
+    "$(median "${cpus[@]}")" "$(printf '%s\n' "${walls[@]}" | sort -n | tr '\n' ' ')" "$(cut -d' ' -f1-3 /proc/loadavg)"
+  if [ -n "$other" ]; then
+    printf '%-28s median %5d ms, GUI thread CPU %4d ms   (runs: %s)\n' "  against $OTHER" "$(median "${owalls[@]}")" \
+      "$(median "${ocpus[@]}")" "$(printf '%s\n' "${owalls[@]}" | sort -n | tr '\n' ' ')"
+  fi
 }
 
 if [ ! -f "$BUILD/Databases/english.movies.dat" ]; then
   echo "error: the sample database is not built ($BUILD/Databases)" >&2
   exit 1
 fi
-report "sample database" "$(install_copy sample "$BUILD/Databases")"
+if [ -n "$OTHER" ]; then
+  report "sample database" "$(install_copy sample "$BUILD/Databases")" \
+    "$(install_copy sample-other "$BUILD/Databases" "$OTHER")"
+else
+  report "sample database" "$(install_copy sample "$BUILD/Databases")"
+fi
+[ "${REELKEEPER_STARTUP_SCALE:-1}" != 0 ] || exit 0
 
 SCALE=$BUILD/bench-scale
 if [ ! -f "$SCALE/english.movies.dat" ]; then
@@ -107,4 +141,8 @@ if [ ! -f "$SCALE/english.movies.dat" ]; then
   mkdir -p "$SCALE"
   "$BUILD/tools/reelkeeper_build_db" --scale --seed data --out "$SCALE" >&2
 fi
-report "scale database (500,000)" "$(install_copy scale "$SCALE")"
+if [ -n "$OTHER" ]; then
+  report "scale database (500,000)" "$(install_copy scale "$SCALE")" "$(install_copy scale-other "$SCALE" "$OTHER")"
+else
+  report "scale database (500,000)" "$(install_copy scale "$SCALE")"
+fi

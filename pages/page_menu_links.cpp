@@ -1,10 +1,12 @@
 // The pop-up menu's links into the movie and person pages.
 #include "pages/page_menu_links.h"
 
+#include "pages/icon.h"
 #include "pages/item_medias.h"
 #include "pages/panel_item.h"
 #include "pages/panel_person.h"
 #include "pages/video_files.h"
+#include "search/grid_controls.h"
 #include "ui/context_menu.h"
 #include "ui/globals.h"
 
@@ -28,5 +30,14 @@ void ConnectPageMenuLinks()
     };
     links.m_SingleExistingVideo = [] {
         return ItemPanel && ItemPanel->m_ExistingBox && ItemPanel->m_ExistingBox->m_SingleVideo;
+    };
+}
+
+void ConnectGridBarIcons()
+{
+    TheGridBarIconLinks.m_MakeWallIcon = [](wxWindow* bar, int kind) -> wxWindow* { return new CIcon(bar, kind); };
+    TheGridBarIconLinks.m_PlaceWallIcon = [](wxWindow* icon, int x, int y) {
+        if (CIcon* i = dynamic_cast<CIcon*>(icon))
+            i->Place(x, y, 0, 0);
     };
 }

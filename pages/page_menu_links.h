@@ -4,3 +4,6 @@
 
 // Fills the pop-up menu's page links; the main window calls it once.
 void ConnectPageMenuLinks();
+// Fills the grid bars' link to their picture-wall icon (a CIcon); the
+// program calls it once, before the panels are made.
+void ConnectGridBarIcons();

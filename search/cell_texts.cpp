@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 
 namespace {
 constexpr int kMaxTitleLines = 100;
@@ -80,57 +81,105 @@ void AddLine(WrappedTitle& t, const wxString& line, int width)
 WrappedTitle WrapTitle(const wxString& text, int A, int maxLines, int R, int ellipsisWidth,
                        const TextMeasure& measure)
 {
+    // Every width is measured once: a measurement lays the text out, which
+    // is most of what drawing a new page costs.
     WrappedTitle t;
     const int L = std::max(1, std::min(maxLines, kMaxTitleLines));
-    const int whole = measure(text);
-    if (whole + R < A) {
-        AddLine(t, text, whole + R);
-        return t;
-    }
     wxString rest = text;
+    int restWidth = -1; // of rest, -1 while not measured
+    // The guesses at how far a line reaches come from the mean width per
+    // character of the texts measured so far; a guess only chooses which
+    // widths are measured, never the lines.
+    static thread_local double perChar = 6.0;
+    const TextMeasure learning = [&measure](const wxString& s) {
+        const int w = measure(s);
+        if (s.length() >= 4 && w > 0)
+            perChar = 0.9 * perChar + 0.1 * w / static_cast<double>(s.length());
+        return w;
+    };
+    std::vector<size_t> ends, starts;
     for (int line = 1;; ++line) {
         const size_t len = rest.length();
-        // Look for the longest candidate up to a break that still fits.
-        size_t bestEnd = 0;     // end of the best candidate (exclusive), 0 none
-        size_t bestBreak = 0;   // where the text after it starts
-        int bestWidth = 0;
-        bool fitsWhole = false;
-        size_t pos = 0;
-        while (true) {
-            size_t b = pos;
-            while (b < len && !IsBreakAt(rest, b))
-                ++b;
-            if (b >= len) {
-                const int w = measure(rest);
-                if (w + R <= A)
-                    fitsWhole = true;
-                break;
+        // The candidates: the text up to each break, then the whole rest.
+        ends.clear();
+        starts.clear();
+        for (size_t b = 0; b < len; ++b) {
+            if (IsBreakAt(rest, b)) {
+                ends.push_back(rest[b] == '-' ? b + 1 : b);
+                starts.push_back(b + 1);
             }
-            const size_t end = rest[b] == '-' ? b + 1 : b;
-            const int w = measure(rest.Left(end));
-            if (w + R > A)
-                break;
-            bestEnd = end;
-            bestBreak = b + 1;
-            bestWidth = w + R;
-            pos = b + 1;
         }
+        const size_t m = ends.size(); // candidate m is the whole rest
+        std::vector<int> widths(m + 1, -1);
+        if (restWidth >= 0)
+            widths[m] = restWidth;
+        auto widthOf = [&](size_t i) {
+            if (widths[i] < 0)
+                widths[i] = learning(i == m ? rest : rest.Left(ends[i]));
+            return widths[i];
+        };
+        auto fits = [&](size_t i) { return widthOf(i) + R <= A; };
+        // The longest candidate that fits. A longer candidate is never
+        // narrower, so from a guess it is found by stepping towards it;
+        // "none" is candidate -1.
+        size_t guess = 0;
+        while (guess + 1 < m && ends[guess + 1] * perChar + R <= A)
+            ++guess;
+        long best;
+        if (line >= L) {
+            // On the last line only the whole rest matters (else "..." follows).
+            best = fits(m) ? static_cast<long>(m) : -1;
+        } else if (len * perChar + R <= A && fits(m)) {
+            // Likely to fit whole: a single measurement tells.
+            best = static_cast<long>(m);
+        } else if (fits(guess)) {
+            best = static_cast<long>(guess);
+            while (static_cast<size_t>(best) < m && fits(static_cast<size_t>(best) + 1))
+                ++best;
+        } else {
+            best = static_cast<long>(guess) - 1;
+            while (best >= 0 && !fits(static_cast<size_t>(best)))
+                --best;
+        }
+        if (widths[m] >= 0)
+            restWidth = widths[m];
+        const bool fitsWhole = best == static_cast<long>(m);
+        const size_t bestEnd = best >= 0 && !fitsWhole ? ends[static_cast<size_t>(best)] : 0;
+        const size_t bestBreak = best >= 0 && !fitsWhole ? starts[static_cast<size_t>(best)] : 0;
+        const int bestWidth = best >= 0 ? widths[static_cast<size_t>(best)] : 0;
         if (fitsWhole) {
-            AddLine(t, rest, measure(rest) + R);
+            AddLine(t, rest, restWidth + R);
             return t;
         }
         if (line >= L) {
-            wxString cut = rest;
-            while (cut.length() > 1 && measure(cut) + ellipsisWidth + R > A)
-                cut.RemoveLast();
-            AddLine(t, cut + "...", measure(cut) + ellipsisWidth + R);
+            // The longest start of the rest (one character at least) that
+            // fits before "...", stepped to from a guess as above.
+            std::vector<int> prefixWidths(len + 1, -1);
+            auto startWidth = [&](size_t k) {
+                if (prefixWidths[k] < 0)
+                    prefixWidths[k] = k == len && restWidth >= 0 ? restWidth : learning(rest.Left(k));
+                return prefixWidths[k];
+            };
+            auto startFits = [&](size_t k) { return startWidth(k) + ellipsisWidth + R <= A; };
+            size_t k = len;
+            if (len > 1 && !startFits(len)) {
+                const double room = perChar > 0 ? (A - ellipsisWidth - R) / perChar : 1.0;
+                k = static_cast<size_t>(std::clamp(room, 1.0, static_cast<double>(len - 1)));
+                if (startFits(k)) {
+                    while (k + 1 < len && startFits(k + 1))
+                        ++k;
+                } else {
+                    while (k > 1 && !startFits(k))
+                        --k;
+                }
+            }
+            AddLine(t, rest.Left(k) + "...", startWidth(k) + ellipsisWidth + R);
             return t;
         }
         if (bestEnd > 0) {
-            (void)bestWidth;
-            const wxString lineText = rest.Left(bestEnd);
-            AddLine(t, lineText, measure(lineText));
+            AddLine(t, rest.Left(bestEnd), bestWidth);
             rest = rest.Mid(bestBreak);
+            restWidth = -1;
             continue;
         }
         // The first word does not fit: cut it.
@@ -138,17 +187,21 @@ WrappedTitle WrapTitle(const wxString& text, int A, int maxLines, int R, int ell
         while (wordEnd < len && !IsBreakAt(rest, wordEnd))
             ++wordEnd;
         size_t keep = 1;
+        int keptWidth = -1;
         for (size_t k = wordEnd > 1 ? wordEnd - 1 : 1; k >= 1; --k) {
-            if (measure(rest.Left(k) + "-") <= A) {
+            const int w = learning(rest.Left(k) + "-");
+            if (w <= A) {
                 keep = k;
+                keptWidth = w;
                 break;
             }
             if (k == 1)
                 break;
         }
         const wxString lineText = rest.Left(keep) + "-";
-        AddLine(t, lineText, measure(lineText));
+        AddLine(t, lineText, keptWidth >= 0 ? keptWidth : learning(lineText));
         rest = "-" + rest.Mid(keep);
+        restWidth = -1;
     }
 }
 
@@ -229,7 +282,8 @@ wxString RatingText(int r)
 {
     if (r == 0)
         return ". . .";
-    return wxString::Format("%d.%d", r / 10, r % 10);
+    // Drawn for every movie cell of every page: no formatting machinery.
+    return wxString(std::to_string(r / 10) + "." + std::to_string(r % 10));
 }
 
 wxString OfferPriceText(int cents)

@@ -34,6 +34,7 @@
 #include <wx/utils.h>
 
 #include <algorithm>
+#include <string>
 #include <map>
 #include <set>
 #include <unordered_map>
@@ -88,15 +89,46 @@ const wxFont& OwnedFont()
     return font;
 }
 
-// Text drawn over eight outline copies around it.
-void DrawOutlined(wxDC& dc, const wxString& text, int x, int y, const GridRgb& outline, const GridRgb& colour)
+const int kAround[8][2] = {{-1, -1}, {-1, 0}, {-1, 1}, {0, -1}, {0, 1}, {1, -1}, {1, 0}, {1, 1}};
+
+// Text drawn over eight outline copies around it, each drawn anew.
+void DrawOutlinedByText(wxDC& dc, const wxString& text, int x, int y, const GridRgb& outline, const GridRgb& colour)
 {
     dc.SetTextForeground(Colour(outline));
-    static const int around[8][2] = {{-1, -1}, {-1, 0}, {-1, 1}, {0, -1}, {0, 1}, {1, -1}, {1, 0}, {1, 1}};
-    for (const auto& d : around)
+    for (const auto& d : kAround)
         DrawRowText(dc, text, x + d[0], y + d[1]);
     dc.SetTextForeground(Colour(colour));
     DrawRowText(dc, text, x, y);
+}
+
+// The text in the font and colour on a clear ground, the size of its extent.
+wxBitmap TextOnClear(const wxFont& font, const wxSize& extent, const wxString& text, const GridRgb& colour)
+{
+    wxBitmap bitmap(std::max(1, extent.GetWidth()), std::max(1, extent.GetHeight()), 32);
+    bitmap.UseAlpha();
+    wxMemoryDC m(bitmap);
+    // The colour before the font: each of the two makes the context's font anew.
+    m.SetTextForeground(Colour(colour));
+    m.SetFont(font);
+    m.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+    DrawRowText(m, text, 0, 0);
+    return bitmap;
+}
+
+// The same with the text laid out and rendered once in each colour and
+// copied into place: a copy lands on the ground as the text drawn there
+// would (the tests compare the two), and nine text drawings made up most of
+// the cost of a page's first drawing.
+void DrawOutlined(wxDC& dc, const wxString& text, int x, int y, const GridRgb& outline, const GridRgb& colour)
+{
+    if (text.empty())
+        return;
+    const wxFont font = dc.GetFont();
+    const wxSize extent = dc.GetTextExtent(text);
+    const wxBitmap around = TextOnClear(font, extent, text, outline);
+    for (const auto& d : kAround)
+        dc.DrawBitmap(around, x + d[0], y + d[1], true);
+    dc.DrawBitmap(TextOnClear(font, extent, text, colour), x, y, true);
 }
 
 // The same in the normal font on a flat background, drawn once into a small
@@ -140,6 +172,46 @@ struct TextStamp {
     int m_Width = 0; // of the text itself
 };
 
+// The extents of texts in the grid's three fonts. Wrapping a title measures
+// its candidate lines, and the stamps of the lines it keeps need the same
+// extents again; measuring lays the text out, so each is measured once.
+class TextExtents {
+public:
+    wxSize Get(wxDC& dc, int font, const wxString& text)
+    {
+        Generations& g = m_Fonts[font == 2 ? 2 : font == 1 ? 1 : 0];
+        auto it = g.m_New.find(text);
+        if (it != g.m_New.end())
+            return it->second;
+        wxSize extent;
+        auto old = g.m_Old.find(text);
+        if (old != g.m_Old.end()) {
+            extent = old->second;
+        } else {
+            const wxFont& f = font == 2 ? OwnedFont() : font == 1 ? BoldFont() : NormalFont();
+            if (!dc.GetFont().IsSameAs(f))
+                dc.SetFont(f);
+            extent = dc.GetTextExtent(text);
+        }
+        // Two generations: an extent not asked for while the newer one filled up goes.
+        if (g.m_New.size() >= Generation) {
+            g.m_Old.clear();
+            g.m_Old.swap(g.m_New);
+        }
+        g.m_New.emplace(text, extent);
+        return extent;
+    }
+
+private:
+    struct Generations {
+        std::unordered_map<wxString, wxSize> m_New, m_Old;
+    };
+    static constexpr size_t Generation = 6000; // the wrap candidates of a few pages
+    Generations m_Fonts[3];
+};
+
+TextExtents TheExtents;
+
 class TextStamps {
 public:
     // The looks of a stamp: plain, with the title shadow, or with the white
@@ -159,8 +231,7 @@ public:
         if (old != m_Old.end())
             return Keep(key, std::move(old->second));
         const wxFont& f = font == 2 ? OwnedFont() : font == 1 ? BoldFont() : NormalFont();
-        dc.SetFont(f);
-        const wxSize extent = dc.GetTextExtent(text);
+        const wxSize extent = TheExtents.Get(dc, font, text);
         TextStamp stamp;
         stamp.m_Width = extent.GetWidth();
         const int margin = look == Shadowed ? 1 : look == Outlined ? 2 : 0;
@@ -168,15 +239,16 @@ public:
         stamp.m_Bitmap.UseAlpha();
         {
             wxMemoryDC m(stamp.m_Bitmap);
+            // The first colour before the font: each of the two makes the
+            // context's font anew.
+            m.SetTextForeground(Colour(look == Shadowed ? gridcolours::TitleShadow : colour));
             m.SetFont(f);
             m.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
             if (look == Outlined) {
                 DrawOutlined(m, text, 1, 1, gridcolours::SeriesOutline, colour);
             } else {
-                if (look == Shadowed) {
-                    m.SetTextForeground(Colour(gridcolours::TitleShadow));
+                if (look == Shadowed)
                     DrawRowText(m, text, 1, 1);
-                }
                 m.SetTextForeground(Colour(colour));
                 DrawRowText(m, text, 0, 0);
             }
@@ -201,6 +273,40 @@ private:
 TextStamps TheStamps;
 
 void DrawStamp(wxDC& dc, const TextStamp& stamp, int x, int y) { dc.DrawBitmap(stamp.m_Bitmap, x, y, true); }
+
+} // namespace
+
+wxBitmap OutlinedTextForTest(const wxString& text, bool bold, const GridRgb& outline, const GridRgb& colour,
+                             const GridRgb* background, bool byCopies)
+{
+    const wxFont& font = bold ? BoldFont() : NormalFont();
+    wxSize extent;
+    {
+        wxBitmap probe(1, 1);
+        wxMemoryDC m(probe);
+        m.SetFont(font);
+        extent = m.GetTextExtent(text);
+    }
+    wxBitmap bitmap(extent.GetWidth() + 2, extent.GetHeight() + 2, 32);
+    if (!background)
+        bitmap.UseAlpha();
+    {
+        wxMemoryDC m(bitmap);
+        if (background) {
+            m.SetBackground(wxBrush(Colour(*background)));
+            m.Clear();
+        }
+        m.SetFont(font);
+        m.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+        if (byCopies)
+            DrawOutlined(m, text, 1, 1, outline, colour);
+        else
+            DrawOutlinedByText(m, text, 1, 1, outline, colour);
+    }
+    return bitmap;
+}
+
+namespace {
 
 int MovieRecordOf(int movie)
 {
@@ -888,7 +994,7 @@ void CGrid::DrawTexts(wxDC& dc, int g, int item, bool hovered, const GridRgb& ba
     ctx.m_PriceColumnX = PriceColumnX;
     const int L = MaxTitleLines(ctx);
     // The wrapping measures in the bold font, set once for all its candidates.
-    auto measureBold = [&dc](const wxString& text) { return dc.GetTextExtent(text).GetWidth(); };
+    auto measureBold = [&dc](const wxString& text) { return TheExtents.Get(dc, 1, text).GetWidth(); };
     // The profession line of the cast and filmography rows.
     auto professionLine = [&](int ty, bool usedAllLines, bool movies, int namesX) {
         if (m_Rows.GetSize() <= g || m_BoundList)
@@ -947,7 +1053,7 @@ void CGrid::DrawTexts(wxDC& dc, int g, int item, bool hovered, const GridRgb& ba
         dc.SetFont(NormalFont());
         const int p = PopularityPercent(col::Votes(movie));
         const OutlinedColours pc = PopularityColours(p);
-        DrawOutlinedOn(dc, wxString::Format("%d%%", p), rx + 1, ty + 6, pc, background);
+        DrawOutlinedOn(dc, wxString(std::to_string(p) + "%"), rx + 1, ty + 6, pc, background);
         rx += 45;
         const int r = col::Rating(movie);
         const OutlinedColours rc = RatingColours(r);

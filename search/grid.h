@@ -222,6 +222,13 @@ extern int LastPersonSearch;
 // Videos mode: the x at which a row's movie part begins.
 extern int PriceColumnX;
 
+// A number or label of a cell drawn over its outline of eight copies, as the
+// grid draws it (byCopies: the text rendered once in each colour and copied)
+// or with every copy drawn as text; on a ground of that colour, else clear.
+// The tests hold the two to the same pixels.
+wxBitmap OutlinedTextForTest(const wxString& text, bool bold, const GridRgb& outline, const GridRgb& colour,
+                             const GridRgb* background, bool byCopies);
+
 // The main window's navigation keys (arrows, Home, End, Page Up, Page
 // Down) on the current list: a key down makes one repeating keyboard
 // request (the toolkit's auto-repeat adds none while the key is held), its

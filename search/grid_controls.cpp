@@ -70,6 +70,8 @@ wxString SortOrderLabel(int order)
     }
 }
 
+GridBarIconLinks TheGridBarIconLinks;
+
 // ---- COrderedBy -----------------------------------------------------------
 
 wxBEGIN_EVENT_TABLE(COrderedBy, wxWindow)
@@ -157,6 +159,13 @@ CGridControls::CGridControls(CPanel* owner, CGrid* grid, int kind, int width, bo
     m_OnSearchPanel = onSearchPanel;
     for (int i = 0; i < 6; ++i)
         m_Buttons[i] = new CButton(this, kButtonIds[i], 0, 6);
+    if (TheGridBarIconLinks.m_MakeWallIcon)
+        m_WallIcon = TheGridBarIconLinks.m_MakeWallIcon(this, kind);
+    if (m_WallIcon) {
+        // Heard before the icon's own handler, which then ends its pressed look.
+        m_WallIcon->Bind(wxEVT_LEFT_UP, &CGridControls::OnWallIconUp, this);
+        m_WallIcon->Bind(wxEVT_RIGHT_UP, &CGridControls::OnWallIconUp, this);
+    }
     Layout(width);
 }
 
@@ -183,6 +192,8 @@ void CGridControls::Layout(int width)
         m_OrderBox->Move(m_Layout.m_OrderBoxX, 6);
     for (int i = 0; i < 6; ++i)
         m_Buttons[i]->Move(m_Layout.m_ButtonX[i], 6);
+    if (m_WallIcon && TheGridBarIconLinks.m_PlaceWallIcon)
+        TheGridBarIconLinks.m_PlaceWallIcon(m_WallIcon, width - 23, 3);
     SetSize(width, 29);
     Refresh(false);
 }
@@ -225,6 +236,12 @@ void CGridControls::OnCommand(wxCommandEvent& event)
     // A search grid's layout has put the bar below it already.
     if (!grid->m_SearchGrid && grid->m_ClientHeight != before)
         Move(10, GetPosition().y + grid->m_ClientHeight - before);
+}
+
+void CGridControls::OnWallIconUp(wxMouseEvent& event)
+{
+    event.Skip();
+    ExportPictureWall();
 }
 
 void CGridControls::OnMouseDown(wxMouseEvent&)

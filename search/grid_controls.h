@@ -9,6 +9,8 @@
 
 #include <wx/window.h>
 
+#include <functional>
+
 class CButton;
 class CGrid;
 class CPanel;
@@ -23,6 +25,20 @@ enum SortOrder { SortTitle = 0, SortYear = 1, SortName = 2, SortProfession = 5, 
 wxString SortOrderLabel(int order);
 
 class CGridControls;
+
+// The bar's picture-wall icon is a page action icon (CIcon, which the pages
+// own): the pages make it and place it for the bar through these, filled
+// once at start before the panels are made. A bar made without them has no
+// icon. The bar itself hears the icon's clicks and runs the export.
+struct GridBarIconLinks {
+    // A new icon of the kind (the bar's kind) on the bar, 23 x 24, with its
+    // tool tip.
+    std::function<wxWindow*(wxWindow* bar, int kind)> m_MakeWallIcon;
+    // Moves the icon to (x, y) on the bar, where it copies the bar's
+    // background from.
+    std::function<void(wxWindow* icon, int x, int y)> m_PlaceWallIcon;
+};
+extern GridBarIconLinks TheGridBarIconLinks;
 
 // The sort box: its order comes from "order1", "order2" or "order3" (the
 // cast, filmography and movie filter bars); hovering it opens the sort menu.
@@ -60,6 +76,7 @@ public:
     COrderedBy* m_OrderBox = nullptr;
     bool m_OnSearchPanel = false;
     CButton* m_Buttons[6] = {}; // 210, 104, 211, 105, 212, 106
+    wxWindow* m_WallIcon = nullptr; // none without TheGridBarIconLinks
     GridLabelWidths m_LabelWidths;
     GridControlsLayout m_Layout;
     int m_Width = 0;
@@ -70,11 +87,18 @@ public:
     // "   Title", "   Name", "   Price" or nothing after the first label.
     wxString OrderSuffix() const;
 
+    // The picture wall of the bar's grid (search/grid_wall.h): writes the
+    // pages into the Tmp folder and opens the viewer on the page of the
+    // grid's current row. False, with the ding, for a grid with nothing to
+    // show, and after the message when a page could not be written.
+    bool ExportPictureWall(wxString* openedAddress = nullptr);
+
 private:
     void OnEraseBackground(wxEraseEvent&) {}
     void OnPaint(wxPaintEvent& event);
     void OnCommand(wxCommandEvent& event);
     void OnMouseDown(wxMouseEvent& event);
+    void OnWallIconUp(wxMouseEvent& event);
 
     wxDECLARE_EVENT_TABLE();
 };

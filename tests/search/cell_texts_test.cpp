@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 namespace {
 
 int Fixed(const wxString& text) { return 6 * static_cast<int>(text.length()); }
@@ -122,6 +125,120 @@ TEST(CellTextsTest, wrapping_stays_bounded_when_nothing_fits)
     EXPECT_EQ(t.m_Lines.size(), 1u);
     t = WrapTitle("a b c d e f g h i j k l m n o p q r s t u v w x y z", 1, 1000, 0, 0, Fixed);
     EXPECT_LE(t.m_Lines.size(), 100u);
+}
+
+// The wrapping as it first was: every candidate measured in turn, and the
+// cut before "..." shortened a character at a time. The faster search must
+// give the same lines and widths for any measurer whose longer texts are
+// never narrower.
+WrappedTitle WrapByEveryCandidate(const wxString& text, int A, int maxLines, int R, int e, const TextMeasure& measure)
+{
+    WrappedTitle t;
+    auto add = [&t](const wxString& line, int width) {
+        t.m_Lines.push_back(line);
+        t.m_Widths.push_back(width);
+        const int i = static_cast<int>(t.m_Lines.size()) - 1;
+        if (i == 0 || width > t.m_Widths[t.m_Widest])
+            t.m_Widest = i;
+    };
+    auto isBreak = [](const wxString& s, size_t i) { return s[i] == ' ' || (s[i] == '-' && i > 0); };
+    const int L = std::max(1, std::min(maxLines, 100));
+    if (measure(text) + R < A) {
+        add(text, measure(text) + R);
+        return t;
+    }
+    wxString rest = text;
+    for (int line = 1;; ++line) {
+        const size_t len = rest.length();
+        size_t bestEnd = 0, bestBreak = 0, pos = 0;
+        bool fitsWhole = false;
+        while (true) {
+            size_t b = pos;
+            while (b < len && !isBreak(rest, b))
+                ++b;
+            if (b >= len) {
+                fitsWhole = measure(rest) + R <= A;
+                break;
+            }
+            const size_t end = rest[b] == '-' ? b + 1 : b;
+            if (measure(rest.Left(end)) + R > A)
+                break;
+            bestEnd = end;
+            bestBreak = b + 1;
+            pos = b + 1;
+        }
+        if (fitsWhole) {
+            add(rest, measure(rest) + R);
+            return t;
+        }
+        if (line >= L) {
+            wxString cut = rest;
+            while (cut.length() > 1 && measure(cut) + e + R > A)
+                cut.RemoveLast();
+            add(cut + "...", measure(cut) + e + R);
+            return t;
+        }
+        if (bestEnd > 0) {
+            add(rest.Left(bestEnd), measure(rest.Left(bestEnd)));
+            rest = rest.Mid(bestBreak);
+            continue;
+        }
+        size_t wordEnd = 0;
+        while (wordEnd < len && !isBreak(rest, wordEnd))
+            ++wordEnd;
+        size_t keep = 1;
+        for (size_t k = wordEnd > 1 ? wordEnd - 1 : 1; k >= 1; --k) {
+            if (measure(rest.Left(k) + "-") <= A) {
+                keep = k;
+                break;
+            }
+            if (k == 1)
+                break;
+        }
+        add(rest.Left(keep) + "-", measure(rest.Left(keep) + "-"));
+        rest = "-" + rest.Mid(keep);
+    }
+}
+
+TEST(CellTextsTest, wrapping_finds_the_lines_of_trying_every_candidate_with_fewer_measurements)
+{
+    // A proportional font: narrow i and l, wide m and w, a 3-pixel space.
+    auto proportional = [](const wxString& text) {
+        int w = 0;
+        for (wxUniChar c : text) {
+            const unsigned v = c.GetValue();
+            w += v == ' ' ? 3 : v == 'i' || v == 'l' || v == '.' ? 2 : v == 'm' || v == 'w' || v == 'M' ? 9
+                                                                                               : 4 + v % 4;
+        }
+        return w;
+    };
+    const char* words[] = {"The", "Lord", "of", "the", "Rings:", "Fellowship", "Ring", "X-Men", "a", "Return",
+                           "Dr.", "Strangelove", "Love", "Bomb", "-", "Mississippi", "Burning", "Wall-E", "Il", "Mio"};
+    unsigned seed = 12345;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7fff; };
+    long before = 0, after = 0;
+    for (int n = 0; n < 3000; ++n) {
+        wxString title;
+        const unsigned count = 1 + next() % 9;
+        for (unsigned k = 0; k < count; ++k)
+            title += (k ? " " : "") + wxString(words[next() % 20]);
+        const int width = static_cast<int>(next() % 180) - 5;
+        const int lines = 1 + static_cast<int>(next() % 4);
+        const int reserve = next() % 3 == 0 ? 45 : 0;
+        auto counting = [&](long& calls) {
+            return [&calls, &proportional](const wxString& t) {
+                ++calls;
+                return proportional(t);
+            };
+        };
+        const WrappedTitle want = WrapByEveryCandidate(title, width, lines, reserve, 6, counting(before));
+        const WrappedTitle got = WrapTitle(title, width, lines, reserve, 6, counting(after));
+        const std::string tag = title.utf8_string() + " in " + std::to_string(width);
+        EXPECT_EQ(got.m_Lines, want.m_Lines) << tag;
+        EXPECT_EQ(got.m_Widths, want.m_Widths) << tag;
+        EXPECT_EQ(got.m_Widest, want.m_Widest) << tag;
+    }
+    EXPECT_LT(after * 2, before) << "measurements: " << after << " against " << before;
 }
 
 TEST(CellTextsTest, marks_in_drawing_order)
