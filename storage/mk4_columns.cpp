@@ -95,6 +95,49 @@ void PrefaultWrite(void* at, size_t length)
 #endif
 }
 
+void* MapLarge(size_t bytes)
+{
+    // Mapped with a huge page's worth to spare, and trimmed to a boundary of
+    // huge pages on both ends.
+    const size_t over = bytes + kLargeBuffer;
+    void* p = mmap(nullptr, over, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        return nullptr;
+    const uintptr_t start = (uintptr_t)p;
+    const uintptr_t at = (start + kLargeBuffer - 1) & ~(uintptr_t)(kLargeBuffer - 1);
+    if (at > start)
+        munmap(p, at - start);
+    if (start + over > at + bytes)
+        munmap((void*)(at + bytes), start + over - (at + bytes));
+#ifdef MADV_HUGEPAGE
+    madvise((void*)at, bytes, MADV_HUGEPAGE);
+#endif
+    return (void*)at;
+}
+
+void* GrowLarge(void* p, size_t from, size_t to, size_t keep)
+{
+    void* q = mremap(p, from, to, 0);
+    if (q != MAP_FAILED) {
+#ifdef MADV_HUGEPAGE
+        madvise((char*)q + from, to - from, MADV_HUGEPAGE);
+#endif
+        return q;
+    }
+    q = MapLarge(to);
+    if (!q)
+        return nullptr;
+    memcpy(q, p, keep);
+    munmap(p, from);
+    return q;
+}
+
+void UnmapLarge(void* p, size_t bytes)
+{
+    if (p)
+        munmap(p, bytes);
+}
+
 Column::~Column() = default;
 
 std::unique_ptr<Column> Column::Create(const Field& field, int rows)
@@ -287,7 +330,7 @@ void IntColumn::Repack(int width)
     m_P = m_Buf.data();
 }
 
-void IntColumn::Set(int row, int32_t value)
+void IntColumn::SetOther(int row, int32_t value)
 {
     if ((unsigned)row >= (unsigned)m_Rows)
         return;
@@ -312,10 +355,12 @@ void IntColumn::InsertRows(int at, int count)
     MakeOwned();
     const size_t rows = (size_t)m_Rows, more = (size_t)count, from = (size_t)at;
     if (m_Mode) {
-        // grows geometrically; the new bytes are zero
+        // The bytes past the last row are zero: rows added at the end need
+        // only room, which grows a few pages at a time (the buffer's own
+        // room grows geometrically).
         size_t room = PackedRoom(m_Mode, rows + more);
         if (m_Buf.size() < room)
-            m_Buf.resize(room);
+            m_Buf.resize(std::max(room, std::min(m_Buf.size() * 2, m_Buf.size() + 16384)));
         uint8_t* p = m_Buf.data();
         if (from < rows) {
             if (m_Mode >= 8) {
@@ -586,13 +631,13 @@ ItemArena::~ItemArena()
 void ItemArena::Free(Chunk& c)
 {
     if (c.mapped)
-        munmap(c.p, (size_t)c.room);
+        UnmapLarge(c.p, (size_t)c.room);
     else
         free(c.p);
     c.p = nullptr;
 }
 
-uint32_t ItemArena::Add(const uint8_t* data, uint32_t size)
+uint32_t ItemArena::AddOther(const uint8_t* data, uint32_t size)
 {
     if (size == 0)
         return 0;
@@ -622,8 +667,8 @@ uint32_t ItemArena::Add(const uint8_t* data, uint32_t size)
             // A column past its first chunk fills whole ones: each is mapped
             // once, and its pages are brought in a stretch at a time, much
             // cheaper than a fault a page.
-            void* p = mmap(nullptr, (size_t)chunkSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-            if (p != MAP_FAILED) {
+            void* p = MapLarge((size_t)chunkSize);
+            if (p) {
                 fresh.p = (uint8_t*)p;
                 fresh.room = chunkSize;
                 fresh.mapped = true;

@@ -207,12 +207,14 @@ TEST(StorageColumns, a_commit_stores_integers_at_the_least_width_their_values_ne
 
 TEST(StorageColumns, changed_strings_keep_their_bytes_across_chunks_overwrites_and_copies)
 {
-    // Items of every size up to several times an arena chunk (1 MB),
+    // Items of every size up to several times an arena chunk (2 MB, and
+    // 1 MB as it was),
     // overwritten with longer and shorter ones until the column compacts,
     // set from another row's item of the same column, and copied with
     // Duplicate; they read back in memory, after commits and reopening, and
     // through a stream.
-    const size_t sizes[] = {0, 1, 20, 127, 128, 300, 5000, 16384, 70000, (1u << 20) - 3, (1u << 20) + 10, 3u << 20};
+    const size_t sizes[] = {0, 1, 20, 127, 128, 300, 5000, 16384, 70000, (1u << 20) - 3, (1u << 20) + 10, (2u << 20) - 4, (2u << 20) - 3, (2u << 20) + 10, 3u << 20, 5u << 20};
+    const size_t kinds = sizeof sizes / sizeof sizes[0];
     std::mt19937 rng(11);
     TempDir dir;
     std::string path = dir.file("s.mk");
@@ -231,7 +233,7 @@ TEST(StorageColumns, changed_strings_keep_their_bytes_across_chunks_overwrites_a
             pB(v[r]) = pB(v[q]);
             model[r] = model[q];
         } else {
-            size_t size = sizes[rng() % 12];
+            size_t size = sizes[rng() % kinds];
             if (size > 70000 && rng() % 8)
                 size = rng() % 200;     // few large ones, many small
             std::string t = Text(rng, size);
