@@ -704,6 +704,58 @@ uint32_t ItemArena::AddOther(const uint8_t* data, uint32_t size)
     return ref;
 }
 
+// ---------------------------------------------------------------- RefList
+
+void RefList::assign(size_t rows)
+{
+    m_Rows = rows;
+    m_IsWide = false;
+    m_Wide.Release();
+    m_Delta.assign(rows, kNone);
+    m_Base.assign((rows + (1u << kRunBits) - 1) >> kRunBits, 0);
+}
+
+void RefList::insert(size_t at, size_t count)
+{
+    if (at < m_Rows && !m_IsWide)
+        Widen();
+    if (m_IsWide) {
+        m_Wide.insert(at, count, 0);
+    } else {
+        m_Delta.insert(at, count, kNone);
+        const size_t runs = (m_Rows + count + (1u << kRunBits) - 1) >> kRunBits;
+        if (m_Base.size() < runs)
+            m_Base.resize(runs);
+    }
+    m_Rows += count;
+}
+
+void RefList::erase(size_t at, size_t count)
+{
+    if (at + count < m_Rows && !m_IsWide)
+        Widen();
+    if (m_IsWide) {
+        m_Wide.erase(at, count);
+    } else {
+        // rows leave at the end: the runs before stay as they are
+        m_Delta.erase(at, count);
+        m_Base.resize((m_Rows - count + (1u << kRunBits) - 1) >> kRunBits);
+    }
+    m_Rows -= count;
+}
+
+void RefList::Widen()
+{
+    PodVector<uint32_t> wide;
+    wide.resize(m_Rows);
+    for (size_t i = 0; i < m_Rows; ++i)
+        wide[i] = (*this)[i];
+    m_Wide.swap(wide);
+    m_IsWide = true;
+    m_Delta.Release();
+    m_Base.Release();
+}
+
 // ---------------------------------------------------------------- StringColumn
 
 void StringColumn::Init(const CtxPtr& ctx, const Loc* locs, bool inFile)
@@ -786,14 +838,14 @@ void StringColumn::Prepare() const
     m_Ready.store(true, std::memory_order_release);
 }
 
-void StringColumn::AppendAll(ItemArena& arena, PodVector<uint32_t>& ref) const
+void StringColumn::AppendAll(ItemArena& arena, RefList& ref) const
 {
-    ref.assign((size_t)m_Rows, 0);
+    ref.assign((size_t)m_Rows);
     for (int i = 0; i < m_Rows; ++i) {
         const uint8_t* d;
         uint32_t n;
         GetItem(i, d, n);
-        ref[i] = arena.Add(d, n);
+        ref.Set((size_t)i, arena.Add(d, n));
     }
 }
 
@@ -806,7 +858,7 @@ void StringColumn::MakeOwned()
     if (m_Data || !m_MemoAt.empty())
         Compact();
     else
-        m_Ref.assign((size_t)m_Rows, 0);
+        m_Ref.assign((size_t)m_Rows);
     m_Owned = true;
     m_Off.clear();
     m_Off.shrink_to_fit();
@@ -827,7 +879,7 @@ void StringColumn::Change()
 void StringColumn::Compact()
 {
     ItemArena arena;
-    PodVector<uint32_t> ref;
+    RefList ref;
     AppendAll(arena, ref);
     m_Ref.swap(ref);
     m_Arena = std::move(arena);
@@ -847,7 +899,7 @@ void StringColumn::SetItem(int row, const uint8_t* data, uint32_t size)
     // when its chunk would move, and compaction comes after.
     Change();
     m_Garbage += curSize;
-    m_Ref[row] = m_Arena.Add(data, size);
+    m_Ref.Set((size_t)row, m_Arena.Add(data, size));
     m_Dirty = true;
     if (m_Garbage > (1u << 20) && m_Garbage > m_Arena.Bytes() / 2)
         Compact();
@@ -871,7 +923,7 @@ void StringColumn::InsertRows(int at, int count)
         return;
     }
     Change();
-    m_Ref.insert((size_t)at, (size_t)count, 0u);
+    m_Ref.insert((size_t)at, (size_t)count);
     m_Rows += count;
     m_Dirty = true;
 }
@@ -923,7 +975,7 @@ bool StringColumn::Reuse()
     if (m_Ctx || m_Rows != 1)
         return false;
     if (m_Owned) {
-        m_Ref[0] = 0;
+        m_Ref.Set(0, 0);
         m_Arena.Reset();
         m_Garbage = 0;
     }

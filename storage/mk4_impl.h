@@ -557,6 +557,64 @@ private:
     bool m_Full = false;
 };
 
+// The arena references of a changed string column's rows: two bytes a row
+// while the items of every run of 64 rows lie less than 64 KB past the run's
+// first item in the arena (as in a column filled in row order), else four.
+// Rows inserted or removed other than at the end, or an item out of its
+// run's reach, turn the list into four bytes a row until it is built anew.
+class RefList {
+public:
+    size_t size() const { return m_Rows; }
+    uint32_t operator[](size_t row) const
+    {
+        if (m_IsWide)
+            return m_Wide[row];
+        const uint16_t d = m_Delta[row];
+        return d == kNone ? 0 : m_Base[row >> kRunBits] + d;
+    }
+    void Set(size_t row, uint32_t ref)
+    {
+        if (!m_IsWide) {
+            uint32_t& base = m_Base[row >> kRunBits];
+            if (!ref) {
+                m_Delta[row] = kNone;
+                return;
+            }
+            if (!base)
+                base = ref;
+            if (ref >= base && ref - base < kNone) {
+                m_Delta[row] = (uint16_t)(ref - base);
+                return;
+            }
+            Widen();
+        }
+        m_Wide[row] = ref;
+    }
+    // `rows` rows without items.
+    void assign(size_t rows);
+    void insert(size_t at, size_t count);
+    void erase(size_t at, size_t count);
+    bool Wide() const { return m_IsWide; }
+    void swap(RefList& other) noexcept
+    {
+        std::swap(m_Rows, other.m_Rows);
+        std::swap(m_IsWide, other.m_IsWide);
+        m_Delta.swap(other.m_Delta);
+        m_Base.swap(other.m_Base);
+        m_Wide.swap(other.m_Wide);
+    }
+
+private:
+    static const int kRunBits = 6;
+    static const uint16_t kNone = 0xffff;
+    void Widen();
+    size_t m_Rows = 0;
+    bool m_IsWide = false;
+    PodVector<uint16_t> m_Delta;    // per row: from its run's base, or kNone
+    PodVector<uint32_t> m_Base;     // per run: the reference of its first item, or 0
+    PodVector<uint32_t> m_Wide;     // per row, once wide
+};
+
 // Bytes that a column writes itself when the sink writes them, in pieces, so
 // that a large changed column is never copied whole before it is written.
 struct Producer {
@@ -644,7 +702,7 @@ private:
     void Change();
     void Compact();     // every item into a fresh arena, leaving the garbage behind
     // Every row's item into the arena, the references into `ref`.
-    void AppendAll(ItemArena& arena, PodVector<uint32_t>& ref) const;
+    void AppendAll(ItemArena& arena, RefList& ref) const;
 
     // Lazily decoded file form.
     mutable std::atomic<bool> m_Ready{false};
@@ -656,7 +714,7 @@ private:
     mutable const uint8_t* m_MemoBase = nullptr;
     // Owned form after a change.
     bool m_Owned = false;
-    PodVector<uint32_t> m_Ref;
+    RefList m_Ref;
     ItemArena m_Arena;
     uint64_t m_Garbage = 0;
     std::vector<Loc> m_NewMemo;               // memo items placed by the last Encode
