@@ -584,6 +584,21 @@ void c4_ViewImpl::StructChanged()
     m_Map.store(nullptr, std::memory_order_release);
 }
 
+namespace {
+
+Field NewField(int prop, char kind)
+{
+    Field f;
+    f.name = PropertyName(prop);
+    f.id = prop;
+    f.kind = kind;
+    if (kind == 'V')
+        f.sub = EmptyStruct();
+    return f;
+}
+
+} // namespace
+
 int c4_ViewImpl::AddCol(int prop, char kind)
 {
     if (!m_Parent && m_Struct.use_count() == 1) {
@@ -591,12 +606,7 @@ int c4_ViewImpl::AddCol(int prop, char kind)
         // its own): the field is added in place, and so is its column.
         auto* st = const_cast<Struct*>(m_Struct.get());
         if (!TakeSpare(prop, kind)) {
-            Field f;
-            f.name = PropertyName(prop);
-            f.id = prop;
-            f.kind = kind;
-            if (kind == 'V')
-                f.sub = EmptyStruct();
+            Field f = NewField(prop, kind);
             m_Cols.push_back(Column::Create(f, m_Rows));
             st->fields.push_back(std::move(f));
         }
@@ -611,13 +621,7 @@ int c4_ViewImpl::AddCol(int prop, char kind)
             StructChanged();
         return at;
     }
-    Field f;
-    f.name = PropertyName(prop);
-    f.id = prop;
-    f.kind = kind;
-    if (kind == 'V')
-        f.sub = EmptyStruct();
-    StructPtr st = AddField(m_Struct, f);
+    StructPtr st = AddField(m_Struct, NewField(prop, kind));
     if (m_Parent)
         m_Parent->ChildStructChanged(st);
     else
@@ -690,12 +694,18 @@ void c4_ViewImpl::SetRow(int row, const c4_ViewImpl& src, int srcRow)
         return;
     if (&src == this && row == srcRow)
         return;
-    // The source's structure may change below when it is this view.
-    StructPtr st = src.m_Struct;
-    for (size_t i = 0; i < st->fields.size(); ++i) {
-        const Field& f = st->fields[i];
+    // The source's structure may change below when it is this view, a view
+    // holding it, or a view beside it in a sub-view column: it is held then,
+    // and its columns are found anew each time. A free row's stays.
+    bool held = src.m_Parent != nullptr;
+    for (const c4_ViewImpl* v = this; v && !held; v = v->m_Parent ? v->m_Parent->m_Owner : nullptr)
+        held = v == &src;
+    StructPtr hold = held ? src.m_Struct : nullptr;
+    const Struct& st = held ? *hold : *src.m_Struct;
+    for (size_t i = 0; i < st.fields.size(); ++i) {
+        const Field& f = st.fields[i];
         int c = ColFor(f.id, f.kind);
-        int sc = src.ColOf(f.id);
+        int sc = held ? src.ColOf(f.id) : (int)i;
         if (c < 0 || sc < 0)
             continue;
         Column* to = m_Cols[c].get();
@@ -823,13 +833,7 @@ bool c4_ViewImpl::TakeSpare(int prop, char kind)
         st->fields.push_back(std::move(spare.fields[at]));
     } else {
         // a column of another property, of the same kind, under a new field
-        Field f;
-        f.name = PropertyName(prop);
-        f.id = prop;
-        f.kind = kind;
-        if (kind == 'V')
-            f.sub = EmptyStruct();
-        st->fields.push_back(std::move(f));
+        st->fields.push_back(NewField(prop, kind));
     }
     m_Cols.push_back(std::move(spare.cols[at]));
     spare.next = at + 1;

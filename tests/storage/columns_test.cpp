@@ -320,6 +320,18 @@ TEST(StorageColumns, a_row_built_after_another_holds_only_its_own_properties)
     sub.Add(sub[0]);
     EXPECT_EQ(sub.GetSize(), 2);
     EXPECT_EQ((int)pN(sub[1]), 9);
+
+    // A row of the view holding a sub-view, set into it, brings a property
+    // the sub-view lacks: the holding view's structure changes meanwhile.
+    c4_StringProp pT("t");
+    c4_View outer = s.GetAs("o[n:I,t:S,sub[n:I]]");
+    outer.Add(pN[3] + pT["three"]);
+    c4_View inner = pSub(outer[0]);
+    inner.SetSize(1);
+    inner.SetAt(0, outer[0]);
+    EXPECT_EQ((int)pN(inner[0]), 3);
+    EXPECT_STREQ(pT(inner[0]), "three");
+    EXPECT_EQ((int)pN(outer[0]), 3);
 }
 
 TEST(StorageColumns, columns_of_a_large_file_read_lazily_after_commits_and_streams)
@@ -478,12 +490,15 @@ TEST(StorageColumns, item_references_read_back_in_both_forms_through_every_chang
             model[r] = ref;
         }
     };
+    auto build = [&](mk4::RefList& list, std::vector<uint32_t>& model, size_t rows) {
+        list.assign(rows);
+        model.assign(rows, 0);
+        fill(list, model, 0, rows);
+    };
     const Step steps[] = {
         {"filled in row order, some rows without items",
          [&](mk4::RefList& l, std::vector<uint32_t>& m) {
-             l.assign(1000);
-             m.assign(1000, 0);
-             fill(l, m, 0, 1000);
+             build(l, m, 1000);
          }, false},
         {"rows added at the end and filled",
          [&](mk4::RefList& l, std::vector<uint32_t>& m) {
@@ -526,9 +541,7 @@ TEST(StorageColumns, item_references_read_back_in_both_forms_through_every_chang
          }, true},
         {"built anew",
          [&](mk4::RefList& l, std::vector<uint32_t>& m) {
-             l.assign(300);
-             m.assign(300, 0);
-             fill(l, m, 0, 300);
+             build(l, m, 300);
          }, false},
         {"an item before its run's first one",
          [&](mk4::RefList& l, std::vector<uint32_t>& m) {
@@ -538,17 +551,13 @@ TEST(StorageColumns, item_references_read_back_in_both_forms_through_every_chang
          }, true},
         {"built anew and rows inserted in the middle",
          [&](mk4::RefList& l, std::vector<uint32_t>& m) {
-             l.assign(200);
-             m.assign(200, 0);
-             fill(l, m, 0, 200);
+             build(l, m, 200);
              l.insert(3, 2);
              m.insert(m.begin() + 3, 2, 0);
          }, true},
         {"built anew and rows removed in the middle",
          [&](mk4::RefList& l, std::vector<uint32_t>& m) {
-             l.assign(200);
-             m.assign(200, 0);
-             fill(l, m, 0, 200);
+             build(l, m, 200);
              l.erase(0, 1);
              m.erase(m.begin());
          }, true},
