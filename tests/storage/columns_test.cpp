@@ -11,6 +11,7 @@
 #include <climits>
 #include <functional>
 #include <random>
+#include <sys/mman.h>
 #include <unistd.h>
 
 using storagetest::Dump;
@@ -610,6 +611,24 @@ TEST(StorageColumns, large_buffers_keep_their_values_across_the_mapped_threshold
     EXPECT_FALSE(v.Mapped());
     v.resize(5);
     EXPECT_EQ(v[4], 0u);
+
+    // A mapped buffer that cannot grow in place, its next pages taken, moves
+    // with the bytes it keeps.
+    const size_t page = mk4::kLargeBuffer;
+    auto* p = (uint8_t*)mk4::MapLarge(page);
+    ASSERT_NE(p, nullptr);
+    void* blocker = mmap(p + page, 4096, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
+    ASSERT_EQ(blocker, (void*)(p + page));
+    for (size_t i = 0; i < page; ++i)
+        p[i] = (uint8_t)(i * 7);
+    auto* q = (uint8_t*)mk4::GrowLarge(p, page, 3 * page, page - 100);
+    ASSERT_NE(q, nullptr);
+    EXPECT_NE(q, p);
+    for (size_t i = 0; i < page - 100; ++i)
+        ASSERT_EQ(q[i], (uint8_t)(i * 7)) << i;
+    q[3 * page - 1] = 1;
+    mk4::UnmapLarge(q, 3 * page);
+    munmap(blocker, 4096);
 }
 
 TEST(StorageColumns, columns_built_row_by_row_past_the_mapped_buffers_survive_edits_and_commits)
