@@ -838,6 +838,17 @@ void StringColumn::Prepare() const
     m_Ready.store(true, std::memory_order_release);
 }
 
+void StringColumn::OwnedItem(int row, const uint8_t*& data, uint32_t& size) const
+{
+    const uint32_t ref = m_Ref[(size_t)row];
+    if (ref) {
+        data = m_Arena.Item(ref, size);
+    } else {
+        data = nullptr;
+        size = 0;
+    }
+}
+
 void StringColumn::AppendAll(ItemArena& arena, RefList& ref) const
 {
     ref.assign((size_t)m_Rows);

@@ -641,13 +641,8 @@ public:
         if (!m_Ready.load(std::memory_order_acquire))
             Prepare();
         if (m_Owned) {
-            uint32_t ref = m_Ref[row];
-            if (ref) {
-                data = m_Arena.Item(ref, size);
-            } else {
-                data = nullptr;
-                size = 0;
-            }
+            // kept apart, so that reading the stored form stays inline
+            OwnedItem(row, data, size);
             return;
         }
         if (m_Data) {
@@ -697,6 +692,7 @@ public:
 
 private:
     void Prepare() const;
+    void OwnedItem(int row, const uint8_t*& data, uint32_t& size) const;
     void MakeOwned();
     // MakeOwned for a change by the caller: a damaged column's loss is noted.
     void Change();
