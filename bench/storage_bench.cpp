@@ -599,12 +599,18 @@ void BM_PeakMemoryBuildingWholeFileWithAdd(benchmark::State& state)
 }
 BENCHMARK(BM_PeakMemoryBuildingWholeFileWithAdd)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// SaveTo of the large storage into a file.
+// SaveTo of the large storage into a file: a new file, as a "save as" or an
+// export writes one. The copy of the iteration before is removed outside the
+// timing: freeing its pages (and waiting for those being written out) is
+// the kernel's cost of the removal, not of the save.
 void BM_SaveToFile(benchmark::State& state)
 {
     c4_Storage& s = Opened().storage;
     std::string out = Folder() + "/saved.mk";
     for (auto _ : state) {
+        state.PauseTiming();
+        unlink(out.c_str());
+        state.ResumeTiming();
         FILE* f = fopen(out.c_str(), "wb");
         c4_FileStream stream(f, true);
         if (!s.SaveTo(stream))
@@ -616,6 +622,24 @@ void BM_SaveToFile(benchmark::State& state)
     unlink(out.c_str());
 }
 BENCHMARK(BM_SaveToFile)->Unit(benchmark::kMillisecond);
+
+// The same over the copy of the iteration before, truncated by the open: the
+// figure adds the kernel's truncation of a file of that size, which waits for
+// its pages being written out, and the file system's write-out at the close
+// of a file rewritten from length zero.
+void BM_SaveToFileOverwriting(benchmark::State& state)
+{
+    c4_Storage& s = Opened().storage;
+    std::string out = Folder() + "/overwritten.mk";
+    for (auto _ : state) {
+        FILE* f = fopen(out.c_str(), "wb");
+        c4_FileStream stream(f, true);
+        if (!s.SaveTo(stream))
+            state.SkipWithError("SaveTo failed");
+    }
+    unlink(out.c_str());
+}
+BENCHMARK(BM_SaveToFileOverwriting)->Unit(benchmark::kMillisecond);
 
 // The yardstick for a commit with its flushes: the same commit without them,
 // followed by one fdatasync of the file.

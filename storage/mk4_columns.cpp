@@ -95,6 +95,49 @@ void PrefaultWrite(void* at, size_t length)
 #endif
 }
 
+void* MapLarge(size_t bytes)
+{
+    // Mapped with a huge page's worth to spare, and trimmed to a boundary of
+    // huge pages on both ends.
+    const size_t over = bytes + kLargeBuffer;
+    void* p = mmap(nullptr, over, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        return nullptr;
+    const uintptr_t start = (uintptr_t)p;
+    const uintptr_t at = (start + kLargeBuffer - 1) & ~(uintptr_t)(kLargeBuffer - 1);
+    if (at > start)
+        munmap(p, at - start);
+    if (start + over > at + bytes)
+        munmap((void*)(at + bytes), start + over - (at + bytes));
+#ifdef MADV_HUGEPAGE
+    madvise((void*)at, bytes, MADV_HUGEPAGE);
+#endif
+    return (void*)at;
+}
+
+void* GrowLarge(void* p, size_t from, size_t to, size_t keep)
+{
+    void* q = mremap(p, from, to, 0);
+    if (q != MAP_FAILED) {
+#ifdef MADV_HUGEPAGE
+        madvise((char*)q + from, to - from, MADV_HUGEPAGE);
+#endif
+        return q;
+    }
+    q = MapLarge(to);
+    if (!q)
+        return nullptr;
+    memcpy(q, p, keep);
+    munmap(p, from);
+    return q;
+}
+
+void UnmapLarge(void* p, size_t bytes)
+{
+    if (p)
+        munmap(p, bytes);
+}
+
 Column::~Column() = default;
 
 std::unique_ptr<Column> Column::Create(const Field& field, int rows)
@@ -287,7 +330,7 @@ void IntColumn::Repack(int width)
     m_P = m_Buf.data();
 }
 
-void IntColumn::Set(int row, int32_t value)
+void IntColumn::SetOther(int row, int32_t value)
 {
     if ((unsigned)row >= (unsigned)m_Rows)
         return;
@@ -312,10 +355,12 @@ void IntColumn::InsertRows(int at, int count)
     MakeOwned();
     const size_t rows = (size_t)m_Rows, more = (size_t)count, from = (size_t)at;
     if (m_Mode) {
-        // grows geometrically; the new bytes are zero
+        // The bytes past the last row are zero: rows added at the end need
+        // only room, which grows a few pages at a time (the buffer's own
+        // room grows geometrically).
         size_t room = PackedRoom(m_Mode, rows + more);
         if (m_Buf.size() < room)
-            m_Buf.resize(room);
+            m_Buf.resize(std::max(room, std::min(m_Buf.size() * 2, m_Buf.size() + 16384)));
         uint8_t* p = m_Buf.data();
         if (from < rows) {
             if (m_Mode >= 8) {
@@ -586,13 +631,13 @@ ItemArena::~ItemArena()
 void ItemArena::Free(Chunk& c)
 {
     if (c.mapped)
-        munmap(c.p, (size_t)c.room);
+        UnmapLarge(c.p, (size_t)c.room);
     else
         free(c.p);
     c.p = nullptr;
 }
 
-uint32_t ItemArena::Add(const uint8_t* data, uint32_t size)
+uint32_t ItemArena::AddOther(const uint8_t* data, uint32_t size)
 {
     if (size == 0)
         return 0;
@@ -622,8 +667,8 @@ uint32_t ItemArena::Add(const uint8_t* data, uint32_t size)
             // A column past its first chunk fills whole ones: each is mapped
             // once, and its pages are brought in a stretch at a time, much
             // cheaper than a fault a page.
-            void* p = mmap(nullptr, (size_t)chunkSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-            if (p != MAP_FAILED) {
+            void* p = MapLarge((size_t)chunkSize);
+            if (p) {
                 fresh.p = (uint8_t*)p;
                 fresh.room = chunkSize;
                 fresh.mapped = true;
@@ -657,6 +702,58 @@ uint32_t ItemArena::Add(const uint8_t* data, uint32_t size)
     c.used += need;
     m_Bytes += need;
     return ref;
+}
+
+// ---------------------------------------------------------------- RefList
+
+void RefList::assign(size_t rows)
+{
+    m_Rows = rows;
+    m_IsWide = false;
+    m_Wide.Release();
+    m_Delta.assign(rows, kNone);
+    m_Base.assign((rows + (1u << kRunBits) - 1) >> kRunBits, 0);
+}
+
+void RefList::insert(size_t at, size_t count)
+{
+    if (at < m_Rows && !m_IsWide)
+        Widen();
+    if (m_IsWide) {
+        m_Wide.insert(at, count, 0);
+    } else {
+        m_Delta.insert(at, count, kNone);
+        const size_t runs = (m_Rows + count + (1u << kRunBits) - 1) >> kRunBits;
+        if (m_Base.size() < runs)
+            m_Base.resize(runs);
+    }
+    m_Rows += count;
+}
+
+void RefList::erase(size_t at, size_t count)
+{
+    if (at + count < m_Rows && !m_IsWide)
+        Widen();
+    if (m_IsWide) {
+        m_Wide.erase(at, count);
+    } else {
+        // rows leave at the end: the runs before stay as they are
+        m_Delta.erase(at, count);
+        m_Base.resize((m_Rows - count + (1u << kRunBits) - 1) >> kRunBits);
+    }
+    m_Rows -= count;
+}
+
+void RefList::Widen()
+{
+    PodVector<uint32_t> wide;
+    wide.resize(m_Rows);
+    for (size_t i = 0; i < m_Rows; ++i)
+        wide[i] = (*this)[i];
+    m_Wide.swap(wide);
+    m_IsWide = true;
+    m_Delta.Release();
+    m_Base.Release();
 }
 
 // ---------------------------------------------------------------- StringColumn
@@ -741,14 +838,25 @@ void StringColumn::Prepare() const
     m_Ready.store(true, std::memory_order_release);
 }
 
-void StringColumn::AppendAll(ItemArena& arena, PodVector<uint32_t>& ref) const
+void StringColumn::OwnedItem(int row, const uint8_t*& data, uint32_t& size) const
 {
-    ref.assign((size_t)m_Rows, 0);
+    const uint32_t ref = m_Ref[(size_t)row];
+    if (ref) {
+        data = m_Arena.Item(ref, size);
+    } else {
+        data = nullptr;
+        size = 0;
+    }
+}
+
+void StringColumn::AppendAll(ItemArena& arena, RefList& ref) const
+{
+    ref.assign((size_t)m_Rows);
     for (int i = 0; i < m_Rows; ++i) {
         const uint8_t* d;
         uint32_t n;
         GetItem(i, d, n);
-        ref[i] = arena.Add(d, n);
+        ref.Set((size_t)i, arena.Add(d, n));
     }
 }
 
@@ -761,7 +869,7 @@ void StringColumn::MakeOwned()
     if (m_Data || !m_MemoAt.empty())
         Compact();
     else
-        m_Ref.assign((size_t)m_Rows, 0);
+        m_Ref.assign((size_t)m_Rows);
     m_Owned = true;
     m_Off.clear();
     m_Off.shrink_to_fit();
@@ -782,7 +890,7 @@ void StringColumn::Change()
 void StringColumn::Compact()
 {
     ItemArena arena;
-    PodVector<uint32_t> ref;
+    RefList ref;
     AppendAll(arena, ref);
     m_Ref.swap(ref);
     m_Arena = std::move(arena);
@@ -802,7 +910,7 @@ void StringColumn::SetItem(int row, const uint8_t* data, uint32_t size)
     // when its chunk would move, and compaction comes after.
     Change();
     m_Garbage += curSize;
-    m_Ref[row] = m_Arena.Add(data, size);
+    m_Ref.Set((size_t)row, m_Arena.Add(data, size));
     m_Dirty = true;
     if (m_Garbage > (1u << 20) && m_Garbage > m_Arena.Bytes() / 2)
         Compact();
@@ -826,7 +934,7 @@ void StringColumn::InsertRows(int at, int count)
         return;
     }
     Change();
-    m_Ref.insert((size_t)at, (size_t)count, 0u);
+    m_Ref.insert((size_t)at, (size_t)count);
     m_Rows += count;
     m_Dirty = true;
 }
@@ -878,7 +986,7 @@ bool StringColumn::Reuse()
     if (m_Ctx || m_Rows != 1)
         return false;
     if (m_Owned) {
-        m_Ref[0] = 0;
+        m_Ref.Set(0, 0);
         m_Arena.Reset();
         m_Garbage = 0;
     }

@@ -113,9 +113,29 @@ int WidthNeeded(int32_t value);
 // Asks the kernel for the pages of a range at once (it may decline).
 void PrefaultWrite(void* at, size_t length);
 
-// A growable array of plain values kept with malloc and realloc, so that a
-// large one grows by remapping its pages instead of copying them into fresh
-// ones. Elements added by resize and insert are zero.
+// Large buffers (kLargeBuffer bytes and more) are mapped from the system
+// rather than taken from the heap, in sizes of whole huge pages, and in huge
+// pages where the system offers them. Fresh memory costs a fault the first
+// time each of its pages is touched, which on a virtual machine is far more
+// than writing the page (some 20 µs), so filling a 2 MB page at a time is
+// what makes building large columns fast. Freed buffers go back at once:
+// the heap would keep them and copy the next large ones into fresh pages.
+const size_t kLargeBuffer = (size_t)1 << 21;
+// Rounds up to whole huge pages.
+inline size_t LargeRoom(size_t bytes)
+{
+    return (bytes + kLargeBuffer - 1) & ~(kLargeBuffer - 1);
+}
+// `bytes` is a multiple of kLargeBuffer; null when the system refuses.
+void* MapLarge(size_t bytes);
+// Grows a mapped buffer, in place where the pages after it are free, else
+// into a fresh mapping with `keep` bytes copied; null when the system
+// refuses (the buffer is left as it was).
+void* GrowLarge(void* p, size_t from, size_t to, size_t keep);
+void UnmapLarge(void* p, size_t bytes);
+
+// A growable array of plain values: small ones kept with malloc and realloc,
+// large ones in mapped buffers. Elements added by resize and insert are zero.
 template <class T>
 class PodVector {
 public:
@@ -127,13 +147,14 @@ public:
         swap(other);
         return *this;
     }
-    ~PodVector() { free(m_Data); }
+    ~PodVector() { Free(); }
     void swap(PodVector& other) noexcept
     {
         std::swap(m_Data, other.m_Data);
         std::swap(m_Size, other.m_Size);
         std::swap(m_Room, other.m_Room);
         std::swap(m_Faulted, other.m_Faulted);
+        std::swap(m_Mapped, other.m_Mapped);
     }
 
     T* data() { return m_Data; }
@@ -182,10 +203,13 @@ public:
     // Gives the memory back.
     void Release()
     {
-        free(m_Data);
+        Free();
         m_Data = nullptr;
         m_Size = m_Room = m_Faulted = 0;
+        m_Mapped = false;
     }
+    // Whether the values live in a mapped buffer.
+    bool Mapped() const { return m_Mapped; }
 
 private:
     void Reserve(size_t n)
@@ -193,12 +217,41 @@ private:
         if (n <= m_Room)
             return;
         size_t room = std::max<size_t>({n, m_Room * 2, 8});
-        void* p = realloc(m_Data, room * sizeof(T));
-        if (!p)
+        if (room > SIZE_MAX / sizeof(T))
             throw std::bad_alloc();
+        size_t bytes = room * sizeof(T);
+        void* p;
+        if (bytes >= kLargeBuffer) {
+            bytes = LargeRoom(bytes);
+            if (m_Mapped) {
+                p = GrowLarge(m_Data, m_Room * sizeof(T), bytes, m_Size * sizeof(T));
+            } else {
+                p = MapLarge(bytes);
+                if (p) {
+                    if (m_Size)
+                        memcpy(p, m_Data, m_Size * sizeof(T));
+                    free(m_Data);
+                }
+            }
+            if (!p)
+                throw std::bad_alloc();
+            m_Mapped = true;
+            room = bytes / sizeof(T);
+        } else {
+            p = realloc(m_Data, bytes);
+            if (!p)
+                throw std::bad_alloc();
+        }
         m_Data = (T*)p;
         m_Room = room;
         m_Faulted = m_Size * sizeof(T);
+    }
+    void Free()
+    {
+        if (m_Mapped)
+            UnmapLarge(m_Data, m_Room * sizeof(T));
+        else
+            free(m_Data);
     }
     // Brings in the pages of a large array a stretch ahead of its use, which
     // costs far less than a fault on each page.
@@ -217,6 +270,7 @@ private:
     T* m_Data = nullptr;
     size_t m_Size = 0, m_Room = 0;
     size_t m_Faulted = 0;   // bytes known to have their pages
+    bool m_Mapped = false;  // by MapLarge, m_Room * sizeof(T) bytes
 };
 
 
@@ -347,7 +401,24 @@ public:
             return 0;
         return Packed(m_P, m_Mode, (size_t)row);
     }
-    void Set(int row, int32_t value);
+    void Set(int row, int32_t value)
+    {
+        // the usual case: a changed column whose width holds the value
+        if (m_Owned && (unsigned)row < (unsigned)m_Rows && m_Mode >= 8 && Fits(m_Mode, value)) {
+            uint8_t* p = m_Buf.data();
+            if (m_Mode == 8) {
+                p[row] = (uint8_t)value;
+            } else if (m_Mode == 16) {
+                int16_t x = (int16_t)value;
+                memcpy(p + (size_t)row * 2, &x, 2);
+            } else {
+                memcpy(p + (size_t)row * 4, &value, 4);
+            }
+            m_Dirty = true;
+            return;
+        }
+        SetOther(row, value);
+    }
 
     void InsertRows(int at, int count) override;
     void RemoveRows(int at, int count) override;
@@ -358,6 +429,12 @@ public:
     void MakeOwned();
 
 private:
+    // Whether a value is held at a width of 8, 16 or 32 bits.
+    static bool Fits(int mode, int32_t value)
+    {
+        return mode == 32 || (mode == 16 ? (uint32_t)(value + 32768) < 65536u : (uint32_t)(value + 128) < 256u);
+    }
+    void SetOther(int row, int32_t value);
     // Repacks the owned values at another width that holds them all.
     void Repack(int width);
     // Zeroes the packed values of rows [from, to): bits past the last row
@@ -401,7 +478,7 @@ private:
     std::vector<int64_t> m_Own;
 };
 
-// Items of changed string columns: each lives in a chunk of up to 1 MB behind
+// Items of changed string columns: each lives in a chunk of up to 2 MB behind
 // its length (a varint), and a 32-bit reference names the chunk and the
 // place. Chunks only grow while they are the last (so a new column starts
 // small), items larger than a chunk get one of their own, and nothing moves
@@ -417,7 +494,23 @@ public:
 
     // The reference of a copy of the bytes: 0 for no bytes, and 0 with
     // Full() when the references ran out (only past 4 GB of items).
-    uint32_t Add(const uint8_t* data, uint32_t size);
+    uint32_t Add(const uint8_t* data, uint32_t size)
+    {
+        // the usual case: a short item with room for it in the last chunk
+        if (size - 1 < 127u && !m_Chunks.empty()) {
+            Chunk& c = m_Chunks.back();
+            const uint64_t end = c.used + size + 1;
+            if (!c.single && end <= c.room && (!c.mapped || end <= c.faulted)) {
+                const uint32_t ref = (uint32_t)((m_Chunks.size() - 1) << kChunkBits) | (uint32_t)c.used;
+                c.p[c.used] = (uint8_t)size;
+                memcpy(c.p + c.used + 1, data, size);
+                c.used = end;
+                m_Bytes += size + 1;
+                return ref;
+            }
+        }
+        return AddOther(data, size);
+    }
     const uint8_t* Item(uint32_t ref, uint32_t& size) const
     {
         const uint8_t* p = m_Chunks[ref >> kChunkBits].p + (ref & kChunkMask);
@@ -445,7 +538,9 @@ public:
     void Reset();
 
 private:
-    static const int kChunkBits = 20;
+    // A chunk is one huge page.
+    static const int kChunkBits = 21;
+    static_assert(((size_t)1 << kChunkBits) == kLargeBuffer, "a chunk is a large buffer");
     static const uint32_t kChunkMask = (1u << kChunkBits) - 1;
     static const size_t kMaxChunks = (size_t)1 << (32 - kChunkBits);
     struct Chunk {
@@ -456,9 +551,68 @@ private:
         uint64_t faulted = 0;       // of a mapped chunk: bytes whose pages are in
     };
     static void Free(Chunk& c);
+    uint32_t AddOther(const uint8_t* data, uint32_t size);
     std::vector<Chunk> m_Chunks;
     uint64_t m_Bytes = 0;
     bool m_Full = false;
+};
+
+// The arena references of a changed string column's rows: two bytes a row
+// while the items of every run of 64 rows lie less than 64 KB past the run's
+// first item in the arena (as in a column filled in row order), else four.
+// Rows inserted or removed other than at the end, or an item out of its
+// run's reach, turn the list into four bytes a row until it is built anew.
+class RefList {
+public:
+    size_t size() const { return m_Rows; }
+    uint32_t operator[](size_t row) const
+    {
+        if (m_IsWide)
+            return m_Wide[row];
+        const uint16_t d = m_Delta[row];
+        return d == kNone ? 0 : m_Base[row >> kRunBits] + d;
+    }
+    void Set(size_t row, uint32_t ref)
+    {
+        if (!m_IsWide) {
+            uint32_t& base = m_Base[row >> kRunBits];
+            if (!ref) {
+                m_Delta[row] = kNone;
+                return;
+            }
+            if (!base)
+                base = ref;
+            if (ref >= base && ref - base < kNone) {
+                m_Delta[row] = (uint16_t)(ref - base);
+                return;
+            }
+            Widen();
+        }
+        m_Wide[row] = ref;
+    }
+    // `rows` rows without items.
+    void assign(size_t rows);
+    void insert(size_t at, size_t count);
+    void erase(size_t at, size_t count);
+    bool Wide() const { return m_IsWide; }
+    void swap(RefList& other) noexcept
+    {
+        std::swap(m_Rows, other.m_Rows);
+        std::swap(m_IsWide, other.m_IsWide);
+        m_Delta.swap(other.m_Delta);
+        m_Base.swap(other.m_Base);
+        m_Wide.swap(other.m_Wide);
+    }
+
+private:
+    static const int kRunBits = 6;
+    static const uint16_t kNone = 0xffff;
+    void Widen();
+    size_t m_Rows = 0;
+    bool m_IsWide = false;
+    PodVector<uint16_t> m_Delta;    // per row: from its run's base, or kNone
+    PodVector<uint32_t> m_Base;     // per run: the reference of its first item, or 0
+    PodVector<uint32_t> m_Wide;     // per row, once wide
 };
 
 // Bytes that a column writes itself when the sink writes them, in pieces, so
@@ -487,13 +641,8 @@ public:
         if (!m_Ready.load(std::memory_order_acquire))
             Prepare();
         if (m_Owned) {
-            uint32_t ref = m_Ref[row];
-            if (ref) {
-                data = m_Arena.Item(ref, size);
-            } else {
-                data = nullptr;
-                size = 0;
-            }
+            // kept apart, so that reading the stored form stays inline
+            OwnedItem(row, data, size);
             return;
         }
         if (m_Data) {
@@ -543,12 +692,13 @@ public:
 
 private:
     void Prepare() const;
+    void OwnedItem(int row, const uint8_t*& data, uint32_t& size) const;
     void MakeOwned();
     // MakeOwned for a change by the caller: a damaged column's loss is noted.
     void Change();
     void Compact();     // every item into a fresh arena, leaving the garbage behind
     // Every row's item into the arena, the references into `ref`.
-    void AppendAll(ItemArena& arena, PodVector<uint32_t>& ref) const;
+    void AppendAll(ItemArena& arena, RefList& ref) const;
 
     // Lazily decoded file form.
     mutable std::atomic<bool> m_Ready{false};
@@ -560,7 +710,7 @@ private:
     mutable const uint8_t* m_MemoBase = nullptr;
     // Owned form after a change.
     bool m_Owned = false;
-    PodVector<uint32_t> m_Ref;
+    RefList m_Ref;
     ItemArena m_Arena;
     uint64_t m_Garbage = 0;
     std::vector<Loc> m_NewMemo;               // memo items placed by the last Encode
@@ -693,7 +843,11 @@ struct c4_ViewImpl {
         return SlowColOf(prop);
     }
     // Column for a property, adding it when missing.
-    int ColFor(int prop, char kind);
+    int ColFor(int prop, char kind)
+    {
+        int c = ColOf(prop);
+        return c >= 0 ? c : AddCol(prop, kind);
+    }
     mk4::Column* Col(int c) const { return m_Cols[c].get(); }
 
     void SetStruct(const mk4::StructPtr& st);   // restructure in place
@@ -712,14 +866,28 @@ struct c4_ViewImpl {
     // Empties the view of a free row of its fields for the next row built,
     // keeping the columns for reuse; false when it holds what cannot be kept.
     bool Recycle();
-    std::vector<std::unique_ptr<mk4::Column>> m_Spare;  // reused by ColFor
 
 private:
+    // The fields and columns of the rows built before in a recycled row,
+    // for ColFor to take again. A row most often sets the same properties in
+    // the same order as the row before it: then the fields and columns are
+    // only passed back and forth between these and the row's own.
+    struct Spares {
+        std::vector<mk4::Field> fields;
+        std::vector<std::unique_ptr<mk4::Column>> cols;   // null once taken
+        size_t next = 0;    // where the next property is looked for first
+    };
+    std::unique_ptr<Spares> m_Spares;
+    // Moves a spare column of that property and kind (or, failing that, of
+    // that kind) and its field to the end of the row; false when none fits.
+    bool TakeSpare(int prop, char kind);
+
     struct Map {
         int count;
         std::vector<int16_t> col;
     };
     int SlowColOf(int prop) const;
+    int AddCol(int prop, char kind);
     mutable std::atomic<const Map*> m_Map{nullptr};
     mutable std::vector<std::unique_ptr<Map>> m_Maps;
     mutable std::mutex m_MapLock;

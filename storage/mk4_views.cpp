@@ -584,31 +584,32 @@ void c4_ViewImpl::StructChanged()
     m_Map.store(nullptr, std::memory_order_release);
 }
 
-int c4_ViewImpl::ColFor(int prop, char kind)
+namespace {
+
+Field NewField(int prop, char kind)
 {
-    int c = ColOf(prop);
-    if (c >= 0)
-        return c;
     Field f;
     f.name = PropertyName(prop);
     f.id = prop;
     f.kind = kind;
     if (kind == 'V')
         f.sub = EmptyStruct();
+    return f;
+}
+
+} // namespace
+
+int c4_ViewImpl::AddCol(int prop, char kind)
+{
     if (!m_Parent && m_Struct.use_count() == 1) {
         // Nobody else holds this structure (a row being built, a view of
         // its own): the field is added in place, and so is its column.
         auto* st = const_cast<Struct*>(m_Struct.get());
-        st->fields.push_back(f);
-        std::unique_ptr<Column> col;
-        for (size_t i = 0; i < m_Spare.size(); ++i) {
-            if (m_Spare[i]->Kind() == kind && m_Spare[i]->Rows() == m_Rows) {
-                col = std::move(m_Spare[i]);
-                m_Spare.erase(m_Spare.begin() + (long)i);
-                break;
-            }
+        if (!TakeSpare(prop, kind)) {
+            Field f = NewField(prop, kind);
+            m_Cols.push_back(Column::Create(f, m_Rows));
+            st->fields.push_back(std::move(f));
         }
-        m_Cols.push_back(col ? std::move(col) : Column::Create(f, m_Rows));
         if (kind == 'V')
             static_cast<SubColumn*>(m_Cols.back().get())->m_Owner = this;
         m_Changed = true;
@@ -620,7 +621,7 @@ int c4_ViewImpl::ColFor(int prop, char kind)
             StructChanged();
         return at;
     }
-    StructPtr st = AddField(m_Struct, f);
+    StructPtr st = AddField(m_Struct, NewField(prop, kind));
     if (m_Parent)
         m_Parent->ChildStructChanged(st);
     else
@@ -693,12 +694,18 @@ void c4_ViewImpl::SetRow(int row, const c4_ViewImpl& src, int srcRow)
         return;
     if (&src == this && row == srcRow)
         return;
-    // The source's structure may change below when it is this view.
-    StructPtr st = src.m_Struct;
-    for (size_t i = 0; i < st->fields.size(); ++i) {
-        const Field& f = st->fields[i];
+    // The source's structure may change below when it is this view, a view
+    // holding it, or a view beside it in a sub-view column: it is held then,
+    // and its columns are found anew each time. A free row's stays.
+    bool held = src.m_Parent != nullptr;
+    for (const c4_ViewImpl* v = this; v && !held; v = v->m_Parent ? v->m_Parent->m_Owner : nullptr)
+        held = v == &src;
+    StructPtr hold = held ? src.m_Struct : nullptr;
+    const Struct& st = held ? *hold : *src.m_Struct;
+    for (size_t i = 0; i < st.fields.size(); ++i) {
+        const Field& f = st.fields[i];
         int c = ColFor(f.id, f.kind);
-        int sc = src.ColOf(f.id);
+        int sc = held ? src.ColOf(f.id) : (int)i;
         if (c < 0 || sc < 0)
             continue;
         Column* to = m_Cols[c].get();
@@ -769,16 +776,67 @@ bool c4_ViewImpl::Recycle()
         if (!c->Reuse())
             return false;
     const Map* m = m_Map.load(std::memory_order_acquire);
-    for (const Field& f : m_Struct->fields)
+    auto& fields = const_cast<Struct*>(m_Struct.get())->fields;
+    for (const Field& f : fields)
         if (m && f.id >= 0 && f.id < m->count)
             const_cast<Map*>(m)->col[f.id] = -1;
-    for (auto& c : m_Cols)
-        m_Spare.push_back(std::move(c));
+    if (!m_Spares)
+        m_Spares = std::make_unique<Spares>();
+    Spares& spare = *m_Spares;
+    bool allTaken = spare.next == spare.cols.size();
+    for (size_t i = 0; i < spare.next && allTaken; ++i)
+        allTaken = !spare.cols[i];
+    if (allTaken) {
+        // the usual case: this row's columns wait for the next row as they are
+        spare.fields.swap(fields);
+        spare.cols.swap(m_Cols);
+    } else {
+        // This row's columns first, in the order it set them, then those
+        // left over from the rows before, up to a bound.
+        for (size_t i = 0; i < spare.cols.size() && fields.size() < 64; ++i) {
+            if (spare.cols[i]) {
+                fields.push_back(std::move(spare.fields[i]));
+                m_Cols.push_back(std::move(spare.cols[i]));
+            }
+        }
+        spare.fields.swap(fields);
+        spare.cols.swap(m_Cols);
+    }
+    spare.next = 0;
     m_Cols.clear();
-    const_cast<Struct*>(m_Struct.get())->fields.clear();
-    if (m_Spare.size() > 64)
-        m_Spare.erase(m_Spare.begin(), m_Spare.begin() + (long)(m_Spare.size() - 64));
+    fields.clear();
     m_Changed = false;
+    return true;
+}
+
+bool c4_ViewImpl::TakeSpare(int prop, char kind)
+{
+    if (!m_Spares)
+        return false;
+    Spares& spare = *m_Spares;
+    auto fits = [&](size_t i) { return spare.cols[i] && spare.cols[i]->Kind() == kind && spare.cols[i]->Rows() == m_Rows; };
+    size_t at = spare.next;
+    if (!(at < spare.cols.size() && spare.fields[at].id == prop && fits(at))) {
+        at = spare.cols.size();
+        for (size_t i = 0; i < spare.cols.size(); ++i) {
+            if (fits(i) && (at == spare.cols.size() || spare.fields[i].id == prop)) {
+                at = i;
+                if (spare.fields[i].id == prop)
+                    break;
+            }
+        }
+        if (at == spare.cols.size())
+            return false;
+    }
+    auto* st = const_cast<Struct*>(m_Struct.get());
+    if (spare.fields[at].id == prop) {
+        st->fields.push_back(std::move(spare.fields[at]));
+    } else {
+        // a column of another property, of the same kind, under a new field
+        st->fields.push_back(NewField(prop, kind));
+    }
+    m_Cols.push_back(std::move(spare.cols[at]));
+    spare.next = at + 1;
     return true;
 }
 

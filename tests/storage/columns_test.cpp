@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
 #include <random>
+#include <sys/mman.h>
 #include <unistd.h>
 
 using storagetest::Dump;
@@ -207,12 +209,14 @@ TEST(StorageColumns, a_commit_stores_integers_at_the_least_width_their_values_ne
 
 TEST(StorageColumns, changed_strings_keep_their_bytes_across_chunks_overwrites_and_copies)
 {
-    // Items of every size up to several times an arena chunk (1 MB),
+    // Items of every size up to several times an arena chunk (2 MB, and
+    // 1 MB as it was),
     // overwritten with longer and shorter ones until the column compacts,
     // set from another row's item of the same column, and copied with
     // Duplicate; they read back in memory, after commits and reopening, and
     // through a stream.
-    const size_t sizes[] = {0, 1, 20, 127, 128, 300, 5000, 16384, 70000, (1u << 20) - 3, (1u << 20) + 10, 3u << 20};
+    const size_t sizes[] = {0, 1, 20, 127, 128, 300, 5000, 16384, 70000, (1u << 20) - 3, (1u << 20) + 10, (2u << 20) - 4, (2u << 20) - 3, (2u << 20) + 10, 3u << 20, 5u << 20};
+    const size_t kinds = sizeof sizes / sizeof sizes[0];
     std::mt19937 rng(11);
     TempDir dir;
     std::string path = dir.file("s.mk");
@@ -231,7 +235,7 @@ TEST(StorageColumns, changed_strings_keep_their_bytes_across_chunks_overwrites_a
             pB(v[r]) = pB(v[q]);
             model[r] = model[q];
         } else {
-            size_t size = sizes[rng() % 12];
+            size_t size = sizes[rng() % kinds];
             if (size > 70000 && rng() % 8)
                 size = rng() % 200;     // few large ones, many small
             std::string t = Text(rng, size);
@@ -317,6 +321,18 @@ TEST(StorageColumns, a_row_built_after_another_holds_only_its_own_properties)
     sub.Add(sub[0]);
     EXPECT_EQ(sub.GetSize(), 2);
     EXPECT_EQ((int)pN(sub[1]), 9);
+
+    // A row of the view holding a sub-view, set into it, brings a property
+    // the sub-view lacks: the holding view's structure changes meanwhile.
+    c4_StringProp pT("t");
+    c4_View outer = s.GetAs("o[n:I,t:S,sub[n:I]]");
+    outer.Add(pN[3] + pT["three"]);
+    c4_View inner = pSub(outer[0]);
+    inner.SetSize(1);
+    inner.SetAt(0, outer[0]);
+    EXPECT_EQ((int)pN(inner[0]), 3);
+    EXPECT_STREQ(pT(inner[0]), "three");
+    EXPECT_EQ((int)pN(outer[0]), 3);
 }
 
 TEST(StorageColumns, columns_of_a_large_file_read_lazily_after_commits_and_streams)
@@ -453,4 +469,209 @@ TEST(StorageColumns, saving_into_a_file_writes_what_a_stream_gets_where_the_file
             EXPECT_TRUE(ReadFile(out) == "before" + memory.Bytes() + "after") << tag << " " << mode;
         }
     }
+}
+
+TEST(StorageColumns, item_references_read_back_in_both_forms_through_every_change)
+{
+    // The references of a changed string column start at two bytes a row
+    // and turn into four when an edit leaves that form. Each step of the
+    // table is checked against a plain model of references.
+    struct Step {
+        const char* tag;
+        std::function<void(mk4::RefList&, std::vector<uint32_t>&)> apply;
+        bool wide;      // the form after the step
+    };
+    uint32_t next = 1;
+    // a reference a little past the last one, as an arena hands them out
+    auto fresh = [&](uint32_t gap) { return next += gap; };
+    auto fill = [&](mk4::RefList& list, std::vector<uint32_t>& model, size_t from, size_t to) {
+        for (size_t r = from; r < to; ++r) {
+            uint32_t ref = r % 7 == 3 ? 0 : fresh(1 + r % 40);
+            list.Set(r, ref);
+            model[r] = ref;
+        }
+    };
+    auto build = [&](mk4::RefList& list, std::vector<uint32_t>& model, size_t rows) {
+        list.assign(rows);
+        model.assign(rows, 0);
+        fill(list, model, 0, rows);
+    };
+    const Step steps[] = {
+        {"filled in row order, some rows without items",
+         [&](mk4::RefList& l, std::vector<uint32_t>& m) {
+             build(l, m, 1000);
+         }, false},
+        {"rows added at the end and filled",
+         [&](mk4::RefList& l, std::vector<uint32_t>& m) {
+             l.insert(1000, 130);
+             m.insert(m.end(), 130, 0);
+             fill(l, m, 1000, 1130);
+         }, false},
+        {"rows removed at the end, inside a run, and added again",
+         [&](mk4::RefList& l, std::vector<uint32_t>& m) {
+             l.erase(1100, 30);
+             m.resize(1100);
+             l.insert(1100, 5);
+             m.insert(m.end(), 5, 0);
+             fill(l, m, 1100, 1105);
+         }, false},
+        {"items cleared and one set again within its run's reach",
+         [&](mk4::RefList& l, std::vector<uint32_t>& m) {
+             for (size_t r = 64; r < 128; ++r) {
+                 l.Set(r, 0);
+                 m[r] = 0;
+             }
+             uint32_t near = m[1] + 100;
+             l.Set(2, near);
+             m[2] = near;
+         }, false},
+        {"an item far past its run's first one",
+         [&](mk4::RefList& l, std::vector<uint32_t>& m) {
+             uint32_t far = fresh(70000);
+             l.Set(10, far);
+             m[10] = far;
+         }, true},
+        {"rows inserted and removed in the middle once wide",
+         [&](mk4::RefList& l, std::vector<uint32_t>& m) {
+             l.insert(500, 3);
+             m.insert(m.begin() + 500, 3, 0);
+             l.Set(501, 77);
+             m[501] = 77;
+             l.erase(10, 20);
+             m.erase(m.begin() + 10, m.begin() + 30);
+         }, true},
+        {"built anew",
+         [&](mk4::RefList& l, std::vector<uint32_t>& m) {
+             build(l, m, 300);
+         }, false},
+        {"an item before its run's first one",
+         [&](mk4::RefList& l, std::vector<uint32_t>& m) {
+             uint32_t before = m[64] - 1;
+             l.Set(65, before);
+             m[65] = before;
+         }, true},
+        {"built anew and rows inserted in the middle",
+         [&](mk4::RefList& l, std::vector<uint32_t>& m) {
+             build(l, m, 200);
+             l.insert(3, 2);
+             m.insert(m.begin() + 3, 2, 0);
+         }, true},
+        {"built anew and rows removed in the middle",
+         [&](mk4::RefList& l, std::vector<uint32_t>& m) {
+             build(l, m, 200);
+             l.erase(0, 1);
+             m.erase(m.begin());
+         }, true},
+    };
+    mk4::RefList list;
+    std::vector<uint32_t> model;
+    for (const Step& step : steps) {
+        step.apply(list, model);
+        EXPECT_EQ(list.Wide(), step.wide) << step.tag;
+        ASSERT_EQ(list.size(), model.size()) << step.tag;
+        for (size_t r = 0; r < model.size(); ++r)
+            ASSERT_EQ(list[r], model[r]) << step.tag << ", row " << r;
+        mk4::RefList copy = list;
+        mk4::RefList swapped;
+        swapped.swap(copy);
+        for (size_t r = 0; r < model.size(); ++r)
+            ASSERT_EQ(swapped[r], model[r]) << step.tag << ", a copy's row " << r;
+    }
+}
+
+TEST(StorageColumns, large_buffers_keep_their_values_across_the_mapped_threshold)
+{
+    // Arrays grow from the heap into mapped memory and on, by whole huge
+    // pages; their values survive each move, a copy and a swap, and what
+    // they add reads as zero.
+    mk4::PodVector<uint32_t> v;
+    const size_t limit = 3 * mk4::kLargeBuffer / sizeof(uint32_t) + 12345;
+    for (size_t i = 0; i < limit; ++i) {
+        v.resize(i + 1);
+        ASSERT_EQ(v[i], 0u) << i;
+        v[i] = (uint32_t)(i * 2654435761u);
+    }
+    EXPECT_TRUE(v.Mapped());
+    mk4::PodVector<uint32_t> copy = v;
+    v.insert(7, 3, 9);
+    v.erase(limit / 2, 5);
+    ASSERT_EQ(v.size(), limit - 2);
+    mk4::PodVector<uint32_t> small;
+    small.resize(3);
+    small.swap(copy);
+    EXPECT_FALSE(copy.Mapped());
+    EXPECT_EQ(copy.size(), 3u);
+    for (size_t i = 0; i < limit; ++i)
+        ASSERT_EQ(small[i], (uint32_t)(i * 2654435761u)) << "the copy's " << i;
+    for (size_t i = 0; i < v.size(); ++i) {
+        size_t from = i < 7 ? i : i < 10 ? SIZE_MAX : i < limit / 2 ? i - 3 : i + 2;
+        ASSERT_EQ(v[i], from == SIZE_MAX ? 9u : (uint32_t)(from * 2654435761u)) << i;
+    }
+    v.Release();
+    EXPECT_FALSE(v.Mapped());
+    v.resize(5);
+    EXPECT_EQ(v[4], 0u);
+
+    // A mapped buffer that cannot grow in place, its next pages taken, moves
+    // with the bytes it keeps.
+    const size_t page = mk4::kLargeBuffer;
+    auto* p = (uint8_t*)mk4::MapLarge(page);
+    ASSERT_NE(p, nullptr);
+    void* blocker = mmap(p + page, 4096, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
+    ASSERT_EQ(blocker, (void*)(p + page));
+    for (size_t i = 0; i < page; ++i)
+        p[i] = (uint8_t)(i * 7);
+    auto* q = (uint8_t*)mk4::GrowLarge(p, page, 3 * page, page - 100);
+    ASSERT_NE(q, nullptr);
+    EXPECT_NE(q, p);
+    for (size_t i = 0; i < page - 100; ++i)
+        ASSERT_EQ(q[i], (uint8_t)(i * 7)) << i;
+    q[3 * page - 1] = 1;
+    mk4::UnmapLarge(q, 3 * page);
+    munmap(blocker, 4096);
+}
+
+TEST(StorageColumns, columns_built_row_by_row_past_the_mapped_buffers_survive_edits_and_commits)
+{
+    // A view added to row by row until its integers, references and items
+    // live in mapped buffers and several arena chunks; then edited at both
+    // ends and in the middle, committed, reopened and copied.
+    const int rows = 600000;
+    auto text = [](int r) { return r % 5 == 0 ? std::string() : "item " + std::to_string(r * 7); };
+    TempDir dir;
+    std::string path = dir.file("big.mk");
+    c4_Storage s(path.c_str(), 1);
+    c4_View v = s.GetAs("v[n:I,s:S]");
+    std::vector<int32_t> ints;
+    std::vector<std::string> texts;
+    for (int r = 0; r < rows; ++r) {
+        c4_Row row;
+        pN(row) = r * 3 - 100000;
+        pS(row) = text(r).c_str();
+        v.Add(row);
+        ints.push_back(r * 3 - 100000);
+        texts.push_back(text(r));
+    }
+    auto expect = [&](c4_View w, const std::string& tag) {
+        ASSERT_EQ(w.GetSize(), (int)ints.size()) << tag;
+        for (size_t r = 0; r < ints.size(); ++r) {
+            ASSERT_EQ((int32_t)pN(w[(int)r]), ints[r]) << tag << " row " << r;
+            ASSERT_EQ(std::string(pS(w[(int)r])), texts[r]) << tag << " row " << r;
+        }
+    };
+    expect(v, "built");
+    v.RemoveAt(rows - 10, 10);
+    ints.resize(rows - 10);
+    texts.resize(rows - 10);
+    pS(v[5]) = "changed, far past its neighbours";
+    texts[5] = "changed, far past its neighbours";
+    v.InsertAt(1000, pN[42] + pS["inserted"], 2);
+    ints.insert(ints.begin() + 1000, 2, 42);
+    texts.insert(texts.begin() + 1000, 2, "inserted");
+    expect(v, "edited");
+    expect(v.Duplicate(), "a duplicate");
+    ASSERT_TRUE(s.Commit()) << s.ErrorText();
+    expect(v, "committed");
+    c4_Storage back(path.c_str(), 0);
+    expect(back.View("v"), "reopened");
 }
