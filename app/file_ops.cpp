@@ -167,11 +167,13 @@ int CreateTemp(IFileOps& ops, const std::string& folder, const std::string& name
     return -1;
 }
 
-bool WriteAll(IFileOps& ops, int fd, const char* data, size_t size)
+// Writes at the file position, or at `at` when it is given.
+bool WriteAll(IFileOps& ops, int fd, const char* data, size_t size, int64_t at = -1)
 {
     size_t done = 0;
     while (done < size) {
-        const ssize_t put = ops.Write(fd, data + done, size - done);
+        const ssize_t put = at < 0 ? ops.Write(fd, data + done, size - done)
+                                   : ops.WriteAt(fd, data + done, size - done, (off_t)(at + (int64_t)done));
         if (put <= 0) {
             if (put == 0)
                 errno = ENOSPC;
@@ -440,17 +442,7 @@ InFileRewrite InspectRewrite(int fd)
 
 bool WriteAllAt(IFileOps& ops, int fd, const char* data, size_t size, uint64_t at)
 {
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t put = ops.WriteAt(fd, data + done, size - done, (off_t)(at + done));
-        if (put <= 0) {
-            if (put == 0)
-                errno = ENOSPC;
-            return false;
-        }
-        done += (size_t)put;
-    }
-    return true;
+    return WriteAll(ops, fd, data, size, (int64_t)at);
 }
 
 bool WriteZerosAt(IFileOps& ops, int fd, uint64_t at, uint64_t size)

@@ -334,22 +334,24 @@ protected:
     testsupport::TempDir dir;
 };
 
+// The sizes of the old and the new storage (-1: an empty file).
+const struct SizeCase {
+    const char* tag;
+    int oldRows, newRows;
+} kSizeCases[] = {
+    {"grows", 10, 3000},
+    {"shrinks", 3000, 10},
+    {"an empty file", -1, 200},
+    {"the same size", 200, 200},
+};
+
 TEST_F(InPlaceRewriteTest, rewrites_of_every_size_cut_at_every_step_end_as_before_or_after)
 {
-    struct Row {
-        const char* tag;
-        int oldRows, newRows;
-    } rows[] = {
-        {"grows", 10, 3000},
-        {"shrinks", 3000, 10},
-        {"an empty file", -1, 200},
-        {"the same size", 200, 200},
-    };
     const std::string target = dir.file("shared/file.reel");
     const std::string source = dir.file("own/new.reel");
     const std::string scratch = dir.file("own/seen.reel");
     auto isWhole = [](const wxString&) { return true; };
-    for (const Row& row : rows) {
+    for (const SizeCase& row : kSizeCases) {
         for (int failAt = 0;; ++failAt) {
             SCOPED_TRACE(testing::Message() << row.tag << ", killed at operation " << failAt);
             ASSERT_EQ(::chmod(dir.file("shared").c_str(), 0755), 0);
@@ -521,17 +523,12 @@ private:
 
 TEST_F(InPlaceRewriteTest, rewrites_survive_a_power_cut_whatever_part_of_the_unflushed_writes_reached_the_disk)
 {
-    struct Row {
-        const char* tag;
-        int oldRows, newRows;
-    } rows[] = {
-        {"grows", 10, 3000},
-        {"shrinks", 3000, 10},
-    };
     const std::string target = dir.file("shared/file.reel");
     const std::string source = dir.file("own/new.reel");
     auto isWhole = [](const wxString&) { return true; };
-    for (const Row& row : rows) {
+    for (const SizeCase& row : kSizeCases) {
+        if (row.oldRows < 0 || row.oldRows == row.newRows)
+            continue; // told apart by their row counts alone
         for (int cutAt = 0;; ++cutAt) {
             ASSERT_EQ(::chmod(dir.file("shared").c_str(), 0755), 0);
             const std::string oldBytes = MakeStorage(target, row.oldRows, 'o');
