@@ -1,6 +1,7 @@
 // Crash-safe replacement of files: temporary file, flush, rename, flush of
-// the folder; the in-place rewrite behind a journal for files of another
-// owner; the advisory lock; the removal of what killed writers left.
+// the folder; the in-place rewrite with its journal inside the file, for
+// files that cannot be renamed over; the advisory lock; the removal of what
+// killed writers left.
 #include "app/file_ops.h"
 
 #include <wx/string.h>
@@ -47,6 +48,24 @@ ssize_t CPosixFileOps::Write(int fd, const void* buffer, size_t size)
     ssize_t n;
     do {
         n = ::write(fd, buffer, size);
+    } while (n < 0 && errno == EINTR);
+    return n;
+}
+
+ssize_t CPosixFileOps::ReadAt(int fd, void* buffer, size_t size, off_t offset)
+{
+    ssize_t n;
+    do {
+        n = ::pread(fd, buffer, size, offset);
+    } while (n < 0 && errno == EINTR);
+    return n;
+}
+
+ssize_t CPosixFileOps::WriteAt(int fd, const void* buffer, size_t size, off_t offset)
+{
+    ssize_t n;
+    do {
+        n = ::pwrite(fd, buffer, size, offset);
     } while (n < 0 && errno == EINTR);
     return n;
 }
@@ -116,7 +135,9 @@ std::string BaseName(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-uint64_t Fnv1a(const char* data, size_t size, uint64_t h = 1469598103934665603ull)
+constexpr uint64_t kFnvStart = 1469598103934665603ull;
+
+uint64_t Fnv1a(const char* data, size_t size, uint64_t h = kFnvStart)
 {
     for (size_t i = 0; i < size; ++i) {
         h ^= (unsigned char)data[i];
@@ -146,11 +167,13 @@ int CreateTemp(IFileOps& ops, const std::string& folder, const std::string& name
     return -1;
 }
 
-bool WriteAll(IFileOps& ops, int fd, const char* data, size_t size)
+// Writes at the file position, or at `at` when it is given.
+bool WriteAll(IFileOps& ops, int fd, const char* data, size_t size, int64_t at = -1)
 {
     size_t done = 0;
     while (done < size) {
-        const ssize_t put = ops.Write(fd, data + done, size - done);
+        const ssize_t put = at < 0 ? ops.Write(fd, data + done, size - done)
+                                   : ops.WriteAt(fd, data + done, size - done, (off_t)(at + (int64_t)done));
         if (put <= 0) {
             if (put == 0)
                 errno = ENOSPC;
@@ -205,8 +228,10 @@ bool ResolveTarget(std::string& target, struct stat& st, bool& exists)
 }
 
 // ---------------------------------------------------------------------------
-// The rewrite journal: the new bytes, then a trailer that says what the
-// target held before (its size and hash) and how many bytes are new.
+// Journals that older versions kept in a file of their own, beside the target
+// or in the writer's Tmp folder: the new bytes, then a trailer that says what
+// the target held before (its size and hash) and how many bytes are new.
+// Nothing writes them any more; one that a cut left is still finished.
 
 const char kJournalMark[8] = {'R', 'K', 'R', 'W', 'J', 'N', 'L', '1'};
 constexpr size_t kTrailerSize = 32;
@@ -273,67 +298,383 @@ bool RewriteContent(IFileOps& ops, const std::string& target, const char* data, 
     return WriteContentPass(ops, target, data, size, false) && WriteContentPass(ops, target, data, size, true);
 }
 
-ReplaceResult RewriteInPlace(IFileOps& ops, const std::string& source, const std::string& target,
-                             const std::string& journalFolder, wxString* error, const wxString& targetName)
+// ---------------------------------------------------------------------------
+// The rewrite inside the file
+//
+// A file that cannot be replaced by a rename (another user owns it, or its
+// folder is not ours to write) is rewritten through its own end, so that
+// whoever opens it next, any user, finds what a cut left:
+//
+//   old content (L bytes) | zeros up to P | new content (N bytes) | record |
+//   mark that skips the record | mark that leads back to L
+//
+// A storage file is read from its last 8 bytes: a skip mark sends the reader
+// back by its distance (the storage library does the same). While the last
+// mark leads back to L, every reader reads the old content, whatever lies
+// after it. Cutting that mark off is the moment of the change: the file then
+// ends with the mark over the record, which leads to the new content's own
+// end marks, and readers find the new content at P. The new content is then
+// copied to the front and the file cut to N. Until then the record (sizes
+// and a checksum) lets the next opener finish the copy, or undo a rewrite
+// that never reached its change. P lies past the old and the new length, so
+// that the copy to the front never writes over the bytes it copies.
+
+constexpr size_t kMarkSize = 8;
+constexpr size_t kRecordSize = 48;
+const char kRecordMark[8] = {'R', 'K', 'R', 'E', 'W', 'R', 'T', '2'};
+// Positions in the storage format's marks are 31-bit numbers.
+constexpr uint64_t kLargestRewrite = 0x7fffffff;
+
+struct RewriteRecord {
+    uint64_t oldSize = 0, newAt = 0, newSize = 0, newHash = 0;
+};
+
+uint32_t GetU32(const unsigned char* p)
+{
+    return (uint32_t)p[0] << 24 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 8 | p[3];
+}
+
+std::string SkipMark(uint64_t distance)
+{
+    std::string mark("\x80\0\0\0", 4);
+    for (int i = 3; i >= 0; --i)
+        mark += (char)((distance >> (8 * i)) & 0xFF);
+    return mark;
+}
+
+// The distance of one of our skip marks; 0 when it is none.
+uint32_t SkipDistance(const unsigned char* m)
+{
+    return m[0] == 0x80 && m[1] == 0 && m[2] == 0 && m[3] == 0 ? GetU32(m + 4) : 0;
+}
+
+std::string EncodeRecord(const RewriteRecord& r)
+{
+    std::string out(kRecordMark, 8);
+    PutU64(out, r.oldSize);
+    PutU64(out, r.newAt);
+    PutU64(out, r.newSize);
+    PutU64(out, r.newHash);
+    PutU64(out, Fnv1a(out.data(), out.size()));
+    return out;
+}
+
+bool DecodeRecord(const unsigned char* p, RewriteRecord& r)
+{
+    const char* c = (const char*)p;
+    if (std::memcmp(c, kRecordMark, 8) != 0 || GetU64(c + 40) != Fnv1a(c, 40))
+        return false;
+    r.oldSize = GetU64(c + 8);
+    r.newAt = GetU64(c + 16);
+    r.newSize = GetU64(c + 24);
+    r.newHash = GetU64(c + 32);
+    return true;
+}
+
+bool ReadExactlyAt(int fd, void* buffer, size_t size, uint64_t at)
+{
+    return ::pread(fd, buffer, size, (off_t)at) == (ssize_t)size;
+}
+
+// A storage's two end marks (a skip mark, then the commit mark) just before `end`.
+bool IsStorageEnd(int fd, uint64_t end)
+{
+    unsigned char m[16];
+    if (end < 24 || !ReadExactlyAt(fd, m, sizeof m, end - 16))
+        return false;
+    const bool skip = (m[0] & 0xe0) == 0x80 && m[1] == 0 && m[2] == 0 && m[3] == 0 && GetU32(m + 4) > 0 &&
+                      GetU32(m + 4) <= end - 16;
+    const bool commit = m[8] == 0x80 && (m[9] | m[10] | m[11]) != 0 && GetU32(m + 12) > 0;
+    return skip && commit;
+}
+
+struct InFileRewrite {
+    enum class State {
+        None,       // the file is as its last writer left it
+        Unfinished, // cut before the change: the first `keep` bytes are current
+        Committed,  // cut after the change: the record's new content is current
+    } state = State::None;
+    uint64_t keep = 0;
+    RewriteRecord record;
+};
+
+// What a rewrite that was cut short left at the end of the open file. Only
+// reads: a file that cannot be read is left to its reader to report.
+InFileRewrite InspectRewrite(int fd)
+{
+    InFileRewrite found;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || st.st_size < (off_t)kMarkSize)
+        return found;
+    const uint64_t size = (uint64_t)st.st_size;
+    unsigned char tail[kRecordSize + kMarkSize];
+    const size_t have = (size_t)std::min<uint64_t>(size, sizeof tail);
+    if (!ReadExactlyAt(fd, tail + sizeof tail - have, have, size - have))
+        return found;
+    const unsigned char* last = tail + sizeof tail - kMarkSize;
+
+    RewriteRecord r;
+    if (have == sizeof tail && SkipDistance(last) == kRecordSize && DecodeRecord(tail, r) &&
+        r.newAt >= r.newSize && r.newAt + r.newSize + kRecordSize + kMarkSize == size) {
+        found.state = InFileRewrite::State::Committed;
+        found.record = r;
+        return found;
+    }
+    const uint32_t distance = SkipDistance(last);
+    if (distance == 0 || distance > size - kMarkSize)
+        return found;
+    const uint64_t keep = size - kMarkSize - distance;
+    bool ours;
+    if (keep == 0) {
+        // An empty file being rewritten: its front is still the zeros
+        // (or the hole) the rewrite put there, never a storage's header.
+        unsigned char head[8];
+        ours = ReadExactlyAt(fd, head, sizeof head, 0) && std::all_of(head, head + 8, [](unsigned char c) { return c == 0; });
+    } else {
+        ours = IsStorageEnd(fd, keep);
+    }
+    if (ours) {
+        found.state = InFileRewrite::State::Unfinished;
+        found.keep = keep;
+    }
+    return found;
+}
+
+bool WriteAllAt(IFileOps& ops, int fd, const char* data, size_t size, uint64_t at)
+{
+    return WriteAll(ops, fd, data, size, (int64_t)at);
+}
+
+bool WriteZerosAt(IFileOps& ops, int fd, uint64_t at, uint64_t size)
+{
+    static const std::vector<char> zeros(1 << 16, '\0');
+    while (size > 0) {
+        const size_t n = (size_t)std::min<uint64_t>(size, zeros.size());
+        if (!WriteAllAt(ops, fd, zeros.data(), n, at))
+            return false;
+        at += n;
+        size -= n;
+    }
+    return true;
+}
+
+// Reads a file's current content in pieces: the whole file, or, in a file
+// whose rewrite was cut short, the part that readers take as the file.
+class CContentReader {
+public:
+    CContentReader(IFileOps& ops, int fd) : m_Ops(ops), m_Fd(fd)
+    {
+        const InFileRewrite found = InspectRewrite(fd);
+        switch (found.state) {
+        case InFileRewrite::State::None: break;
+        case InFileRewrite::State::Unfinished:
+            m_Whole = false;
+            m_Left = found.keep;
+            break;
+        case InFileRewrite::State::Committed:
+            m_Whole = false;
+            m_At = found.record.newAt;
+            m_Left = found.record.newSize;
+            m_Checked = true;
+            m_Expected = found.record.newHash;
+            break;
+        }
+    }
+
+    // The next bytes: 0 at the end, -1 with errno on failure.
+    ssize_t Next(char* buffer, size_t size)
+    {
+        if (m_Whole)
+            return m_Ops.Read(m_Fd, buffer, size);
+        const size_t want = (size_t)std::min<uint64_t>(size, m_Left);
+        if (want == 0)
+            return 0;
+        const ssize_t got = m_Ops.ReadAt(m_Fd, buffer, want, (off_t)m_At);
+        if (got == 0)
+            errno = EIO; // shorter than its record says
+        if (got <= 0)
+            return -1;
+        if (m_Checked)
+            m_Hash = Fnv1a(buffer, (size_t)got, m_Hash);
+        m_At += (uint64_t)got;
+        m_Left -= (uint64_t)got;
+        return got;
+    }
+
+    // False when the new content of a cut rewrite is not what was written.
+    bool Intact() const { return !m_Checked || m_Hash == m_Expected; }
+
+private:
+    IFileOps& m_Ops;
+    int m_Fd;
+    bool m_Whole = true, m_Checked = false;
+    uint64_t m_At = 0, m_Left = 0, m_Expected = 0, m_Hash = kFnvStart;
+};
+
+const char* const kDamagedRewrite = "the new contents of an interrupted save are damaged";
+
+// The current content of a file (see CContentReader); false with `why`
+// naming the file and the reason.
+bool ReadContent(IFileOps& ops, const std::string& path, std::string& bytes, wxString* why)
+{
+    bytes.clear();
+    const int fd = ops.Open(path, O_RDONLY, 0);
+    if (fd < 0) {
+        *why = wxString::Format("%s: %s", Wx(path), ErrnoText());
+        return false;
+    }
+    CContentReader reader(ops, fd);
+    std::vector<char> buffer(1 << 16);
+    for (;;) {
+        const ssize_t got = reader.Next(buffer.data(), buffer.size());
+        if (got < 0) {
+            *why = wxString::Format("%s: %s", Wx(path), ErrnoText());
+            ops.Close(fd);
+            return false;
+        }
+        if (got == 0)
+            break;
+        bytes.append(buffer.data(), (size_t)got);
+    }
+    ops.Close(fd);
+    if (!reader.Intact()) {
+        *why = wxString::Format("%s: %s", Wx(path), kDamagedRewrite);
+        return false;
+    }
+    return true;
+}
+
+// The last steps of a rewrite, which an opener takes too after a cut: the
+// new content to the front, then the file cut to it. Readers find the new
+// content all along, through the end marks or at the front.
+bool MoveToFront(IFileOps& ops, int fd, const std::string& bytes)
+{
+    return WriteAllAt(ops, fd, bytes.data(), bytes.size(), 0) && ops.Sync(fd) &&
+           ops.Truncate(fd, (off_t)bytes.size()) && ops.Sync(fd);
+}
+
+bool IsPermissionError(int e) { return e == EPERM || e == EACCES; }
+
+// Finishes or undoes a rewrite of the file that a cut left in it.
+RecoveryResult FinishRewriteInFile(IFileOps& ops, const std::string& target, const wxString& targetName,
+                                   wxString* error)
+{
+    {
+        const int fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return RecoveryResult::Nothing;
+        const InFileRewrite::State state = InspectRewrite(fd).state;
+        ::close(fd);
+        if (state == InFileRewrite::State::None)
+            return RecoveryResult::Nothing;
+    }
+    auto fail = [&](const wxString& why) {
+        if (error)
+            *error = why;
+        return RecoveryResult::Failed;
+    };
+    const int fd = ops.Open(target, O_RDWR, 0);
+    if (fd < 0) {
+        // Another user finishes it; until then it reads as its current content.
+        if (IsPermissionError(errno) || errno == EROFS)
+            return RecoveryResult::Left;
+        return fail(wxString::Format("%s: %s", targetName, ErrnoText()));
+    }
+    const InFileRewrite found = InspectRewrite(fd);
+    bool ok = true;
+    RecoveryResult result = RecoveryResult::Nothing;
+    if (found.state == InFileRewrite::State::Unfinished) {
+        ok = ops.Truncate(fd, (off_t)found.keep) && ops.Sync(fd);
+        result = RecoveryResult::Dropped;
+    } else if (found.state == InFileRewrite::State::Committed) {
+        std::string bytes;
+        bytes.reserve((size_t)found.record.newSize);
+        CContentReader reader(ops, fd);
+        std::vector<char> buffer(1 << 16);
+        ssize_t got;
+        while ((got = reader.Next(buffer.data(), buffer.size())) > 0)
+            bytes.append(buffer.data(), (size_t)got);
+        if (got == 0 && !reader.Intact()) {
+            ops.Close(fd);
+            return fail(wxString::Format("%s: %s", targetName, kDamagedRewrite));
+        }
+        ok = got == 0 && MoveToFront(ops, fd, bytes);
+        result = RecoveryResult::Finished;
+    }
+    const wxString why = wxString::Format("%s: %s", targetName, ErrnoText());
+    ops.Close(fd);
+    return ok ? result : fail(why);
+}
+
+ReplaceResult RewriteInPlace(IFileOps& ops, const std::string& source, const std::string& target, wxString* error,
+                             const wxString& targetName)
 {
     auto fail = [&](const wxString& what) {
         if (error)
             *error = what;
         return ReplaceResult::Failed;
     };
-    std::string bytes, old;
-    if (!ReadAll(ops, source, bytes))
-        return fail(wxString::Format("%s: %s", Wx(source), ErrnoText()));
-    if (!ReadAll(ops, target, old))
-        return fail(wxString::Format("%s: %s", targetName, ErrnoText()));
-
-    std::string trailer(kJournalMark, 8);
-    PutU64(trailer, old.size());
-    PutU64(trailer, Fnv1a(old.data(), old.size()));
-    PutU64(trailer, bytes.size());
-
-    // The journal lies beside the file when that folder is writable, so that
-    // every user of the file finds it; else in the writer's own folder.
-    std::string journal = Native(RewriteJournalBeside(Wx(target)));
-    std::string temp;
-    int fd = CreateTemp(ops, FolderOf(journal), BaseName(journal), temp);
-    if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
-        journal = Native(RewriteJournalIn(Wx(journalFolder), Wx(target)));
-        fd = CreateTemp(ops, FolderOf(journal), BaseName(journal), temp);
-    }
+    wxString why;
+    if (FinishRewriteInFile(ops, target, targetName, &why) == RecoveryResult::Failed)
+        return fail(why);
+    std::string bytes;
+    if (!ReadContent(ops, source, bytes, &why))
+        return fail(why);
+    const int fd = ops.Open(target, O_RDWR, 0);
     if (fd < 0)
-        return fail(wxString::Format("%s: %s", Wx(FolderOf(journal)), ErrnoText()));
-    const bool written = WriteAll(ops, fd, bytes.data(), bytes.size()) &&
-                         WriteAll(ops, fd, trailer.data(), trailer.size()) && ops.Sync(fd);
-    const int saved = errno;
-    const bool closed = ops.Close(fd);
-    errno = saved;
-    if (!written || !closed || !ops.Rename(temp, journal) || !ops.SyncFolder(FolderOf(journal))) {
-        const wxString why = wxString::Format("%s: %s", Wx(journal), ErrnoText());
-        ops.Remove(temp);
-        ops.Remove(journal);
+        return fail(wxString::Format("%s: %s", targetName, ErrnoText()));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        why = wxString::Format("%s: %s", targetName, ErrnoText());
+        ops.Close(fd);
         return fail(why);
     }
-
-    // From here a cut is finished by the next opening or save.
-    if (!RewriteContent(ops, target, bytes.data(), bytes.size())) {
-        const wxString why = wxString::Format("%s: %s", targetName, ErrnoText());
-        // Put the old bytes back; when even that fails, the journal stays and
-        // the next opening finishes the rewrite.
-        if (RewriteContent(ops, target, old.data(), old.size()))
-            ops.Remove(journal);
+    const uint64_t oldSize = (uint64_t)st.st_size;
+    const uint64_t newSize = bytes.size();
+    const uint64_t newAt = (std::max(oldSize, newSize) + kMarkSize + 4095) / 4096 * 4096;
+    const uint64_t end = newAt + newSize + kRecordSize + 2 * kMarkSize;
+    if (end > kLargestRewrite) {
+        ops.Close(fd);
+        return fail(wxString::Format("%s: too large to be saved in place", targetName));
+    }
+    RewriteRecord record;
+    record.oldSize = oldSize;
+    record.newAt = newAt;
+    record.newSize = newSize;
+    record.newHash = Fnv1a(bytes.data(), bytes.size());
+    // The two marks at the end come first and lead back to the old end from
+    // either place, so that even half of them written leaves the old content
+    // current. The record's skip mark then takes the place of the first.
+    const std::string marks = SkipMark(end - 2 * kMarkSize - oldSize) + SkipMark(end - kMarkSize - oldSize);
+    const std::string tail = EncodeRecord(record) + SkipMark(kRecordSize);
+    // The front grows into zeros written now, so that a full disk shows
+    // before the change, not after it.
+    const bool ready = WriteAllAt(ops, fd, marks.data(), marks.size(), end - marks.size()) && ops.Sync(fd) &&
+                       WriteAllAt(ops, fd, tail.data(), tail.size(), newAt + newSize) &&
+                       (newSize <= oldSize || WriteZerosAt(ops, fd, oldSize, newSize - oldSize)) &&
+                       WriteAllAt(ops, fd, bytes.data(), bytes.size(), newAt) && ops.Sync(fd);
+    if (!ready || !ops.Truncate(fd, (off_t)(end - kMarkSize))) {
+        why = wxString::Format("%s: %s", targetName, ErrnoText());
+        // Undone here, or by the next opener when this fails too: the file
+        // reads as before either way.
+        if (ops.Truncate(fd, (off_t)oldSize))
+            ops.Sync(fd);
+        ops.Close(fd);
         return fail(why);
     }
-    ops.Remove(journal);
-    if (!ops.SyncFolder(FolderOf(journal))) {
+    if (!ops.Sync(fd)) {
         if (error)
-            *error = wxString::Format("%s: %s", Wx(FolderOf(journal)), ErrnoText());
+            *error = wxString::Format("%s: %s", targetName, ErrnoText());
+        ops.Close(fd);
         return ReplaceResult::ReplacedNotFlushed;
     }
+    // The new content is current and on the disk. Should moving it to the
+    // front fail, the next opening or save of the file does it.
+    MoveToFront(ops, fd, bytes);
+    ops.Close(fd);
     return ReplaceResult::Replaced;
 }
 
-bool IsPermissionError(int e) { return e == EPERM || e == EACCES; }
 
 // The complete temporary file renamed over the target (never after deleting
 // it: a cut leaves one of the two), then the folder flushed.
@@ -386,7 +727,7 @@ wxString RewriteJournalIn(const wxString& folder, const wxString& target)
 }
 
 ReplaceResult ReplaceFileWithCopy(const wxString& sourcePath, const wxString& targetPath, wxString* error,
-                                  IFileOps& ops, const wxString& journalFolder)
+                                  IFileOps& ops)
 {
     const std::string source = Native(sourcePath);
     std::string target = Native(targetPath);
@@ -400,11 +741,10 @@ ReplaceResult ReplaceFileWithCopy(const wxString& sourcePath, const wxString& ta
     bool exists = false;
     if (!ResolveTarget(target, st, exists))
         return fail(wxString::Format("%s: %s", targetPath, ErrnoText()));
-    const std::string journals = journalFolder.empty() ? FolderOf(source) : Native(journalFolder);
     const bool changeOwner = exists && (st.st_uid != ::geteuid() || st.st_gid != ::getegid());
     // Only root gives a file away: a file of another owner is rewritten in place.
     if (exists && st.st_uid != ::geteuid() && ::geteuid() != 0)
-        return RewriteInPlace(ops, source, target, journals, error, targetPath);
+        return RewriteInPlace(ops, source, target, error, targetPath);
 
     const int in = ops.Open(source, O_RDONLY, 0);
     if (in < 0)
@@ -419,7 +759,7 @@ ReplaceResult ReplaceFileWithCopy(const wxString& sourcePath, const wxString& ta
         const int saved = errno;
         ops.Close(in);
         if (exists && IsPermissionError(saved))
-            return RewriteInPlace(ops, source, target, journals, error, targetPath);
+            return RewriteInPlace(ops, source, target, error, targetPath);
         errno = saved;
         return fail(wxString::Format("%s: %s", Wx(folder), ErrnoText()));
     }
@@ -433,9 +773,10 @@ ReplaceResult ReplaceFileWithCopy(const wxString& sourcePath, const wxString& ta
         return fail(what);
     };
 
+    CContentReader reader(ops, in);
     std::vector<char> buffer(1 << 16);
     for (;;) {
-        const ssize_t got = ops.Read(in, buffer.data(), buffer.size());
+        const ssize_t got = reader.Next(buffer.data(), buffer.size());
         if (got < 0)
             return abandon(wxString::Format("%s: %s", sourcePath, ErrnoText()));
         if (got == 0)
@@ -443,11 +784,13 @@ ReplaceResult ReplaceFileWithCopy(const wxString& sourcePath, const wxString& ta
         if (!WriteAll(ops, out, buffer.data(), (size_t)got))
             return abandon(wxString::Format("%s: %s", targetPath, ErrnoText()));
     }
+    if (!reader.Intact())
+        return abandon(wxString::Format("%s: %s", sourcePath, kDamagedRewrite));
     if (exists && !ops.SetOwnerAndMode(out, st.st_uid, st.st_gid, st.st_mode & 07777, changeOwner)) {
         if (IsPermissionError(errno)) {
             // The group cannot be kept this way (a group this user is not in).
             abandon(wxString());
-            return RewriteInPlace(ops, source, target, journals, error, targetPath);
+            return RewriteInPlace(ops, source, target, error, targetPath);
         }
         return abandon(wxString::Format("%s: cannot keep its owner and permissions: %s", targetPath, ErrnoText()));
     }
@@ -506,8 +849,9 @@ bool CopyToNewFile(const wxString& sourcePath, const wxString& targetPath, wxStr
         return false;
     };
     std::string bytes;
-    if (!ReadAll(ops, source, bytes))
-        return fail(wxString::Format("%s: %s", sourcePath, ErrnoText()));
+    wxString why;
+    if (!ReadContent(ops, source, bytes, &why))
+        return fail(why);
     const std::string folder = FolderOf(target);
     std::string temp;
     const int fd = CreateTemp(ops, folder, BaseName(target), temp);
@@ -542,7 +886,9 @@ RecoveryResult RecoverInterruptedRewrite(const wxString& targetPath, const wxStr
     struct stat st {};
     bool exists = false;
     ResolveTarget(target, st, exists);
-    RecoveryResult result = RecoveryResult::Nothing;
+    RecoveryResult result = exists ? FinishRewriteInFile(ops, target, targetPath, error) : RecoveryResult::Nothing;
+    if (result == RecoveryResult::Failed)
+        return result;
     wxString candidates[2] = {RewriteJournalBeside(Wx(target)),
                               journalFolder.empty() ? wxString() : RewriteJournalIn(journalFolder, Wx(target))};
     for (const wxString& candidate : candidates) {

@@ -4,12 +4,15 @@
 // target, and then the folder is flushed, so that a cut at any point leaves
 // the old file or the new one.
 //
-// A file that another user owns (a shared collection) cannot be replaced by
-// a rename without changing its owner. Such a file is rewritten in place
-// instead, behind a journal: a flushed side copy of the new bytes, made
-// complete by a rename, then the rewrite, then the removal of the side copy.
-// Whoever next opens or saves the file finds a side copy left by a cut and
-// finishes or drops the rewrite (RecoverInterruptedRewrite).
+// A file that another user owns (a shared collection), or one in a folder
+// this user may not write, cannot be replaced by a rename that keeps its
+// owner. Such a file is rewritten in place, with its journal inside itself:
+// the new bytes and a record go after the old content, and only when they
+// are on the disk does the file's end lead to them; then they are copied to
+// the front and the file is cut to them. At every step a reader of the
+// storage format finds the old content or the new one, complete, and any
+// user who next opens or saves the file finishes or undoes what a cut left
+// (RecoverInterruptedRewrite). The file keeps its owner and mode throughout.
 #pragma once
 
 #include <wx/string.h>
@@ -27,6 +30,8 @@ public:
     virtual int Open(const std::string& path, int flags, mode_t mode) = 0;
     virtual ssize_t Read(int fd, void* buffer, size_t size) = 0;
     virtual ssize_t Write(int fd, const void* buffer, size_t size) = 0;
+    virtual ssize_t ReadAt(int fd, void* buffer, size_t size, off_t offset) = 0;
+    virtual ssize_t WriteAt(int fd, const void* buffer, size_t size, off_t offset) = 0;
     virtual bool SetOwnerAndMode(int fd, uid_t owner, gid_t group, mode_t mode, bool changeOwner) = 0;
     virtual bool Truncate(int fd, off_t size) = 0;
     virtual bool Sync(int fd) = 0;
@@ -44,6 +49,8 @@ public:
     int Open(const std::string& path, int flags, mode_t mode) override;
     ssize_t Read(int fd, void* buffer, size_t size) override;
     ssize_t Write(int fd, const void* buffer, size_t size) override;
+    ssize_t ReadAt(int fd, void* buffer, size_t size, off_t offset) override;
+    ssize_t WriteAt(int fd, const void* buffer, size_t size, off_t offset) override;
     bool SetOwnerAndMode(int fd, uid_t owner, gid_t group, mode_t mode, bool changeOwner) override;
     bool Truncate(int fd, off_t size) override;
     bool Sync(int fd) override;
@@ -64,40 +71,49 @@ enum class ReplaceResult {
     Failed,             // the target is as it was
 };
 
-// Replaces `target` by a byte copy of `source`, keeping the target's owner
-// and permissions. A target that is a symbolic link has the file it names
-// replaced. A target this process may write but not own is rewritten in
-// place behind a journal kept beside it, or in `journalFolder` (default: the
-// source's folder) when its own folder is not writable. On failure `error`
-// names the file and the reason.
+// Replaces `target` by a copy of `source`, keeping the target's owner and
+// permissions. A target that is a symbolic link has the file it names
+// replaced. A target this process may write but not replace by a rename is
+// rewritten in place (see above). What is copied is the source's current
+// content: the whole file, or what readers take as the file while a rewrite
+// that a cut left in it waits to be finished. On failure `error` names the
+// file and the reason.
 ReplaceResult ReplaceFileWithCopy(const wxString& source, const wxString& target, wxString* error,
-                                  IFileOps& ops = FileOps(), const wxString& journalFolder = wxString());
+                                  IFileOps& ops = FileOps());
 
 // Replaces `path` by a file holding `bytes` (the file's permissions kept; a
 // new file gets 0666 less the umask).
 ReplaceResult WriteFileAtomically(const wxString& path, const std::string& bytes, wxString* error,
                                   IFileOps& ops = FileOps());
 
-// Copies `source` to the new file `target`, never over an existing one
-// (false with errno EEXIST then); the copy is complete before it appears.
+// Copies the current content of `source` (as ReplaceFileWithCopy) to the new
+// file `target`, never over an existing one (false with errno EEXIST then);
+// the copy is complete before it appears.
 bool CopyToNewFile(const wxString& source, const wxString& target, wxString* error, IFileOps& ops = FileOps());
 
-// The two places a rewrite's journal of `target` may lie: beside it, and in
-// the fallback folder under a name made from the whole path.
+// The two places where older versions kept a rewrite's journal of `target`
+// in a file of its own: beside it, and in the writer's Tmp folder under a
+// name made from the whole path. Nothing writes them now; one that a cut
+// left is still finished.
 wxString RewriteJournalBeside(const wxString& target);
 wxString RewriteJournalIn(const wxString& folder, const wxString& target);
 
 enum class RecoveryResult {
     Nothing,   // no journal: the target is as its last writer left it
     Finished,  // a cut rewrite was completed from its journal
-    Dropped,   // the journal was stale (the target was saved since) and removed
+    Dropped,   // a rewrite cut before its change was undone, or a stale
+               // journal (the target was saved since) removed
+    Left,      // a cut rewrite waits in a file this user may not write; the
+               // file reads as its current content meanwhile
     Failed,    // a journal exists but could not be applied; `error` says why
 };
 
-// Finishes or drops a rewrite of `target` that a cut left behind (journals in
-// both places are looked at). `isWhole` tells whether the target reads as a
-// complete file of its kind; it decides between a torn target (finished from
-// the journal) and one that another writer saved after the cut (kept).
+// Finishes or undoes a rewrite of `target` that a cut left behind: the one
+// inside the file, then the journal files of older versions (beside it, and
+// in `journalFolder`). `isWhole` tells whether the target reads as a
+// complete file of its kind; for an older journal it decides between a torn
+// target (finished from the journal) and one that another writer saved
+// after the cut (kept).
 RecoveryResult RecoverInterruptedRewrite(const wxString& target, const wxString& journalFolder,
                                          const std::function<bool(const wxString&)>& isWhole, wxString* error,
                                          IFileOps& ops = FileOps());

@@ -44,7 +44,7 @@ bool ReadFileChangeStamps(const wxString& path, int32_t stamps[3])
 CheckedReplaceResult ReplaceCollectionFile(const wxString& source, const wxString& collectionPath,
                                            const int32_t expected[3], wxString* error)
 {
-    const wxString journals = wxFileName(source).GetPath();
+    const wxString journals = wxFileName(source).GetPath(); // where older versions kept theirs
     CFileLock lock;
     if (!lock.Lock(collectionPath, CollectionLockTimeoutMs, error))
         return CheckedReplaceResult::Failed;
@@ -79,7 +79,7 @@ CheckedReplaceResult ReplaceCollectionFile(const wxString& source, const wxStrin
             if (onFile[i] != expected[i])
                 return CheckedReplaceResult::Conflict;
     }
-    switch (ReplaceFileWithCopy(source, collectionPath, error, FileOps(), journals)) {
+    switch (ReplaceFileWithCopy(source, collectionPath, error)) {
     case ReplaceResult::Replaced: return CheckedReplaceResult::Replaced;
     case ReplaceResult::ReplacedNotFlushed: return CheckedReplaceResult::ReplacedNotFlushed;
     case ReplaceResult::Failed: break;

@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -74,10 +76,9 @@ void BM_OpenLargeCollection(benchmark::State& state)
 }
 BENCHMARK(BM_OpenLargeCollection)->Unit(benchmark::kMillisecond);
 
-void BM_SaveLargeCollection(benchmark::State& state)
+// One changed flag, then a save, each round.
+void SaveRounds(benchmark::State& state, LargeCollection& f)
 {
-    LargeCollection& f = Fixture();
-    WorkingCopy = c4_Storage();
     OpenCollectionFiles(f.collection, f.working);
     int n = 0;
     for (auto _ : state) {
@@ -87,7 +88,44 @@ void BM_SaveLargeCollection(benchmark::State& state)
             state.SkipWithError("the save failed");
     }
 }
+
+void BM_SaveLargeCollection(benchmark::State& state)
+{
+    LargeCollection& f = Fixture();
+    WorkingCopy = c4_Storage();
+    SaveRounds(state, f);
+}
 BENCHMARK(BM_SaveLargeCollection)->Unit(benchmark::kMillisecond);
+
+// The same save when the collection's folder may not be written, as for a
+// shared collection: the file is rewritten in place, with its journal inside
+// it. Under root the benchmark runs as an ordinary user, so that the
+// folder's permissions apply.
+void BM_SaveLargeCollectionInPlace(benchmark::State& state)
+{
+    LargeCollection& f = Fixture();
+    WorkingCopy = c4_Storage();
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        const uid_t user = 4323;
+        const gid_t group = 4400;
+        bool ok = ::chown(f.folder.c_str(), user, group) == 0;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(f.folder))
+            ok = ok && ::chown(entry.path().c_str(), user, group) == 0;
+        if (!ok || ::setegid(group) != 0 || ::seteuid(user) != 0) {
+            state.SkipWithError("cannot run as an ordinary user");
+            return;
+        }
+    }
+    ::chmod(f.folder.c_str(), 0555);
+    SaveRounds(state, f);
+    state.counters["bytes"] = (double)std::filesystem::file_size(f.collection);
+    WorkingCopy = c4_Storage();
+    ::chmod(f.folder.c_str(), 0755);
+    if (root && (::seteuid(0) != 0 || ::setegid(0) != 0))
+        state.SkipWithError("cannot return to root");
+}
+BENCHMARK(BM_SaveLargeCollectionInPlace)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

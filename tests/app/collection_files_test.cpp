@@ -155,41 +155,6 @@ TEST_F(SharedCollectionTest, saves_cut_at_every_step_are_finished_or_undone_at_t
     }
 }
 
-TEST_F(SharedCollectionTest, a_journal_older_than_another_users_save_is_dropped)
-{
-    MakeShared(false);
-    // The other user's save was cut just after its journal (kept in its own
-    // folder) was complete; then the owner saved the file.
-    CutFileOps ops;
-    for (ops.failAt = 0;; ++ops.failAt) {
-        ops.count = 0;
-        ops.dead = false;
-        ops.crash = true;
-        {
-            AsUser other(kOther, kGroup);
-            SetFileOps(&ops);
-            Save();
-            SetFileOps(nullptr);
-        }
-        if (Journals() == 1 && testsupport::ReadFile(collection) == before)
-            break;
-        ASSERT_LT(ops.failAt, 400);
-    }
-    const std::string journalCollection = testsupport::ReadFile(working);
-    {
-        c4_Storage s(collection.c_str(), 1);
-        c4_View info = s.GetAs(schema::CollectionViewDescription(0));
-        col::InfoValue(info[2]) = 777;
-        ASSERT_TRUE(s.Commit());
-    }
-    const std::string owners = testsupport::ReadFile(collection);
-    WorkingCopy = c4_Storage();
-    ASSERT_EQ(Open(), CollectionOpenResult::Opened);
-    EXPECT_EQ(testsupport::ReadFile(collection), owners);
-    EXPECT_NE(testsupport::ReadFile(collection), journalCollection);
-    EXPECT_EQ(Journals(), 0);
-}
-
 TEST_F(CollectionTest, the_lock_is_held_from_the_stamp_test_to_the_end_of_the_copy)
 {
     MakeSavedCollection();

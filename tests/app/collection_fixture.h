@@ -86,6 +86,20 @@ public:
         }
         return CPosixFileOps::Write(fd, b, n);
     }
+    ssize_t ReadAt(int fd, void* b, size_t n, off_t at) override
+    {
+        return Step() ? CPosixFileOps::ReadAt(fd, b, n, at) : -1;
+    }
+    ssize_t WriteAt(int fd, const void* b, size_t n, off_t at) override
+    {
+        if (!Step()) {
+            if (!dead || count - 1 == failAt)
+                CPosixFileOps::WriteAt(fd, b, n / 2, at);
+            errno = EIO;
+            return -1;
+        }
+        return CPosixFileOps::WriteAt(fd, b, n, at);
+    }
     bool SetOwnerAndMode(int fd, uid_t o, gid_t g, mode_t m, bool c) override
     {
         return Step() && CPosixFileOps::SetOwnerAndMode(fd, o, g, m, c);
