@@ -4,8 +4,10 @@
 # service tests (the probe, the picture index, ten transfers at a time) with
 # ThreadSanitizer in build/tsan and runs them. Only the headless libraries
 # they need are built, without the windows. Fails on any test failure and on
-# any report of the sanitizer.
+# any report of the sanitizer. With --build-only it only builds them; with
+# --run-only it runs what was built before.
 set -euo pipefail
+MODE=${1:-all}
 cd "$(dirname "$0")/.."
 ROOT=$PWD
 OUT=${REELKEEPER_TSAN_DIR:-$ROOT/build/tsan}
@@ -13,11 +15,14 @@ JOBS=${REELKEEPER_JOBS:-$(nproc)}
 
 # A build type of its own: light optimisation and line tables only, to keep
 # the build short; the sanitizer's reports still name file and line.
-cmake -S "$ROOT" -B "$OUT" -G Ninja -DCMAKE_BUILD_TYPE=Tsan \
-  -DREELKEEPER_GUI=OFF -DREELKEEPER_BENCH=OFF -DREELKEEPER_TESTS=ON \
-  -DCMAKE_CXX_FLAGS_TSAN="-fsanitize=thread -O1 -g1" \
-  -DCMAKE_EXE_LINKER_FLAGS_TSAN="-fsanitize=thread" >/dev/null
-cmake --build "$OUT" -j "$JOBS" --target tests_workers tests_net tests_services
+if [ "$MODE" != "--run-only" ]; then
+  cmake -S "$ROOT" -B "$OUT" -G Ninja -DCMAKE_BUILD_TYPE=Tsan \
+    -DREELKEEPER_GUI=OFF -DREELKEEPER_BENCH=OFF -DREELKEEPER_TESTS=ON \
+    -DCMAKE_CXX_FLAGS_TSAN="-fsanitize=thread -O1 -g1" \
+    -DCMAKE_EXE_LINKER_FLAGS_TSAN="-fsanitize=thread" >/dev/null
+  cmake --build "$OUT" -j "$JOBS" --target tests_workers tests_net tests_services
+fi
+if [ "$MODE" = "--build-only" ]; then exit 0; fi
 
 export TSAN_OPTIONS="halt_on_error=1 exitcode=66 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
 echo "== worker tests under ThreadSanitizer"

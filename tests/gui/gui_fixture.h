@@ -17,6 +17,7 @@
 #include "ui/frame.h"
 #include "ui/frame_main.h"
 #include "ui/globals.h"
+#include "tests/support/collection_state.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -147,6 +148,8 @@ protected:
         static testsupport::TempDir scratch;
         if (!ProgramPaths::IsInitialized())
             ProgramPaths::Init(scratch.path() + "/", scratch.path() + "/");
+        // No collection, whatever a test before this one in the process left.
+        testsupport::ReleaseCollection();
         MakeSmallDatabase();
         CurrentMovie = 2;
         CurrentPerson = 3;
@@ -161,6 +164,8 @@ protected:
             main->Destroy();
         }
         Pump(3);
+        // Once the windows are gone, the collection the test opened goes too.
+        testsupport::ReleaseCollection();
     }
 
     // A main window of the given size at (0, 0), shown.
