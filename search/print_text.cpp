@@ -42,6 +42,17 @@ void AppendYear(wxString& out, int year)
         out.append(1, digits[--n]);
 }
 
+// The capital of a to z and of the Latin-1 small letters but the division
+// sign and y with diaeresis (whose capital lies outside Latin-1); any other
+// character as it is.
+wxUniChar CapitalLetter(wxUniChar letter)
+{
+    const unsigned c = static_cast<unsigned>(letter.GetValue());
+    if ((c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7))
+        return wxUniChar(c - 0x20);
+    return letter;
+}
+
 // Wide literals throughout: a narrow one would go through the locale's
 // conversion on every line of a list of half a million movies.
 void AppendMovieLine(wxString& out, const PrintMovie& movie)
@@ -49,7 +60,7 @@ void AppendMovieLine(wxString& out, const PrintMovie& movie)
     const size_t first = out.length();
     out.append(movie.m_Title);
     if (!movie.m_Title.empty())
-        out[first] = CapitalizedTitle(wxString(movie.m_Title[0]))[0];
+        out[first] = CapitalLetter(movie.m_Title[0]);
     out.append(L" (");
     AppendYear(out, movie.m_Year);
     out.append(L")\n");
@@ -81,12 +92,7 @@ wxString CapitalizedTitle(const wxString& title)
     if (title.empty())
         return title;
     wxString shown = title;
-    const wxUniChar first = shown[0];
-    const unsigned c = static_cast<unsigned>(first.GetValue());
-    // a to z, and the Latin-1 small letters but the division sign and y
-    // with diaeresis (whose capital lies outside Latin-1).
-    if ((c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7))
-        shown[0] = wxUniChar(c - 0x20);
+    shown[0] = CapitalLetter(shown[0]);
     return shown;
 }
 

@@ -118,6 +118,19 @@ inline void MakeSmallDatabase()
     DatabasePersonCount = PersonTable.GetSize();
 }
 
+// Every movie order of the small database runs The Birds, Rear Window,
+// Vertigo.
+inline void OrderSmallDatabaseMovies()
+{
+    MovieOrderChains.SetSize(4);
+    for (c4_IntProp* link : {&col::Next, &col::RatingNext, &col::PopularityNext}) {
+        (*link)(MovieOrderChains[0]) = 3;
+        (*link)(MovieOrderChains[3]) = 1;
+        (*link)(MovieOrderChains[1]) = 2;
+        (*link)(MovieOrderChains[2]) = 0;
+    }
+}
+
 // Every test starts from a fresh main window over the small database.
 class ShellTest : public ::testing::Test {
 protected:

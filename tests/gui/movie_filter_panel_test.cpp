@@ -36,14 +36,7 @@ protected:
     void SetUp() override
     {
         ShellTest::SetUp();
-        // Every order runs The Birds, Rear Window, Vertigo.
-        MovieOrderChains.SetSize(4);
-        for (c4_IntProp* link : {&col::Next, &col::RatingNext, &col::PopularityNext}) {
-            (*link)(MovieOrderChains[0]) = 3;
-            (*link)(MovieOrderChains[3]) = 1;
-            (*link)(MovieOrderChains[1]) = 2;
-            (*link)(MovieOrderChains[2]) = 0;
-        }
+        OrderSmallDatabaseMovies();
         ASSERT_EQ(OpenNewCollectionIn(m_Dir.path()), CollectionOpenResult::Created);
         // Owned: Vertigo on DVD. Wished: The Birds.
         CEditedRecord e;

@@ -466,14 +466,7 @@ TEST_F(PrintResultsTest, a_name_that_cannot_be_a_file_is_reported_and_nothing_op
 
 TEST_F(PrintResultsTest, the_movie_list_is_written_from_the_movie_filter_panel)
 {
-    // Every movie order runs The Birds, Rear Window, Vertigo.
-    MovieOrderChains.SetSize(4);
-    for (c4_IntProp* link : {&col::Next, &col::RatingNext, &col::PopularityNext}) {
-        (*link)(MovieOrderChains[0]) = 3;
-        (*link)(MovieOrderChains[3]) = 1;
-        (*link)(MovieOrderChains[1]) = 2;
-        (*link)(MovieOrderChains[2]) = 0;
-    }
+    OrderSmallDatabaseMovies();
     ShowPanel();
     // The Birds is wished: the wished list of the movie filter panel.
     const int record = AddCollectionItemRow(3);
