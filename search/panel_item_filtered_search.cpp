@@ -2,6 +2,7 @@
 // buttons, the layout, the search with the grid it rebinds, paint, and the
 // pop-up menu's links into it.
 #include "search/panel_item_filtered_search.h"
+#include "search/panel_print_results.h"
 
 #include "app/combo_values.h"
 #include "app/schema.h"
@@ -383,13 +384,8 @@ void CPanelItemFilteredSearch::Search(bool force)
     Thaw();
 }
 
-void CPanelItemFilteredSearch::BuildPrintText(wxString& out) const
-{
-    const CGrid* grid = m_Grid;
-    const PrintGrouping grouping = MovieListGrouping(m_Filter.m_ListCode, ValueOf(m_FixedCombos[FixedRating]));
-    out = BuildMovieListText(m_Sentence ? m_Sentence->m_Sentence : wxString(), std::max(0, grid->AvailableRows()),
-                             [grid](int i) { return ReadPrintMovie(grid->ItemAt(i)); }, grouping);
-}
+// The list as text, as the export panel writes it.
+void CPanelItemFilteredSearch::BuildPrintText(wxString& out) const { out = MovieFilterListText(); }
 
 // ---- Paint and buttons ----------------------------------------------------------
 
@@ -433,11 +429,7 @@ void CPanelItemFilteredSearch::OnLessFilters(wxCommandEvent&)
         PopUpFilterMenu(MenuLessFilters);
 }
 
-void CPanelItemFilteredSearch::OnPrintList(wxCommandEvent&)
-{
-    CFrame* frame = new CFrame(MainFrame.load(), "Choose file name and type", FramePrintResults, 1, 0, 0);
-    frame->Show();
-}
+void CPanelItemFilteredSearch::OnPrintList(wxCommandEvent&) { OpenPrintResults(PrintMovieList); }
 
 // ---- The pop-up menu's links ------------------------------------------------------
 
