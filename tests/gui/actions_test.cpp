@@ -50,7 +50,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-
 void WriteText(const std::string& path, const std::string& text)
 {
     std::ofstream(path, std::ios::binary) << text;
@@ -135,16 +134,6 @@ protected:
             Pump(3);
         }
         return icon;
-    }
-
-    // A real click at (x, y) inside the window.
-    static void ClickAt(wxWindow* window, int x, int y)
-    {
-        wxUIActionSimulator sim;
-        sim.MouseMove(window->ClientToScreen(wxPoint(x, y)));
-        Pump(5);
-        sim.MouseClick();
-        Pump(5);
     }
 
     // Reopens the collection file that the last save wrote, as the next

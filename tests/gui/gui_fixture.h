@@ -27,6 +27,7 @@
 #include <wx/filename.h>
 #include <wx/image.h>
 #include <wx/time.h>
+#include <wx/uiaction.h>
 #include <wx/utils.h>
 #include <wx/log.h>
 #include <wx/utils.h>
@@ -50,6 +51,16 @@ inline void Pump(int rounds = 5)
         wxMilliSleep(10);
         wxTheApp->ProcessIdle();
     }
+}
+
+// A real click at (x, y) of the window.
+inline void ClickAt(wxWindow* window, int x, int y)
+{
+    wxUIActionSimulator sim;
+    sim.MouseMove(window->ClientToScreen(wxPoint(x, y)));
+    Pump(5);
+    sim.MouseClick();
+    Pump(5);
 }
 
 // Pumps until the condition holds or about two seconds passed.

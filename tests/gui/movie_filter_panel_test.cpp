@@ -105,16 +105,6 @@ protected:
         Pump(5);
     }
 
-    // A real click at (x, y) of the window.
-    static void ClickAt(wxWindow* window, int x, int y)
-    {
-        wxUIActionSimulator sim;
-        sim.MouseMove(window->ClientToScreen(wxPoint(x, y)));
-        Pump(5);
-        sim.MouseClick();
-        Pump(5);
-    }
-
     static void Xdotool(const std::string& arguments)
     {
         const std::string command = "xdotool " + arguments;
