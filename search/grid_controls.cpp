@@ -107,14 +107,13 @@ void COrderedBy::SetOrder(int order)
 void COrderedBy::OnPaint(wxPaintEvent&)
 {
     wxAutoBufferedPaintDC dc(this);
-    dc.SetBackground(wxBrush(*wxWHITE));
-    dc.Clear();
-    dc.SetPen(wxPen(wxColour(179, 200, 236)));
-    dc.SetBrush(*wxTRANSPARENT_BRUSH);
+    dc.SetPen(wxPen(wxColour(102, 102, 126)));
+    dc.SetBrush(*wxWHITE_BRUSH);
     dc.DrawRectangle(0, 0, 90, 17);
     dc.SetFont(BarFont(false));
     dc.SetTextForeground(wxColour(48, 48, 58));
-    dc.DrawText(m_Label, 4, 2);
+    // The label centred, one pixel right of the exact middle.
+    dc.DrawText(m_Label, (90 - dc.GetTextExtent(m_Label).GetWidth()) / 2 + 1, 1);
 }
 
 void COrderedBy::OnMotion(wxMouseEvent&)

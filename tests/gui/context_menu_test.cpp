@@ -610,6 +610,32 @@ TEST_F(MenuTest, the_sort_box_opens_its_menu_over_itself_and_a_choice_sorts_the_
     EXPECT_NE(SettingsText.Find("order3 = 0"), wxNOT_FOUND) << "the order is stored";
 }
 
+TEST_F(MenuTest, the_sort_box_draws_its_frame_on_white_with_its_label_centred)
+{
+    ItemFilteredSearchPanel->Search(true);
+    PumpFor(100);
+    ASSERT_TRUE(MovieFilterGrid->m_Controls && MovieFilterGrid->m_Controls->m_OrderBox);
+    COrderedBy* box = MovieFilterGrid->m_Controls->m_OrderBox;
+    box->SetOrder(0);
+    const wxImage shot = ScreenImage(box);
+    ASSERT_TRUE(shot.IsOk());
+    ASSERT_GE(shot.GetWidth(), 90);
+    const auto at = [&shot](int x, int y) { return wxColour(shot.GetRed(x, y), shot.GetGreen(x, y), shot.GetBlue(x, y)); };
+    for (const wxPoint& p : {wxPoint(0, 8), wxPoint(89, 8), wxPoint(45, 0), wxPoint(45, 16)})
+        EXPECT_TRUE(SameColour(at(p.x, p.y), wxColour(102, 102, 126))) << p.x << "," << p.y << " " << ColourText(at(p.x, p.y));
+    EXPECT_TRUE(SameColour(at(2, 15), *wxWHITE)) << ColourText(at(2, 15));
+    // The label's ink spans the middle of the box, one pixel right of it.
+    int left = 90, right = -1;
+    for (int y = 1; y < 16; ++y)
+        for (int x = 1; x < 89; ++x)
+            if (!SameColour(at(x, y), *wxWHITE)) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    ASSERT_GE(right, left) << "no label drawn";
+    EXPECT_NEAR((left + right) / 2.0, 46.0, 2.5) << left << ".." << right;
+}
+
 // ---- Filter, add-video and video-file menus (test triggers) --------------------
 
 TEST_F(MenuTest, the_filter_menus_list_hidden_or_shown_filters_and_choose_one)
