@@ -65,16 +65,8 @@ struct PanelFixture {
         DatabasePersonCount = PersonTable.GetSize();
         PriceChangeCount = PriceChanges.GetSize();
         const wxString root = wxString::FromUTF8(ScratchFolder()) + "/";
-        CollectionPath = root + "MyReelkeeping.reel";
-        WorkingCopyPath = root + "working.reel";
-        if (OpenCollection() != CollectionOpenResult::Created)
+        if (!OpenRatedCollection(root))
             return false;
-        for (int i = 0; i < 10000; ++i) {
-            MovieFlagChange c;
-            c.m_RatingValue = i % 7;
-            c.m_MarkValue = i % 3 - 1;
-            StoreMovieFlags(1 + i * 37, c);
-        }
         const wxRect area = wxGetClientDisplayRect();
         WorkAreaWidth = area.GetWidth();
         WorkAreaHeight = area.GetHeight();

@@ -4,6 +4,8 @@
 #pragma once
 
 #include "app/bitmaps.h"
+#include "app/collection.h"
+#include "app/movie_flags.h"
 #include "app/paths.h"
 #include "app/picture_names.h"
 #include "app/storage_rules.h"
@@ -37,6 +39,23 @@ inline bool CacheSmallPicture(int table, int id)
     for (int y = 0; y < 200; ++y)
         image.SetRGB(wxRect(0, y, 150, 1), 40, 60 + y / 2, 200 - y / 2);
     return image.SaveFile(path, wxBITMAP_TYPE_JPEG);
+}
+
+// Opens a new collection of that root folder with 10,000 rated and marked
+// movies, as a user who rates a lot has; false when it cannot be created.
+inline bool OpenRatedCollection(const wxString& root)
+{
+    CollectionPath = root + "MyReelkeeping.reel";
+    WorkingCopyPath = root + "working.reel";
+    if (OpenCollection() != CollectionOpenResult::Created)
+        return false;
+    for (int i = 0; i < 10000; ++i) {
+        MovieFlagChange c;
+        c.m_RatingValue = i % 7;
+        c.m_MarkValue = i % 3 - 1;
+        StoreMovieFlags(1 + i * 37, c);
+    }
+    return true;
 }
 
 // Runs the benchmarks; `prepare` runs once the toolkit and the pictures are

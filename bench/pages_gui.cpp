@@ -85,16 +85,8 @@ struct PagesFixture {
         wxFileName::Mkdir(folder, 0700, wxPATH_MKDIR_FULL);
         const wxString root = folder + "/";
         ProgramPaths::Init(root, root);
-        CollectionPath = root + "MyReelkeeping.reel";
-        WorkingCopyPath = root + "working.reel";
-        if (OpenCollection() != CollectionOpenResult::Created)
+        if (!OpenRatedCollection(root))
             return false;
-        for (int i = 0; i < 10000; ++i) {
-            MovieFlagChange c;
-            c.m_RatingValue = i % 7;
-            c.m_MarkValue = i % 3 - 1;
-            StoreMovieFlags(1 + i * 37, c);
-        }
         if (SaveCollection() != SaveResult::Saved)
             return false;
 
