@@ -347,6 +347,8 @@ TEST_F(PictureTest, the_contribution_name_drops_the_headers_extra_parts)
 TEST_F(PictureTest, the_zoom_grows_by_fifteen_pixel_steps_and_shrinks_only_tall_pictures)
 {
     CPicture* picture = MakePagePicture();
+    // The new window's activation hides any zoom at once: let it come first.
+    guitest::Pump(10);
     // A picture of natural x natural shown in a box of shown.
     auto hover = [picture](wxSize shown, wxSize natural) {
         picture->SetPictureSize(300, 60, shown.GetWidth(), shown.GetHeight());
