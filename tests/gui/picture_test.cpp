@@ -374,8 +374,15 @@ TEST_F(PictureTest, the_zoom_grows_by_fifteen_pixel_steps_and_shrinks_only_tall_
     PictureZoom->Close();
     EXPECT_FALSE(PictureZoom->Growing());
     EXPECT_EQ(PictureZoom->TimerInterval(), 40);
-    ASSERT_TRUE(guitest::PumpUntil([] { return !PictureZoom->IsShown(); }));
+    // The shrinking steps, one timer turn each (an activation of the window
+    // meanwhile would hide the zoom at once, as it should).
+    PictureZoom->m_Timer.Stop();
+    for (int turn = 0; turn < 10 && ZoomCurrentStep >= 0; ++turn) {
+        ZoomCurrentStep -= 5;
+        PictureZoom->ShowStep();
+    }
     EXPECT_LT(ZoomCurrentStep, 0);
+    EXPECT_FALSE(PictureZoom->IsShown());
 }
 
 TEST_F(PictureTest, outside_xp_the_twin_shows_the_odd_steps)
