@@ -104,14 +104,14 @@ gui_sources=0
 if compgen -G "$ROOT/tests/gui/*.cpp" >/dev/null; then gui_sources=1; fi
 if [ "$gui_listed" -gt 0 ]; then
   echo "== GUI tests on displays ${DISPLAY_IDS[*]/#/:}"
-  spec="$REPORTS/displays.json"
+  display_resources="$REPORTS/displays.json"
   {
     printf '{"version": {"major": 1, "minor": 0}, "local": [{"displays": ['
     sep=""
     for n in "${DISPLAY_IDS[@]}"; do printf '%s{"id": "%s", "slots": 1}' "$sep" "$n"; sep=", "; done
     printf ']}]}\n'
-  } >"$spec"
-  ctest -L gui --output-on-failure -j "${#DISPLAY_IDS[@]}" --resource-spec-file "$spec" --timeout 600 \
+  } >"$display_resources"
+  ctest -L gui --output-on-failure -j "${#DISPLAY_IDS[@]}" --resource-spec-file "$display_resources" --timeout 600 \
     --output-junit "$REPORTS/gui.xml" || rc=1
   gui_total=0; gui_skipped=0; gui_failed=0
   if [ -f "$REPORTS/gui.xml" ]; then
