@@ -31,6 +31,20 @@ using namespace guitest;
 
 namespace {
 
+// Stores a new owned video of one disc holding the movie, as the editor does.
+bool StoreOwnedVideo(int movieRef, const char* mediaType)
+{
+    CEditedRecord e;
+    e.m_StoreMode = kStoreNewVideo;
+    e.m_MediaTypeText = mediaType;
+    e.m_DiscCount = 1;
+    CEditedElement element;
+    element.m_Ref = movieRef;
+    e.m_Elements.push_back(element);
+    e.m_OpeningElements.push_back(element);
+    return SaveVideoRecord(e);
+}
+
 class MovieFilterPanelTest : public ShellTest {
 protected:
     void SetUp() override
@@ -39,15 +53,7 @@ protected:
         OrderSmallDatabaseMovies();
         ASSERT_EQ(OpenNewCollectionIn(m_Dir.path()), CollectionOpenResult::Created);
         // Owned: Vertigo on DVD. Wished: The Birds.
-        CEditedRecord e;
-        e.m_StoreMode = kStoreNewVideo;
-        e.m_MediaTypeText = "DVD R1";
-        e.m_DiscCount = 1;
-        CEditedElement element;
-        element.m_Ref = 2;
-        e.m_Elements.push_back(element);
-        e.m_OpeningElements.push_back(element);
-        ASSERT_TRUE(SaveVideoRecord(e));
+        ASSERT_TRUE(StoreOwnedVideo(2, "DVD R1"));
         const int wished = AddCollectionItemRow(3);
         col::FlagWord(MovieRecord(wished)) = 8;
         // In stores: one offer of Rear Window, a pack offer of Vertigo and
@@ -181,15 +187,7 @@ TEST_F(MovieFilterPanelTest, a_movie_that_becomes_owned_joins_the_owned_list_at_
     ItemFilteredSearchPanel->Search(true);
     EXPECT_EQ(GridRows(), (std::vector<int>{2}));
     // Rear Window bought: storing it reruns the search with a fresh list.
-    CEditedRecord e;
-    e.m_StoreMode = kStoreNewVideo;
-    e.m_MediaTypeText = "VHS PAL";
-    e.m_DiscCount = 1;
-    CEditedElement element;
-    element.m_Ref = 1;
-    e.m_Elements.push_back(element);
-    e.m_OpeningElements.push_back(element);
-    ASSERT_TRUE(SaveVideoRecord(e));
+    ASSERT_TRUE(StoreOwnedVideo(1, "VHS PAL"));
     Pump(5);
     ItemFilteredSearchPanel->Search(false);
     EXPECT_EQ(GridRows().size(), 2u);
