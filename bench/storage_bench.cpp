@@ -126,12 +126,27 @@ void Title(char* out, unsigned a, int b)
     *p = 0;
 }
 
-// Appends rows built one at a time with Add, with the values Fill sets.
+// A generator of the values' kind at a fraction of the cost of mt19937
+// (xorshift64): the figures of Add are the library's.
+struct LeanRandom {
+    uint64_t state;
+    explicit LeanRandom(unsigned seed) : state(seed * 0x9E3779B97F4A7C15ull + 1) {}
+    uint32_t operator()()
+    {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return (uint32_t)(state >> 32);
+    }
+};
+
+// Appends rows built one at a time with Add, with values of the kinds Fill
+// sets.
 void AddRows(c4_View v, int rows, int ints, int strings, unsigned seed)
 {
     auto ip = IntProps(ints);
     auto sp = StringProps(strings);
-    std::mt19937 rng(seed);
+    LeanRandom rng(seed);
     char buf[32];
     for (int r = 0; r < rows; ++r) {
         c4_Row row;

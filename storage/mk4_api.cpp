@@ -106,12 +106,22 @@ const char* c4_Property::Name() const
 
 namespace {
 
+// The column of a property to read, when the view has it.
+int ReadColumn(c4_ViewImpl* v, int prop, char kind)
+{
+    if (!v)
+        return -1;
+    if (v->m_Pending >= 0 && kind == 'V')
+        v->Settle();    // a sub-view read may change the row's structure
+    int c = v->ColOf(prop);
+    // a field left from the row built before is not this row's
+    return v->m_Pending >= 0 && c >= v->m_Pending ? -1 : c;
+}
+
 template <class C>
 C* ColumnFor(c4_ViewImpl* v, int prop, char kind)
 {
-    if (!v)
-        return nullptr;
-    int c = v->ColOf(prop);
+    int c = ReadColumn(v, prop, kind);
     if (c < 0)
         return nullptr;
     mk4::Column* col = v->Col(c);
@@ -123,7 +133,15 @@ C* WritableColumn(c4_ViewImpl* v, int prop, char kind)
 {
     if (!v)
         return nullptr;
-    int c = v->ColFor(prop, kind);
+    int c;
+    if (v->m_Pending < 0) {
+        c = v->ColFor(prop, kind);
+    } else if (kind == 'V') {
+        v->Settle();
+        c = v->ColFor(prop, kind);
+    } else {
+        c = v->ColForPending(prop, kind);
+    }
     if (c < 0)
         return nullptr;
     mk4::Column* col = v->Col(c);
@@ -153,7 +171,7 @@ c4_Row OneValueRow(const Prop& prop, const Value& value)
 
 c4_IntRef::operator t4_i32() const
 {
-    int c = m_View ? m_View->ColOf(m_Prop) : -1;
+    int c = ReadColumn(m_View, m_Prop, 'I');
     if (c < 0)
         return 0;
     mk4::Column* col = m_View->Col(c);
@@ -213,7 +231,7 @@ c4_DoubleRef& c4_DoubleRef::operator=(double value)
 
 c4_StringRef::operator const char*() const
 {
-    int c = m_View ? m_View->ColOf(m_Prop) : -1;
+    int c = ReadColumn(m_View, m_Prop, 'S');
     if (c < 0)
         return "";
     mk4::Column* col = m_View->Col(c);
@@ -306,8 +324,11 @@ c4_ViewRef& c4_ViewRef::operator=(const c4_View& value)
 
 c4_RowRef& c4_RowRef::operator=(const c4_RowRef& other)
 {
-    if (m_View && other.m_View)
+    if (m_View && other.m_View) {
+        m_View->Settle();
+        other.m_View->Settle();
         m_View->SetRow(m_Row, *other.m_View, other.m_Row);
+    }
     return *this;
 }
 
@@ -344,12 +365,17 @@ c4_Row::c4_Row() : c4_RowRef(nullptr, 0)
 
 c4_Row::c4_Row(const c4_RowRef& other) : c4_Row()
 {
-    if (other.Impl())
+    m_Own->Settle();
+    if (other.Impl()) {
+        other.Impl()->Settle();
         m_Own->SetRow(0, *other.Impl(), other.Index());
+    }
 }
 
 c4_Row::c4_Row(const c4_Row& other) : c4_Row()
 {
+    m_Own->Settle();
+    other.m_Own->Settle();
     m_Own->SetRow(0, *other.m_Own, 0);
 }
 
@@ -380,8 +406,10 @@ c4_Row::~c4_Row()
 c4_Row operator+(const c4_RowRef& a, const c4_RowRef& b)
 {
     c4_Row row(a);
-    if (b.Impl())
+    if (b.Impl()) {
+        b.Impl()->Settle();
         row.Impl()->SetRow(0, *b.Impl(), b.Index());
+    }
     return row;
 }
 
@@ -457,14 +485,24 @@ void c4_View::InsertAt(int index, const c4_RowRef& row, int count)
     // A row of a sub-view, of this view or of a view holding it may move or
     // change below: it is copied first. A free row is read as it is.
     c4_ViewImpl* src = row.Impl();
+    if (src)
+        src->Settle();
     bool free = src && !src->m_Parent;
     for (const c4_ViewImpl* v = m_Impl.get(); v && free; v = v->m_Parent ? v->m_Parent->m_Owner : nullptr)
         free = v != src;
     if (!free) {
         c4_Row copy(row);
+        if (index == m_Impl->m_Rows && count == 1) {
+            m_Impl->AppendRow(*copy.Impl(), 0);
+            return;
+        }
         m_Impl->InsertRows(index, count);
         for (int i = 0; i < count; ++i)
             m_Impl->SetRow(index + i, *copy.Impl(), 0);
+        return;
+    }
+    if (src && index == m_Impl->m_Rows && count == 1) {
+        m_Impl->AppendRow(*src, row.Index());
         return;
     }
     m_Impl->InsertRows(index, count);
@@ -479,8 +517,10 @@ void c4_View::RemoveAt(int index, int count)
 
 void c4_View::SetAt(int index, const c4_RowRef& row)
 {
-    if (row.Impl())
+    if (row.Impl()) {
+        row.Impl()->Settle();
         m_Impl->SetRow(index, *row.Impl(), row.Index());
+    }
 }
 
 namespace {
@@ -533,6 +573,7 @@ int c4_View::FindRow(const c4_RowRef& pattern, int start, bool exact) const
         start = 0;
     if (!p)
         return -1;
+    p->Settle();
     const int prow = pattern.Index();
     const Struct& ps = *p->m_Struct;
     std::vector<std::pair<const mk4::Column*, const mk4::Column*>> pairs;

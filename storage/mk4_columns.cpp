@@ -965,6 +965,20 @@ void StringColumn::CopyValue(int row, const Column& src, int srcRow)
     SetItem(row, d, n);
 }
 
+void StringColumn::AppendValue(const Column& src, int srcRow)
+{
+    if (!m_Owned || m_Rows == INT_MAX) {
+        Column::AppendValue(src, srcRow);
+        return;
+    }
+    const uint8_t* d;
+    uint32_t n;
+    static_cast<const StringColumn&>(src).GetItem(srcRow, d, n);
+    m_Ref.push_back(n ? m_Arena.Add(d, n) : 0);
+    ++m_Rows;
+    m_Dirty = true;
+}
+
 bool StringColumn::SameValue(int row, const Column& other, int otherRow) const
 {
     const uint8_t *a, *b;

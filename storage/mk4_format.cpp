@@ -6,6 +6,7 @@
 #include <map>
 #include <sys/mman.h>
 #include <unistd.h>
+#include <unordered_set>
 
 namespace mk4 {
 
@@ -72,6 +73,21 @@ int PropertyCount()
 }
 
 // ---------------------------------------------------------------- structures
+
+const std::string& FieldName::Intern(const std::string& text)
+{
+    // never freed: the names live as long as the process, as their ids do
+    static std::mutex* lock = new std::mutex;
+    static auto* names = new std::unordered_set<std::string>;
+    std::lock_guard<std::mutex> guard(*lock);
+    return *names->insert(text).first;
+}
+
+const std::string* FieldName::Empty()
+{
+    static const std::string* empty = &Intern(std::string());
+    return empty;
+}
 
 int Struct::Find(int id) const
 {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cstdlib>
 #include <new>
 #include <cstring>
@@ -21,8 +22,29 @@ namespace mk4 {
 struct Struct;
 typedef std::shared_ptr<const Struct> StructPtr;
 
+// A field's name as it is written (its case kept), interned for the
+// process, so that fields are copied and moved as a pointer (rows being
+// built pass theirs back and forth for every row).
+class FieldName {
+public:
+    FieldName() : m_Text(Empty()) {}
+    FieldName(const std::string& text) : m_Text(&Intern(text)) {}
+    FieldName(const char* text) : m_Text(&Intern(text ? text : "")) {}
+    const std::string& str() const { return *m_Text; }
+    operator const std::string&() const { return *m_Text; }
+    const char* c_str() const { return m_Text->c_str(); }
+    bool empty() const { return m_Text->empty(); }
+    bool operator==(const FieldName& other) const { return m_Text == other.m_Text; }
+    bool operator!=(const FieldName& other) const { return m_Text != other.m_Text; }
+
+private:
+    static const std::string& Intern(const std::string& text);
+    static const std::string* Empty();
+    const std::string* m_Text;
+};
+
 struct Field {
-    std::string name;
+    FieldName name;
     int id = -1;        // process-wide property id of the name
     char kind = 'S';    // one of I L F D S B V (the library's own letters)
     StructPtr sub;      // kind V only
@@ -188,6 +210,15 @@ public:
             m_Data[at + i] = value;
         m_Size += count;
     }
+    void push_back(T value)
+    {
+        // the usual case: room whose pages are in (or a small array)
+        if (m_Size < m_Room && ((m_Size + 1) * sizeof(T) <= m_Faulted || m_Room * sizeof(T) < ((size_t)1 << 20))) {
+            m_Data[m_Size++] = value;
+            return;
+        }
+        insert(m_Size, 1, value);
+    }
     void erase(size_t at, size_t count)
     {
         memmove(m_Data + at, m_Data + at + count, (m_Size - at - count) * sizeof(T));
@@ -308,6 +339,14 @@ public:
         m_Loc[0] = m_Loc[1] = m_Loc[2] = Loc();
     }
     virtual bool Dirty() const { return m_Dirty; }
+    // Adds a row at the end holding row `srcRow` of a column of the same
+    // kind that belongs to another view.
+    virtual void AppendValue(const Column& src, int srcRow)
+    {
+        const int row = m_Rows;
+        InsertRows(row, 1);
+        CopyValue(row, src, srcRow);
+    }
     // Resets the one row of a column made in memory to its default value,
     // keeping its buffers for another row; false when it cannot be.
     virtual bool Reuse() { return false; }
@@ -420,6 +459,28 @@ public:
         SetOther(row, value);
     }
 
+    void AppendValue(const Column& src, int srcRow) override
+    {
+        const int32_t value = static_cast<const IntColumn&>(src).Get(srcRow);
+        const size_t row = (size_t)m_Rows;
+        // the usual case: a changed column with room for one more value of
+        // its width (the bytes past the last row are zero)
+        if (m_Owned && m_Mode >= 8 && Fits(m_Mode, value) && (row + 1) * (size_t)(m_Mode / 8) <= m_Buf.size() && m_Rows < INT_MAX) {
+            uint8_t* p = m_Buf.data();
+            if (m_Mode == 8) {
+                p[row] = (uint8_t)value;
+            } else if (m_Mode == 16) {
+                int16_t x = (int16_t)value;
+                memcpy(p + row * 2, &x, 2);
+            } else {
+                memcpy(p + row * 4, &value, 4);
+            }
+            ++m_Rows;
+            m_Dirty = true;
+            return;
+        }
+        Column::AppendValue(src, srcRow);
+    }
     void InsertRows(int at, int count) override;
     void RemoveRows(int at, int count) override;
     std::unique_ptr<Column> Detached() const override;
@@ -590,6 +651,21 @@ public:
         }
         m_Wide[row] = ref;
     }
+    // A row at the end.
+    void push_back(uint32_t ref)
+    {
+        const size_t row = m_Rows;
+        if (m_IsWide) {
+            m_Wide.push_back(ref);
+        } else {
+            if (m_Base.size() <= (row >> kRunBits))
+                m_Base.push_back(0);
+            m_Delta.push_back(kNone);
+        }
+        m_Rows = row + 1;
+        if (ref)
+            Set(row, ref);
+    }
     // `rows` rows without items.
     void assign(size_t rows);
     void insert(size_t at, size_t count);
@@ -683,6 +759,7 @@ public:
     void InsertRows(int at, int count) override;
     void RemoveRows(int at, int count) override;
     void CopyValue(int row, const Column& src, int srcRow) override;
+    void AppendValue(const Column& src, int srcRow) override;
     bool SameValue(int row, const Column& other, int otherRow) const override;
     std::unique_ptr<Column> Detached() const override;
     void Detach() override;
@@ -855,6 +932,9 @@ struct c4_ViewImpl {
     void InsertRows(int at, int count);
     void RemoveRows(int at, int count);
     void SetRow(int row, const c4_ViewImpl& src, int srcRow);
+    // A row at the end with the values of row `srcRow` of a free view (one
+    // this view neither is nor holds, whose structure stays as it is).
+    void AppendRow(const c4_ViewImpl& src, int srcRow);
     std::shared_ptr<c4_ViewImpl> Duplicate() const;
     void Detach();
     bool Dirty() const;
@@ -863,9 +943,38 @@ struct c4_ViewImpl {
     // Decodes every column of the view and its sub-views; damage is noted
     // with the file bytes.
     void CheckAll(int depth = 0);
-    // Empties the view of a free row of its fields for the next row built,
-    // keeping the columns for reuse; false when it holds what cannot be kept.
+    // Readies the view of a dropped free row for the next row built: its
+    // values go back to their defaults and its fields and columns stay, to
+    // be taken again by the next row's sets; false when it holds what cannot
+    // be kept.
     bool Recycle();
+
+    // A recycled row's fields from m_Pending on are left from the row built
+    // before: no reader sees them, and the next row's sets take them in
+    // order. -1 when there are none (always, for any view but a free row).
+    int m_Pending = -1;
+    // For a property set on a recycled row: its column, taking the next
+    // left field when it is the property's (the usual case).
+    int ColForPending(int prop, char kind)
+    {
+        const int c = ColOf(prop);
+        if (c >= 0 && c < m_Pending)
+            return c;
+        if (c == m_Pending && m_Struct->fields[(size_t)c].kind == kind) {
+            if (++m_Pending == (int)m_Cols.size())
+                m_Pending = -1;
+            return c;
+        }
+        Settle();
+        return ColFor(prop, kind);
+    }
+    // Drops the left fields (their columns wait in the spares) before the
+    // row is read or used as a whole.
+    void Settle()
+    {
+        if (m_Pending >= 0)
+            SettleNow();
+    }
 
 private:
     // The fields and columns of the rows built before in a recycled row,
@@ -878,6 +987,7 @@ private:
         size_t next = 0;    // where the next property is looked for first
     };
     std::unique_ptr<Spares> m_Spares;
+    void SettleNow();
     // Moves a spare column of that property and kind (or, failing that, of
     // that kind) and its field to the end of the row; false when none fits.
     bool TakeSpare(int prop, char kind);

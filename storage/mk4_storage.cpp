@@ -175,7 +175,7 @@ bool ParseToc(const std::shared_ptr<FileData>& file, const Found& f, const c4_Fo
             static_cast<SubColumn*>(root->m_Cols[i].get())->GetView(0);
             std::lock_guard<std::mutex> guard(file->damageLock);
             if (!file->damage.empty()) {
-                error = "view '" + st->fields[i].name + "': " + file->damage;
+                error = "view '" + st->fields[i].name.str() + "': " + file->damage;
                 return false;
             }
         }

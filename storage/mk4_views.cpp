@@ -39,7 +39,7 @@ bool CheckGroup(Reader& r, const Field& f, uint32_t rows, const Ctx& ctx, Loc* l
         if (!r.ok)
             break;
         if (WidthOf(rows, locs[0].size) < 0) {
-            error = "column '" + f.name + "' has an impossible width (" + std::to_string(locs[0].size) + " bytes for " + std::to_string(rows) + " rows)";
+            error = "column '" + f.name.str() + "' has an impossible width (" + std::to_string(locs[0].size) + " bytes for " + std::to_string(rows) + " rows)";
             return false;
         }
         return true;
@@ -48,7 +48,7 @@ bool CheckGroup(Reader& r, const Field& f, uint32_t rows, const Ctx& ctx, Loc* l
         if (!r.ok)
             break;
         if (locs[0].size != 0 && (uint64_t)locs[0].size != (uint64_t)rows * 8) {
-            error = "column '" + f.name + "' has an impossible size";
+            error = "column '" + f.name.str() + "' has an impossible size";
             return false;
         }
         return true;
@@ -59,13 +59,13 @@ bool CheckGroup(Reader& r, const Field& f, uint32_t rows, const Ctx& ctx, Loc* l
             if (r.ok) {
                 int w = WidthOf(rows, locs[1].size);
                 if (locs[1].size == 0 || w < 0 || w > 32) {
-                    error = "column '" + f.name + "' has sizes that do not add up";
+                    error = "column '" + f.name.str() + "' has sizes that do not add up";
                     return false;
                 }
                 // the largest sum the sizes can reach
                 uint64_t most = w >= 31 ? UINT64_MAX : (uint64_t)rows * (((uint64_t)1 << (w == 8 ? 7 : w == 16 ? 15 : w)) - 1);
                 if (most < locs[0].size) {
-                    error = "column '" + f.name + "' has sizes that do not add up";
+                    error = "column '" + f.name.str() + "' has sizes that do not add up";
                     return false;
                 }
             }
@@ -80,12 +80,12 @@ bool CheckGroup(Reader& r, const Field& f, uint32_t rows, const Ctx& ctx, Loc* l
         if (!r.ok)
             break;
         if ((uint64_t)locs[0].size < (uint64_t)rows * 2) {
-            error = "sub-view column '" + f.name + "' is too short for its rows";
+            error = "sub-view column '" + f.name.str() + "' is too short for its rows";
             return false;
         }
         return true;
     }
-    error = "column '" + f.name + "' points outside the storage or is cut short";
+    error = "column '" + f.name.str() + "' points outside the storage or is cut short";
     return false;
 }
 
@@ -715,6 +715,51 @@ void c4_ViewImpl::SetRow(int row, const c4_ViewImpl& src, int srcRow)
     }
 }
 
+void c4_ViewImpl::AppendRow(const c4_ViewImpl& src, int srcRow)
+{
+    if ((unsigned)srcRow >= (unsigned)src.m_Rows || m_Rows == INT_MAX)
+        return;
+    const Struct& st = *src.m_Struct;
+    const size_t fields = st.fields.size();
+    // For each of this view's columns, the source column its value comes
+    // from: columns the source lacks get their default value.
+    const size_t kFew = 64;
+    if (m_Cols.size() + fields > kFew) {
+        InsertRows(m_Rows, 1);
+        SetRow(m_Rows - 1, src, srcRow);
+        return;
+    }
+    int8_t from[kFew];
+    memset(from, -1, sizeof from);
+    const Struct* before = m_Struct.get();
+    for (size_t i = 0; i < fields; ++i) {
+        const Field& f = st.fields[i];
+        const int c = ColFor(f.id, f.kind);
+        if (c >= 0)
+            from[c] = (int8_t)i;
+    }
+    if (m_Struct.get() != before) {
+        // columns were added through a view holding this one: found anew
+        memset(from, -1, sizeof from);
+        for (size_t i = 0; i < fields; ++i) {
+            const int c = ColOf(st.fields[i].id);
+            if (c >= 0)
+                from[c] = (int8_t)i;
+        }
+    }
+    const int row = m_Rows;
+    for (size_t c = 0; c < m_Cols.size(); ++c) {
+        Column* to = m_Cols[c].get();
+        const Column* value = from[c] >= 0 ? src.m_Cols[(size_t)from[c]].get() : nullptr;
+        if (value && value->Kind() == to->Kind())
+            to->AppendValue(*value, srcRow);
+        else
+            to->InsertRows(row, 1);
+    }
+    m_Rows = row + 1;
+    m_Changed = true;
+}
+
 std::shared_ptr<c4_ViewImpl> c4_ViewImpl::Duplicate() const
 {
     auto v = std::make_shared<c4_ViewImpl>();
@@ -775,38 +820,45 @@ bool c4_ViewImpl::Recycle()
     for (auto& c : m_Cols)
         if (!c->Reuse())
             return false;
-    const Map* m = m_Map.load(std::memory_order_acquire);
+    m_Pending = m_Cols.empty() ? -1 : 0;
+    m_Changed = false;
+    return true;
+}
+
+void c4_ViewImpl::SettleNow()
+{
     auto& fields = const_cast<Struct*>(m_Struct.get())->fields;
-    for (const Field& f : fields)
-        if (m && f.id >= 0 && f.id < m->count)
-            const_cast<Map*>(m)->col[f.id] = -1;
+    const size_t keep = (size_t)m_Pending;
+    m_Pending = -1;
+    if (keep >= fields.size())
+        return;
     if (!m_Spares)
         m_Spares = std::make_unique<Spares>();
     Spares& spare = *m_Spares;
-    bool allTaken = spare.next == spare.cols.size();
-    for (size_t i = 0; i < spare.next && allTaken; ++i)
-        allTaken = !spare.cols[i];
-    if (allTaken) {
-        // the usual case: this row's columns wait for the next row as they are
-        spare.fields.swap(fields);
-        spare.cols.swap(m_Cols);
-    } else {
-        // This row's columns first, in the order it set them, then those
-        // left over from the rows before, up to a bound.
-        for (size_t i = 0; i < spare.cols.size() && fields.size() < 64; ++i) {
-            if (spare.cols[i]) {
-                fields.push_back(std::move(spare.fields[i]));
-                m_Cols.push_back(std::move(spare.cols[i]));
-            }
+    // Spares already taken go; so do all when there would be too many.
+    size_t kept = 0;
+    for (size_t i = 0; i < spare.cols.size(); ++i) {
+        if (spare.cols[i]) {
+            spare.fields[kept] = std::move(spare.fields[i]);
+            spare.cols[kept] = std::move(spare.cols[i]);
+            ++kept;
         }
-        spare.fields.swap(fields);
-        spare.cols.swap(m_Cols);
     }
-    spare.next = 0;
-    m_Cols.clear();
-    fields.clear();
-    m_Changed = false;
-    return true;
+    if (kept + fields.size() - keep > 64)
+        kept = 0;
+    spare.fields.resize(kept);
+    spare.cols.resize(kept);
+    spare.next = kept;
+    const Map* m = m_Map.load(std::memory_order_acquire);
+    for (size_t i = keep; i < fields.size(); ++i) {
+        const int id = fields[i].id;
+        if (m && id >= 0 && id < m->count)
+            const_cast<Map*>(m)->col[id] = -1;
+        spare.fields.push_back(std::move(fields[i]));
+        spare.cols.push_back(std::move(m_Cols[i]));
+    }
+    fields.resize(keep);
+    m_Cols.resize(keep);
 }
 
 bool c4_ViewImpl::TakeSpare(int prop, char kind)

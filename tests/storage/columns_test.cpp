@@ -335,6 +335,160 @@ TEST(StorageColumns, a_row_built_after_another_holds_only_its_own_properties)
     EXPECT_EQ((int)pN(outer[0]), 3);
 }
 
+TEST(StorageColumns, rows_built_one_after_another_in_random_shapes_hold_only_what_was_set)
+{
+    // A dropped row's fields wait for the next row, which takes them while
+    // it sets the same properties in the same order. Rows here set random
+    // properties in random orders (one name under two types, and a
+    // sub-view), read properties before and after setting them, and are
+    // used whole: added, copied, joined and searched for. Each must hold
+    // exactly the properties it set, in the order set, with their values.
+    struct P {
+        const char* name;
+        char kind;
+    };
+    static const P props[] = {{"a", 'I'}, {"b", 'S'}, {"c", 'I'}, {"d", 'S'}, {"x", 'I'}, {"x", 'S'}, {"e", 'B'}};
+    const int kProps = (int)(sizeof props / sizeof props[0]);
+    c4_ViewProp pV("v");
+    struct Value {
+        int prop;
+        int number;
+        std::string text;
+    };
+    auto set = [&](c4_RowRef row, const Value& v) {
+        const P& p = props[v.prop];
+        if (p.kind == 'I')
+            c4_IntProp(p.name)(row) = v.number;
+        else if (p.kind == 'S')
+            c4_StringProp(p.name)(row) = v.text.c_str();
+        else
+            c4_BytesProp(p.name)(row) = c4_Bytes(v.text.data(), (int)v.text.size());
+    };
+    auto read = [&](c4_RowRef row, int prop) {
+        const P& p = props[prop];
+        if (p.kind == 'I')
+            return std::to_string((int)c4_IntProp(p.name)(row));
+        if (p.kind == 'S')
+            return std::string((const char*)c4_StringProp(p.name)(row));
+        c4_Bytes b = c4_BytesProp(p.name)(row);
+        return std::string((const char*)b.Contents(), (size_t)b.Size());
+    };
+    // What a row holds: its properties in the order first set (a name keeps
+    // the type it was first set with) and their last values.
+    struct Model {
+        std::vector<Value> fields;
+        const Value* Find(const char* name) const
+        {
+            for (const Value& v : fields)
+                if (strcmp(props[v.prop].name, name) == 0)
+                    return &v;
+            return nullptr;
+        }
+        std::string Expected(int prop) const
+        {
+            const Value* v = Find(props[prop].name);
+            if (!v || props[v->prop].kind != props[prop].kind)
+                return props[prop].kind == 'I' ? "0" : "";
+            return props[prop].kind == 'I' ? std::to_string(v->number) : v->text;
+        }
+        std::string Describe() const
+        {
+            std::string d;
+            for (const Value& v : fields)
+                d += std::string(d.empty() ? "" : ",") + props[v.prop].name + ":" + props[v.prop].kind;
+            return d;
+        }
+    };
+    auto check = [&](c4_RowRef row, const Model& m, const std::string& tag) {
+        for (int p = 0; p < kProps; ++p)
+            ASSERT_EQ(read(row, p), m.Expected(p)) << tag << " property " << props[p].name << ":" << props[p].kind;
+    };
+    auto checkAdded = [&](c4_RowRef row, const Model& m, const std::string& tag) {
+        c4_View fresh;
+        fresh.Add(row);
+        ASSERT_EQ(fresh.Describe(), m.Describe()) << tag;
+        check(fresh[0], m, tag + " added");
+    };
+
+    std::mt19937 rng(20261215);
+    c4_View searched;
+    searched.Add(c4_IntProp("x")[0]);
+    for (int i = 0; i < 400; ++i) {
+        const std::string tag = "row " + std::to_string(i);
+        c4_Row row;
+        Model m;
+        const int steps = (int)(rng() % 6);
+        for (int k = 0; k < steps; ++k) {
+            Value v{(int)(rng() % kProps), (int)(rng() % 1000) - 500, "t" + std::to_string(rng() % 50)};
+            if (rng() % 4 == 0) {
+                ASSERT_NO_FATAL_FAILURE(check(row, m, tag + " while built"));
+                continue;
+            }
+            set(row, v);
+            Value* have = nullptr;
+            for (Value& f : m.fields)
+                if (strcmp(props[f.prop].name, props[v.prop].name) == 0)
+                    have = &f;
+            if (!have)
+                m.fields.push_back(v);
+            else if (props[have->prop].kind == props[v.prop].kind)
+                *have = v;
+        }
+        if (rng() % 10 == 0) {
+            // a sub-view set on the row, which then holds it
+            c4_View sub;
+            sub.Add(c4_IntProp("n")[i]);
+            pV(row) = sub;
+            ASSERT_EQ(((c4_View)pV(row)).GetSize(), 1) << tag;
+            continue;
+        }
+        ASSERT_NO_FATAL_FAILURE(check(row, m, tag));
+        switch (rng() % 4) {
+        case 0:
+            ASSERT_NO_FATAL_FAILURE(checkAdded(row, m, tag));
+            break;
+        case 1: {
+            c4_Row copy(row);
+            ASSERT_NO_FATAL_FAILURE(checkAdded(copy, m, tag + " copied"));
+            break;
+        }
+        case 2: {
+            c4_Row joined = row + c4_Row();
+            ASSERT_NO_FATAL_FAILURE(checkAdded(joined, m, tag + " joined"));
+            break;
+        }
+        default: {
+            // searched for by its own properties (in a view whose x is an
+            // integer: an x of the other type never matches there)
+            const Value* x = m.Find("x");
+            if (x && props[x->prop].kind != 'I') {
+                ASSERT_NO_FATAL_FAILURE(checkAdded(row, m, tag));
+                break;
+            }
+            const int at = searched.Add(row);
+            const int found = searched.FindExact(row);
+            ASSERT_GE(found, 0) << tag;
+            ASSERT_LE(found, at) << tag;
+            for (const Value& f : m.fields)
+                ASSERT_EQ(read(searched[found], f.prop), m.Expected(f.prop)) << tag << " found";
+            break;
+        }
+        }
+    }
+
+    // A pattern row takes the fields of the row dropped before it, here
+    // the first of two: only the pattern's own property is compared.
+    c4_View people;
+    {
+        c4_Row r;
+        c4_IntProp("a")(r) = 5;
+        c4_StringProp("b")(r) = "x";
+        people.Add(r);
+    }
+    EXPECT_EQ(people.Find(c4_IntProp("a")[5]), 0);
+    EXPECT_EQ(people.Find(c4_StringProp("b")["x"]), 0);
+}
+
 TEST(StorageColumns, columns_of_a_large_file_read_lazily_after_commits_and_streams)
 {
     // Opening reads no column: one first read after a commit of other
