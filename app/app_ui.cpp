@@ -11,6 +11,7 @@
 #include "app/bitmaps.h"
 #include "app/collection.h"
 #include "app/collection_seams.h"
+#include "app/instance_lock.h"
 #include "app/paths.h"
 #include "app/prices.h"
 #include "app/schema.h"
@@ -41,7 +42,6 @@
 #include <wx/image.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
-#include <wx/snglinst.h>
 #include <wx/sound.h>
 #include <wx/stdpaths.h>
 #include <wx/utils.h>
@@ -97,7 +97,8 @@ wxBEGIN_EVENT_TABLE(CApp, wxApp)
     EVT_TIMER(wxID_ANY, CApp::OnQueueTimer)
 wxEND_EVENT_TABLE()
 
-CApp::~CApp() { delete m_checker; }
+CApp::CApp() = default;
+CApp::~CApp() = default;
 
 bool CApp::OnInit()
 {
@@ -119,16 +120,17 @@ bool CApp::RunStartup()
     // is known.
     std::setlocale(LC_ALL, "C");
     InitProgramFolder(wxStandardPaths::Get().GetExecutablePath());
-    m_checker = new wxSingleInstanceChecker;
+    m_InstanceLock = std::make_unique<CInstanceLock>();
     {
-        wxLogNull quiet; // a checker that cannot be made counts as no other instance
+        // A lock that cannot be taken or trusted counts as no other instance.
+        wxLogNull quiet;
         wxString settingsFolder = PortableMode ? ProgramFolder : Platform().GetConfigFolder() + "/Reelkeeper";
         wxString runtime;
         wxGetEnv("XDG_RUNTIME_DIR", &runtime);
         wxString folder = InstanceLockFolder(runtime, settingsFolder);
         if (folder == settingsFolder)
             wxFileName::Mkdir(folder, 0700, wxPATH_MKDIR_FULL);
-        if (m_checker->Create(InstanceCheckerName, folder) && m_checker->IsAnotherRunning())
+        if (m_InstanceLock->Acquire(folder, InstanceCheckerName) == CInstanceLock::Result::HeldByAnother)
             return false;
     }
     wxHandleFatalExceptions(true);
