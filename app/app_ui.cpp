@@ -23,6 +23,7 @@
 #include "pages/panel_item.h"
 #include "pages/panel_person.h"
 #include "platform/platform.h"
+#include "platform/toolkit_environment.h"
 #include "search/panel_item_filtered_search.h"
 #include "search/person_menu_links.h"
 #include "services/picture_probe.h"
@@ -102,6 +103,9 @@ CApp::~CApp() = default;
 
 bool CApp::OnInit()
 {
+    // The toolkit has started: the programs started from here get the
+    // user's own environment.
+    RestoreToolkitStartVariables();
     // The program writes no log of its own; what the toolkit reports goes to
     // stderr, never into a dialog.
     delete wxLog::SetActiveTarget(new wxLogStderr());
