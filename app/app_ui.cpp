@@ -11,6 +11,7 @@
 #include "app/bitmaps.h"
 #include "app/collection.h"
 #include "app/collection_seams.h"
+#include "app/database_warm_up.h"
 #include "app/instance_lock.h"
 #include "app/paths.h"
 #include "app/prices.h"
@@ -113,6 +114,7 @@ bool CApp::OnInit()
     // However start-up ended, the threads it began are joined.
     RegisterProgramFonts();
     FinishBuiltinBitmaps();
+    FinishDatabaseWarmUp();
     return started;
 }
 
@@ -200,6 +202,7 @@ bool CApp::RunStartup()
         return false;
     }
     BindMovieDatabase(MovieDatabase);
+    BeginDatabaseWarmUp(); // the columns the first pages read, decoded meanwhile
 
     // 12 to 15. The working copy, repaired or seeded, the record pass and the
     // outdated-database check; a failure has shown its message.
