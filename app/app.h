@@ -7,9 +7,10 @@
 #include <wx/string.h>
 
 #include <functional>
+#include <memory>
 
 class CFrameMain;
-class wxSingleInstanceChecker;
+class CInstanceLock;
 class wxTimerEvent;
 
 // The application object. OnInit runs the start-up steps in their fixed
@@ -17,13 +18,17 @@ class wxTimerEvent;
 // failure but a second instance says why in a message box first.
 class CApp : public wxApp {
 public:
-    CApp() = default;
+    CApp();
     ~CApp() override;
 
     bool OnInit() override;
     void OnFatalException() override;
+    // Left to right: the program never leaves the "C" interface locale, and
+    // the toolkit's own answer builds its whole language table for it when
+    // the first window is made.
+    wxLayoutDirection GetLayoutDirection() const override { return wxLayout_LeftToRight; }
 
-    wxSingleInstanceChecker* m_checker = nullptr;
+    std::unique_ptr<CInstanceLock> m_InstanceLock;
 
 private:
     bool RunStartup();

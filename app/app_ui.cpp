@@ -11,6 +11,8 @@
 #include "app/bitmaps.h"
 #include "app/collection.h"
 #include "app/collection_seams.h"
+#include "app/database_warm_up.h"
+#include "app/instance_lock.h"
 #include "app/paths.h"
 #include "app/prices.h"
 #include "app/schema.h"
@@ -22,6 +24,7 @@
 #include "pages/panel_item.h"
 #include "pages/panel_person.h"
 #include "platform/platform.h"
+#include "platform/toolkit_environment.h"
 #include "search/panel_item_filtered_search.h"
 #include "search/person_menu_links.h"
 #include "services/picture_probe.h"
@@ -41,7 +44,7 @@
 #include <wx/image.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
-#include <wx/snglinst.h>
+#include <wx/settings.h>
 #include <wx/sound.h>
 #include <wx/stdpaths.h>
 #include <wx/utils.h>
@@ -80,7 +83,15 @@ void DefaultStartupMessage(const wxString& text, const wxString& caption)
     wxMessageBox(text, caption, wxOK | wxCENTRE);
 }
 
-bool PathsReady = false;
+// Set once the folders are known (step 7, on the files' thread); read by the
+// crash handler.
+std::atomic<bool> PathsReady{false};
+
+// A message of the files' steps, shown by the GUI thread.
+struct StartupNote {
+    wxString m_Text;
+    wxString m_Caption;
+};
 
 } // namespace
 
@@ -97,10 +108,14 @@ wxBEGIN_EVENT_TABLE(CApp, wxApp)
     EVT_TIMER(wxID_ANY, CApp::OnQueueTimer)
 wxEND_EVENT_TABLE()
 
-CApp::~CApp() { delete m_checker; }
+CApp::CApp() = default;
+CApp::~CApp() = default;
 
 bool CApp::OnInit()
 {
+    // The toolkit has started: the programs started from here get the
+    // user's own environment.
+    RestoreToolkitStartVariables();
     // The program writes no log of its own; what the toolkit reports goes to
     // stderr, never into a dialog.
     delete wxLog::SetActiveTarget(new wxLogStderr());
@@ -108,8 +123,73 @@ bool CApp::OnInit()
     // However start-up ended, the threads it began are joined.
     RegisterProgramFonts();
     FinishBuiltinBitmaps();
+    FinishDatabaseWarmUp();
     return started;
 }
+
+namespace {
+
+// Start-up steps 4 to 15, which open the files and touch no window; their
+// messages go into `notes` in order. False when start-up must end.
+bool OpenStartupFiles(const std::vector<wxString>& args, std::vector<StartupNote>& notes)
+{
+    auto tell = [&notes](const wxString& text, const wxString& caption) { notes.push_back({text, caption}); };
+
+    // 4, 5. Settings (with the style clamp and the proxy).
+    wxString message;
+    if (!ReadSettings(WorkAreaWidth, WorkAreaHeight, &message) && !message.empty())
+        tell(message, "Message"); // the defaults serve
+    ReadPictureServerSettings();
+
+    // 6. The movie database fixes the two data roots.
+    storage_rules::Install();
+    DatabaseSearchResult found = DatabaseSearch(PortableMode, ProgramFolder, Platform());
+    if (!found.m_Found) {
+        tell(found.m_Message, "Message");
+        return false;
+    }
+
+    // 7, 8. Folders, the collection path and the working-copy path.
+    ProgramPaths::Init(found.m_AppDataPath, found.m_UserDataPath);
+    PathsReady = true;
+    MakeStartFolders();
+    InitCollectionPaths(args);
+
+    // 9. Prices, when their database exists.
+    wxString prices = Path(GetDir(FolderKind::Databases)) / "english.movies.prices.dat";
+    if (wxFileName::FileExists(prices))
+        LoadPrices(); // a price file that does not read leaves the empty price state
+
+    // 10. Sounds.
+    wxString sounds = Platform().GetSoundFolder();
+    StartSoundPath = FindSound(sounds, "Windows Navigation Start.wav", "start.wav");
+    DingSoundPath = FindSound(sounds, "Windows Ding.wav", "ding.wav");
+
+    // 11. The movie database and its views.
+    wxString database = Path(GetDir(FolderKind::Databases)) / "english.movies.dat";
+    MovieDatabase = c4_Storage(static_cast<const char*>(database.fn_str()), 0);
+    if (!MovieDatabase.IsValid()) {
+        tell("ERROR: the file \"english.movies.dat\" could not be read:\n\n" + database + "\n\n" +
+                 wxString(MovieDatabase.ErrorText()),
+             "Message");
+        return false;
+    }
+    BindMovieDatabase(MovieDatabase);
+    BeginDatabaseWarmUp(); // the columns the first pages read, decoded meanwhile
+
+    // 12 to 15. The working copy, repaired or seeded, the record pass and the
+    // outdated-database check; a failure has told its message.
+    Seams().ShowMessageBox = [tell](const wxString& caption, const wxString& text) { tell(text, caption); };
+    CollectionOpenResult opened = OpenCollection(&message);
+    Seams().ShowMessageBox = nullptr;
+    return opened == CollectionOpenResult::Opened || opened == CollectionOpenResult::Created;
+}
+
+// The toolkit's theme, which it reads when the first window or style is
+// made (asking a system colour makes a style).
+void LoadToolkitTheme() { static_cast<void>(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW)); }
+
+} // namespace
 
 bool CApp::RunStartup()
 {
@@ -119,16 +199,17 @@ bool CApp::RunStartup()
     // is known.
     std::setlocale(LC_ALL, "C");
     InitProgramFolder(wxStandardPaths::Get().GetExecutablePath());
-    m_checker = new wxSingleInstanceChecker;
+    m_InstanceLock = std::make_unique<CInstanceLock>();
     {
-        wxLogNull quiet; // a checker that cannot be made counts as no other instance
+        // A lock that cannot be taken or trusted counts as no other instance.
+        wxLogNull quiet;
         wxString settingsFolder = PortableMode ? ProgramFolder : Platform().GetConfigFolder() + "/Reelkeeper";
         wxString runtime;
         wxGetEnv("XDG_RUNTIME_DIR", &runtime);
         wxString folder = InstanceLockFolder(runtime, settingsFolder);
         if (folder == settingsFolder)
             wxFileName::Mkdir(folder, 0700, wxPATH_MKDIR_FULL);
-        if (m_checker->Create(InstanceCheckerName, folder) && m_checker->IsAnotherRunning())
+        if (m_InstanceLock->Acquire(folder, InstanceCheckerName) == CInstanceLock::Result::HeldByAnother)
             return false;
     }
     wxHandleFatalExceptions(true);
@@ -151,56 +232,33 @@ bool CApp::RunStartup()
 
     // 3. The executable's folder and portable mode were fixed in step 1.
 
-    // 4, 5. Settings (with the style clamp and the proxy).
-    wxString message;
-    if (!ReadSettings(WorkAreaWidth, WorkAreaHeight, &message) && !message.empty())
-        ShowStartupMessage(message, "Message"); // the defaults serve
-    ReadPictureServerSettings();
-
-    // 6. The movie database fixes the two data roots.
-    storage_rules::Install();
-    DatabaseSearchResult found = DatabaseSearch(PortableMode, ProgramFolder, Platform());
-    if (!found.m_Found) {
-        ShowStartupMessage(found.m_Message, "Message");
-        return false;
-    }
-
-    // 7, 8. Folders, the collection path and the working-copy path.
-    ProgramPaths::Init(found.m_AppDataPath, found.m_UserDataPath);
-    PathsReady = true;
-    MakeStartFolders();
+    // 4 to 15 open the files and read no window: they run on a thread of
+    // their own while the GUI thread loads the toolkit's theme, which the
+    // first window needs and which costs as much as they do. Their messages
+    // wait for the GUI thread, which shows them in their order once both are
+    // done, and then ends start-up when the files did not open.
     std::vector<wxString> args;
     for (int i = 1; i < argc; ++i)
         args.push_back(argv[i]);
-    InitCollectionPaths(args);
-
-    // 9. Prices, when their database exists.
-    wxString prices = Path(GetDir(FolderKind::Databases)) / "english.movies.prices.dat";
-    if (wxFileName::FileExists(prices))
-        LoadPrices(); // a price file that does not read leaves the empty price state
-
-    // 10. Sounds.
-    wxString sounds = Platform().GetSoundFolder();
-    StartSoundPath = FindSound(sounds, "Windows Navigation Start.wav", "start.wav");
-    DingSoundPath = FindSound(sounds, "Windows Ding.wav", "ding.wav");
-
-    // 11. The movie database and its views.
-    wxString database = Path(GetDir(FolderKind::Databases)) / "english.movies.dat";
-    MovieDatabase = c4_Storage(static_cast<const char*>(database.fn_str()), 0);
-    if (!MovieDatabase.IsValid()) {
-        ShowStartupMessage("ERROR: the file \"english.movies.dat\" could not be read:\n\n" + database + "\n\n" +
-                               wxString(MovieDatabase.ErrorText()),
-                           "Message");
-        return false;
+    std::vector<StartupNote> notes;
+    bool opened = false;
+    {
+        std::thread files;
+        try {
+            files = std::thread([&] { opened = OpenStartupFiles(args, notes); });
+        } catch (const std::system_error&) {
+            opened = OpenStartupFiles(args, notes);
+        }
+        if (files.joinable()) {
+            LoadToolkitTheme();
+            files.join();
+        }
     }
-    BindMovieDatabase(MovieDatabase);
-
-    // 12 to 15. The working copy, repaired or seeded, the record pass and the
-    // outdated-database check; a failure has shown its message.
-    Seams().ShowMessageBox = [](const wxString& caption, const wxString& text) { ShowStartupMessage(text, caption); };
-    CollectionOpenResult opened = OpenCollection(&message);
-    if (opened != CollectionOpenResult::Opened && opened != CollectionOpenResult::Created)
+    for (const StartupNote& note : notes)
+        ShowStartupMessage(note.m_Text, note.m_Caption);
+    if (!opened)
         return false;
+    Seams().ShowMessageBox = [](const wxString& caption, const wxString& text) { ShowStartupMessage(text, caption); };
     ConnectCollectionSeams();
     ConnectPageMenuLinks();
     ConnectMovieFilterMenuLinks();

@@ -61,13 +61,6 @@ CPanelItemFilteredSearch::CPanelItemFilteredSearch(CFrame* frame, int x, int y, 
         combo->m_Light = true;
         m_FixedCombos[static_cast<size_t>(i)] = combo;
     }
-    for (int i = 0; i < kOptionalFilterCount; ++i) {
-        CCombo* combo = new CCombo(this, OptionalFilters[static_cast<size_t>(i)].m_Kind);
-        // The colour filter is the seventh of the light ones.
-        combo->m_Light = i == 0;
-        combo->Hide();
-        m_OptionalCombos[static_cast<size_t>(i)] = combo;
-    }
     m_MoreFilters = new CButton(this, ButtonConfirm, "More Filters", false);
     m_LessFilters = new CButton(this, ButtonCancel, "Less Filters", false);
     m_PrintList = new CButton(this, ButtonThird, "Print List", false);
@@ -121,13 +114,13 @@ void CPanelItemFilteredSearch::Layout(bool clearSelection)
         m_FixedCombos[i]->Place(r.x, r.y, r.width);
     }
     for (size_t i = 0; i < m_OptionalCombos.size(); ++i) {
-        CCombo* combo = m_OptionalCombos[i];
         if (m_Shown.IsShown(static_cast<int>(i))) {
+            CCombo* combo = OptionalCombo(i);
             const wxRect& r = m_Places.m_Optional[i];
             combo->Place(r.x, r.y, r.width);
             combo->Show();
-        } else {
-            combo->Hide();
+        } else if (m_OptionalCombos[i]) {
+            m_OptionalCombos[i]->Hide();
         }
     }
     m_MoreFilters->Show(m_Shown.MoreFiltersShown());
@@ -141,14 +134,26 @@ void CPanelItemFilteredSearch::Layout(bool clearSelection)
 
 // ---- The filters ---------------------------------------------------------------
 
+CCombo* CPanelItemFilteredSearch::OptionalCombo(size_t i) const
+{
+    CCombo*& combo = m_OptionalCombos[i];
+    if (!combo) {
+        combo = new CCombo(const_cast<CPanelItemFilteredSearch*>(this), OptionalFilters[i].m_Kind);
+        // The colour filter is the seventh of the light ones.
+        combo->m_Light = i == 0;
+        combo->Hide();
+    }
+    return combo;
+}
+
 CCombo* CPanelItemFilteredSearch::FilterCombo(int kind) const
 {
     for (CCombo* combo : m_FixedCombos)
         if (combo && combo->m_Kind == kind)
             return combo;
-    for (CCombo* combo : m_OptionalCombos)
-        if (combo && combo->m_Kind == kind)
-            return combo;
+    for (size_t i = 0; i < m_OptionalCombos.size(); ++i)
+        if (OptionalFilters[i].m_Kind == kind)
+            return OptionalCombo(i);
     return nullptr;
 }
 
@@ -167,7 +172,8 @@ void CPanelItemFilteredSearch::ResetFilters()
     for (CCombo* combo : m_FixedCombos)
         combo->ResetToDefault();
     for (CCombo* combo : m_OptionalCombos)
-        combo->ResetToDefault();
+        if (combo) // one not made yet holds its default
+            combo->ResetToDefault();
     m_OtherFilterCount = 0;
     SyncStatus();
 }
@@ -210,7 +216,7 @@ bool CPanelItemFilteredSearch::RemoveFilter(const wxString& label)
     const int i = OptionalFilterIndex(label);
     if (i < 0 || !m_Shown.Remove(label))
         return false;
-    CCombo* combo = m_OptionalCombos[static_cast<size_t>(i)];
+    CCombo* combo = OptionalCombo(static_cast<size_t>(i));
     if (ActiveCombo == combo)
         combo->EndEdit();
     Layout(false);
@@ -283,7 +289,7 @@ std::vector<CCombo*> CPanelItemFilteredSearch::CycleBoxes() const
 {
     std::vector<CCombo*> boxes(m_FixedCombos.begin(), m_FixedCombos.end());
     for (int i : m_Shown.Order())
-        boxes.push_back(m_OptionalCombos[static_cast<size_t>(i)]);
+        boxes.push_back(OptionalCombo(static_cast<size_t>(i)));
     return boxes;
 }
 

@@ -84,8 +84,9 @@ public:
 
     // Status, rating, genre, year, country, media type.
     std::array<CCombo*, kFixedFilterCount> m_FixedCombos{};
-    // In label order (OptionalFilters).
-    std::array<CCombo*, kOptionalFilterCount> m_OptionalCombos{};
+    // In label order (OptionalFilters); each is made when first needed
+    // (OptionalCombo), and one not made yet holds its "any" entry.
+    mutable std::array<CCombo*, kOptionalFilterCount> m_OptionalCombos{};
     ShownFilters m_Shown;
     CButton* m_MoreFilters = nullptr;
     CButton* m_LessFilters = nullptr;
@@ -95,6 +96,9 @@ public:
     int m_MoviesWidth = 0;
 
 private:
+    // The optional filter combo at that place, made now if it was not: the
+    // start of the program makes none, since most stay hidden for good.
+    CCombo* OptionalCombo(size_t i) const;
     void SyncStatus();
     void OnPaint(wxPaintEvent& event);
     void OnMoreFilters(wxCommandEvent& event);

@@ -167,7 +167,11 @@ CButton::CButton(wxWindow* parent, int id, const wxString& caption, bool bold, c
     Create(parent, id, wxDefaultPosition, wxDefaultSize, 0, "panel");
     SetCursor(HandCursor());
     SetFont(ProgramFont(buttonrules::FontPoints(id), true));
-    GetTextExtent(m_Caption, &m_TextWidth, &m_TextHeight);
+    // Measured through the parent's text context, in the button's font: the
+    // same screen and resolution, without making a text context for every
+    // new button.
+    const wxFont font = GetFont();
+    parent->GetTextExtent(m_Caption, &m_TextWidth, &m_TextHeight, nullptr, nullptr, &font);
     m_Width = buttonrules::Width(id, m_TextWidth, !m_SecondCaption.empty());
     SetSize(m_Width, buttonrules::Height);
 }

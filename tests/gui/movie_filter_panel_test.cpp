@@ -456,3 +456,44 @@ TEST_F(MovieFilterPanelTest, the_search_reads_each_combo_into_its_filter_and_hid
 }
 
 } // namespace
+
+TEST_F(MovieFilterPanelTest, optional_filters_are_made_when_first_needed_and_keep_a_value_set_before_they_show)
+{
+    ShowMain();
+    CPanelItemFilteredSearch* panel = ItemFilteredSearchPanel;
+    for (CCombo* combo : panel->m_OptionalCombos)
+        EXPECT_EQ(combo, nullptr) << "the window opens without the hidden filters";
+    EXPECT_EQ(panel->FilterValues().m_Mpaa, 0);
+    EXPECT_TRUE(panel->SentenceFilters().empty());
+    panel->ResetFilters();
+
+    // The menus set a hidden filter: it is made then, and holds its value
+    // hidden, unread by the search until it is shown.
+    TheMenuLinks.m_SetMovieFilter(12, 3, "PG");
+    CCombo* mpaa = panel->FilterCombo(12);
+    ASSERT_NE(mpaa, nullptr);
+    EXPECT_EQ(mpaa->GetParent(), panel);
+    EXPECT_FALSE(mpaa->IsShown());
+    EXPECT_EQ(mpaa->m_Text, "PG");
+    EXPECT_EQ(panel->FilterValues().m_Mpaa, 0);
+    int made = 0;
+    for (CCombo* combo : panel->m_OptionalCombos)
+        made += combo != nullptr;
+    EXPECT_EQ(made, 1) << "only the one asked for";
+
+    // Shown through the menu, it is the one made before, with its value,
+    // and the Tab cycle reaches it after the fixed boxes.
+    TheMenuLinks.m_AddFilter("MPAA rating");
+    EXPECT_EQ(panel->FilterCombo(12), mpaa);
+    EXPECT_TRUE(mpaa->IsShown());
+    EXPECT_EQ(panel->FilterValues().m_Mpaa, 3);
+    EXPECT_EQ(panel->CycleBoxes().back(), mpaa);
+
+    // Another shown later is made as it shows, with its "any" entry.
+    TheMenuLinks.m_AddFilter("studio");
+    CCombo* studio = panel->FilterCombo(60);
+    ASSERT_NE(studio, nullptr);
+    EXPECT_TRUE(studio->IsShown());
+    EXPECT_EQ(studio->m_Text, studio->m_DefaultText);
+    EXPECT_EQ(studio->Value(), 0);
+}

@@ -17,6 +17,8 @@
 
 #include <wx/dcmemory.h>
 #include <wx/filefn.h>
+#include <wx/gdicmn.h>
+#include <wx/uiaction.h>
 
 #include <filesystem>
 
@@ -347,6 +349,9 @@ TEST_F(PictureTest, the_contribution_name_drops_the_headers_extra_parts)
 TEST_F(PictureTest, the_zoom_grows_by_fifteen_pixel_steps_and_shrinks_only_tall_pictures)
 {
     CPicture* picture = MakePagePicture();
+    // The pointer goes where no zoom reaches: one that a test before left
+    // where the zoom grows would end the growth with its events.
+    wxUIActionSimulator().MouseMove(wxGetDisplaySize().GetWidth() - 2, wxGetDisplaySize().GetHeight() - 2);
     // The new window's activation hides any zoom at once: let it come first.
     guitest::Pump(10);
     // A picture of natural x natural shown in a box of shown.

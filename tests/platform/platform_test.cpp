@@ -5,6 +5,7 @@
 #include "platform/fake_platform.h"
 #include "platform/platform.h"
 #include "platform/process.h"
+#include "platform/toolkit_environment.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -13,8 +14,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <thread>
+#include <unistd.h>
 
 // Readable wxString values in failure messages.
 static void PrintTo(const wxString& text, std::ostream* out) { *out << '"' << text.utf8_str() << '"'; }
@@ -408,4 +412,95 @@ TEST(FakePlatform, records_what_it_was_asked_to_open_and_start)
               (std::vector<wxString>{"/films/a.avi", "https://example.org/"}));
     ASSERT_EQ(fake->m_Started.size(), 1u);
     EXPECT_EQ(fake->m_Started[0][1], "/films/a.avi");
+}
+
+namespace {
+
+// A socket at `path`, as the user's bus leaves it; closed and removed when
+// the object goes.
+class CSocketFile {
+public:
+    explicit CSocketFile(const std::string& path) : m_Path(path)
+    {
+        m_Fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        path.copy(address.sun_path, sizeof address.sun_path - 1);
+        EXPECT_EQ(::bind(m_Fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << path;
+    }
+    ~CSocketFile()
+    {
+        ::close(m_Fd);
+        ::unlink(m_Path.c_str());
+    }
+
+private:
+    std::string m_Path;
+    int m_Fd = -1;
+};
+
+} // namespace
+
+TEST(ToolkitEnvironment, a_session_bus_is_reachable_by_address_socket_or_dbus_launch)
+{
+    TempDir dir;
+    const std::string withSocket = dir.file("run"), withFile = dir.file("run-file"), empty = dir.file("empty");
+    const std::string launcher = dir.file("bin"), notExecutable = dir.file("bin-plain");
+    for (const std::string& folder : {withSocket, withFile, empty, launcher, notExecutable})
+        std::filesystem::create_directory(folder);
+    CSocketFile bus(withSocket + "/bus");
+    WriteFile(withFile + "/bus", "");
+    MakeExecutable(launcher + "/dbus-launch", "#!/bin/sh\nexit 1\n");
+    WriteFile(notExecutable + "/dbus-launch", "");
+    const std::string path = empty + ":" + launcher;
+    struct Case {
+        const char* tag;
+        const char* address;
+        const char* runtimeDir;
+        const char* searchPath;
+        bool reachable;
+    } cases[] = {
+        {"an address", "unix:path=/run/user/1000/bus", nullptr, nullptr, true},
+        {"the bus socket in the runtime folder", nullptr, withSocket.c_str(), empty.c_str(), true},
+        {"dbus-launch on the search path", "", empty.c_str(), path.c_str(), true},
+        {"nothing at all", nullptr, nullptr, nullptr, false},
+        {"an empty address, no socket, no launcher", "", empty.c_str(), empty.c_str(), false},
+        {"a plain file named bus is no bus", nullptr, withFile.c_str(), empty.c_str(), false},
+        {"a dbus-launch that cannot run", nullptr, empty.c_str(), notExecutable.c_str(), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SessionBusReachable(c.address, c.runtimeDir, c.searchPath), c.reachable) << c.tag;
+}
+
+TEST(ToolkitEnvironment, start_variables_are_set_only_where_the_user_set_none_and_taken_back)
+{
+    TempDir dir;
+    CScopedEnv address("DBUS_SESSION_BUS_ADDRESS", nullptr);
+    CScopedEnv runtime("XDG_RUNTIME_DIR", dir.path().c_str());
+    CScopedEnv path("PATH", dir.path().c_str());
+    {
+        CScopedEnv gl("GDK_GL", nullptr);
+        CScopedEnv bridge("NO_AT_BRIDGE", nullptr);
+        SetToolkitStartVariables();
+        EXPECT_STREQ(std::getenv("GDK_GL"), "disable");
+        EXPECT_STREQ(std::getenv("NO_AT_BRIDGE"), "1") << "no bus can be reached";
+        RestoreToolkitStartVariables();
+        EXPECT_EQ(std::getenv("GDK_GL"), nullptr) << "started programs get the user's environment";
+        EXPECT_EQ(std::getenv("NO_AT_BRIDGE"), nullptr);
+    }
+    {
+        CScopedEnv gl("GDK_GL", "gles");
+        CScopedEnv bridge("NO_AT_BRIDGE", "0");
+        SetToolkitStartVariables();
+        RestoreToolkitStartVariables();
+        EXPECT_STREQ(std::getenv("GDK_GL"), "gles") << "the user's own choice stays";
+        EXPECT_STREQ(std::getenv("NO_AT_BRIDGE"), "0");
+    }
+    {
+        CScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", "unix:path=/run/user/1000/bus");
+        CScopedEnv bridge("NO_AT_BRIDGE", nullptr);
+        SetToolkitStartVariables();
+        EXPECT_EQ(std::getenv("NO_AT_BRIDGE"), nullptr) << "with a bus the bridge loads";
+        RestoreToolkitStartVariables();
+    }
 }
