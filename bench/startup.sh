@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Measures the program's start: from starting the process to its main window
-# being shown (found visible on the X server by xdotool), on the sample
+# being shown (its mapping seen on the X server), on the sample
 # movie database and on the builder's scale database (500,000 movies).
 #
 #   bash bench/startup.sh [build folder] [runs]
@@ -30,7 +30,8 @@ if [ -n "${3:-}" ]; then
   OTHER=$(realpath "$3")/reelkeeper
   [ -x "$OTHER" ] || { echo "error: $OTHER is not built" >&2; exit 1; }
 fi
-command -v xdotool >/dev/null || { echo "error: xdotool is missing (bash scripts/setup.sh)" >&2; exit 1; }
+WATCH=${REELKEEPER_WINDOW_SHOWN:-$BUILD/bench/window_shown}
+[ -x "$WATCH" ] || command -v xdotool >/dev/null || { echo "error: xdotool is missing (bash scripts/setup.sh)" >&2; exit 1; }
 
 XVFB_PID=""
 SCRATCH=$(mktemp -d "$BUILD/bench-startup-XXXXXX")
@@ -49,6 +50,14 @@ if [ -z "${DISPLAY:-}" ]; then
   XVFB_PID=$!
   export DISPLAY=":$n"
   for _ in $(seq 50); do [ -e /tmp/.X11-unix/X$n ] && break; sleep 0.1; done
+  # the socket comes before the server takes connections
+  if [ -x "$WATCH" ]; then
+    for _ in $(seq 100); do
+      rc=0; "$WATCH" "" 0 >/dev/null 2>&1 || rc=$?
+      [ "$rc" -ne 2 ] && break
+      sleep 0.05
+    done
+  fi
 fi
 
 # install <name> <database folder> [program]: a portable installation in $SCRATCH/<name>
@@ -65,31 +74,58 @@ install_copy() {
 }
 
 # measure <installation>: prints one start time in milliseconds, then the
-# GUI thread's CPU time up to then
+# GUI thread's CPU time up to then. The window is seen by window_shown,
+# which the build makes beside the benchmarks: it watches the display for
+# the window's mapping and stamps the moment itself. Without it the display
+# is asked again and again with xdotool, which finds the window up to a
+# tenth of a second late (each search takes that long on Xvfb).
 measure() {
   local dir=$1 start now cpu=0
   rm -rf "$dir/Tmp"
   printf 'auto = N\n' > "$dir/Portable.txt"
-  start=$(date +%s%N)
-  ( cd "$dir" && HOME="$dir/home" XDG_CONFIG_HOME="$dir/home/.config" REELKEEPER_MESSAGES=stderr \
-      exec ./reelkeeper >/dev/null 2>"$dir/err.txt" ) &
-  APP_PID=$!
-  while :; do
-    if xdotool search --onlyvisible --name '^Portable Reelkeeper Movie Database' >/dev/null 2>&1; then
-      now=$(date +%s%N)
-      cpu=$(cut -d' ' -f1 "/proc/$APP_PID/task/$APP_PID/schedstat" 2>/dev/null || echo 0)
-      break
-    fi
-    if ! kill -0 "$APP_PID" 2>/dev/null; then
+  if [ -x "$WATCH" ]; then
+    "$WATCH" 'Portable Reelkeeper Movie Database' 30000 > "$dir/watch.txt" &
+    local watch=$!
+    until grep -q ready "$dir/watch.txt" 2>/dev/null; do
+      kill -0 "$watch" 2>/dev/null || { echo "error: window_shown could not watch the display" >&2; exit 1; }
+      sleep 0.005
+    done
+    start=$(date +%s%N)
+    ( cd "$dir" && HOME="$dir/home" XDG_CONFIG_HOME="$dir/home/.config" REELKEEPER_MESSAGES=stderr \
+        exec ./reelkeeper >/dev/null 2>"$dir/err.txt" ) &
+    APP_PID=$!
+    wait -n "$watch" "$APP_PID" || true
+    if kill -0 "$watch" 2>/dev/null; then
+      kill "$watch" 2>/dev/null || true
       echo "error: the program ended without a window:" >&2
       cat "$dir/err.txt" >&2
       exit 1
     fi
-    if (( ($(date +%s%N) - start) > 30000000000 )); then
-      echo "error: no main window after 30 s" >&2
-      exit 1
-    fi
-  done
+    cpu=$(cut -d' ' -f1 "/proc/$APP_PID/task/$APP_PID/schedstat" 2>/dev/null || echo 0)
+    now=$(sed -n 2p "$dir/watch.txt")
+    [ -n "$now" ] || { echo "error: no main window after 30 s" >&2; exit 1; }
+  else
+    start=$(date +%s%N)
+    ( cd "$dir" && HOME="$dir/home" XDG_CONFIG_HOME="$dir/home/.config" REELKEEPER_MESSAGES=stderr \
+        exec ./reelkeeper >/dev/null 2>"$dir/err.txt" ) &
+    APP_PID=$!
+    while :; do
+      if xdotool search --onlyvisible --name '^Portable Reelkeeper Movie Database' >/dev/null 2>&1; then
+        now=$(date +%s%N)
+        cpu=$(cut -d' ' -f1 "/proc/$APP_PID/task/$APP_PID/schedstat" 2>/dev/null || echo 0)
+        break
+      fi
+      if ! kill -0 "$APP_PID" 2>/dev/null; then
+        echo "error: the program ended without a window:" >&2
+        cat "$dir/err.txt" >&2
+        exit 1
+      fi
+      if (( ($(date +%s%N) - start) > 30000000000 )); then
+        echo "error: no main window after 30 s" >&2
+        exit 1
+      fi
+    done
+  fi
   kill "$APP_PID" 2>/dev/null || true
   wait "$APP_PID" 2>/dev/null || true
   APP_PID=""
