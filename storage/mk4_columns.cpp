@@ -610,16 +610,11 @@ ItemArena::ItemArena(const ItemArena& other) : m_Chunks(other.m_Chunks), m_Bytes
     }
 }
 
-void ItemArena::Reset()
+void ItemArena::DropChunks()
 {
     for (size_t i = 1; i < m_Chunks.size(); ++i)
         Free(m_Chunks[i]);
-    if (!m_Chunks.empty()) {
-        m_Chunks.resize(1);
-        m_Chunks[0].used = 1;
-    }
-    m_Bytes = 0;
-    m_Full = false;
+    m_Chunks.resize(1);
 }
 
 ItemArena::~ItemArena()
@@ -901,14 +896,21 @@ void StringColumn::SetItem(int row, const uint8_t* data, uint32_t size)
 {
     if ((unsigned)row >= (unsigned)m_Rows)
         return;
-    const uint8_t* cur;
-    uint32_t curSize;
-    GetItem(row, cur, curSize);
+    const uint8_t* cur = nullptr;
+    uint32_t curSize = 0;
+    if (m_Owned) {
+        // the usual case: a changed column, its item read in place
+        if (const uint32_t ref = m_Ref[(size_t)row])
+            cur = m_Arena.Item(ref, curSize);
+    } else {
+        GetItem(row, cur, curSize);
+    }
     if (curSize == size && (size == 0 || memcmp(cur, data, size) == 0))
         return;
     // The source may be an item of this column: the arena copies it first
     // when its chunk would move, and compaction comes after.
-    Change();
+    if (!m_Owned)
+        Change();
     m_Garbage += curSize;
     m_Ref.Set((size_t)row, m_Arena.Add(data, size));
     m_Dirty = true;
@@ -971,9 +973,16 @@ void StringColumn::AppendValue(const Column& src, int srcRow)
         Column::AppendValue(src, srcRow);
         return;
     }
-    const uint8_t* d;
-    uint32_t n;
-    static_cast<const StringColumn&>(src).GetItem(srcRow, d, n);
+    const StringColumn& from = static_cast<const StringColumn&>(src);
+    const uint8_t* d = nullptr;
+    uint32_t n = 0;
+    if (from.m_Owned && (unsigned)srcRow < (unsigned)from.m_Rows) {
+        // the usual case, a row being built: its item read in place
+        if (const uint32_t ref = from.m_Ref[(size_t)srcRow])
+            d = from.m_Arena.Item(ref, n);
+    } else {
+        from.GetItem(srcRow, d, n);
+    }
     m_Ref.push_back(n ? m_Arena.Add(d, n) : 0);
     ++m_Rows;
     m_Dirty = true;

@@ -596,7 +596,15 @@ public:
     uint64_t Bytes() const { return m_Bytes; }
     bool Full() const { return m_Full; }
     // Forgets every item, keeping the first chunk.
-    void Reset();
+    void Reset()
+    {
+        if (m_Chunks.size() > 1)
+            DropChunks();
+        if (!m_Chunks.empty())
+            m_Chunks[0].used = 1;
+        m_Bytes = 0;
+        m_Full = false;
+    }
 
 private:
     // A chunk is one huge page.
@@ -612,6 +620,7 @@ private:
         uint64_t faulted = 0;       // of a mapped chunk: bytes whose pages are in
     };
     static void Free(Chunk& c);
+    void DropChunks();      // all but the first
     uint32_t AddOther(const uint8_t* data, uint32_t size);
     std::vector<Chunk> m_Chunks;
     uint64_t m_Bytes = 0;
