@@ -896,15 +896,12 @@ void StringColumn::SetItem(int row, const uint8_t* data, uint32_t size)
 {
     if ((unsigned)row >= (unsigned)m_Rows)
         return;
-    const uint8_t* cur = nullptr;
-    uint32_t curSize = 0;
-    if (m_Owned) {
-        // the usual case: a changed column, its item read in place
-        if (const uint32_t ref = m_Ref[(size_t)row])
-            cur = m_Arena.Item(ref, curSize);
-    } else {
+    const uint8_t* cur;
+    uint32_t curSize;
+    if (m_Owned)
+        OwnedItem(row, cur, curSize);   // the usual case, without the checks of GetItem
+    else
         GetItem(row, cur, curSize);
-    }
     if (curSize == size && (size == 0 || memcmp(cur, data, size) == 0))
         return;
     // The source may be an item of this column: the arena copies it first
@@ -974,15 +971,12 @@ void StringColumn::AppendValue(const Column& src, int srcRow)
         return;
     }
     const StringColumn& from = static_cast<const StringColumn&>(src);
-    const uint8_t* d = nullptr;
-    uint32_t n = 0;
-    if (from.m_Owned && (unsigned)srcRow < (unsigned)from.m_Rows) {
-        // the usual case, a row being built: its item read in place
-        if (const uint32_t ref = from.m_Ref[(size_t)srcRow])
-            d = from.m_Arena.Item(ref, n);
-    } else {
+    const uint8_t* d;
+    uint32_t n;
+    if (from.m_Owned && (unsigned)srcRow < (unsigned)from.m_Rows)
+        from.OwnedItem(srcRow, d, n);   // the usual case, a row being built
+    else
         from.GetItem(srcRow, d, n);
-    }
     m_Ref.push_back(n ? m_Arena.Add(d, n) : 0);
     ++m_Rows;
     m_Dirty = true;

@@ -11,6 +11,7 @@
 #include "app/settings.h"
 #include "app/storage_rules.h"
 #include "app/textkeys.h"
+#include "tests/support/collection_state.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -214,15 +215,7 @@ protected:
     // A new movie record with one single video of the media-type row.
     int AddVideo(int movieRow, const char* mediaType, const char* location = "")
     {
-        CEditedRecord e;
-        e.m_StoreMode = kStoreNewVideo;
-        e.m_MediaTypeText = mediaType;
-        e.m_Location = location;
-        e.m_DiscCount = 1;
-        CEditedElement el;
-        el.m_Ref = movieRow;
-        e.m_Elements.push_back(el);
-        e.m_OpeningElements.push_back(el);
+        CEditedRecord e = testsupport::NewVideoRecord(movieRow, mediaType, location);
         EXPECT_TRUE(SaveVideoRecord(e));
         return e.m_Elements[0].m_FirstVideo;
     }

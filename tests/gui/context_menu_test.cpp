@@ -4,6 +4,7 @@
 // a tall menu, the keys, the row pictures with their hover zoom, and what
 // choosing a row does.
 #include "gui_fixture.h"
+#include "picture_state.h"
 
 #include "app/collection.h"
 #include "app/paths.h"
@@ -98,9 +99,7 @@ protected:
     static void SetUpTestSuite()
     {
         ShellTest::SetUpTestSuite();
-        if (!wxImage::FindHandler(wxBITMAP_TYPE_JPEG))
-            wxImage::AddHandler(new wxJPEGHandler);
-        BuildDownloadMarkFrames();
+        PreparePictureDrawing();
     }
 
     void SetUp() override

@@ -38,9 +38,7 @@ protected:
     void SetUp() override
     {
         GridTest::SetUp();
-        if (!wxImage::FindHandler(wxBITMAP_TYPE_JPEG))
-            wxImage::AddHandler(new wxJPEGHandler);
-        BuildDownloadMarkFrames();
+        guitest::PreparePictureDrawing();
         ProgramPaths::Init(wxString::FromUTF8(m_Dir.path() + "/shared/"), wxString::FromUTF8(m_Dir.path() + "/user/"));
         MakeDirs(GetPictureFolder());
         guitest::ResetPictureState();

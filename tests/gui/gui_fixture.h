@@ -13,6 +13,7 @@
 #include "app/storage_rules.h"
 #include "app/row_list.h"
 #include "search/grid.h"
+#include "search/panel_item_filtered_search.h"
 #include "services/list_passes.h"
 #include "ui/frame.h"
 #include "ui/frame_main.h"
@@ -61,6 +62,26 @@ inline void ClickAt(wxWindow* window, int x, int y)
     Pump(5);
     sim.MouseClick();
     Pump(5);
+}
+
+// Real input through the X server's test extension.
+inline void Xdotool(const std::string& arguments)
+{
+    const std::string command = "xdotool " + arguments;
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+// Fills the movie filter grid of the main window, puts the pointer over the
+// window (without a window manager the keyboard follows the pointer) and
+// gives the panel the keyboard: no focus-in event comes without one either.
+inline void PointAtMovieFilterGrid(CFrameMain* main)
+{
+    ItemFilteredSearchPanel->Search(true);
+    Pump(10);
+    const wxPoint at = main->ClientToScreen(wxPoint(500, 12));
+    Xdotool("mousemove " + std::to_string(at.x) + " " + std::to_string(at.y));
+    ItemFilteredSearchPanel->SetFocus();
+    Pump(10);
 }
 
 // Pumps until the condition holds or about two seconds passed.

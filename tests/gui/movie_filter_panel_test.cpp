@@ -34,14 +34,7 @@ namespace {
 // Stores a new owned video of one disc holding the movie, as the editor does.
 bool StoreOwnedVideo(int movieRef, const char* mediaType)
 {
-    CEditedRecord e;
-    e.m_StoreMode = kStoreNewVideo;
-    e.m_MediaTypeText = mediaType;
-    e.m_DiscCount = 1;
-    CEditedElement element;
-    element.m_Ref = movieRef;
-    e.m_Elements.push_back(element);
-    e.m_OpeningElements.push_back(element);
+    CEditedRecord e = testsupport::NewVideoRecord(movieRef, mediaType);
     return SaveVideoRecord(e);
 }
 
@@ -111,12 +104,6 @@ protected:
         Pump(5);
     }
 
-    static void Xdotool(const std::string& arguments)
-    {
-        const std::string command = "xdotool " + arguments;
-        ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    }
-
     // The main window with the whole encyclopedia in the filter grid, the
     // pointer over the window (without a window manager the keyboard
     // follows the pointer) and the collection's hooks in place.
@@ -126,12 +113,7 @@ protected:
         ConnectCollectionSeams();
         ConnectMovieFilterMenuLinks();
         main->Raise();
-        ItemFilteredSearchPanel->Search(true);
-        Pump(10);
-        const wxPoint at = main->ClientToScreen(wxPoint(500, 12));
-        Xdotool("mousemove " + std::to_string(at.x) + " " + std::to_string(at.y));
-        ItemFilteredSearchPanel->SetFocus();
-        Pump(10);
+        PointAtMovieFilterGrid(main);
         return main;
     }
 

@@ -46,6 +46,15 @@ inline void ResetPictureState()
     CurrentScrollRequest = -1;
 }
 
+// What drawing pictures needs once a test program: JPEG decoding and the
+// download mark's frames.
+inline void PreparePictureDrawing()
+{
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_JPEG))
+        wxImage::AddHandler(new wxJPEGHandler);
+    BuildDownloadMarkFrames();
+}
+
 // A shell test with JPEG decoding, the download mark, a picture cache of
 // its own and the picture state reset before and after; the main window it
 // makes waits for the picture thread when it goes.
@@ -54,9 +63,7 @@ protected:
     static void SetUpTestSuite()
     {
         ShellTest::SetUpTestSuite();
-        if (!wxImage::FindHandler(wxBITMAP_TYPE_JPEG))
-            wxImage::AddHandler(new wxJPEGHandler);
-        BuildDownloadMarkFrames();
+        PreparePictureDrawing();
     }
     void SetUp() override
     {

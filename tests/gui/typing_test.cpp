@@ -49,12 +49,6 @@ std::string SampleMoviesPath()
     return dir.substr(0, dir.rfind('/')) + "/../Databases/english.movies.dat";
 }
 
-void Xdotool(const std::string& arguments)
-{
-    const std::string command = "xdotool " + arguments;
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-}
-
 // The movies whose display title or second title holds the word.
 int MoviesWithWord(const std::string& word)
 {
@@ -107,14 +101,7 @@ protected:
         CFrameMain* main = MakeMain(1000, 760);
         main->Raise();
         main->SetFocus();
-        ItemFilteredSearchPanel->Search(true);
-        Pump(10);
-        const wxPoint at = main->ClientToScreen(wxPoint(500, 12));
-        Xdotool("mousemove " + std::to_string(at.x) + " " + std::to_string(at.y));
-        // Without a window manager no focus-in event comes, so GTK has given
-        // the focus to no child; a window manager's activation would.
-        ItemFilteredSearchPanel->SetFocus();
-        Pump(10);
+        PointAtMovieFilterGrid(main);
         return main;
     }
 

@@ -5,6 +5,7 @@
 
 #include "app/collection.h"
 #include "app/paths.h"
+#include "app/records.h"
 #include "app/save_collection.h"
 #include "app/schema.h"
 
@@ -27,6 +28,22 @@ inline void ReleaseCollection()
     WorkingCopyPath.clear();
     CollectionChanged = false;
     CollectionSaveFailed = false;
+}
+
+// The edited record of a new movie record with one single video of one
+// disc holding the movie, as the editor makes it; ready to save.
+inline CEditedRecord NewVideoRecord(int movieRow, const char* mediaType, const char* location = "")
+{
+    CEditedRecord e;
+    e.m_StoreMode = kStoreNewVideo;
+    e.m_MediaTypeText = mediaType;
+    e.m_Location = location;
+    e.m_DiscCount = 1;
+    CEditedElement el;
+    el.m_Ref = movieRow;
+    e.m_Elements.push_back(el);
+    e.m_OpeningElements.push_back(el);
+    return e;
 }
 
 } // namespace testsupport
