@@ -60,6 +60,11 @@ void RowList::Clear()
     Finish(Restart(0));
 }
 
+void RowList::Forget()
+{
+    m_State = std::make_shared<RowListState>();
+}
+
 bool RowList::Append(const Ticket& ticket, const int* rows, int count)
 {
     return m_State->Append(ticket, rows, count);

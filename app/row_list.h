@@ -92,6 +92,9 @@ public:
     Ticket Claim(int capacity);
     // Empties the list, and nothing fills it: a new, finished generation.
     void Clear();
+    // Makes the list untouched again, as at start-up, so that the next
+    // Claim fills it; a filler still running writes on into the list it had.
+    void Forget();
 
     // --- Fillers (one per ticket, any thread) ---
     // Appends and publishes rows; false when the ticket is stale or

@@ -196,6 +196,11 @@ protected:
         // No collection, whatever a test before this one in the process left.
         testsupport::ReleaseCollection();
         MakeSmallDatabase();
+        // The ordered lists as at start-up: a list filled over another
+        // test's database would be shown whole over this one.
+        for (RowList* list : {&MoviesByTitle, &MoviesByRating, &MoviesByPopularity, &PersonsByName,
+                              &TitleSuggestionLevel0, &NameSuggestionLevel0})
+            list->Forget();
         CurrentMovie = 2;
         CurrentPerson = 3;
         MovieListMode = 0;
