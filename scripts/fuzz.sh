@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Builds the storage library's libFuzzer target with clang in build/fuzz and
 # runs it for a bounded time (REELKEEPER_FUZZ_SECONDS, default 150) on the
-# corpus kept in tests/data/storage-corpus (seeded from the format fixtures)
-# plus what earlier runs added in build/fuzz/corpus. Fails when the fuzzer
-# finds a crash, a leak or a hang. With --build-only it only builds the
-# target; with --run-only it runs the target built before.
+# corpus kept in tests/data/storage-corpus (seeded from the format fixtures,
+# with inputs that once stalled it) plus what earlier runs added in
+# build/fuzz/corpus. Fails when the fuzzer finds a crash, a leak or a hang.
+# With --build-only it only builds the target; with --run-only it runs the
+# target built before.
 set -euo pipefail
 MODE=${1:-all}
 cd "$(dirname "$0")/.."

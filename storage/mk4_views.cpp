@@ -305,6 +305,19 @@ void SubColumn::SetView(int row, const c4_ViewImpl& src)
     // Copy first: the source may be a sub-view of this very row.
     std::shared_ptr<c4_ViewImpl> copy = src.Duplicate();
     view->RemoveRows(0, view->m_Rows);
+    if (SameStruct(*view->m_Struct, *copy->m_Struct) && view->m_Cols.size() == copy->m_Cols.size()) {
+        // The copy's columns are this view's: taken whole, so the work
+        // follows the stored bytes and not the row count (rows of zeros
+        // take no bytes, and a few bytes can declare a billion of them).
+        view->m_Cols = std::move(copy->m_Cols);
+        for (auto& c : view->m_Cols)
+            if (c->Kind() == 'V')
+                static_cast<SubColumn*>(c.get())->m_Owner = view.get();
+        view->m_Rows = copy->m_Rows;
+        view->m_Changed = true;
+        m_Changed = true;
+        return;
+    }
     view->InsertRows(0, copy->m_Rows);
     for (int i = 0; i < copy->m_Rows; ++i)
         view->SetRow(i, *copy, i);

@@ -25,11 +25,12 @@ std::string TempPath()
     return path;
 }
 
-// Reads every value (at most 5000 rows a view, so that a huge declared row
-// count cannot stall the run).
+// Reads every value: at most 5000 rows a view and 30,000 in all, so that
+// huge declared row counts (rows of zeros take no bytes), in one view or in
+// each of a thousand sub-views, cannot stall the run.
 std::string Walk(c4_Storage& s)
 {
-    return storagetest::Dump(s, kChangeLimit);
+    return storagetest::Dump(s, kChangeLimit, 30000);
 }
 
 // A failure that the library may report: a storage too large to write.
@@ -88,9 +89,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 if (open != std::string::npos && k < 8)
                     storagetest::ChangeView(s.View(field.substr(0, open).c_str()), seed + 977u * k++, 0);
             }
-            c4_View added = s.GetAs("fuzzcheck[n:I,t:S,sub[k:I]]");
-            added.Add(c4_IntProp("n")[12345] + c4_StringProp("t")["added"]);
-            c4_View(c4_ViewProp("sub")(added[added.GetSize() - 1])).SetSize(2);
+            // A view of the target's own, with a row added (unless the file
+            // already has one that is too large to change).
+            bool large = false;
+            for (const std::string& field : storagetest::TopFields(s))
+                if (field.compare(0, 10, "fuzzcheck[") == 0)
+                    large = s.View("fuzzcheck").GetSize() > kChangeLimit;
+            if (!large) {
+                c4_View added = s.GetAs("fuzzcheck[n:I,t:S,sub[k:I]]");
+                added.Add(c4_IntProp("n")[12345] + c4_StringProp("t")["added"]);
+                c4_View(c4_ViewProp("sub")(added[added.GetSize() - 1])).SetSize(2);
+            }
             if (!s.Commit()) {
                 Check(Allowed(s.ErrorText()));
             } else {

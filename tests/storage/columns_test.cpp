@@ -335,6 +335,67 @@ TEST(StorageColumns, a_row_built_after_another_holds_only_its_own_properties)
     EXPECT_EQ((int)pN(outer[0]), 3);
 }
 
+TEST(StorageColumns, a_copied_row_takes_its_sub_views_whole_and_apart_from_the_source)
+{
+    // A row copied into a sub-view column takes the sub-view's columns
+    // whole when both have one structure, and row by row when not.
+    TempDir dir;
+    const std::string path = dir.path() + "/copies.mk";
+    c4_IntProp pK("k");
+    c4_StringProp pT("t");
+    c4_ViewProp pInner("inner");
+    c4_IntProp pZ("z");
+    {
+        c4_Storage s(path.c_str(), 1);
+        c4_View o = s.GetAs("o[n:I,sub[k:I,t:S,inner[z:I]]]");
+        o.Add(pN[1]);
+        c4_View sub = pSub(o[0]);
+        for (int i = 0; i < 3000; ++i) {
+            sub.Add(pK[i * 37 % 1000 - 500] + pT[std::string((size_t)(i % 7), (char)('a' + i % 26)).c_str()]);
+            if (i % 100 == 0)
+                c4_View(pInner(sub[i])).Add(pZ[i]);
+        }
+        ASSERT_TRUE(s.Commit());
+    }
+    // Copied from stored rows, not yet read.
+    c4_Storage s(path.c_str(), 1);
+    c4_View o = s.View("o");
+    o.InsertAt(1, o[0]);
+    o.Add(o[0]);
+    c4_View other = s.GetAs("p[n:I,sub[t:S,k:I]]"); // the fields in another order
+    other.Add(o[0]);
+    const std::string before = Dump(s);
+    // The copies hold the source's values...
+    for (int r : {1, 2}) {
+        c4_View copy = pSub(o[r]);
+        ASSERT_EQ(copy.GetSize(), 3000);
+        EXPECT_EQ((int)pK(copy[1]), 37 - 500);
+        EXPECT_STREQ(pT(copy[1]), "b");
+        EXPECT_EQ((int)pZ(c4_View(pInner(copy[2900]))[0]), 2900);
+    }
+    c4_View reordered = pSub(other[0]);
+    ASSERT_EQ(reordered.GetSize(), 3000);
+    EXPECT_STREQ(pT(reordered[2]), "cc");
+    EXPECT_EQ((int)pK(reordered[2]), 74 - 500);
+    // ...and changes to a copy leave the source as it was.
+    c4_View copy = pSub(o[1]);
+    pK(copy[1]) = 99999;
+    pT(copy[1]) = "changed";
+    c4_View(pInner(copy[0])).Add(pZ[5]);
+    copy.RemoveAt(2);
+    c4_View source = pSub(o[0]);
+    EXPECT_EQ((int)pK(source[1]), 37 - 500);
+    EXPECT_STREQ(pT(source[1]), "b");
+    EXPECT_EQ(c4_View(pInner(source[0])).GetSize(), 1);
+    EXPECT_EQ(source.GetSize(), 3000);
+    EXPECT_EQ((int)pK(c4_View(pSub(o[2]))[1]), 37 - 500);
+    const std::string after = Dump(s);
+    ASSERT_TRUE(s.Commit());
+    c4_Storage back(path.c_str(), 0);
+    EXPECT_EQ(Dump(back), after);
+    EXPECT_NE(before, after);
+}
+
 TEST(StorageColumns, rows_built_one_after_another_in_random_shapes_hold_only_what_was_set)
 {
     // A dropped row's fields wait for the next row, which takes them while

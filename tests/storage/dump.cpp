@@ -3,6 +3,7 @@
 #include "tests/storage/dump.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace storagetest {
@@ -85,12 +86,14 @@ std::string Value(const c4_View& v, int row, const c4_Property& prop)
     }
 }
 
-void DumpView(const c4_View& v, const std::string& name, const std::string& indent, int maxRows, std::string& out)
+// `budget`: the rows that may still be read, in this view and after it.
+void DumpView(const c4_View& v, const std::string& name, const std::string& indent, int maxRows, int64_t& budget,
+              std::string& out)
 {
     out += indent + "view\t" + name + "\t" + std::to_string(v.GetSize()) + "\t" + v.Describe() + "\n";
     int n = v.NumProperties();
     int rows = std::min(v.GetSize(), maxRows);
-    for (int r = 0; r < rows; ++r) {
+    for (int r = 0; r < rows && budget > 0; ++r, --budget) {
         out += indent + "row\t" + std::to_string(r);
         for (int c = 0; c < n; ++c)
             out += "\t" + Value(v, r, v.NthProperty(c));
@@ -101,7 +104,7 @@ void DumpView(const c4_View& v, const std::string& name, const std::string& inde
                 continue;
             c4_View sub = c4_ViewProp(p.Name())(v[r]);
             if (sub.GetSize() > 0)
-                DumpView(sub, p.Name(), indent + "  ", maxRows, out);
+                DumpView(sub, p.Name(), indent + "  ", maxRows, budget, out);
         }
     }
 }
@@ -128,8 +131,9 @@ std::vector<std::string> TopFields(c4_Storage& storage)
     return fields;
 }
 
-std::string Dump(c4_Storage& storage, int maxRows)
+std::string Dump(c4_Storage& storage, int maxRows, int64_t maxTotalRows)
 {
+    int64_t budget = maxTotalRows;
     std::string out = "structure\t" + std::string(storage.Description()) + "\n";
     // top-level views in stored order: names run up to the first '['
     for (const std::string& field : TopFields(storage)) {
@@ -137,10 +141,30 @@ std::string Dump(c4_Storage& storage, int maxRows)
         if (br == std::string::npos)
             continue;
         std::string name = field.substr(0, br);
-        DumpView(storage.View(name.c_str()), name, "", maxRows, out);
+        DumpView(storage.View(name.c_str()), name, "", maxRows, budget, out);
     }
     return out;
 }
+
+namespace {
+
+// The rows of a row's sub-views, and of theirs, counted up to past `limit`.
+int64_t RowsBelow(c4_RowRef row, const c4_View& v, int64_t limit)
+{
+    int64_t rows = 0;
+    for (int c = 0; c < v.NumProperties() && rows <= limit; ++c) {
+        c4_Property p = v.NthProperty(c);
+        if (p.Type() != 'V')
+            continue;
+        c4_View sub = c4_ViewProp(p.Name())(row);
+        rows += sub.GetSize();
+        for (int r = 0; r < sub.GetSize() && rows <= limit; ++r)
+            rows += RowsBelow(sub[r], sub, limit - rows);
+    }
+    return rows;
+}
+
+} // namespace
 
 void ChangeView(c4_View v, uint32_t seed, int depth)
 {
@@ -166,7 +190,9 @@ void ChangeView(c4_View v, uint32_t seed, int depth)
             case 'V': ChangeView(c4_ViewProp(name)(row), seed * 31 + 7, depth + 1); break;
             }
         }
-        if (seed & 1)
+        // A copy of the first row, unless its sub-views hold more rows than
+        // a view that is changed may.
+        if ((seed & 1) && RowsBelow(v[0], v, kChangeLimit) <= kChangeLimit)
             v.InsertAt((int)(seed % (uint32_t)(n + 1)), v[0]);
         if (seed & 2)
             v.RemoveAt((int)((seed >> 3) % (uint32_t)v.GetSize()));

@@ -5,14 +5,16 @@
 #include "storage/mk4.h"
 
 #include <climits>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace storagetest {
 
 // The whole storage: structure line, then every view with its rows (at most
-// `maxRows` of each view, for callers that must bound their work).
-std::string Dump(c4_Storage& storage, int maxRows = INT_MAX);
+// `maxRows` of each view and `maxTotalRows` in all, for callers that must
+// bound their work).
+std::string Dump(c4_Storage& storage, int maxRows = INT_MAX, int64_t maxTotalRows = INT64_MAX);
 // The top-level fields of a storage's structure ("v[n:I]", ...) in stored order.
 std::vector<std::string> TopFields(c4_Storage& storage);
 // Reads a storage from a file (mode 0) or a stream file and dumps it; on a
