@@ -29,6 +29,15 @@ MainLayout ComputeMainLayout(int windowWidth, int windowHeight, int clientWidth,
     return l;
 }
 
+MainSizeStep JudgeMainSize(int windowWidth, int windowHeight, bool maximized, bool awaitingMaximize)
+{
+    if (windowWidth < MainWindowMinWidth || windowHeight < MainWindowMinHeight)
+        return MainSizeStep::Ignore;
+    if (awaitingMaximize && !maximized)
+        return MainSizeStep::Wait;
+    return MainSizeStep::LayOut;
+}
+
 const std::vector<TabInfo>& MainTabs()
 {
     static const std::vector<TabInfo> tabs = {

@@ -26,6 +26,24 @@ struct MainLayout {
 MainLayout ComputeMainLayout(int windowWidth, int windowHeight, int clientWidth, int clientHeight,
                              bool firstMaximized);
 
+// The smallest main window: its size hints, and the least size that a size
+// event may report for the window to be laid out for it.
+constexpr int MainWindowMinWidth = 795;
+constexpr int MainWindowMinHeight = 550;
+
+// What the main window does with one size event. GTK reports passing sizes
+// while a window is mapped and maximized (the bare decorations, 4 x 26 under
+// a window manager, and the unmaximized size just before the maximized
+// one); laying out for them would cut every grid to one column, which the
+// grid then keeps and saves.
+enum class MainSizeStep {
+    LayOut, // a real size: lay the window out for it
+    Ignore, // smaller than the window can be: a passing size of the mapping
+    Wait,   // the window is to open maximized and is not yet: wait a little
+            // for the maximized size (without a window manager none comes)
+};
+MainSizeStep JudgeMainSize(int windowWidth, int windowHeight, bool maximized, bool awaitingMaximize);
+
 struct TabInfo {
     int id;
     const char* caption;

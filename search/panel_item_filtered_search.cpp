@@ -74,11 +74,14 @@ CPanelItemFilteredSearch::CPanelItemFilteredSearch(CFrame* frame, int x, int y, 
 
 void CPanelItemFilteredSearch::Activate()
 {
+    // The slot holds the title search or, whenever that is not shown, the
+    // person page: at start the page is hidden but still this panel's place,
+    // so the search covers it and a click on the cast brings it back.
     CPanel* shown = nullptr;
-    if (PersonPanel && PersonPanel->IsShown())
-        shown = PersonPanel;
-    else if (ItemStringSearchPanel && ItemStringSearchPanel->IsShown())
+    if (ItemStringSearchPanel && ItemStringSearchPanel->IsShown())
         shown = ItemStringSearchPanel;
+    else
+        shown = PersonPanel;
     if (shown == ItemStringSearchPanel && shown)
         ItemStringSearchPanel->StopCaretTimer();
     TakePlaceOf(shown);

@@ -83,11 +83,13 @@ void CPanelPersonFilteredSearch::Layout(bool clearSelection)
 
 void CPanelPersonFilteredSearch::Activate()
 {
+    // The slot holds the name search or, whenever that is not shown, the
+    // movie page (see CPanelItemFilteredSearch::Activate).
     CPanel* shown = nullptr;
-    if (ItemPanel && ItemPanel->IsShown())
-        shown = ItemPanel;
-    else if (PersonStringSearchPanel && PersonStringSearchPanel->IsShown())
+    if (PersonStringSearchPanel && PersonStringSearchPanel->IsShown())
         shown = PersonStringSearchPanel;
+    else
+        shown = ItemPanel;
     if (shown && shown == PersonStringSearchPanel)
         PersonStringSearchPanel->StopCaretTimer();
     TakePlaceOf(shown);

@@ -64,7 +64,9 @@ void CStringSearchPanel::Activate()
     CPanel* page = m_ListsMovies ? static_cast<CPanel*>(PersonPanel) : static_cast<CPanel*>(ItemPanel);
     if (twin && twin->IsShown()) {
         TakePlaceOf(twin);
-    } else if (page && page->IsShown()) {
+    } else if (page) {
+        // Whenever the twin is not shown the page stands in this place,
+        // even while hidden (the slot's first search at start).
         TakePlaceOf(page);
         if (PageCoveredBySearch) {
             // The other half's search gives its page back.

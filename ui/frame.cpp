@@ -23,6 +23,7 @@
 #include <wx/app.h>
 #include <wx/iconbndl.h>
 #include <wx/utils.h>
+#include <wx/window.h>
 
 std::function<bool(wxWindow*, int)> WheelScrollHook;
 std::function<void(int)> MenuWheelHook;
@@ -33,6 +34,7 @@ wxBEGIN_EVENT_TABLE(CFrame, wxFrame)
     EVT_CHAR(CFrame::OnCharEvent)
     EVT_KEY_UP(CFrame::OnKeyUpEvent)
     EVT_ACTIVATE(CFrame::OnActivateEvent)
+    EVT_SHOW(CFrame::OnShowEvent)
     EVT_CLOSE(CFrame::OnCloseEvent)
 wxEND_EVENT_TABLE()
 
@@ -44,6 +46,7 @@ CFrame::CFrame(wxWindow* parent, const wxString& title, const wxPoint& pos, cons
 {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     SetIcons(ProgramIcons());
+    MakeKeySink();
 }
 
 CFrame::CFrame(wxWindow* parent, const wxString& title, int kind, int first, int second, int third)
@@ -53,6 +56,7 @@ CFrame::CFrame(wxWindow* parent, const wxString& title, int kind, int first, int
 {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     SetIcons(ProgramIcons());
+    MakeKeySink();
     HostedPanel hosted = HostedPanelFor(kind);
     if (hosted == HostedPanel::MediaEditor) {
         m_HostWindow = new wxWindow(this, wxID_ANY, wxPoint(0, 0), wxDefaultSize, 0, "panel");
@@ -84,10 +88,53 @@ void CFrame::ReleaseDisabler()
     m_Disabler = nullptr;
 }
 
+namespace {
+
+// The frame's key sink: focusable, never drawn (it lies outside the client
+// area), and it passes every key on to the router by not handling it.
+class CKeySink : public wxWindow {
+public:
+    explicit CKeySink(wxWindow* parent)
+        : wxWindow(parent, wxID_ANY, wxPoint(-20, -20), wxSize(1, 1), wxWANTS_CHARS | wxBORDER_NONE, "keysink")
+    {
+    }
+    bool AcceptsFocus() const override { return true; }
+    bool AcceptsFocusFromKeyboard() const override { return false; }
+};
+
+} // namespace
+
+void CFrame::MakeKeySink()
+{
+    m_KeySink = new CKeySink(this);
+}
+
 void CFrame::SetFocus()
 {
-    if (IsShown())
+    if (!IsShown())
+        return;
+    if (m_KeySink)
+        m_KeySink->SetFocus();
+    else
         wxFrame::SetFocus();
+}
+
+bool CFrame::Enable(bool enable)
+{
+    const bool changed = wxFrame::Enable(enable);
+    if (enable && m_KeySink && IsShown())
+        m_KeySink->SetFocus();
+    return changed;
+}
+
+void CFrame::OnShowEvent(wxShowEvent& event)
+{
+    event.Skip();
+    // GTK keeps the focus child of a window that has no keyboard focus yet,
+    // so the keys reach the sink from the frame's first activation, whether
+    // or not an activation event ever arrives (no window manager).
+    if (event.IsShown() && m_KeySink)
+        m_KeySink->SetFocus();
 }
 
 void CFrame::OnChar(wxKeyEvent& event)

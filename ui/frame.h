@@ -3,10 +3,14 @@
 // exactly one panel.
 //
 // Keys: on wxGTK the key events of a frame go to the child that GTK gave the
-// focus (a frame with one panel focuses the panel, whatever the panel says to
-// the focus query), never to the frame. CKeyRouter, one application-level
-// event filter, therefore hands every key event of a window inside a CFrame
-// to that frame, which passes the key code to its panel.
+// focus, never to the frame itself, and a frame none of whose children take
+// the focus gets no key events at all. Every CFrame therefore holds a key
+// sink: a one-pixel child outside the client area that takes GTK's focus
+// whenever the frame is shown or activated, and is never hidden, so that a
+// click on a panel or a panel hidden while it held the focus cannot leave
+// the frame without one. CKeyRouter, one application-level event filter,
+// hands every key event of a window inside a CFrame (the sink or a panel a
+// caller focused) to that frame, which passes the key code to its panel.
 #pragma once
 
 #include <wx/event.h>
@@ -42,8 +46,14 @@ public:
     CFrame(wxWindow* parent, const wxString& title, int kind, int first, int second, int third);
     ~CFrame() override;
 
-    // Takes the focus only while shown.
+    // Takes the focus only while shown; GTK's focus goes to the key sink.
     void SetFocus() override;
+    // Enabling the frame gives the sink GTK's focus again: GTK drops the
+    // focus of a window made insensitive (another frame's disabler), and
+    // gives it back to no one when the window is sensitive again.
+    bool Enable(bool enable = true) override;
+    // The child that holds GTK's focus for the frame's keys.
+    wxWindow* KeySink() const { return m_KeySink; }
 
     virtual void OnChar(wxKeyEvent& event);
     virtual void OnKeyUp(wxKeyEvent& event);
@@ -67,8 +77,12 @@ private:
     void OnCharEvent(wxKeyEvent& event) { OnChar(event); }
     void OnKeyUpEvent(wxKeyEvent& event) { OnKeyUp(event); }
     void OnActivateEvent(wxActivateEvent& event) { OnActivate(event); }
+    void OnShowEvent(wxShowEvent& event);
+    void MakeKeySink();
     void OnCloseEvent(wxCloseEvent& event) { OnClose(event); }
     void ReleaseDisabler();
+
+    wxWindow* m_KeySink = nullptr;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -8,6 +8,7 @@
 #include "app/schema.h"
 #include "app/shell_layout.h"
 #include "app/shutdown.h"
+#include "app/startup.h"
 #include "pages/panel_item.h"
 #include "pages/panel_person.h"
 #include "search/grid.h"
@@ -22,6 +23,8 @@
 #include "ui/globals.h"
 #include "ui/picture_queue.h"
 #include "ui/picture_zoom.h"
+
+#include <algorithm>
 
 #include <wx/dcbuffer.h>
 #include <wx/dcmemory.h>
@@ -41,15 +44,34 @@ CFrameMain::CFrameMain(const wxString& title, int x, int y, int width, int heigh
     m_FirstSize = true;
     m_RestartOnExit = false;
     m_InstallOnExit = false;
-    SetSizeHints(795, 550);
+    SetSizeHints(MainWindowMinWidth, MainWindowMinHeight);
     m_SavedX = x;
     m_SavedY = y;
     m_SavedWidth = width;
     m_SavedHeight = height;
-    if (maximized)
-        Maximize(true);
     wxToolTip::SetDelay(10);
-    ComputeLayout();
+    if (maximized) {
+        // The panels and their grids are made for the size the window will
+        // have, not for the restored size it has until the window manager
+        // maximizes it: a grid made too narrow loses the columns it keeps.
+        Maximize(true);
+        m_AwaitingMaximize = true;
+        const wxSize frame = GetSize(), client = GetClientSize();
+        const wxSize work(std::max(WorkAreaWidth, MainWindowMinWidth), std::max(WorkAreaHeight, MainWindowMinHeight));
+        ComputeLayoutFor(work, work - (frame - client));
+    } else {
+        ComputeLayout();
+    }
+    m_MaximizeWait.SetOwner(this, wxWindow::NewControlId());
+    Bind(
+        wxEVT_TIMER,
+        [this](wxTimerEvent&) {
+            if (!m_AwaitingMaximize)
+                return;
+            m_AwaitingMaximize = false;
+            ApplySize();
+        },
+        m_MaximizeWait.GetId());
 
     for (const TabInfo& tab : MainTabs()) {
         CButton* button = new CButton(this, tab.id, tab.caption, true);
@@ -222,8 +244,11 @@ void CFrameMain::ConnectButtonLinks()
 
 void CFrameMain::ComputeLayout()
 {
-    wxSize window = GetSize();
-    wxSize client = GetClientSize();
+    ComputeLayoutFor(GetSize(), GetClientSize());
+}
+
+void CFrameMain::ComputeLayoutFor(const wxSize& window, const wxSize& client)
+{
     m_WindowWidth = window.GetWidth();
     m_WindowHeight = window.GetHeight();
     // On GTK a maximized window's client area is exactly what the toolkit
@@ -298,11 +323,31 @@ void CFrameMain::OnSize(wxSizeEvent& event)
     // was made for: GTK delivers the size of a maximized window after
     // creation, and the slots must follow it. An unchanged size stops below.
     m_FirstSize = false;
-    int oldWidth = m_WindowWidth, oldHeight = m_WindowHeight;
+    const wxSize size = GetSize();
+    switch (JudgeMainSize(size.GetWidth(), size.GetHeight(), IsMaximized(), m_AwaitingMaximize)) {
+    case MainSizeStep::Ignore:
+        return;
+    case MainSizeStep::Wait:
+        if (!m_MaximizeWait.IsRunning())
+            m_MaximizeWait.StartOnce(300);
+        return;
+    case MainSizeStep::LayOut:
+        m_AwaitingMaximize = false;
+        m_MaximizeWait.Stop();
+        break;
+    }
+    ApplySize();
+}
+
+void CFrameMain::ApplySize()
+{
+    const int oldWidth = m_WindowWidth, oldHeight = m_WindowHeight;
+    const int oldClientWidth = m_ClientWidth, oldClientHeight = m_ClientHeight;
     ComputeLayout();
     // GTK sends a size event of the unchanged size when a child is shown
     // (a combo's list opening): only a real resize ends the combo's edit.
-    if (m_WindowWidth == oldWidth && m_WindowHeight == oldHeight)
+    if (m_WindowWidth == oldWidth && m_WindowHeight == oldHeight && m_ClientWidth == oldClientWidth &&
+        m_ClientHeight == oldClientHeight)
         return;
     EndActiveComboEdit();
     if (!IsMaximized() && !IsIconized()) {

@@ -28,6 +28,8 @@ public:
     // Sizes of the client area, the slots and the page picture, and the two
     // slot backgrounds, for the window's present size.
     void ComputeLayout();
+    // The same for a window of `window` outer and `client` inner size.
+    void ComputeLayoutFor(const wxSize& window, const wxSize& client);
 
     void OnChar(wxKeyEvent& event) override;
     void OnKeyUp(wxKeyEvent& event) override;
@@ -79,12 +81,19 @@ public:
 private:
     void OnMove(wxMoveEvent& event);
     void OnSize(wxSizeEvent& event);
+    // Lays the slots out again for the window's present size.
+    void ApplySize();
     void OnPaint(wxPaintEvent& event);
     void OnThreadEvent(wxCommandEvent& event);
     void RebuildBackgrounds();
     void ConnectButtonLinks();
 
     int m_BackgroundWidth = 0, m_BackgroundHeight = 0;
+    // A window that opens maximized is laid out for the work area at once,
+    // and waits for its maximized size before it follows size events (see
+    // JudgeMainSize); the timer ends the wait when none comes.
+    bool m_AwaitingMaximize = false;
+    wxTimer m_MaximizeWait;
 
     wxDECLARE_EVENT_TABLE();
 };
