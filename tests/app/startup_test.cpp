@@ -290,3 +290,25 @@ TEST(MessageKinds, tab_moves_the_highlight_and_enter_acts_on_it)
 }
 
 } // namespace
+
+TEST(MainLayoutRule, passing_sizes_of_the_mapping_are_not_laid_out)
+{
+    struct Case {
+        const char* tag;
+        int width, height;
+        bool maximized, awaiting;
+        MainSizeStep step;
+    };
+    const Case cases[] = {
+        {"the bare decorations of a window being mapped", 4, 26, false, false, MainSizeStep::Ignore},
+        {"the same, already maximized", 4, 26, true, true, MainSizeStep::Ignore},
+        {"one pixel narrower than the size hints", 794, 550, false, false, MainSizeStep::Ignore},
+        {"one pixel lower than the size hints", 795, 549, true, false, MainSizeStep::Ignore},
+        {"the smallest window", 795, 550, false, false, MainSizeStep::LayOut},
+        {"the restored size before the maximized one", 795, 550, false, true, MainSizeStep::Wait},
+        {"the maximized size", 1280, 1024, true, true, MainSizeStep::LayOut},
+        {"a user's resize", 1000, 700, false, false, MainSizeStep::LayOut},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(JudgeMainSize(c.width, c.height, c.maximized, c.awaiting), c.step) << c.tag;
+}

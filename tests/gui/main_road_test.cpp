@@ -1,0 +1,487 @@
+// The main road as a person travels it: the built program started as its
+// own process in a portable folder with the sample database, under a window
+// manager (openbox), driven by real input through xdotool and judged by what
+// it shows on the screen and what it saves.
+#include "tests/gui/x_window.h"
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fcntl.h>
+#include <functional>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path BuildFolder()
+{
+    // tests_gui lives in <build>/tests.
+    return fs::read_symlink("/proc/self/exe").parent_path().parent_path();
+}
+
+void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// A child process of the test, started from an argument vector; ended
+// (TERM, then KILL) and reaped when it goes.
+class Child {
+public:
+    Child(const std::vector<std::string>& argv, const fs::path& dir, const std::vector<std::string>& extraEnv)
+    {
+        // The given variables replace the test's own of the same names.
+        std::vector<std::string> env = extraEnv;
+        for (char** e = environ; *e; ++e) {
+            const std::string var(*e);
+            const std::string name = var.substr(0, var.find('=') + 1);
+            if (std::none_of(extraEnv.begin(), extraEnv.end(),
+                             [&](const std::string& x) { return x.compare(0, name.size(), name) == 0; }))
+                env.push_back(var);
+        }
+        std::vector<char*> args, envp;
+        for (const std::string& a : argv)
+            args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        for (const std::string& e : env)
+            envp.push_back(const_cast<char*>(e.c_str()));
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        if (!dir.empty())
+            posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+        const std::string out = dir.empty() ? "/dev/null" : (dir / "err.txt").string();
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, out.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        if (posix_spawnp(&m_Pid, args[0], &actions, nullptr, args.data(), envp.data()) != 0)
+            m_Pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~Child() { Stop(); }
+
+    bool Started() const { return m_Pid > 0; }
+
+    // Waits for the child's end; its exit status, -1 after the time.
+    int Wait(int seconds)
+    {
+        for (int i = 0; i < seconds * 20 && m_Pid > 0; ++i) {
+            int status = 0;
+            if (waitpid(m_Pid, &status, WNOHANG) == m_Pid) {
+                m_Pid = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            Sleep(50);
+        }
+        return -1;
+    }
+
+    void Stop()
+    {
+        if (m_Pid <= 0)
+            return;
+        kill(m_Pid, SIGTERM);
+        if (Wait(3) == -1 && m_Pid > 0) {
+            kill(m_Pid, SIGKILL);
+            waitpid(m_Pid, nullptr, 0);
+            m_Pid = -1;
+        }
+    }
+
+private:
+    pid_t m_Pid = -1;
+};
+
+// The window manager of the test's display, until the test ends.
+class WindowManager {
+public:
+    WindowManager()
+    {
+        const fs::path rc = BuildFolder() / "tests" / "openbox-rc.xml";
+        testsupport::WriteFile(rc.string(), "<?xml version=\"1.0\"?>\n"
+                                            "<openbox_config xmlns=\"http://openbox.org/3.4/rc\">\n"
+                                            "<focus><focusNew>yes</focusNew><followMouse>no</followMouse></focus>\n"
+                                            "</openbox_config>\n");
+        m_Process = std::make_unique<Child>(
+            std::vector<std::string>{"openbox", "--sm-disable", "--config-file", rc.string()}, fs::path(), std::vector<std::string>{});
+        // openbox names itself on the root window once it manages the screen.
+        for (int i = 0; i < 100 && !Running(); ++i)
+            Sleep(50);
+    }
+
+    static bool Running()
+    {
+        Display* d = XOpenDisplay(nullptr);
+        if (!d)
+            return false;
+        Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", True);
+        bool found = false;
+        if (check != None) {
+            Atom type;
+            int format;
+            unsigned long items, after;
+            unsigned char* data = nullptr;
+            if (XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, AnyPropertyType, &type, &format, &items,
+                                   &after, &data) == Success &&
+                data) {
+                found = items > 0;
+                XFree(data);
+            }
+        }
+        XCloseDisplay(d);
+        return found;
+    }
+
+    bool Started() const { return m_Process && m_Process->Started() && Running(); }
+
+private:
+    std::unique_ptr<Child> m_Process;
+};
+
+// A portable installation of the program on the sample database.
+class Installation {
+public:
+    Installation()
+    {
+        std::string pattern = (BuildFolder() / "tests" / "road-XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            throw std::runtime_error("no scratch folder");
+        m_Dir = pattern;
+        Link(BuildFolder() / "reelkeeper", m_Dir / "reelkeeper");
+        fs::create_directories(m_Dir / "Databases");
+        for (const char* name : {"english.movies.dat", "english.movies.prices.dat"})
+            if (fs::exists(BuildFolder() / "Databases" / name))
+                Link(BuildFolder() / "Databases" / name, m_Dir / "Databases" / name);
+        fs::create_directories(m_Dir / "home");
+        fs::create_directories(m_Dir / "run");
+    }
+    ~Installation()
+    {
+        if (std::getenv("REELKEEPER_KEEP_ROAD"))
+            return;
+        std::error_code ec;
+        fs::remove_all(m_Dir, ec);
+    }
+
+    // The settings of a new user, but with every server on the loopback
+    // interface (nothing answers there).
+    void WriteSettings(const std::string& more)
+    {
+        std::string text;
+        for (const char* key : {"pictures1", "pictures2", "pictures3"})
+            text += std::string(key) + " = http://127.0.0.1:9/RivuzoDev/\n";
+        for (const char* key : {"site", "imdb", "episodes", "videos", "wall"})
+            text += std::string(key) + " = http://127.0.0.1:9/\n";
+        testsupport::WriteFile((m_Dir / "Portable.txt").string(), text + more);
+    }
+
+    std::map<std::string, std::string> Settings() const
+    {
+        std::map<std::string, std::string> values;
+        std::istringstream in(testsupport::ReadFile((m_Dir / "Portable.txt").string()));
+        std::string line;
+        while (std::getline(in, line)) {
+            const size_t eq = line.find(" = ");
+            if (eq != std::string::npos)
+                values[line.substr(0, eq)] = line.substr(eq + 3);
+        }
+        return values;
+    }
+
+    std::unique_ptr<Child> Start()
+    {
+        const std::string home = (m_Dir / "home").string();
+        return std::make_unique<Child>(std::vector<std::string>{(m_Dir / "reelkeeper").string()}, m_Dir,
+                                       std::vector<std::string>{"HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config",
+                                                                "XDG_DATA_DIRS=" + home + "/share",
+                                                                "XDG_RUNTIME_DIR=" + (m_Dir / "run").string(),
+                                                                "PATH=" + FakeBinPath()});
+    }
+
+    const fs::path& dir() const { return m_Dir; }
+
+private:
+    static void Link(const fs::path& from, const fs::path& to)
+    {
+        std::error_code ec;
+        fs::create_hard_link(from, to, ec);
+        if (ec)
+            fs::copy_file(from, to);
+    }
+
+    // The program opens files and pages through xdg-open: a fake one that
+    // records its argument stands first on the path.
+    std::string FakeBinPath() const
+    {
+        const fs::path bin = m_Dir / "bin";
+        fs::create_directories(bin);
+        testsupport::WriteFile((bin / "xdg-open").string(),
+                               "#!/bin/sh\nprintf '%s\\n' \"$1\" >>'" + (m_Dir / "opened.txt").string() + "'\n");
+        fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+        const char* path = std::getenv("PATH");
+        return bin.string() + ":" + (path ? path : "/usr/bin:/bin");
+    }
+
+    fs::path m_Dir;
+};
+
+std::string Run(const std::string& command)
+{
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return output;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe))
+        output += buffer;
+    pclose(pipe);
+    return output;
+}
+
+void Xdotool(const std::string& arguments)
+{
+    const std::string command = "xdotool " + arguments;
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+// The main window, its client area's origin on the screen, once it shows.
+struct MainWindow {
+    unsigned long id = 0;
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+MainWindow WaitForMainWindow(int seconds)
+{
+    MainWindow w;
+    for (int i = 0; i < seconds * 10 && !w.id; ++i) {
+        w.id = xwindow::Find("Reelkeeper Movie Database");
+        if (!w.id)
+            Sleep(100);
+    }
+    if (!w.id)
+        return w;
+    Display* d = XOpenDisplay(nullptr);
+    if (!d)
+        return MainWindow();
+    XWindowAttributes a;
+    Window child;
+    if (XGetWindowAttributes(d, w.id, &a)) {
+        XTranslateCoordinates(d, w.id, DefaultRootWindow(d), 0, 0, &w.x, &w.y, &child);
+        w.width = a.width;
+        w.height = a.height;
+    }
+    XCloseDisplay(d);
+    return w;
+}
+
+// Whether a window other than the main one shows (the update window opens at
+// start for a second).
+bool OtherWindowShown()
+{
+    const std::string ids = Run("xdotool search --onlyvisible --name 'Reelkeeper|Checking|update' 2>/dev/null");
+    return std::count(ids.begin(), ids.end(), '\n') > 1;
+}
+
+// The pixels of a rectangle of the screen, as 0xRRGGBB values.
+std::vector<unsigned long> Grab(int x, int y, int width, int height)
+{
+    std::vector<unsigned long> pixels;
+    Display* d = XOpenDisplay(nullptr);
+    if (!d)
+        return pixels;
+    XImage* image = XGetImage(d, DefaultRootWindow(d), x, y, static_cast<unsigned>(width),
+                              static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    if (image) {
+        for (int j = 0; j < height; ++j)
+            for (int i = 0; i < width; ++i)
+                pixels.push_back(XGetPixel(image, i, j) & 0xFFFFFF);
+        XDestroyImage(image);
+    }
+    XCloseDisplay(d);
+    return pixels;
+}
+
+// The share of pixels that differ between two grabs of one rectangle.
+double Changed(const std::vector<unsigned long>& a, const std::vector<unsigned long>& b)
+{
+    if (a.size() != b.size() || a.empty())
+        return 1;
+    size_t n = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        n += a[i] != b[i];
+    return static_cast<double>(n) / static_cast<double>(a.size());
+}
+
+// Waits until the condition holds, at most the seconds.
+bool Eventually(const std::function<bool()>& condition, double seconds = 10)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
+    while (std::chrono::steady_clock::now() < end) {
+        if (condition())
+            return true;
+        Sleep(100);
+    }
+    return condition();
+}
+
+class MainRoad : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(fs::exists(BuildFolder() / "Databases" / "english.movies.dat"))
+            << "the build makes the sample database";
+        m_WindowManager = std::make_unique<WindowManager>();
+        ASSERT_TRUE(m_WindowManager->Started()) << "openbox did not start (scripts/setup.sh installs it)";
+    }
+
+    // Starts the program as a new user does (the update window opens at
+    // start and closes a second later) and waits until the main window is the
+    // only one.
+    MainWindow StartProgram()
+    {
+        m_Program = m_Install.Start();
+        EXPECT_TRUE(m_Program->Started());
+        MainWindow w = WaitForMainWindow(20);
+        EXPECT_NE(w.id, 0u) << testsupport::ReadFile((m_Install.dir() / "err.txt").string());
+        Eventually([] { return !OtherWindowShown(); }, 10);
+        Sleep(500);
+        return w;
+    }
+
+    // Closes the main window as its close box does and waits for the end.
+    void CloseProgram(const MainWindow& w)
+    {
+        ASSERT_TRUE(xwindow::RequestClose(w.id));
+        EXPECT_EQ(m_Program->Wait(20), 0) << testsupport::ReadFile((m_Install.dir() / "err.txt").string());
+        m_Program.reset();
+    }
+
+    // A click at (x, y) of the main window's client area.
+    void Click(const MainWindow& w, int x, int y)
+    {
+        Xdotool("mousemove " + std::to_string(w.x + x) + " " + std::to_string(w.y + y) + " click 1");
+        Sleep(400);
+    }
+
+    Installation m_Install;
+    std::unique_ptr<WindowManager> m_WindowManager;
+    std::unique_ptr<Child> m_Program;
+};
+
+// The slots of a maximized window on the 1280-pixel screen of the tests.
+constexpr int kLeftSlotX = 10, kSlotY = 26;
+
+TEST_F(MainRoad, a_typed_title_is_chosen_its_movie_opened_and_a_cast_member_shows_the_person_page)
+{
+    m_Install.WriteSettings("");
+    MainWindow w = StartProgram();
+    ASSERT_NE(w.id, 0u);
+    ASSERT_GE(w.width, 1200) << "the window opens maximized";
+    const int slotWidth = (w.width - 30) / 2;
+    const int rightSlotX = w.width - slotWidth - 10;
+
+    const std::vector<unsigned long> moviePage = Grab(w.x + rightSlotX, w.y + kSlotY, slotWidth, 250);
+    // A click on the movie filter grid, then the title typed on the keyboard.
+    const std::vector<unsigned long> filterPanel = Grab(w.x + kLeftSlotX, w.y + kSlotY, slotWidth, 200);
+    Click(w, kLeftSlotX + slotWidth / 2, 600);
+    Xdotool("type --delay 60 casablanca");
+    Xdotool("key Return");
+    Sleep(800);
+    // The title search took the left slot: its search box and sentence
+    // replace the filter combos.
+    EXPECT_GT(Changed(filterPanel, Grab(w.x + kLeftSlotX, w.y + kSlotY, slotWidth, 200)), 0.05)
+        << "typing did not start a title search";
+
+    // Its grid lists "Casablanca" first: a click opens the movie page.
+    Click(w, kLeftSlotX + 80, 260);
+    EXPECT_TRUE(Eventually(
+        [&] { return Changed(moviePage, Grab(w.x + rightSlotX, w.y + kSlotY, slotWidth, 250)) > 0.02; }, 5))
+        << "the movie page did not change";
+
+    // A click on the first cast member (the director) of the movie page
+    // brings the person page into the left slot.
+    const std::vector<unsigned long> leftSlot = Grab(w.x + kLeftSlotX, w.y + kSlotY, slotWidth, 400);
+    Click(w, rightSlotX + 100, 358);
+    EXPECT_TRUE(Eventually(
+        [&] { return Changed(leftSlot, Grab(w.x + kLeftSlotX, w.y + kSlotY, slotWidth, 400)) > 0.2; }, 5))
+        << "the person page did not come";
+
+    // Ctrl+P writes the locations of the owned videos and opens the file.
+    Xdotool("key ctrl+p");
+    EXPECT_TRUE(Eventually([&] { return fs::exists(m_Install.dir() / "Export" / "Locations.txt"); }, 5));
+    EXPECT_TRUE(Eventually([&] { return fs::exists(m_Install.dir() / "opened.txt"); }, 5))
+        << testsupport::ReadFile((m_Install.dir() / "err.txt").string());
+
+    CloseProgram(w);
+    const auto settings = m_Install.Settings();
+    ASSERT_TRUE(settings.count("movies.item"));
+    ASSERT_TRUE(settings.count("movies.person"));
+    // The movie opened and the person shown are where the next start begins.
+    EXPECT_NE(settings.at("movies.item"), "17191") << "the movie page still shows the first movie";
+    EXPECT_NE(settings.at("movies.person"), "453") << "the person page never showed a cast member";
+}
+
+TEST_F(MainRoad, a_maximized_start_keeps_the_window_size_and_the_chosen_column_counts)
+{
+    // The movie filter grid keeps its first style, which fits its columns
+    // to the width it is first laid out for; the cast grid has a style and
+    // a column count of the user's, which only a narrower window may cut.
+    m_Install.WriteSettings("auto = N\nmaximized = Y\nwidth = 900\nheight = 640\nStyle.Item = 2\nColumns.Item = 2\n");
+    MainWindow w = StartProgram();
+    ASSERT_NE(w.id, 0u);
+    EXPECT_GE(w.width, 1200);
+    CloseProgram(w);
+    const auto s = m_Install.Settings();
+    EXPECT_EQ(s.at("maximized"), "Y");
+    EXPECT_EQ(s.at("width"), "900");
+    EXPECT_EQ(s.at("height"), "640");
+    EXPECT_GT(std::stoi(s.at("Columns.Item.Filtered")), 1) << "the movie filter grid was laid out too narrow";
+    EXPECT_EQ(s.at("Columns.Item"), "2");
+    const std::string err = testsupport::ReadFile((m_Install.dir() / "err.txt").string());
+    EXPECT_EQ(err.find("gtk_widget_set_size_request"), std::string::npos) << err;
+}
+
+TEST_F(MainRoad, a_rating_given_on_the_movie_page_shows_again_after_a_restart)
+{
+    m_Install.WriteSettings("auto = N\n");
+    MainWindow w = StartProgram();
+    ASSERT_NE(w.id, 0u);
+    const int slotWidth = (w.width - 30) / 2;
+    const int rightSlotX = w.width - slotWidth - 10;
+    // The seven rating faces stand centred under the title of the page.
+    const int facesX = rightSlotX + 320, facesY = kSlotY + 125, facesWidth = 150, facesHeight = 40;
+    const std::vector<unsigned long> unrated = Grab(w.x + facesX, w.y + facesY, facesWidth, facesHeight);
+    Click(w, rightSlotX + 451, kSlotY + 145); // the last face
+    // The pointer leaves so that no hover look stays on the faces.
+    Xdotool("mousemove " + std::to_string(w.x + 300) + " " + std::to_string(w.y + 5));
+    Sleep(600);
+    const std::vector<unsigned long> rated = Grab(w.x + facesX, w.y + facesY, facesWidth, facesHeight);
+    ASSERT_GT(Changed(unrated, rated), 0.005) << "the click gave no rating";
+    CloseProgram(w);
+
+    w = StartProgram();
+    ASSERT_NE(w.id, 0u);
+    Xdotool("mousemove " + std::to_string(w.x + 300) + " " + std::to_string(w.y + 5));
+    Sleep(600);
+    EXPECT_LT(Changed(rated, Grab(w.x + facesX, w.y + facesY, facesWidth, facesHeight)), 0.005)
+        << "the rating was not kept";
+    CloseProgram(w);
+}
+
+} // namespace
