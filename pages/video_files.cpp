@@ -15,6 +15,7 @@
 #include "ui/frame.h"
 #include "ui/frame_main.h"
 #include "ui/globals.h"
+#include "ui/message_panel.h"
 
 #include <wx/dir.h>
 #include <wx/filedlg.h>
@@ -69,10 +70,17 @@ bool PlayVideo(const wxString& location, int mediaTypeId)
     if (InRange(mediaTypeId + 1, UserMediaTypeTable.GetSize()))
         mediaType = latin1::ToWx(col::Text(UserMediaTypeTable[mediaTypeId + 1]));
     const PlayTarget plan = PlanVideoPlay(location, mediaType, FindDiscIndex);
-    const wxString player = plan.m_Extension.empty() ? wxString() : Platform().GetProgramForExtension(plan.m_Extension);
-    if (player.empty())
+    const wxString command =
+        plan.m_Extension.empty() ? wxString() : Platform().GetCommandForExtension(plan.m_Extension);
+    if (command.empty())
         return Platform().OpenPath(plan.m_Target);
-    return Platform().StartProcess(PlayerArguments(player, plan.m_Target));
+    const PlayerStart start = PlayerStartFromCommand(command, plan.m_Target);
+    if (!start.m_Problem.empty()) {
+        // Nothing else is tried: the desktop's opener would run the same entry.
+        ShowMessageLines("The video could not be played", "Its player's command is refused:", start.m_Problem);
+        return false;
+    }
+    return Platform().StartProcess(start.m_Argv);
 }
 
 std::vector<LinkedVideoFile> LinkedVideoFiles(int movieRecord, size_t most)

@@ -15,8 +15,10 @@ void AssociateChosenVideoFile(const wxString& path);
 
 // Plays the linked video at the location, of the collection media-type row
 // mediaTypeId + 1: with the program the desktop associates with its file
-// type, started from an argument list, else opened with its default
-// program. False when nothing could be started.
+// type, started from the argument list of its command, else opened with its
+// default program. A command that cannot be run safely as it stands (see
+// CommandFromDesktopExec) runs nothing and shows a message with the reason.
+// False when nothing was started.
 bool PlayVideo(const wxString& location, int mediaTypeId);
 
 // The location and media type that the next new-video editor starts with

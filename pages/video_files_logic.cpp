@@ -1,6 +1,8 @@
 // Chosen video files, play targets and player arguments.
 #include "pages/video_files_logic.h"
 
+#include "platform/desktop_files.h"
+
 #include <wx/filename.h>
 
 namespace {
@@ -76,15 +78,17 @@ PlayTarget PlanVideoPlay(const wxString& location, const wxString& mediaType,
     return plan;
 }
 
-wxArrayString PlayerArguments(const wxString& player, const wxString& target)
+namespace {
+
+wxString NotAnOption(const wxString& target) { return target.StartsWith("-") ? "./" + target : target; }
+
+// The full-screen option of the known players, chosen by the program's name:
+// bsplayer takes it after the file, the others before their arguments.
+wxArrayString WithFullScreenOption(wxArrayString argv, size_t fileAt)
 {
-    const wxString lower = player.Lower();
-    const wxString file = target.StartsWith("-") ? "./" + target : target;
-    wxArrayString argv;
-    argv.push_back(player);
+    const wxString lower = argv[0].Lower();
     if (lower.Contains("bsplayer")) {
-        argv.push_back(file);
-        argv.push_back("-fs");
+        argv.Insert("-fs", fileAt + 1);
         return argv;
     }
     wxString option;
@@ -95,7 +99,28 @@ wxArrayString PlayerArguments(const wxString& player, const wxString& target)
     else if (lower.Contains("daplayer"))
         option = "/fullscreen";
     if (!option.empty())
-        argv.push_back(option);
-    argv.push_back(file);
+        argv.Insert(option, 1);
     return argv;
+}
+
+} // namespace
+
+wxArrayString PlayerArguments(const wxString& player, const wxString& target)
+{
+    wxArrayString argv;
+    argv.push_back(player);
+    argv.push_back(NotAnOption(target));
+    return WithFullScreenOption(argv, 1);
+}
+
+PlayerStart PlayerStartFromCommand(const wxString& commandLine, const wxString& target)
+{
+    PlayerStart start;
+    const DesktopCommand command = CommandFromDesktopExec(commandLine, NotAnOption(target));
+    if (!command.m_Problem.empty()) {
+        start.m_Problem = command.m_Problem;
+        return start;
+    }
+    start.m_Argv = WithFullScreenOption(command.m_Argv, static_cast<size_t>(command.m_FileArgument));
+    return start;
 }

@@ -32,3 +32,14 @@ PlayTarget PlanVideoPlay(const wxString& location, const wxString& mediaType,
 // before the target), smplayer ("-fullscreen"), daplayer ("/fullscreen").
 // A target that could pass for an option is given as "./" + target.
 wxArrayString PlayerArguments(const wxString& player, const wxString& target);
+
+// How the desktop's program for the target's type starts: its command line
+// (a desktop entry's "Exec" value) made into an argument vector with the
+// target in it (see CommandFromDesktopExec), and the full-screen option of
+// the four players above when the command's program is one of them. A
+// command that is refused gives no arguments and the reason.
+struct PlayerStart {
+    wxArrayString m_Argv;
+    wxString m_Problem;
+};
+PlayerStart PlayerStartFromCommand(const wxString& commandLine, const wxString& target);

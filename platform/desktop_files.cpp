@@ -4,6 +4,9 @@
 #include <wx/arrstr.h>
 #include <wx/tokenzr.h>
 
+#include <cwchar>
+#include <vector>
+
 wxString MimeTypeFromGlobs(const wxString& globs2Text, const wxString& extension)
 {
     wxString ext = extension;
@@ -36,7 +39,7 @@ wxString MimeTypeFromGlobs(const wxString& globs2Text, const wxString& extension
     return best;
 }
 
-wxString ProgramFromDesktopEntry(const wxString& entryText)
+wxString ExecFromDesktopEntry(const wxString& entryText)
 {
     bool inEntry = false;
     wxString exec;
@@ -57,25 +60,211 @@ wxString ProgramFromDesktopEntry(const wxString& entryText)
         if (key == "Exec" && exec.empty())
             exec = value;
     }
-    if (exec.empty())
-        return wxString();
+    return exec;
+}
 
-    // The first word: a quoted word keeps its spaces, and inside quotes a
-    // backslash escapes the next character.
-    wxString word;
-    if (exec.StartsWith("\"")) {
-        for (size_t i = 1; i < exec.size(); ++i) {
-            wxUniChar c = exec[i];
-            if (c == '\\' && i + 1 < exec.size()) {
-                word += exec[++i];
+namespace {
+
+// The escapes of every string value of a desktop entry; any other backslash
+// stays for the command's own quoting rules.
+wxString UndoStringEscapes(const wxString& value)
+{
+    wxString out;
+    for (size_t i = 0; i < value.size(); ++i) {
+        const wxUniChar c = value[i];
+        if (c == '\\' && i + 1 < value.size()) {
+            const wxUniChar next = value[i + 1];
+            const wchar_t* from = L"sntr\\";
+            const wchar_t* to = L" \n\t\r\\";
+            const wchar_t* at = wcschr(from, static_cast<wchar_t>(next.GetValue()));
+            if (next != '\0' && at) {
+                out += to[at - from];
+                ++i;
                 continue;
             }
-            if (c == '"')
-                break;
-            word += c;
         }
-    } else {
-        word = exec.BeforeFirst(' ');
+        out += c;
     }
-    return word;
+    return out;
+}
+
+// Characters that a command must quote: a shell would give them a meaning,
+// and no shell runs here to do so.
+bool IsReservedOutsideQuotes(wxUniChar c)
+{
+    return c == '\'' || c == '\\' || c == '>' || c == '<' || c == '~' || c == '|' || c == '&' || c == ';' ||
+           c == '$' || c == '*' || c == '?' || c == '#' || c == '(' || c == ')' || c == '`' || c == '\n' ||
+           c == '\r';
+}
+
+// The reason to refuse a "%" that starts no known field code; '\0' stands
+// for a "%" with nothing after it.
+wxString LoneOrUnknownCode(wxUniChar code)
+{
+    if (code == '\0')
+        return "The command holds a lone \"%\".";
+    return "The command holds the unknown field code %" + wxString(code) + ".";
+}
+
+// Whether a program started with these arguments would start the argument
+// at `file` as its own program: env runs its first word that is neither an
+// option nor an assignment.
+bool EnvRunsTheFile(const wxArrayString& argv, const std::vector<bool>& holdsFile)
+{
+    wxString name = argv[0].AfterLast('/');
+    if (name != "env")
+        return false;
+    for (size_t i = 1; i < argv.size(); ++i) {
+        if (holdsFile[i])
+            return true;
+        const wxString& a = argv[i];
+        if (a == "--")
+            return i + 1 < argv.size() && holdsFile[i + 1];
+        if (a == "-u" || a == "-C" || a == "-S" || a == "--unset" || a == "--chdir" || a == "--split-string") {
+            ++i;
+            if (i < argv.size() && holdsFile[i])
+                return true;
+            // The split string holds the program; a file after it is an argument.
+            if (a == "-S" || a == "--split-string")
+                return false;
+            continue;
+        }
+        if (a.StartsWith("-") || a.Contains("="))
+            continue;
+        return false;
+    }
+    return false;
+}
+
+} // namespace
+
+DesktopCommand CommandFromDesktopExec(const wxString& exec, const wxString& file)
+{
+    DesktopCommand result;
+    auto refuse = [&result](const wxString& why) {
+        result.m_Argv.clear();
+        result.m_FileArgument = -1;
+        result.m_Problem = why;
+        return result;
+    };
+    const wxString text = UndoStringEscapes(exec);
+    wxArrayString argv;
+    std::vector<bool> holdsFile;
+    wxString word;
+    bool inWord = false, wordHoldsFile = false, anyFileCode = false;
+    auto endWord = [&]() {
+        if (inWord) {
+            argv.push_back(word);
+            holdsFile.push_back(wordHoldsFile);
+        }
+        word.clear();
+        inWord = wordHoldsFile = false;
+    };
+
+    const size_t n = text.size();
+    for (size_t i = 0; i < n; ++i) {
+        const wxUniChar c = text[i];
+        if (c == ' ' || c == '\t') {
+            endWord();
+            continue;
+        }
+        if (c == '"') {
+            inWord = true;
+            bool closed = false;
+            for (++i; i < n; ++i) {
+                const wxUniChar d = text[i];
+                if (d == '"') {
+                    closed = true;
+                    break;
+                }
+                if (d == '\\') {
+                    if (i + 1 >= n)
+                        break;
+                    const wxUniChar e = text[++i];
+                    // Only these four are escaped; any other backslash is
+                    // kept with its character, as a shell keeps it.
+                    if (e != '"' && e != '`' && e != '$' && e != '\\')
+                        word += '\\';
+                    word += e;
+                    continue;
+                }
+                if (d == '%') {
+                    const wxUniChar code = i + 1 < n ? text[i + 1] : wxUniChar('\0');
+                    if (code == '%') {
+                        word += '%';
+                        ++i;
+                        continue;
+                    }
+                    if (code == 'f' || code == 'F' || code == 'u' || code == 'U')
+                        return refuse("The command puts the file inside a quoted argument.");
+                    if (code != '\0' && wxString("icknNdDvm").Find(code) != wxNOT_FOUND) {
+                        ++i;
+                        continue;
+                    }
+                    return refuse(code == '\0' || code == '"' ? LoneOrUnknownCode('\0') : LoneOrUnknownCode(code));
+                }
+                word += d;
+            }
+            if (!closed)
+                return refuse("The command has a quote that is not closed.");
+            continue;
+        }
+        if (c == '%') {
+            if (i + 1 >= n)
+                return refuse("The command holds a lone \"%\".");
+            const wxUniChar code = text[++i];
+            if (code == '%') {
+                word += '%';
+                inWord = true;
+            } else if (code == 'f' || code == 'u') {
+                word += file;
+                inWord = wordHoldsFile = anyFileCode = true;
+            } else if (code == 'F' || code == 'U') {
+                const bool alone = !inWord && (i + 1 >= n || text[i + 1] == ' ' || text[i + 1] == '\t');
+                if (!alone)
+                    return refuse("The field code %" + wxString(code) + " is not an argument of its own.");
+                word = file;
+                inWord = wordHoldsFile = anyFileCode = true;
+            } else if (wxString("icknNdDvm").Find(code) == wxNOT_FOUND) {
+                return refuse(LoneOrUnknownCode(code == ' ' ? wxUniChar('\0') : code));
+            }
+            continue;
+        }
+        if (IsReservedOutsideQuotes(c)) {
+            if (c == '\n' || c == '\r')
+                return refuse("The command holds a line break outside quotes.");
+            return refuse(wxString::Format("The command holds \"%s\" outside quotes.", wxString(c)));
+        }
+        word += c;
+        inWord = true;
+    }
+    endWord();
+
+    if (argv.empty() || argv[0].empty())
+        return refuse("The command names no program.");
+    if (!anyFileCode) {
+        argv.push_back(file);
+        holdsFile.push_back(true);
+    }
+    if (holdsFile[0] || argv[0] == file || EnvRunsTheFile(argv, holdsFile))
+        return refuse("The command would run the file itself as a program.");
+    for (size_t i = 0; i < holdsFile.size(); ++i) {
+        if (holdsFile[i]) {
+            result.m_FileArgument = static_cast<int>(i);
+            break;
+        }
+    }
+    result.m_Argv = argv;
+    return result;
+}
+
+wxString ProgramFromDesktopEntry(const wxString& entryText)
+{
+    const wxString exec = ExecFromDesktopEntry(entryText);
+    if (exec.empty())
+        return wxString();
+    // Any absolute path serves to find the program: the file only fills the
+    // field codes.
+    const DesktopCommand command = CommandFromDesktopExec(exec, "/nonexistent/file");
+    return command.m_Argv.empty() ? wxString() : command.m_Argv[0];
 }

@@ -1,7 +1,8 @@
 // Readers of the desktop's MIME database and application entries: which type
-// a file extension has, and which executable a .desktop entry starts.
+// a file extension has, and which command a .desktop entry starts for a file.
 #pragma once
 
+#include <wx/arrstr.h>
 #include <wx/string.h>
 
 // The MIME type that a shared-mime-info "globs2" text (lines of
@@ -10,7 +11,37 @@
 // asks for case; empty when none matches.
 wxString MimeTypeFromGlobs(const wxString& globs2Text, const wxString& extension);
 
-// The program of a .desktop entry's "Exec" key in its [Desktop Entry] group:
-// the first word of the command, with the entry's quoting undone. Empty when
-// the entry has no Exec key or is hidden.
+// The value of the "Exec" key in a .desktop entry's [Desktop Entry] group, as
+// written (its escapes still in it). Empty when the entry has no Exec key or
+// is hidden.
+wxString ExecFromDesktopEntry(const wxString& entryText);
+
+// A desktop entry's command made ready to start for one file.
+struct DesktopCommand {
+    wxArrayString m_Argv;    // the program and its arguments; empty when refused
+    int m_FileArgument = -1; // the (first) element that holds the file
+    wxString m_Problem;      // why the command is refused, one sentence; empty when it may run
+};
+
+// The argument vector that an Exec value gives for one local file, for
+// starting without a shell. The value's string escapes (\s \n \t \r \\) are
+// undone first; then arguments are separated by spaces, and a double-quoted
+// part keeps its spaces, with \" \` \$ \\ standing for the character. Field
+// codes: %f and %u become the file's path, %F and %U (each an argument of its
+// own) the file's path as one argument (a path rather than a file:// address:
+// every player reads one, and no name needs encoding), %% a "%", and the
+// codes of icon, name, entry location and the deprecated ones are dropped. A
+// command without a file code gets the file as its last argument.
+//
+// Refused (m_Problem says why): a quote left open, a character of shell
+// meaning outside quotes, an unknown field code, a file code inside quotes
+// (the file would be pasted into a text its program reads as code), no
+// program, and every command whose program would be the file itself, also
+// through "env". A shell that gets the file as an argument of its own
+// ("sh -c '...' _ %f") is the entry's choice and runs.
+DesktopCommand CommandFromDesktopExec(const wxString& exec, const wxString& file);
+
+// The program of a .desktop entry's command: the first element of
+// CommandFromDesktopExec. Empty when the entry has no Exec key, is hidden or
+// its command is refused.
 wxString ProgramFromDesktopEntry(const wxString& entryText);

@@ -18,7 +18,7 @@ public:
     wxString m_SoundFolder;
     wxString m_ProxyAddress;
     bool m_Supported = true;
-    std::map<wxString, wxString> m_Programs; // extension without "." -> executable
+    std::map<wxString, wxString> m_Programs; // extension without "." -> command line (an "Exec" value)
     bool m_StartResult = true;
 
     wxArrayString m_Opened;                   // paths and addresses, in call order
@@ -42,7 +42,7 @@ public:
         m_Opened.push_back(address);
         return m_StartResult;
     }
-    wxString GetProgramForExtension(const wxString& extension) const override
+    wxString GetCommandForExtension(const wxString& extension) const override
     {
         auto it = m_Programs.find(extension.StartsWith(".") ? extension.Mid(1) : extension);
         return it == m_Programs.end() ? wxString() : it->second;

@@ -138,7 +138,7 @@ public:
         return StartDetachedProcess(argv);
     }
 
-    wxString GetProgramForExtension(const wxString& extension) const override
+    wxString GetCommandForExtension(const wxString& extension) const override
     {
         wxArrayString dataDirs;
         wxString dataHome = EnvOrEmpty("XDG_DATA_HOME");
@@ -172,8 +172,16 @@ public:
             wxString entry = ReadTextFile(dir + "/applications/" + desktopId);
             if (entry.empty())
                 continue;
-            wxString program = ProgramFromDesktopEntry(entry);
-            return program.empty() ? wxString() : FindProgram(program);
+            const wxString exec = ExecFromDesktopEntry(entry);
+            if (exec.empty())
+                return wxString();
+            // An entry left behind by a removed player: the default opener
+            // takes over. A command that is refused still goes to the
+            // caller, which says why it does not run it.
+            const wxString program = ProgramFromDesktopEntry(entry);
+            if (!program.empty() && FindProgram(program).empty())
+                return wxString();
+            return exec;
         }
         return wxString();
     }

@@ -38,9 +38,13 @@ public:
     virtual bool OpenPath(const wxString& path) = 0;
     // Opens an http or https address in the browser; any other text is refused.
     virtual bool OpenAddress(const wxString& address) = 0;
-    // The executable of the program the desktop associates with a file
-    // extension (".avi" or "avi"), empty when there is none.
-    virtual wxString GetProgramForExtension(const wxString& extension) const = 0;
+    // The command line of the program the desktop associates with a file
+    // extension (".avi" or "avi"): the "Exec" value of its desktop entry, to
+    // be made into an argument vector by CommandFromDesktopExec
+    // (platform/desktop_files.h). Empty when there is none or its program is
+    // not installed; a command that cannot be run as it stands is given all
+    // the same, for the caller to refuse with its reason.
+    virtual wxString GetCommandForExtension(const wxString& extension) const = 0;
     // Starts argv[0] with the other elements as its arguments, without
     // waiting and without a shell; a program name without "/" is looked up
     // on PATH. False when it could not be started.

@@ -572,6 +572,30 @@ TEST_F(ActionsTest, a_video_file_is_linked_and_played_by_the_desktops_program)
     EXPECT_EQ(recorded, std::string("-f") + '\0' + film + '\0') << "vlc gets -f and the file as one argument";
 }
 
+TEST_F(ActionsTest, a_player_command_that_would_run_the_video_itself_starts_nothing_and_says_why)
+{
+    CFakePlatformScope fake;
+    fake->m_Programs["mkv"] = "env %f";
+    MakeMain(1000, 760);
+    const int mkv = FindOrAddName(UserMediaTypeTable, "mkv", kReservedMediaTypes);
+    EXPECT_FALSE(PlayVideo("/films/Casablanca.mkv", mkv - 1));
+    Pump(3);
+    EXPECT_TRUE(fake->m_Started.empty()) << "the file is not run";
+    EXPECT_TRUE(fake->m_Opened.empty()) << "nor handed to the opener of the same entry";
+    CFrame* message = TopFrameTitled("The video could not be played");
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(MessageLine2, "The command would run the file itself as a program.");
+    message->Close(true);
+    Pump(3);
+
+    // The entry's own shell, handed the file as its argument, does start.
+    fake->m_Programs["mkv"] = "sh -c \"mpv \\\"$1\\\"\" _ %f";
+    EXPECT_TRUE(PlayVideo("/films/Casablanca.mkv", mkv - 1));
+    ASSERT_EQ(fake->m_Started.size(), 1u);
+    EXPECT_EQ(std::vector<wxString>(fake->m_Started[0].begin(), fake->m_Started[0].end()),
+              (std::vector<wxString>{"sh", "-c", "mpv \"$1\"", "_", "/films/Casablanca.mkv"}));
+}
+
 } // namespace
 
 namespace {

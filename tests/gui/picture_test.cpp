@@ -228,7 +228,7 @@ TEST_F(PictureTest, a_picture_the_server_lacks_shows_the_no_picture_form_and_its
     ASSERT_TRUE(guitest::PumpUntil([&] { return picture->m_State == CPicture::NoPicture; }));
     EXPECT_TRUE(IsPictureMissing('p', 3));
     ASSERT_NE(picture->GetToolTip(), nullptr);
-    EXPECT_EQ(picture->GetToolTipText(), CPicture::NoPictureTip);
+    EXPECT_EQ(picture->GetToolTipText(), "No picture: click to learn how to contribute pictures");
 
     // Shown again later: known missing, not asked for again.
     picture->SetPicture(true, false);

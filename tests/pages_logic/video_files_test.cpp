@@ -80,4 +80,43 @@ TEST(VideoFilesTest, player_arguments_with_the_full_screen_options)
     EXPECT_EQ(V(PlayerArguments("/usr/bin/mpv", "--help")), (L{"/usr/bin/mpv", "./--help"}));
 }
 
+TEST(VideoFilesTest, the_desktops_command_starts_the_player_with_the_file_and_its_full_screen_option)
+{
+    using L = std::vector<std::string>;
+    struct Row {
+        const char* tag;
+        const char* command;
+        const char* target;
+        L argv;
+    } rows[] = {
+        {"vlc's entry: -f right after the program", "/usr/bin/vlc --started-from-file %U", "/f/a b.mkv",
+         {"/usr/bin/vlc", "-f", "--started-from-file", "/f/a b.mkv"}},
+        {"bsplayer: -fs right after the file", "bsplayer %f --quiet", "/f/a.mkv",
+         {"bsplayer", "/f/a.mkv", "-fs", "--quiet"}},
+        {"smplayer", "smplayer %U", "/f/a.mkv", {"smplayer", "-fullscreen", "/f/a.mkv"}},
+        {"daplayer without a field code", "daplayer", "/f/a.mkv", {"daplayer", "/fullscreen", "/f/a.mkv"}},
+        {"another player: no option", "mpv -- %U", "/f/a.mkv", {"mpv", "--", "/f/a.mkv"}},
+        {"a wrapper is no known player", "env GDK_BACKEND=x11 vlc %U", "/f/a.mkv",
+         {"env", "GDK_BACKEND=x11", "vlc", "/f/a.mkv"}},
+        {"a shell gets the file as $1", "sh -c \"mpv \\\"$1\\\"\" _ %f", "/f/a.mkv",
+         {"sh", "-c", "mpv \"$1\"", "_", "/f/a.mkv"}},
+        {"a target that looks like an option", "mpv %f", "--help", {"mpv", "./--help"}},
+    };
+    for (const Row& r : rows) {
+        const PlayerStart start = PlayerStartFromCommand(r.command, r.target);
+        EXPECT_EQ(V(start.m_Argv), r.argv) << r.tag;
+        EXPECT_EQ(S(start.m_Problem), "") << r.tag;
+    }
+}
+
+TEST(VideoFilesTest, a_command_that_would_run_the_video_itself_starts_nothing_and_says_why)
+{
+    const char* refused[] = {"%f", "env %U", "sh -c \"mpv %f\"", "mpv %f; rm -rf ~", "\"/usr/bin/vlc %f"};
+    for (const char* command : refused) {
+        const PlayerStart start = PlayerStartFromCommand(command, "/f/a.mkv");
+        EXPECT_TRUE(start.m_Argv.empty()) << command;
+        EXPECT_FALSE(start.m_Problem.empty()) << command;
+    }
+}
+
 } // namespace

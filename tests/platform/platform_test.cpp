@@ -163,7 +163,7 @@ TEST(DesktopFiles, mime_type_comes_from_the_heaviest_matching_glob)
         EXPECT_EQ(MimeTypeFromGlobs(globs, row.extension), row.type) << row.tag;
 }
 
-TEST(DesktopFiles, program_is_the_first_word_of_exec_in_the_entry_group)
+TEST(DesktopFiles, program_is_the_first_argument_of_exec_in_the_entry_group)
 {
     struct Row {
         const char* tag;
@@ -180,9 +180,131 @@ TEST(DesktopFiles, program_is_the_first_word_of_exec_in_the_entry_group)
         {"hidden entry", "[Desktop Entry]\nExec=vlc\nHidden=true\n", ""},
         {"no Exec", "[Desktop Entry]\nName=Nothing\n", ""},
         {"no group", "Exec=vlc\n", ""},
+        {"a shell wrapper", "[Desktop Entry]\nExec=sh -c \"mpv \\\"$1\\\"\" _ %f\n", "sh"},
+        {"an env wrapper", "[Desktop Entry]\nExec=env GDK_BACKEND=x11 mpv %U\n", "env"},
+        {"the file as program", "[Desktop Entry]\nExec=%f\n", ""},
+        {"a quote left open", "[Desktop Entry]\nExec=\"/opt/play %f\n", ""},
     };
     for (const Row& row : rows)
         EXPECT_EQ(ProgramFromDesktopEntry(row.entry), row.program) << row.tag;
+    EXPECT_EQ(ExecFromDesktopEntry("[Desktop Entry]\nExec = sh -c \"mpv \\\"$1\\\"\" _ %f\n"),
+              "sh -c \"mpv \\\"$1\\\"\" _ %f")
+        << "the value as written, escapes and all";
+}
+
+// The file of every row: quotes, a command substitution, a semicolon and
+// backquotes, none of which may turn into a command.
+const char* const HostileFile = "/films/The \"Best\"; $(touch pwned) `id` 100%.mkv";
+
+TEST(DesktopFiles, exec_lines_become_argument_vectors_with_the_file_as_one_argument)
+{
+    const std::string F = HostileFile;
+    struct Row {
+        const char* tag;
+        const char* exec; // the value as a .desktop file holds it
+        std::vector<std::string> argv;
+    } rows[] = {
+        {"vlc's own entry", "/usr/bin/vlc --started-from-file %U", {"/usr/bin/vlc", "--started-from-file", F}},
+        {"mpv's own entry", "mpv --player-operation-mode=pseudo-gui -- %U",
+         {"mpv", "--player-operation-mode=pseudo-gui", "--", F}},
+        {"a file code", "totem %f", {"totem", F}},
+        {"a list code", "celluloid %F", {"celluloid", F}},
+        {"an address code gives the path", "smplayer %u", {"smplayer", F}},
+        {"no field code: the file goes last", "/usr/bin/mplayer -fs", {"/usr/bin/mplayer", "-fs", F}},
+        {"a quoted program with spaces", "\"/opt/My Player/play\" %f", {"/opt/My Player/play", F}},
+        {"the four escapes inside quotes", "\"/opt/a\\\"b\\`c\\$d\\\\\\\\e\" %f", {"/opt/a\"b`c$d\\e", F}},
+        {"another backslash inside quotes is kept", "play \"a\\\\xb\" %f", {"play", "a\\xb", F}},
+        {"string escapes come first", "\"/opt/a\\sb\" \"tab\\there\" %f", {"/opt/a b", "tab\there", F}},
+        {"an escaped space outside quotes separates", "mpv\\s%f", {"mpv", F}},
+        {"a partly quoted argument", "play --title=\"My Film\" %f", {"play", "--title=My Film", F}},
+        {"an empty quoted argument stays", "play \"\" %f", {"play", "", F}},
+        {"runs of blanks", "  mpv   %f   ", {"mpv", F}},
+        {"a file code inside a word", "play --file=%f", {"play", "--file=" + F}},
+        {"the file twice", "cmp %f %u", {"cmp", F, F}},
+        {"%% is a percent sign", "play --volume=50%% %f", {"play", "--volume=50%", F}},
+        {"%% inside quotes", "play \"50%%\" %f", {"play", "50%", F}},
+        {"icon, name and entry codes are dropped", "play %i --name %c %k %f", {"play", "--name", F}},
+        {"deprecated codes are dropped", "play %d %D %n %N %v %m %f", {"play", F}},
+        {"a dropped code inside a word", "play --caption=%c %f", {"play", "--caption=", F}},
+        {"a shell that gets the file as $1", "sh -c \"mpv \\\"$1\\\"\" _ %f", {"sh", "-c", "mpv \"$1\"", "_", F}},
+        {"an env wrapper", "env GDK_BACKEND=x11 mpv %U", {"env", "GDK_BACKEND=x11", "mpv", F}},
+        {"env with an option", "/usr/bin/env -u DISPLAY mpv %f", {"/usr/bin/env", "-u", "DISPLAY", "mpv", F}},
+        {"env splitting a string", "env -S \"mpv --fs\" %f", {"env", "-S", "mpv --fs", F}},
+    };
+    for (const Row& row : rows) {
+        const DesktopCommand command = CommandFromDesktopExec(wxString::FromUTF8(row.exec), wxString::FromUTF8(F));
+        std::vector<std::string> argv;
+        for (const wxString& a : command.m_Argv)
+            argv.push_back(std::string(a.utf8_str()));
+        EXPECT_EQ(argv, row.argv) << row.tag;
+        EXPECT_EQ(command.m_Problem, "") << row.tag;
+        ASSERT_GE(command.m_FileArgument, 1) << row.tag;
+        EXPECT_NE(argv.at(static_cast<size_t>(command.m_FileArgument)).find(F), std::string::npos) << row.tag;
+    }
+}
+
+TEST(DesktopFiles, an_exec_line_that_would_run_the_file_or_needs_a_shell_is_refused)
+{
+    struct Row {
+        const char* tag;
+        const char* exec;
+        const char* problem; // a part of the reason
+    } rows[] = {
+        {"the file as program", "%f", "run the file itself"},
+        {"the list as program", "%U --fullscreen", "run the file itself"},
+        {"the file inside the program's name", "%f.sh", "run the file itself"},
+        {"a dropped code before the file", "%i %f", "run the file itself"},
+        {"env running the file", "env %f", "run the file itself"},
+        {"env after assignments", "env A=1 B=2 %U", "run the file itself"},
+        {"env after an option", "/usr/bin/env -i %f", "run the file itself"},
+        {"env after --", "env -- %f", "run the file itself"},
+        {"env taking the file as an option's value", "env -C %f mpv", "run the file itself"},
+        {"the file named as program", "/films/a.mkv", "run the file itself"},
+        {"an empty program", "\"\" %f", "names no program"},
+        {"only blanks", "   ", "names no program"},
+        {"nothing", "", "names no program"},
+        {"the file pasted into a shell script", "sh -c \"mpv %f\"", "inside a quoted argument"},
+        {"the file pasted into quotes", "sh -c \"mpv \\\"%f\\\"\"", "inside a quoted argument"},
+        {"a second command", "mpv %f; rm -rf ~", "\";\" outside quotes"},
+        {"a pipe", "mpv %f | tee /tmp/log", "\"|\" outside quotes"},
+        {"a redirection", "mpv %f > /dev/null", "\">\" outside quotes"},
+        {"a variable", "mpv $HOME/x %f", "\"$\" outside quotes"},
+        {"a command substitution", "mpv `id` %f", "\"`\" outside quotes"},
+        {"single quotes", "sh -c 'mpv \"$1\"' _ %f", "\"'\" outside quotes"},
+        {"a backslash outside quotes", "mpv \\\"x %f", "\"\\\" outside quotes"},
+        {"a line break by escape", "mpv %f\\nrm -rf ~", "line break"},
+        {"a quote left open", "mpv --title=\"My Film %%", "not closed"},
+        {"a backslash at the end of a quote", "mpv \"abc\\", "not closed"},
+        {"an unknown field code", "mpv %x", "unknown field code %x"},
+        {"an unknown field code in quotes", "mpv \"%y\"", "unknown field code %y"},
+        {"a lone percent sign", "mpv 100%", "lone"},
+        {"a lone percent sign before a blank", "mpv % %f", "lone"},
+        {"a list code inside a word", "mpv --files=%F", "not an argument of its own"},
+        {"a list code run into another", "mpv %F%f", "not an argument of its own"},
+    };
+    for (const Row& row : rows) {
+        const DesktopCommand command = CommandFromDesktopExec(wxString::FromUTF8(row.exec), "/films/a.mkv");
+        EXPECT_TRUE(command.m_Argv.empty()) << row.tag;
+        EXPECT_EQ(command.m_FileArgument, -1) << row.tag;
+        EXPECT_NE(command.m_Problem.Find(wxString::FromUTF8(row.problem)), wxNOT_FOUND)
+            << row.tag << ": " << command.m_Problem.utf8_str();
+    }
+}
+
+TEST(DesktopFiles, a_shell_entry_gets_a_hostile_file_name_as_data_never_as_code)
+{
+    TempDir dir;
+    const std::string file = dir.file("x; $(touch pwned) `touch pwned2` \"q\".mkv");
+    // The entry's shell prints its $1 between brackets.
+    const DesktopCommand command =
+        CommandFromDesktopExec("sh -c \"cd \\\"$0\\\" && printf '[%%s]' \\\"$1\\\"\" " + wxString(dir.path()) + " %f",
+                               wxString::FromUTF8(file));
+    ASSERT_EQ(command.m_Problem, "");
+    wxString output;
+    EXPECT_EQ(RunProcessForOutput(command.m_Argv, output), 0);
+    EXPECT_EQ(std::string(output.utf8_str()), "[" + file + "]");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("pwned")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("pwned2")));
 }
 
 TEST(Process, programs_are_found_on_path_but_never_in_the_current_folder)
@@ -381,10 +503,17 @@ TEST(LinuxPlatform, program_of_an_extension_comes_from_the_mime_database)
     // it cannot follow a quoted path with spaces: the player has a plain one.
     std::filesystem::create_directories(dir.file("player"));
     MakeExecutable(dir.file("player/play"), "#!/bin/sh\n");
-    WriteFile(dir.file("data/mime/globs2"), "50:video/x-reelkeeper-test:*.rktest\n50:video/x-orphan:*.rkorphan\n");
     WriteFile(dir.file("data/applications/rkplayer.desktop"),
               "[Desktop Entry]\nType=Application\nName=Player\nExec=" + dir.file("player/play") + " %f\n");
-    WriteFile(dir.file("config/mimeapps.list"), "[Default Applications]\nvideo/x-reelkeeper-test=rkplayer.desktop\n");
+    WriteFile(dir.file("data/mime/globs2"), "50:video/x-reelkeeper-test:*.rktest\n50:video/x-orphan:*.rkorphan\n"
+                                            "50:video/x-wrapped:*.rkwrap\n50:video/x-gone:*.rkgone\n");
+    WriteFile(dir.file("data/applications/rkwrapped.desktop"),
+              "[Desktop Entry]\nType=Application\nName=Wrapped\nExec=env GDK_BACKEND=x11 \"" + dir.file("player/play") +
+                  "\" %U\n");
+    WriteFile(dir.file("data/applications/rkgone.desktop"),
+              "[Desktop Entry]\nType=Application\nName=Gone\nExec=" + dir.file("player/removed") + " %f\n");
+    WriteFile(dir.file("config/mimeapps.list"), "[Default Applications]\nvideo/x-reelkeeper-test=rkplayer.desktop\n"
+                                                "video/x-wrapped=rkwrapped.desktop\nvideo/x-gone=rkgone.desktop\n");
 
     CScopedEnv dataHome("XDG_DATA_HOME", dir.file("data").c_str());
     CScopedEnv dataDirs("XDG_DATA_DIRS", dir.file("empty").c_str());
@@ -393,10 +522,14 @@ TEST(LinuxPlatform, program_of_an_extension_comes_from_the_mime_database)
     CScopedEnv desktop("XDG_CURRENT_DESKTOP", nullptr);
     auto platform = MakeLinuxPlatform();
 
-    EXPECT_EQ(platform->GetProgramForExtension(".rktest"), wxString(dir.file("player/play")));
-    EXPECT_EQ(platform->GetProgramForExtension("RKTEST"), wxString(dir.file("player/play")));
-    EXPECT_EQ(platform->GetProgramForExtension(".rkorphan"), "") << "a type without a default program";
-    EXPECT_EQ(platform->GetProgramForExtension(".nosuchext"), "") << "an unknown extension";
+    EXPECT_EQ(platform->GetCommandForExtension(".rktest"), wxString(dir.file("player/play") + " %f"));
+    EXPECT_EQ(platform->GetCommandForExtension("RKTEST"), wxString(dir.file("player/play") + " %f"));
+    EXPECT_EQ(platform->GetCommandForExtension(".rkwrap"),
+              wxString("env GDK_BACKEND=x11 \"" + dir.file("player/play") + "\" %U"))
+        << "the whole command, not its first word";
+    EXPECT_EQ(platform->GetCommandForExtension(".rkgone"), "") << "a player that is not installed";
+    EXPECT_EQ(platform->GetCommandForExtension(".rkorphan"), "") << "a type without a default program";
+    EXPECT_EQ(platform->GetCommandForExtension(".nosuchext"), "") << "an unknown extension";
 }
 
 TEST(FakePlatform, records_what_it_was_asked_to_open_and_start)
@@ -406,8 +539,8 @@ TEST(FakePlatform, records_what_it_was_asked_to_open_and_start)
     EXPECT_TRUE(Platform().OpenPath("/films/a.avi"));
     EXPECT_TRUE(Platform().OpenAddress("https://example.org/"));
     EXPECT_TRUE(Platform().StartProcess(Argv({"/usr/bin/player", "/films/a.avi"})));
-    EXPECT_EQ(Platform().GetProgramForExtension(".avi"), "/usr/bin/player");
-    EXPECT_EQ(Platform().GetProgramForExtension("mkv"), "");
+    EXPECT_EQ(Platform().GetCommandForExtension(".avi"), "/usr/bin/player");
+    EXPECT_EQ(Platform().GetCommandForExtension("mkv"), "");
     EXPECT_EQ(std::vector<wxString>(fake->m_Opened.begin(), fake->m_Opened.end()),
               (std::vector<wxString>{"/films/a.avi", "https://example.org/"}));
     ASSERT_EQ(fake->m_Started.size(), 1u);

@@ -114,6 +114,40 @@ TEST_F(SampleDatabase, casablanca_has_bogart_first_and_curtiz_directing)
     EXPECT_NE(description.find("Humphrey Bogart"), std::string::npos) << description;
 }
 
+TEST_F(SampleDatabase, a_name_that_ends_in_a_full_stop_ends_its_sentence_with_no_second_one)
+{
+    BoundDatabase db(Path());
+    ASSERT_TRUE(db.valid());
+    // Casablanca is released by "Warner Bros.".
+    const int casablanca = FindMovie("Casablanca", 1942);
+    ASSERT_NE(casablanca, 0);
+    const std::string description = Text(col::Description, MovieTable[casablanca]);
+    const std::string released = " Released by Warner Bros.";
+    ASSERT_GE(description.size(), released.size());
+    EXPECT_EQ(description.substr(description.size() - released.size()), released) << description;
+
+    // No description of a film, a series or a box set holds "..", though
+    // hundreds of names end in a full stop ("Alan Hale Jr.", "Weinstein Co.").
+    int names = 0;
+    for (const tools::PersonData& p : ms_Db->persons)
+        names += !p.name.empty() && p.name.back() == '.';
+    EXPECT_GT(names, 100);
+    int described = 0;
+    for (int m = 1; m < MovieTable.GetSize(); ++m) {
+        const std::string text = Text(col::Description, MovieTable[m]);
+        described += !text.empty();
+        EXPECT_EQ(text.find(".."), std::string::npos) << text;
+        EXPECT_TRUE(text.empty() || text.back() == '.') << text;
+    }
+    EXPECT_GT(described, 40000);
+    ASSERT_GT(ExistingPackTable.GetSize(), 1);
+    for (int p = 1; p < ExistingPackTable.GetSize(); ++p) {
+        const std::string text = Text(col::Description, ExistingPackTable[p]);
+        EXPECT_EQ(text.find(".."), std::string::npos) << text;
+        EXPECT_EQ(text.empty() ? '.' : text.back(), '.') << text;
+    }
+}
+
 TEST_F(SampleDatabase, a_series_carries_its_seasons)
 {
     BoundDatabase db(Path());

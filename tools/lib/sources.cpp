@@ -146,6 +146,10 @@ std::string CountryInProse(const std::string& country)
     return out;
 }
 
+// A sentence closed by its full stop, unless its last word already ends in
+// one: "Released by Warner Bros." and "With Alan Hale Jr." take no second.
+std::string Sentence(const std::string& text) { return !text.empty() && text.back() == '.' ? text : text + "."; }
+
 // The movie page's description, written from the facts of the data files.
 std::string Describe(const MovieData& m, int seasons, const std::vector<std::string>& genres,
                      const std::vector<std::string>& countries, const std::vector<std::string>& directors,
@@ -169,11 +173,11 @@ std::string Describe(const MovieData& m, int seasons, const std::vector<std::str
         text += ", " + std::to_string(m.year);
     if (!directors.empty())
         text += ", directed by " + JoinedList(directors);
-    text += ".";
+    text = Sentence(text);
     if (!stars.empty())
-        text += " With " + JoinedList(stars) + ".";
+        text += " " + Sentence("With " + JoinedList(stars));
     if (!distributor.empty())
-        text += " Released by " + distributor + ".";
+        text += " " + Sentence("Released by " + distributor);
     if (m.silentBw & 1)
         text += " A silent film.";
     return text;
@@ -486,7 +490,7 @@ bool LoadSampleDatabase(const std::string& dataFolder, Database& db, std::string
         if (films.size() > 4)
             films.resize(4);
         pack.movies = films;
-        pack.description = "A box set of " + std::to_string(films.size()) + " films directed by " + director + ".";
+        pack.description = Sentence("A box set of " + std::to_string(films.size()) + " films directed by " + director);
         const int count = 1 + r.Below(2);
         for (int k = 0; k < count; ++k) {
             EditionData e = MakeEdition(db, r, db.movies[films.back() - 1].year, 0, 900000 + serial * 10 + k,
