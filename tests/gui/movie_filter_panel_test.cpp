@@ -224,6 +224,27 @@ TEST_F(MovieFilterPanelTest, the_picture_wall_of_the_videos_leaves_out_offers_wi
     EXPECT_TRUE(fake->m_Opened.empty());
 }
 
+TEST_F(MovieFilterPanelTest, rated_videos_in_stores_come_best_rated_first_and_the_grid_marks_each_offer)
+{
+    // The Birds (the pack's second row) excellent, Rear Window (the single
+    // video, row 0) good, Vertigo (the pack's first row) not rated.
+    col::FlagWord(MovieRecord(col::RowId(MovieRecordIndex[3]))) = 8 + 1; // still wished
+    col::FlagWord(MovieRecord(AddCollectionItemRow(1))) = 3;
+    MakeMain();
+    CPanelItemFilteredSearch* panel = ItemFilteredSearchPanel;
+    panel->SetStatusFilter(StatusInStores, "existing video is available in stores", true);
+    ASSERT_TRUE(panel->SetFilter(5, 2, "rated"));
+    panel->Search(true);
+    ASSERT_TRUE(PumpUntil([] { return MovieFilterGrid->m_PagesDrawn > 0 && MovieFilterGrid->IsShownOnScreen(); }));
+    Pump(5);
+    ASSERT_TRUE(MovieFilterGrid->m_VideosMode);
+    EXPECT_EQ(GridRows(), (std::vector<int>{2, 0})) << "the pack by The Birds, then Rear Window's video";
+    EXPECT_EQ(panel->m_VideoCount, 2);
+    EXPECT_TRUE(MovieFilterGrid->IsGroupStart(0));
+    EXPECT_TRUE(MovieFilterGrid->IsGroupStart(1)) << "the video after the pack is an offer of its own";
+    EXPECT_TRUE(MovieFilterGrid->IsGroupEnd(0));
+}
+
 TEST_F(MovieFilterPanelTest, a_movie_that_becomes_owned_joins_the_owned_list_at_once)
 {
     MakeMain();
