@@ -87,10 +87,16 @@ public:
     // "   Title", "   Name", "   Price" or nothing after the first label.
     wxString OrderSuffix() const;
 
-    // The picture wall of the bar's grid (search/grid_wall.h): writes the
-    // pages into the Tmp folder and opens the viewer on the page of the
-    // grid's current row. False, with the ding, for a grid with nothing to
-    // show, and after the message when a page could not be written.
+    // The grid the bar's picture wall shows: the bar's own grid for the cast
+    // and the filmography; for the movie and the person searches the filter
+    // panel's grid, also from the title and name search bars (a typed
+    // search's few rows make no wall of their own).
+    CGrid* WallGrid() const;
+
+    // The picture wall of WallGrid (search/grid_wall.h): writes the pages
+    // into the Tmp folder and opens the viewer on the page of that grid's
+    // current row. False, with the ding, for a grid with nothing to show,
+    // and after the message when a page could not be written.
     bool ExportPictureWall(wxString* openedAddress = nullptr);
 
 private:

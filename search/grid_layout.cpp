@@ -310,7 +310,9 @@ int OfferGroups::CoversUpTo(int row) const
 
 bool OfferGroups::StartsGroup(int previous, int current) const
 {
-    return CoversUpTo(current) - CoversUpTo(previous) > 0;
+    // Either way: a rating filter lists offers best rated first, not in row
+    // order, so the next offer can lie before the previous one.
+    return CoversUpTo(current) != CoversUpTo(previous);
 }
 
 int OfferGroups::GroupCover(int offer) const

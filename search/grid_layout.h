@@ -127,8 +127,9 @@ public:
     void Build(int rows, const std::function<int(int)>& coverOf);
     void Clear();
     int Rows() const { return static_cast<int>(m_CoversUpTo.size()); }
-    // Whether an offer with a non-zero cover lies in (previous, current]:
-    // the bound offer `current` starts a group after the bound `previous`.
+    // Whether the bound offer `current` starts a group after the bound
+    // `previous`: an offer with a non-zero cover lies between them (in
+    // (previous, current], or in (current, previous] for an earlier one).
     bool StartsGroup(int previous, int current) const;
     // The cover of the group of an offer row: its own, or that of the
     // nearest earlier row with one; 0 when none.

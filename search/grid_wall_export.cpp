@@ -59,7 +59,8 @@ WallRow ReadWallRow(const CGrid& grid, int kind, int g)
     row.m_Key = id;
     if (grid.m_VideosMode) {
         row.m_Exported = false;
-        if (!InRange(id, PriceChanges.GetSize()))
+        // Offer rows count from 0: the first offer is a real one.
+        if (id < 0 || id >= PriceChanges.GetSize())
             return row;
         c4_RowRef offer = PriceChanges[id];
         const int cents = col::PriceCents(offer);
@@ -131,11 +132,23 @@ wxString PictureServerBase()
 
 } // namespace
 
+CGrid* CGridControls::WallGrid() const
+{
+    if (m_Kind == WallMovies)
+        return MovieFilterGrid;
+    if (m_Kind == WallPersons)
+        return PersonFilterGrid;
+    return m_Grid;
+}
+
 bool CGridControls::ExportPictureWall(wxString* openedAddress)
 {
-    if (!m_Grid)
+    const CGrid* wallGrid = WallGrid();
+    if (!wallGrid) {
+        PlayDingSound(); // no filter panel, no rows to show
         return false;
-    const CGrid& grid = *m_Grid;
+    }
+    const CGrid& grid = *wallGrid;
     const int count = std::max(0, std::min(grid.m_RowCount, grid.AvailableRows()));
     const int current = std::clamp(grid.m_Selection, 0, std::max(0, count - 1));
     const WallRange range = WallExportRange(m_Kind, current, count);

@@ -12,8 +12,10 @@
 #include "app/startup.h"
 #include "app/textkeys.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <unordered_map>
 
 namespace {
 
@@ -471,6 +473,28 @@ std::vector<int> GroupByRating(const std::vector<int>& rows, bool videosMode)
     return out;
 }
 
+// Offer rows regrouped by rating: a pack offer's rows may name movies of
+// different ratings, and the grid draws an offer from consecutive rows. Each
+// offer moves whole to the place of its best rated row, its rows in their
+// own order.
+std::vector<int> KeepOffersTogether(const std::vector<int>& rows)
+{
+    std::unordered_map<int, std::vector<int>> offers;
+    for (int row : rows)
+        offers[GroupStart(row)].push_back(row);
+    std::vector<int> out;
+    out.reserve(rows.size());
+    for (int row : rows) {
+        std::vector<int>& offer = offers[GroupStart(row)];
+        if (offer.empty())
+            continue; // already placed
+        std::sort(offer.begin(), offer.end());
+        out.insert(out.end(), offer.begin(), offer.end());
+        offer.clear();
+    }
+    return out;
+}
+
 } // namespace
 
 void PackRange(int choice, int& low, int& high)
@@ -706,19 +730,10 @@ void MovieFilterSearch::MovieLevelFilters(const MovieFilterValues& v)
         m_Found.swap(kept);
     } else if (v.m_Rating >= 2 && m_ListCode != kListRated) {
         SetRatingRange(v.m_Rating - 1);
-        if (!m_VideosMode) {
-            m_Found = GroupByRating(m_Found, false);
-        } else {
-            // Offers stay in ascending row order, which keeps each offer's
-            // rows together for the grid's groups.
-            std::vector<int> kept;
-            for (int row : m_Found) {
-                const int movie = MovieOfRow(row, true);
-                if (movie && RecordOf(movie) && RatingInRange(FlagsOf(movie)))
-                    kept.push_back(row);
-            }
-            m_Found.swap(kept);
-        }
+        // Best rated first, in videos mode too, where no offer is split.
+        m_Found = GroupByRating(m_Found, m_VideosMode);
+        if (m_VideosMode)
+            m_Found = KeepOffersTogether(m_Found);
     }
     for (const auto& f : filters) {
         if (f.filter <= 0 || f.code == m_ListCode)

@@ -11,6 +11,9 @@
 #include "platform/fake_platform.h"
 #include "search/grid_controls.h"
 #include "search/grid_wall.h"
+#include "search/panel_item_string_search.h"
+#include "search/panel_person_filtered_search.h"
+#include "search/panel_person_string_search.h"
 #include "tests/support/test_support.h"
 #include "ui/frame.h"
 
@@ -146,6 +149,66 @@ TEST_F(GridWallTest, a_click_writes_the_pages_and_opens_the_viewer_on_the_curren
     const wxString id = wxString::Format("%07d", grid->ItemAt(2));
     EXPECT_NE(second.find("RivuzoDev/Items/" + id.Mid(4, 3) + "/" + id + "_b.jpg"), wxString::npos);
     EXPECT_TRUE(second.EndsWith("</channel></rss>"));
+}
+
+TEST_F(GridWallTest, the_title_and_name_search_icons_show_the_filter_panels_lists)
+{
+    CFakePlatformScope fake;
+    auto clickIcon = [&](CGrid* grid) {
+        CIcon* icon = dynamic_cast<CIcon*>(grid->m_Controls->m_WallIcon);
+        EXPECT_NE(icon, nullptr);
+        if (!icon)
+            return wxString();
+        fake->m_Opened.clear();
+        wxUIActionSimulator sim;
+        sim.MouseMove(icon->ClientToScreen(wxPoint(11, 12)));
+        Pump(5);
+        sim.MouseClick();
+        EXPECT_TRUE(RunUntil([&] { return !fake->m_Opened.empty(); }));
+        return fake->m_Opened.empty() ? wxString() : fake->m_Opened[0];
+    };
+    auto viewerOn = [this](const char* page) {
+        return "https://www.cooliris.com/tab/#cs=11&url=file:///" + TmpFile(page).Mid(1);
+    };
+
+    // The movie filter grid in popularity order, row 2 current.
+    CGrid* filter = ShowEncyclopedia();
+    filter->m_Selection = 2;
+    ItemStringSearchPanel->StartSearch('\n');
+    CGrid* titles = TitleSearchGrid;
+    ASSERT_TRUE(RunUntil([titles] { return titles->IsShownOnScreen() && titles->m_PagesDrawn > 0; }));
+    ASSERT_GT(titles->AvailableRows(), 2);
+    ASSERT_NE(titles->ItemAt(2), filter->ItemAt(2)) << "title order against popularity order";
+    titles->m_Selection = 0; // its own wall would open on page 1
+    EXPECT_EQ(titles->m_Controls->WallGrid(), filter);
+
+    EXPECT_EQ(clickIcon(titles), viewerOn("cooliris2.rss")) << "the filter grid's current row begins page 2";
+    const wxString id = wxString::Format("%07d", filter->ItemAt(2));
+    const wxString page = ReadFile(TmpFile("cooliris2.rss"));
+    const size_t firstItem = page.find("<item>");
+    ASSERT_NE(firstItem, wxString::npos);
+    EXPECT_EQ(page.find("RivuzoDev/Items/" + id.Mid(4, 3) + "/" + id + ".jpg"),
+              page.find("RivuzoDev/Items/", firstItem))
+        << "page 2 begins with the filter grid's row 2: " << page.Left(600);
+
+    // The person filter grid, row 16 current, and the name search above it.
+    PersonFilteredSearchPanel->Search(true);
+    CGrid* persons = PersonFilterGrid;
+    ASSERT_TRUE(RunUntil([persons] { return persons->IsShownOnScreen() && persons->m_PagesDrawn > 0; }));
+    ASSERT_GT(persons->AvailableRows(), 20);
+    persons->m_Selection = 16;
+    PersonStringSearchPanel->StartSearch('\n');
+    CGrid* names = PersonNameGrid;
+    ASSERT_TRUE(RunUntil([names] { return names->IsShownOnScreen() && names->m_PagesDrawn > 0; }));
+    names->m_Selection = 0;
+    EXPECT_EQ(names->m_Controls->WallGrid(), persons);
+    // Rows 0 to 14 fill page 1, row 15 page 2, and row 16 begins page 3.
+    EXPECT_EQ(clickIcon(names), viewerOn("cooliris3.rss"));
+    const wxString person = wxString::Format("%07d", persons->ItemAt(16));
+    const wxString third = ReadFile(TmpFile("cooliris3.rss"));
+    EXPECT_NE(third.find("<atom:link rel=\"previous\" href=\"cooliris2.rss\" />"), wxString::npos);
+    EXPECT_NE(third.find("RivuzoDev/Persons/" + person.Mid(4, 3) + "/" + person + ".jpg"), wxString::npos)
+        << third.Left(600);
 }
 
 TEST_F(GridWallTest, a_page_that_cannot_be_written_says_why_and_opens_nothing)

@@ -9,9 +9,12 @@
 #include "app/records.h"
 #include "pages/icon.h"
 #include "pages/panel_item.h"
+#include "platform/fake_platform.h"
 #include "search/grid.h"
+#include "search/grid_controls.h"
 #include "search/nb_results.h"
 #include "search/panel_item_filtered_search.h"
+#include "search/panel_item_string_search.h"
 #include "tests/support/test_support.h"
 #include "ui/button.h"
 #include "ui/collection_links.h"
@@ -20,6 +23,8 @@
 #include "ui/context_menu.h"
 #include "app/collection_seams.h"
 
+#include <wx/ffile.h>
+#include <wx/filefn.h>
 #include <wx/log.h>
 #include <wx/uiaction.h>
 
@@ -159,6 +164,85 @@ TEST_F(MovieFilterPanelTest, the_list_tabs_show_the_owned_movies_and_the_videos_
     ASSERT_TRUE(PumpUntil([] { return MovieListMode == 0; }));
     EXPECT_FALSE(MovieFilterGrid->m_VideosMode);
     EXPECT_NE(MovieFilterGrid->m_BoundList, nullptr);
+}
+
+TEST_F(MovieFilterPanelTest, the_picture_wall_of_the_videos_leaves_out_offers_without_a_price)
+{
+    CFakePlatformScope fake;
+    // Rear Window's video (the first offer row) at $9.99; the pack's first
+    // row has no price, its second row $12.50.
+    col::PriceCents(PriceChanges[1]) = 0;
+    col::PriceCents(PriceChanges[2]) = 1250;
+    MediaTypeTable.SetSize(2);
+    col::Text(MediaTypeTable[1]) = "DVD R1 & R2";
+    MakeMain();
+    CPanelItemFilteredSearch* panel = ItemFilteredSearchPanel;
+    panel->SetStatusFilter(StatusInStores, "existing video is available in stores", true);
+    panel->Search(true);
+    Pump(5);
+    ASSERT_TRUE(MovieFilterGrid->m_VideosMode);
+    ASSERT_EQ(GridRows(), (std::vector<int>{0, 1, 2}));
+    MovieFilterGrid->m_Selection = 0; // one page
+    const wxString pagePath = m_Dir.path() + "/Tmp/cooliris1.rss";
+    auto readPage = [&] {
+        wxFFile file(pagePath, "rb");
+        wxString text;
+        if (file.IsOpened())
+            file.ReadAll(&text, wxConvUTF8);
+        return text;
+    };
+
+    // Also from the title search's bar, whose icon shows the filter grid.
+    ItemStringSearchPanel->StartSearch('\n');
+    Pump(5);
+    for (CGrid* grid : {MovieFilterGrid, TitleSearchGrid}) {
+        SCOPED_TRACE(grid == MovieFilterGrid ? "the filter bar" : "the title search bar");
+        wxRemoveFile(pagePath);
+        fake->m_Opened.clear();
+        ASSERT_TRUE(grid->m_Controls->ExportPictureWall());
+        ASSERT_EQ(fake->m_Opened.size(), 1u);
+        const wxString page = readPage();
+        const wxString type = "DVD R1 &amp; R2";
+        size_t items = 0;
+        for (size_t at = page.find("<item>"); at != wxString::npos; at = page.find("<item>", at + 1))
+            ++items;
+        EXPECT_EQ(items, 2u) << "the video and the pack's priced row";
+        EXPECT_NE(page.find("<item><title>$9.99    " + type + "</title><guid></guid><media:thumbnail"),
+                  wxString::npos)
+            << page;
+        EXPECT_NE(page.find("RivuzoDev/Medias/007/0000007.jpg"), wxString::npos) << "the first offer row goes out";
+        EXPECT_NE(page.find("<title>$12.50    " + type + "</title>"), wxString::npos);
+        EXPECT_EQ(page.find("MediaPacks/004/0000004"), wxString::npos) << "no item of the row without a price";
+        EXPECT_EQ(page.find("$0.00"), wxString::npos);
+    }
+
+    // With no price at all there is nothing to show.
+    col::PriceCents(PriceChanges[0]) = 0;
+    col::PriceCents(PriceChanges[2]) = 0;
+    fake->m_Opened.clear();
+    EXPECT_FALSE(MovieFilterGrid->m_Controls->ExportPictureWall());
+    EXPECT_TRUE(fake->m_Opened.empty());
+}
+
+TEST_F(MovieFilterPanelTest, rated_videos_in_stores_come_best_rated_first_and_the_grid_marks_each_offer)
+{
+    // The Birds (the pack's second row) excellent, Rear Window (the single
+    // video, row 0) good, Vertigo (the pack's first row) not rated.
+    col::FlagWord(MovieRecord(col::RowId(MovieRecordIndex[3]))) = 8 + 1; // still wished
+    col::FlagWord(MovieRecord(AddCollectionItemRow(1))) = 3;
+    MakeMain();
+    CPanelItemFilteredSearch* panel = ItemFilteredSearchPanel;
+    panel->SetStatusFilter(StatusInStores, "existing video is available in stores", true);
+    ASSERT_TRUE(panel->SetFilter(5, 2, "rated"));
+    panel->Search(true);
+    ASSERT_TRUE(PumpUntil([] { return MovieFilterGrid->m_PagesDrawn > 0 && MovieFilterGrid->IsShownOnScreen(); }));
+    Pump(5);
+    ASSERT_TRUE(MovieFilterGrid->m_VideosMode);
+    EXPECT_EQ(GridRows(), (std::vector<int>{2, 0})) << "the pack by The Birds, then Rear Window's video";
+    EXPECT_EQ(panel->m_VideoCount, 2);
+    EXPECT_TRUE(MovieFilterGrid->IsGroupStart(0));
+    EXPECT_TRUE(MovieFilterGrid->IsGroupStart(1)) << "the video after the pack is an offer of its own";
+    EXPECT_TRUE(MovieFilterGrid->IsGroupEnd(0));
 }
 
 TEST_F(MovieFilterPanelTest, a_movie_that_becomes_owned_joins_the_owned_list_at_once)

@@ -278,6 +278,10 @@ TEST(OfferGroupsTest, group_starts_come_from_the_covers_between_two_bound_offers
     EXPECT_EQ(g.GroupCover(9), 13);
     EXPECT_EQ(g.GroupFirstRow(6), 3);
     EXPECT_FALSE(g.StartsGroup(8, 50)) << "rows past the list read as the last";
+    // Offers listed best rated first come back to earlier rows.
+    EXPECT_TRUE(g.StartsGroup(7, 1)) << "the group of 0 after the group of 7";
+    EXPECT_TRUE(g.StartsGroup(3, 2));
+    EXPECT_FALSE(g.StartsGroup(2, 1)) << "an offer's rows out of order are still one group";
 }
 
 TEST(OfferGroupsTest, shades_alternate_by_group_both_ways)

@@ -342,6 +342,102 @@ TEST_F(MovieFilterTest, video_criteria_test_owned_videos_for_owned_and_loaned_an
     EXPECT_EQ(Run(v), (Rows{1})) << "store packs are skipped when an edition is asked for";
 }
 
+TEST_F(MovieFilterTest, an_owned_pack_without_the_movies_element_passes_on_its_own_tests)
+{
+    // The pack of 10 and 11 loses the element of 11 from its chain.
+    const int pack = col::PackRef(OwnedPackLinkTable[col::FirstPackLink(MovieRecord(RecordOf(11)))]);
+    c4_RowRef packRow = OwnedPackTable[pack];
+    int before = 0, element = col::Ref(packRow), mine = 0;
+    for (; element != 0; before = element, element = col::Next(OwnedPackElementTable[element]))
+        if (col::Ref(OwnedPackElementTable[element]) == RecordOf(11)) {
+            mine = element;
+            break;
+        }
+    ASSERT_NE(mine, 0) << "the pack lists 11 before it is cut";
+    const int after = col::Next(OwnedPackElementTable[mine]);
+    if (before == 0)
+        col::Ref(packRow) = after;
+    else
+        col::Next(OwnedPackElementTable[before]) = after;
+    col::Studio(packRow) = 4;
+
+    MovieFilterValues v = Values();
+    v.m_Status = 1;
+    v.m_Studio = 4; // a pack-level test, which the pack passes
+    EXPECT_EQ(Run(v), (Rows{10, 11}));
+    v.m_Studio = 5;
+    EXPECT_EQ(Run(v), (Rows{})) << "the pack's own tests still apply";
+    v.m_Studio = 0;
+    // An element-level test: 10's element fails it, 11 has none to fail.
+    v.m_Edition = 3;
+    EXPECT_EQ(Run(v), (Rows{11}));
+    for (int e = col::Ref(packRow); e != 0; e = col::Next(OwnedPackElementTable[e]))
+        col::Edition(OwnedPackElementTable[e]) = 3;
+    EXPECT_EQ(Run(v), (Rows{10, 11})) << "10's element passes it now";
+}
+
+TEST_F(MovieFilterTest, wished_and_in_stores_keeps_the_offers_of_wished_movies_only)
+{
+    struct Case {
+        const char* tag;
+        int flags; // of movie 2, whose pack offer's first row is row 1
+        bool kept;
+    } cases[] = {
+        {"no record", -1, false},
+        {"wished", 8, true},
+        {"wished and rated", 8 + 3, true},
+        {"ordered", 16, false},
+        {"ordered and rated", 16 + 1, false},
+        {"rated only", 2, false},
+    };
+    SetFlags(1, 8);  // the single video's movie is wished
+    SetFlags(3, 16); // ordered: the pack's second row never stays
+    for (const Case& c : cases) {
+        if (c.flags >= 0)
+            SetFlags(2, c.flags);
+        MovieFilterValues v = Values();
+        v.m_Status = 6;
+        MovieFilterSearch search;
+        search.Run(v);
+        EXPECT_EQ(search.m_Found, c.kept ? (Rows{0, 1}) : (Rows{0})) << c.tag;
+        EXPECT_EQ(search.m_ShownVideoCount, c.kept ? 2 : 1) << c.tag;
+    }
+}
+
+TEST_F(MovieFilterTest, a_rating_in_videos_mode_puts_the_best_rated_offers_first_and_splits_none)
+{
+    // Offers: row 0 the DVD of movie 1 ("bad"), rows 1 and 2 the pack of
+    // movies 2 ("awful") and 3 ("excellent"), row 3 a video of movie 6
+    // ("good"), row 4 one of movie 12 (not rated).
+    PriceChanges.SetSize(5);
+    SetOffer(3, 1, 0, 6, 1);
+    SetOffer(4, 1, 0, 12, 1);
+    SetFlags(1, 5);
+    SetFlags(2, 7);
+    SetFlags(3, 1);
+    struct Case {
+        const char* tag;
+        int rating;
+        Rows found;
+        int offers;
+    } cases[] = {
+        {"rated: the pack by its excellent movie, its rows in order", 2, {1, 2, 3, 0}, 3},
+        {"positively rated: the awful movie's row goes", 3, {2, 3}, 2},
+        {"negatively rated: bad before awful", 4, {0, 1}, 2},
+        {"bad", 9, {0}, 1},
+        {"not rated", 1, {4}, 1},
+    };
+    for (const Case& c : cases) {
+        MovieFilterValues v = Values();
+        v.m_Status = 5;
+        v.m_Rating = c.rating;
+        MovieFilterSearch search;
+        search.Run(v);
+        EXPECT_EQ(search.m_Found, c.found) << c.tag;
+        EXPECT_EQ(search.m_ShownVideoCount, c.offers) << c.tag;
+    }
+}
+
 TEST_F(MovieFilterTest, the_criteria_tests)
 {
     struct Row {
