@@ -28,6 +28,12 @@ ContributionOutcome SearchPicturesOnWeb(wxTopLevelWindow& window, wxString& last
     bool iconize = false;
     effects.m_Iconize = [&iconize] { iconize = true; };
     ContributionOutcome outcome = ContributePicture(PictureContributionName, lastCharacterSearch, list, effects);
+    // The picture clicked holds the mouse while the pointer is over it; a
+    // message or the iconizing takes the pointer away without the motion
+    // that would let it go.
+    if (wxWindow* captured = wxWindow::GetCapture())
+        if (wxGetTopLevelParent(captured) == &window)
+            captured->ReleaseMouse();
     if (!list.m_Problem.empty())
         ShowMessageLines("The picture searches could not be read", list.m_Path,
                          list.m_Problem + ": the built-in searches were opened");

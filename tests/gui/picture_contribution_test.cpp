@@ -130,15 +130,17 @@ protected:
     }
 
     // A real click with Control held on the picture, at the fractions of
-    // its size (a second click at the same place would be a double click).
-    // The pointer then moves beside the picture, which lets the mouse go
-    // (unless a message took the window's input), and off the window.
+    // its size (a second click at the same place would be a double click);
+    // the pointer then leaves the picture and the window.
     static void ControlClick(wxWindow* picture, double across = 0.5, double down = 0.5)
     {
         const wxSize size = picture->GetSize();
         MovePointer(picture->ClientToScreen(wxPoint(static_cast<int>(size.x * across), static_cast<int>(size.y * down))));
         Xdotool("keydown ctrl click 1 keyup ctrl");
         Pump(5);
+        // Going to the browser, the window lets the mouse go: no motion
+        // would, while a message takes its input or it is iconized.
+        EXPECT_EQ(wxWindow::GetCapture(), nullptr);
         LeavePicture(picture);
     }
     static void LeavePicture(wxWindow* picture)
@@ -223,8 +225,6 @@ TEST_F(PictureContributionTest, contrib_txt_beside_the_program_gives_the_searche
     EXPECT_EQ(fake->m_Opened.size(), 3u);
     EXPECT_EQ(FramesTitled("The picture searches could not be read").size(), 1u);
     EXPECT_EQ(ClipboardText(), CleanContributionFileName(PictureContributionName));
-    CloseAllFrames();
-    LeavePicture(ItemPanel->m_Poster);
 }
 
 TEST_F(PictureContributionTest, the_character_message_searches_the_role_once_and_fills_the_clipboard_each_time)
