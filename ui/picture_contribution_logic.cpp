@@ -5,6 +5,7 @@
 #include "app/file_ops.h"
 #include "app/paths.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <string>
