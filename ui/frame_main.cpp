@@ -21,6 +21,7 @@
 #include "ui/collection_links.h"
 #include "ui/context_menu.h"
 #include "ui/globals.h"
+#include "ui/picture_contribution.h"
 #include "ui/picture_queue.h"
 #include "ui/picture_zoom.h"
 
@@ -437,3 +438,5 @@ void CFrameMain::OnThreadEvent(wxCommandEvent& event)
     m_EventText = event.GetString();
     HandleThreadEvent(m_EventId, m_EventText);
 }
+
+void CFrameMain::SearchPicturesOnWeb() { ::SearchPicturesOnWeb(*this, m_LastCharacterPictureName); }

@@ -37,7 +37,7 @@ public:
 
     // Opens the picture-search pages of a contribution (the message of
     // MessageKind 8 confirms it).
-    void SearchPicturesOnWeb() {}
+    void SearchPicturesOnWeb();
 
     // Paints the tab band and the margins on any device context.
     void DrawShell(wxDC& dc);

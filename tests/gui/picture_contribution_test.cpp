@@ -1,0 +1,386 @@
+// Contributing a missing picture on the real main window: a click with
+// Control held on the movie page's poster or the person page's portrait
+// opens the searches of its kind in the browser (a recording platform),
+// leaves the cleaned file name on the X clipboard, read back, and asks the
+// window manager to iconize the main window; the YES of the character
+// message does the same for a role. The built program, run as its own
+// process, does it for a click that xdotool gives it, through a recording
+// xdg-open.
+#include "tests/gui/picture_state.h"
+
+#include "app/paths.h"
+#include "app/schema.h"
+#include "app/shell_layout.h"
+#include "app/storage_rules.h"
+#include "pages/panel_item.h"
+#include "pages/panel_person.h"
+#include "platform/fake_platform.h"
+#include "tests/gui/x_window.h"
+#include "ui/message_panel.h"
+#include "ui/panel.h"
+#include "ui/picture.h"
+#include "ui/picture_contribution.h"
+
+#include <wx/clipbrd.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+static void PrintTo(const wxString& text, std::ostream* out) { *out << '"' << text.utf8_str() << '"'; }
+
+namespace {
+
+using namespace guitest;
+
+// Listens on the root window as a window manager would, for the requests
+// that clients send it there: iconizing a window is one (WM_CHANGE_STATE).
+class RootListener {
+public:
+    RootListener()
+    {
+        m_Display = XOpenDisplay(nullptr);
+        if (m_Display) {
+            XSelectInput(m_Display, DefaultRootWindow(m_Display), SubstructureNotifyMask);
+            m_ChangeState = XInternAtom(m_Display, "WM_CHANGE_STATE", False);
+            XSync(m_Display, False);
+        }
+    }
+    ~RootListener()
+    {
+        if (m_Display)
+            XCloseDisplay(m_Display);
+    }
+    RootListener(const RootListener&) = delete;
+    RootListener& operator=(const RootListener&) = delete;
+
+    // The windows asked to be iconized since the last call.
+    std::vector<unsigned long> IconizeRequests()
+    {
+        std::vector<unsigned long> windows;
+        if (!m_Display)
+            return windows;
+        XSync(m_Display, False);
+        while (XPending(m_Display)) {
+            XEvent event;
+            XNextEvent(m_Display, &event);
+            if (event.type == ClientMessage && event.xclient.message_type == m_ChangeState &&
+                event.xclient.data.l[0] == IconicState)
+                windows.push_back(event.xclient.window);
+        }
+        return windows;
+    }
+
+private:
+    Display* m_Display = nullptr;
+    Atom m_ChangeState = 0;
+};
+
+// The clipboard's text as the toolkit reads it: across the X server when
+// another process owns the clipboard.
+wxString ClipboardText()
+{
+    wxClipboardLocker locker;
+    if (!locker)
+        return wxString();
+    wxTextDataObject data;
+    return wxTheClipboard->GetData(data) ? data.GetText() : wxString();
+}
+
+class PictureContributionTest : public PictureShellTest {
+protected:
+    void SetUp() override
+    {
+        PictureShellTest::SetUp();
+        m_SavedProgramFolder = ProgramFolder;
+        ProgramFolder = wxString::FromUTF8(m_Dir.path() + "/program/");
+        MakeDirs(ProgramFolder);
+        PictureContributionName.clear();
+        PointerAway();
+    }
+    void TearDown() override
+    {
+        PictureShellTest::TearDown();
+        ProgramFolder = m_SavedProgramFolder;
+        // The clipboard's content is given up, as no other test expects it.
+        if (wxTheClipboard->Open()) {
+            wxTheClipboard->Clear();
+            wxTheClipboard->Close();
+        }
+    }
+
+    // The main window with both pages shown: the movie 2 (Vertigo, 1958)
+    // and the person 3 (James Stewart), neither with a picture.
+    CFrameMain* ShowPages()
+    {
+        CFrameMain* main = MakeMain(1000, 760);
+        main->m_QueueTimer.SetOwner(&m_Sink);
+        RestorePersonPanel();
+        ItemPanel->ShowMovie(2);
+        PersonPanel->ShowPerson(3);
+        Pump(10);
+        return main;
+    }
+
+    // A real click with Control held on the picture, at the fractions of
+    // its size (a second click at the same place would be a double click);
+    // the pointer then leaves the picture and the window.
+    static void ControlClick(wxWindow* picture, double across = 0.5, double down = 0.5)
+    {
+        const wxSize size = picture->GetSize();
+        MovePointer(picture->ClientToScreen(wxPoint(static_cast<int>(size.x * across), static_cast<int>(size.y * down))));
+        Xdotool("keydown ctrl click 1 keyup ctrl");
+        Pump(5);
+        // Going to the browser, the window lets the mouse go: no motion
+        // would, while a message takes its input or it is iconized.
+        EXPECT_EQ(wxWindow::GetCapture(), nullptr);
+        LeavePicture(picture);
+    }
+    static void LeavePicture(wxWindow* picture)
+    {
+        MovePointer(picture->ClientToScreen(wxPoint(picture->GetSize().x + 20, picture->GetSize().y / 2)));
+        PointerAway();
+    }
+    static void MovePointer(const wxPoint& at)
+    {
+        Xdotool("mousemove " + std::to_string(at.x) + " " + std::to_string(at.y));
+        Pump(3);
+    }
+    static void PointerAway()
+    {
+        const wxSize display = wxGetDisplaySize();
+        MovePointer(wxPoint(display.x - 2, display.y - 2));
+    }
+
+    static std::vector<wxString> Opened(CFakePlatform& fake)
+    {
+        return std::vector<wxString>(fake.m_Opened.begin(), fake.m_Opened.end());
+    }
+
+    // The X id of the main window.
+    static unsigned long MainWindowId() { return xwindow::Find("^Reelkeeper Movie Database  v2\\.99\\.4$"); }
+
+    wxString m_SavedProgramFolder;
+};
+
+TEST_F(PictureContributionTest, control_clicks_on_the_missing_poster_and_portrait_search_the_movie_and_the_person)
+{
+    CFakePlatformScope fake;
+    CFrameMain* main = ShowPages();
+    ASSERT_EQ(ItemPanel->m_Poster->m_State, CPicture::Undecided) << "the movie has no picture";
+    const unsigned long mainId = MainWindowId();
+    ASSERT_NE(mainId, 0u);
+    RootListener root;
+
+    ControlClick(ItemPanel->m_Poster);
+    const wxString movieName = ContributionFileName(PictureTableMovies, ItemPanel->TitleLine(), 2);
+    EXPECT_EQ(PictureContributionName, movieName);
+    ASSERT_TRUE(movieName.StartsWith("Vertigo (1958) [0000002]")) << movieName;
+    // No "contrib.txt" anywhere: the built-in movie searches, for the title.
+    EXPECT_EQ(Opened(*fake), ContributionAddresses(BuiltInContributionList(), "the+abyss", "Vertigo"));
+    EXPECT_EQ(fake->m_Opened.size(), 3u);
+    EXPECT_EQ(ClipboardText(), "Vertigo (1958) [0000002].jpg");
+    EXPECT_EQ(root.IconizeRequests(), std::vector<unsigned long>{mainId});
+
+    // Without a window manager the window stays on the screen for the next click.
+    fake->m_Opened.clear();
+    ControlClick(PersonPanel->m_Picture);
+    EXPECT_EQ(PictureContributionName, "Stewart, James [0000003].jpg");
+    EXPECT_EQ(Opened(*fake), ContributionAddresses(BuiltInContributionList(), "tobin+wesler", "Stewart%2C+James"));
+    EXPECT_EQ(fake->m_Opened.size(), 2u);
+    EXPECT_EQ(ClipboardText(), "Stewart, James [0000003].jpg");
+    EXPECT_EQ(root.IconizeRequests(), std::vector<unsigned long>{mainId});
+    EXPECT_TRUE(main->m_LastCharacterPictureName.empty());
+}
+
+TEST_F(PictureContributionTest, contrib_txt_beside_the_program_gives_the_searches_and_an_unreadable_one_is_told)
+{
+    CFakePlatformScope fake;
+    ShowPages();
+    testsupport::WriteFile(m_Dir.path() + "/program/contrib.txt",
+                           "\xEF\xBB\xBF# movie searches\r\n"
+                           "https://posters.example/find?title=the+abyss&kind=poster\r\n"
+                           "https://posters.example/the+abyss/the+abyss\r\n"
+                           "file:///etc/passwd?the+abyss\r\n");
+    ItemPanel->ShowMovie(3);
+    Pump(5);
+    ControlClick(ItemPanel->m_Poster);
+    EXPECT_EQ(PictureContributionName, ContributionFileName(PictureTableMovies, ItemPanel->TitleLine(), 3));
+    ASSERT_EQ(fake->m_Opened.size(), 1u);
+    EXPECT_TRUE(fake->m_Opened[0].StartsWith("https://posters.example/find?title=")) << fake->m_Opened[0];
+    EXPECT_TRUE(fake->m_Opened[0].EndsWith("&kind=poster")) << fake->m_Opened[0];
+    EXPECT_TRUE(FramesTitled("The picture searches could not be read").empty());
+
+    // A file that is no UTF-8: the built-in searches, and a message names it.
+    fake->m_Opened.clear();
+    testsupport::WriteFile(m_Dir.path() + "/program/contrib.txt", "https://x.example/caf\xe9?q=the+abyss\n");
+    ControlClick(ItemPanel->m_Poster, 0.25, 0.75);
+    EXPECT_EQ(fake->m_Opened.size(), 3u);
+    EXPECT_EQ(FramesTitled("The picture searches could not be read").size(), 1u);
+    EXPECT_EQ(ClipboardText(), CleanContributionFileName(PictureContributionName));
+}
+
+TEST_F(PictureContributionTest, the_character_message_searches_the_role_once_and_fills_the_clipboard_each_time)
+{
+    CFakePlatformScope fake;
+    CFrameMain* main = ShowPages();
+    auto answerYes = [] {
+        PictureContributionName = RoleContributionFileName("Vertigo (1958)", "Stewart, James", 3, 2);
+        CFrame* message = ShowMessage("Confirmation Needed", 8);
+        Pump(2);
+        ASSERT_NE(message, nullptr);
+        auto* panel = dynamic_cast<CPanelMessage*>(message->m_Panel);
+        ASSERT_NE(panel, nullptr);
+        panel->OnYes();
+        Pump(3);
+    };
+    answerYes();
+    EXPECT_EQ(Opened(*fake), ContributionAddresses(BuiltInContributionList(), "true+lies", "Vertigo"));
+    EXPECT_EQ(fake->m_Opened.size(), 2u);
+    EXPECT_EQ(main->m_LastCharacterPictureName, "Vertigo");
+    EXPECT_EQ(ClipboardText(), "Vertigo (1958) _ Stewart, James [00000030000002].jpg");
+
+    PutTextOnClipboard("something else");
+    answerYes();
+    EXPECT_EQ(fake->m_Opened.size(), 2u) << "the pages are still open from the first time";
+    EXPECT_EQ(ClipboardText(), "Vertigo (1958) _ Stewart, James [00000030000002].jpg");
+}
+
+// ---- The built program -------------------------------------------------------
+
+namespace fs = std::filesystem;
+
+std::string Quote(const std::string& s) { return "'" + s + "'"; }
+
+// The program in portable mode in a scratch folder beside the build, on a
+// database of three movies and three persons, with an xdg-open on its PATH
+// that appends each address it is given to "opened.txt".
+class ContributingProgram {
+public:
+    ContributingProgram()
+    {
+        const fs::path program = fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "reelkeeper";
+        std::string pattern = (program.parent_path() / "tests" / "contribute-XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            throw std::runtime_error("no scratch folder");
+        m_Dir = pattern;
+        std::error_code ec;
+        fs::create_hard_link(program, m_Dir / "reelkeeper", ec);
+        if (ec)
+            fs::copy_file(program, m_Dir / "reelkeeper");
+        for (const char* folder : {"home", "run", "bin", "Databases"})
+            fs::create_directories(m_Dir / folder);
+        testsupport::WriteFile((m_Dir / "Portable.txt").string(), "auto = N\nmaximized = N\n");
+        testsupport::WriteFile((m_Dir / "bin" / "xdg-open").string(),
+                               "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"$REELKEEPER_FAKE_OPEN_LOG\"\n");
+        fs::permissions(m_Dir / "bin" / "xdg-open", fs::perms::owner_all);
+
+        storage_rules::Install();
+        c4_Storage db((m_Dir / "Databases" / "english.movies.dat").string().c_str(), 1);
+        c4_View views[schema::kDatabaseViewCount];
+        BindDatabaseLayout(db, views);
+        views[0].SetSize(4);
+        col::InfoValue(views[0][3]) = 1000;
+        views[1].SetSize(3);
+        col::Text(views[1][1]) = "Kelly, Grace";
+        col::Text(views[1][2]) = "Stewart, James";
+        views[2].SetSize(3);
+        col::Title(views[2][1]) = "Vertigo";
+        col::Year(views[2][1]) = 1958;
+        col::Title(views[2][2]) = "Rear Window";
+        col::Year(views[2][2]) = 1954;
+        db.Commit();
+    }
+    ~ContributingProgram()
+    {
+        if (m_Pid > 0) {
+            kill(m_Pid, SIGTERM);
+            for (int i = 0; i < 50 && kill(m_Pid, 0) == 0; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        std::error_code ec;
+        fs::remove_all(m_Dir, ec);
+    }
+    ContributingProgram(const ContributingProgram&) = delete;
+    ContributingProgram& operator=(const ContributingProgram&) = delete;
+
+    bool Start()
+    {
+        const std::string home = (m_Dir / "home").string();
+        const std::string env = "HOME=" + Quote(home) + " XDG_CONFIG_HOME=" + Quote(home + "/.config") +
+                                " XDG_DATA_DIRS=" + Quote(home + "/share") +
+                                " XDG_RUNTIME_DIR=" + Quote((m_Dir / "run").string()) +
+                                " REELKEEPER_MESSAGES=stderr REELKEEPER_FAKE_OPEN_LOG=" + Quote(OpenedLog()) +
+                                " PATH=" + Quote((m_Dir / "bin").string()) + ":\"$PATH\"";
+        const std::string cmd = "cd " + Quote(m_Dir.string()) + " && (" + env +
+                                " timeout 60 ./reelkeeper >out.txt 2>err.txt & echo $! >pid.txt)";
+        if (std::system(cmd.c_str()) != 0)
+            return false;
+        m_Pid = std::atoi(testsupport::ReadFile((m_Dir / "pid.txt").string()).c_str());
+        return m_Pid > 0;
+    }
+
+    std::string OpenedLog() const { return (m_Dir / "opened.txt").string(); }
+    // The addresses opened so far, sorted (each xdg-open runs on its own).
+    std::vector<wxString> Opened() const
+    {
+        std::vector<wxString> lines;
+        if (!fs::exists(OpenedLog()))
+            return lines;
+        const wxString text = wxString::FromUTF8(testsupport::ReadFile(OpenedLog()));
+        for (const wxString& line : wxSplit(text, '\n', '\0'))
+            if (!line.empty())
+                lines.push_back(line);
+        std::sort(lines.begin(), lines.end());
+        return lines;
+    }
+    std::string Errors() const { return testsupport::ReadFile((m_Dir / "err.txt").string()); }
+
+private:
+    fs::path m_Dir;
+    int m_Pid = 0;
+};
+
+TEST(PictureContributionProcess, a_control_click_on_the_missing_poster_opens_the_movie_searches_and_fills_the_clipboard)
+{
+    ContributingProgram program;
+    ASSERT_TRUE(program.Start());
+    const std::string title = "^Portable Reelkeeper Movie Database  v2\\.99\\.4$";
+    const std::string wait = "timeout 15 xdotool search --sync --onlyvisible --name " + Quote(title) + " >/dev/null";
+    ASSERT_EQ(std::system(wait.c_str()), 0) << program.Errors();
+    const unsigned long window = xwindow::Find(title);
+    ASSERT_NE(window, 0u);
+    const xwindow::Size size = xwindow::SizeOf(window);
+    ASSERT_EQ(size.width, 795);
+    RootListener root;
+
+    // The movie page fills the right slot, its poster at its top left.
+    const MainLayout layout = ComputeMainLayout(size.width, size.height, size.width, size.height, false);
+    const int x = layout.rightX + 10 + layout.pagePictureWidth / 2, y = 26 + 10 + layout.pagePictureHeight / 2;
+    Pump(20); // the window's first paints
+    Xdotool("mousemove --window " + std::to_string(window) + " " + std::to_string(x) + " " + std::to_string(y));
+    Xdotool("keydown ctrl click 1 keyup ctrl");
+
+    std::vector<wxString> expected = ContributionAddresses(BuiltInContributionList(), "the+abyss", "Vertigo");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_TRUE(RunUntil([&] { return program.Opened().size() >= expected.size(); }, 15)) << program.Errors();
+    EXPECT_EQ(program.Opened(), expected);
+    std::vector<unsigned long> iconized;
+    EXPECT_TRUE(RunUntil([&] {
+        for (unsigned long w : root.IconizeRequests())
+            iconized.push_back(w);
+        return !iconized.empty();
+    }, 15));
+    EXPECT_EQ(iconized, std::vector<unsigned long>{window});
+    // The name went to the clipboard before the window asked to be iconized.
+    EXPECT_EQ(ClipboardText(), "Vertigo (1958) [0000001].jpg");
+}
+
+} // namespace
