@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
-# Builds the storage library's libFuzzer target with clang in build/fuzz and
+# Builds the storage library's libFuzzer target with clang in <build>/fuzz
+# (REELKEEPER_FUZZ_DIR, by default fuzz/ in the build folder that
+# REELKEEPER_BUILD_DIR names, build/ when it is unset) and
 # runs it for a bounded time (REELKEEPER_FUZZ_SECONDS, default 150) on the
 # corpus kept in tests/data/storage-corpus (seeded from the format fixtures,
 # with inputs that once stalled it) plus what earlier runs added in
-# build/fuzz/corpus. Fails when the fuzzer finds a crash, a leak or a hang.
+# <build>/fuzz/corpus. Fails when the fuzzer finds a crash, a leak or a hang.
 # With --build-only it only builds the target; with --run-only it runs the
 # target built before.
 set -euo pipefail
 MODE=${1:-all}
 cd "$(dirname "$0")/.."
 ROOT=$PWD
-OUT=${REELKEEPER_FUZZ_DIR:-$ROOT/build/fuzz}
+OUT=${REELKEEPER_FUZZ_DIR:-${REELKEEPER_BUILD_DIR:-$ROOT/build}/fuzz}
 SECONDS_TOTAL=${REELKEEPER_FUZZ_SECONDS:-150}
 mkdir -p "$OUT/obj" "$OUT/corpus" "$OUT/artifacts"
 
@@ -32,7 +34,7 @@ if [ "$MODE" = "--build-only" ]; then exit 0; fi
 
 echo "fuzzing the storage library's whole cycle for ${SECONDS_TOTAL}s"
 set +e
-# New inputs go to the first folder (build/fuzz/corpus); the one in the tree
+# New inputs go to the first folder (<build>/fuzz/corpus); the one in the tree
 # is only read.
 "$OUT/storage_fuzz" "$OUT/corpus" "$ROOT/tests/data/storage-corpus" -max_total_time="$SECONDS_TOTAL" \
   -max_len=16384 -timeout=10 -rss_limit_mb=2048 -artifact_prefix="$OUT/artifacts/" -print_final_stats=1 >"$OUT/last-run.log" 2>&1

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the program and the tests need,
-# when any is missing. Run by run.sh and test.sh; needs root or sudo only when
-# something is missing.
+# when any is missing. Run by run.sh and test.sh; needs root, or sudo that
+# runs without a password, only when something is missing.
 set -euo pipefail
 
 REELKEEPER_PACKAGES=(
@@ -9,7 +9,7 @@ REELKEEPER_PACKAGES=(
   libwxgtk3.2-dev libcurl4-openssl-dev libsodium-dev libfontconfig-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xauth xdotool libx11-dev xdg-utils xdg-user-dirs imagemagick librsvg2-bin
+  xvfb xauth xdotool openbox libx11-dev xdg-utils xdg-user-dirs imagemagick librsvg2-bin
   fonts-liberation2 fonts-wine fonts-dejavu-core
 )
 
@@ -22,16 +22,32 @@ done
 if ((${#missing[@]})); then
   SUDO=""
   if [ "$(id -u)" -ne 0 ]; then
-    if ! command -v sudo >/dev/null 2>&1; then
+    # sudo is used only when it may run without a password prompt: a user
+    # not allowed to use it would otherwise see only sudo's own refusal.
+    if command -v sudo >/dev/null 2>&1 && sudo -n true >/dev/null 2>&1; then
+      SUDO="sudo -n"
+    else
+      if command -v sudo >/dev/null 2>&1; then
+        why="sudo cannot be used here without a password"
+        example="su -c 'bash scripts/setup.sh', or 'sudo bash scripts/setup.sh' if you may use sudo"
+        example="$example with your password"
+      else
+        why="sudo is not installed"
+        example="su -c 'bash scripts/setup.sh'"
+      fi
       echo "error: these Debian packages are missing: ${missing[*]}" >&2
-      echo "Installing them needs root, and sudo is not installed. As root, run from the top of this tree:" >&2
+      echo "Installing them needs root, and $why. As root, run from the top of this tree:" >&2
       echo "    bash scripts/setup.sh" >&2
-      echo "(for example: su -c 'bash scripts/setup.sh'), then run this command again." >&2
+      echo "(for example: $example), then run this command again." >&2
       exit 1
     fi
-    SUDO="sudo"
   fi
   echo "Installing: ${missing[*]}"
-  $SUDO apt-get update -q
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+  if ! $SUDO apt-get update -q || \
+     ! $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"; then
+    echo "error: installing these Debian packages failed: ${missing[*]}" >&2
+    echo "See apt-get's messages above; once what they name is mended, run this command again" >&2
+    echo "(or, as root: bash scripts/setup.sh)." >&2
+    exit 1
+  fi
 fi

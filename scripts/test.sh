@@ -1,38 +1,47 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the headless tests in parallel, then
 # the GUI tests side by side on several X displays (Xvfb servers started
-# here, beside the given DISPLAY), one test on each at a time, with a short
-# fuzz run beside them when scripts/fuzz.sh exists, and the worker tests under
-# ThreadSanitizer when scripts/tsan.sh exists; the fuzzer and the sanitizer
-# build are built beside the tests. Exits non-zero when anything fails, and
-# also when GUI tests exist but did not all run.
+# here; the user's own DISPLAY only when REELKEEPER_GUI_USE_DISPLAY=1), one
+# test on each at a time. Beside them, each as soon as its own build (at the
+# lowest priority) ends: a short fuzz run when scripts/fuzz.sh exists, and
+# the worker tests under ThreadSanitizer when scripts/tsan.sh exists.
+# Exits non-zero when anything fails, and also when GUI tests exist but did
+# not all run.
 set -euo pipefail
 source "$(dirname "$0")/build.sh"
 
 # The GUI tests run on several X displays at once, one test on each at a
-# time: the given DISPLAY when there is one, and Xvfb servers started here
-# (each takes a free display number itself) up to REELKEEPER_GUI_DISPLAYS,
-# by default as many as the build's jobs, at least 2 and at most 4.
+# time: Xvfb servers started here (each takes a free display number itself),
+# REELKEEPER_GUI_DISPLAYS of them, by default as many as the build's jobs, at
+# least 2 and at most 4. The user's own display (DISPLAY) takes one of the
+# slots only when REELKEEPER_GUI_USE_DISPLAY=1: the tests move the pointer
+# and type there for minutes.
 GUI_DISPLAYS=${REELKEEPER_GUI_DISPLAYS:-$JOBS}
 if [ "$GUI_DISPLAYS" -lt 2 ] && [ -z "${REELKEEPER_GUI_DISPLAYS:-}" ]; then GUI_DISPLAYS=2; fi
 if [ "$GUI_DISPLAYS" -gt 4 ] && [ -z "${REELKEEPER_GUI_DISPLAYS:-}" ]; then GUI_DISPLAYS=4; fi
 XVFB_PIDS=()
 FUZZ_PID=""
-FUZZ_BUILD_PID=""
-TSAN_BUILD_PID=""
+TSAN_PID=""
 cleanup() {
-  for pid in "$FUZZ_PID" "$FUZZ_BUILD_PID" "$TSAN_BUILD_PID"; do
-    if [ -n "$pid" ]; then pkill -P "$pid" 2>/dev/null || true; kill "$pid" 2>/dev/null || true; fi
+  # The background jobs run in process groups of their own (set -m below):
+  # the group takes the compilers and test programs they started with them.
+  for pid in "$FUZZ_PID" "$TSAN_PID"; do
+    if [ -n "$pid" ]; then kill -- "-$pid" 2>/dev/null || true; fi
   done
   for pid in "${XVFB_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
 }
 trap cleanup EXIT
-# Only a display of this machine (":N") is used; for any other the tests
-# run on Xvfb servers of their own.
 DISPLAY_IDS=()
-case "${DISPLAY:-}" in
-  :[0-9]*) n=${DISPLAY#:}; DISPLAY_IDS+=("${n%%.*}") ;;
-esac
+if [ "${REELKEEPER_GUI_USE_DISPLAY:-}" = 1 ]; then
+  # Only a display of this machine (":N") can be shared this way.
+  case "${DISPLAY:-}" in
+    :[0-9]*) n=${DISPLAY#:}; DISPLAY_IDS+=("${n%%.*}") ;;
+    *) echo "note: REELKEEPER_GUI_USE_DISPLAY=1 but DISPLAY names no display of this machine" >&2 ;;
+  esac
+fi
+# Nothing of the tests may open on a Wayland desktop either.
+unset WAYLAND_DISPLAY
+export GDK_BACKEND=x11
 while [ "${#DISPLAY_IDS[@]}" -lt "$GUI_DISPLAYS" ]; do
   number_file=$(mktemp)
   Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$number_file" >/dev/null 2>&1 &
@@ -57,43 +66,60 @@ cd "$BUILD"
 REPORTS="$BUILD/test-reports"
 mkdir -p "$REPORTS"
 rc=0
+# What the tests write to the temporary folder stays in the build folder,
+# emptied at every run, never in the machine's shared /tmp.
+export TMPDIR="$BUILD/test-tmp"
+rm -rf "$TMPDIR"
+mkdir -p "$TMPDIR"
 
 # The count of a testsuite attribute in a ctest JUnit report (0 when absent).
 junit_count() { sed -n "s/^[[:space:]]*$2=\"\([0-9]*\)\".*/\1/p" "$1" | head -n 1 | grep . || echo 0; }
 
 # The fuzzer and the ThreadSanitizer build need no display: they build at
 # the lowest priority beside the tests, on what processor time the tests
-# leave, and run once the tests that need them are through.
+# leave, and each runs as soon as its build ends, in the background. The
+# fuzz run needs one core for a fixed time, the sanitizer's tests a few
+# cores: they run beside the GUI tests, which mostly wait on the display
+# server. Each job runs in a process group of its own, so that the cleanup
+# ends it whole; its status lands in a file, since its output is shown only
+# at the end.
 FUZZ_LOG="$BUILD/fuzz-run.log"
+TSAN_LOG="$BUILD/tsan-run.log"
+set -m
 if [ -x "$ROOT/scripts/fuzz.sh" ]; then
-  nice -n 19 bash "$ROOT/scripts/fuzz.sh" --build-only >"$BUILD/fuzz-build.log" 2>&1 &
-  FUZZ_BUILD_PID=$!
+  rm -f "$BUILD/fuzz.status"
+  (
+    status=0
+    if ! REELKEEPER_FUZZ_DIR="$BUILD/fuzz" nice -n 19 bash "$ROOT/scripts/fuzz.sh" --build-only >"$BUILD/fuzz-build.log" 2>&1; then
+      status=2
+    elif ! REELKEEPER_FUZZ_DIR="$BUILD/fuzz" bash "$ROOT/scripts/fuzz.sh" --run-only >"$FUZZ_LOG" 2>&1; then
+      status=1
+    fi
+    echo "$status" >"$BUILD/fuzz.status"
+  ) &
+  FUZZ_PID=$!
 fi
 if [ -x "$ROOT/scripts/tsan.sh" ]; then
-  REELKEEPER_TSAN_DIR="$BUILD/tsan" REELKEEPER_JOBS="$JOBS" \
-    nice -n 19 bash "$ROOT/scripts/tsan.sh" --build-only >"$BUILD/tsan-build.log" 2>&1 &
-  TSAN_BUILD_PID=$!
+  rm -f "$BUILD/tsan.status"
+  (
+    status=0
+    if ! REELKEEPER_TSAN_DIR="$BUILD/tsan" REELKEEPER_JOBS="$JOBS" \
+      nice -n 19 bash "$ROOT/scripts/tsan.sh" --build-only >"$BUILD/tsan-build.log" 2>&1; then
+      status=2
+    elif ! REELKEEPER_TSAN_DIR="$BUILD/tsan" bash "$ROOT/scripts/tsan.sh" --run-only >"$TSAN_LOG" 2>&1; then
+      status=1
+    fi
+    echo "$status" >"$BUILD/tsan.status"
+  ) &
+  TSAN_PID=$!
 fi
+set +m
 
 echo "== headless tests"
 ctest -LE gui --output-on-failure -j "$JOBS" --timeout 600 --output-junit "$REPORTS/headless.xml" || rc=1
 if [ -f "$REPORTS/headless.xml" ]; then
   skipped=$(junit_count "$REPORTS/headless.xml" skipped)
   if [ "$skipped" -gt 0 ]; then echo "note: $skipped headless test(s) skipped" >&2; fi
-fi
-
-# The fuzz run needs one core for a fixed time and no display: it runs
-# beside the GUI tests, which mostly wait on the display server.
-if [ -n "$FUZZ_BUILD_PID" ]; then
-  if wait "$FUZZ_BUILD_PID"; then
-    bash "$ROOT/scripts/fuzz.sh" --run-only >"$FUZZ_LOG" 2>&1 &
-    FUZZ_PID=$!
-  else
-    tail -n 40 "$BUILD/fuzz-build.log" >&2
-    echo "error: the storage fuzzer did not build" >&2
-    rc=1
-  fi
-  FUZZ_BUILD_PID=""
 fi
 
 # Listing the GUI tests runs the GUI test program once, which needs no
@@ -130,22 +156,33 @@ elif [ "$gui_sources" -eq 1 ]; then
   rc=1
 fi
 
-if [ -n "$TSAN_BUILD_PID" ]; then
-  if wait "$TSAN_BUILD_PID"; then
-    REELKEEPER_TSAN_DIR="$BUILD/tsan" bash "$ROOT/scripts/tsan.sh" --run-only || rc=1
-  else
-    tail -n 40 "$BUILD/tsan-build.log" >&2
-    echo "error: the worker tests did not build with ThreadSanitizer" >&2
-    rc=1
-  fi
-  TSAN_BUILD_PID=""
+# The background jobs' results, once they end: the build's last lines when
+# it failed, else the run's output.
+background_result() { # name pid build-log run-log status-file what
+  local status=""
+  wait "$2" || true
+  status=$(cat "$5" 2>/dev/null || true)
+  case "$status" in
+    0) cat "$4" ;;
+    1) cat "$4"; rc=1 ;;
+    2) tail -n 40 "$3" >&2; echo "error: $6 did not build" >&2; rc=1 ;;
+    *) echo "error: $1 ended without a result" >&2; rc=1 ;;
+  esac
+}
+if [ -n "$TSAN_PID" ]; then
+  background_result tsan "$TSAN_PID" "$BUILD/tsan-build.log" "$TSAN_LOG" "$BUILD/tsan.status" \
+    "the worker tests with ThreadSanitizer"
+  TSAN_PID=""
+fi
+if [ -n "$FUZZ_PID" ]; then
+  background_result fuzz "$FUZZ_PID" "$BUILD/fuzz-build.log" "$FUZZ_LOG" "$BUILD/fuzz.status" "the storage fuzzer"
+  FUZZ_PID=""
 fi
 
-if [ -n "$FUZZ_PID" ]; then
-  fuzz_rc=0
-  wait "$FUZZ_PID" || fuzz_rc=$?
-  cat "$FUZZ_LOG"
-  if [ "$fuzz_rc" -ne 0 ]; then rc=1; fi
+leftovers=$(find "$TMPDIR" -mindepth 1 -maxdepth 1 2>/dev/null | head -n 10)
+if [ -n "$leftovers" ]; then
+  echo "note: the tests left these in $TMPDIR:" >&2
+  echo "$leftovers" >&2
 fi
 
 if [ "$rc" -ne 0 ]; then

@@ -2,7 +2,9 @@
 # Builds the worker tests (row lists, list and suggestion passes, the worker
 # class, the update download against the loopback server) and the picture
 # service tests (the probe, the picture index, ten transfers at a time) with
-# ThreadSanitizer in build/tsan and runs them. Only the headless libraries
+# ThreadSanitizer in <build>/tsan (REELKEEPER_TSAN_DIR, by default tsan/ in the
+# build folder that REELKEEPER_BUILD_DIR names, build/ when it is unset) and
+# runs them. Only the headless libraries
 # they need are built, without the windows. Fails on any test failure and on
 # any report of the sanitizer. With --build-only it only builds them; with
 # --run-only it runs what was built before.
@@ -10,7 +12,7 @@ set -euo pipefail
 MODE=${1:-all}
 cd "$(dirname "$0")/.."
 ROOT=$PWD
-OUT=${REELKEEPER_TSAN_DIR:-$ROOT/build/tsan}
+OUT=${REELKEEPER_TSAN_DIR:-${REELKEEPER_BUILD_DIR:-$ROOT/build}/tsan}
 JOBS=${REELKEEPER_JOBS:-$(nproc)}
 
 # A build type of its own: light optimisation and line tables only, to keep

@@ -70,7 +70,7 @@ TEST_F(GridTest, the_screen_shows_cells_texts_pictures_and_the_selection_frame)
     grid->SelectItem(movie);
     EXPECT_EQ(grid->m_Selection, 1);
     wxBitmap shot = Screenshot(grid);
-    shot.SaveFile(wxFileName::GetTempDir() + "/reelkeeper-grid.png", wxBITMAP_TYPE_PNG);
+    shot.SaveFile(TestOutputPath("reelkeeper-grid.png"), wxBITMAP_TYPE_PNG);
     const wxImage image = shot.ConvertToImage();
     grid->CellRect(0);
     const wxRect first(1 + grid->m_CellX, 1 + grid->m_CellY, grid->m_CellWidth, grid->m_RowHeight);
@@ -94,7 +94,7 @@ TEST_F(GridTest, the_screen_shows_cells_texts_pictures_and_the_selection_frame)
     // Without the highlight the frame takes the other colours.
     grid->ToggleAndRefresh();
     wxBitmap dimShot = Screenshot(grid);
-    dimShot.SaveFile(wxFileName::GetTempDir() + "/reelkeeper-grid-dim.png", wxBITMAP_TYPE_PNG);
+    dimShot.SaveFile(TestOutputPath("reelkeeper-grid-dim.png"), wxBITMAP_TYPE_PNG);
     const wxImage dim = dimShot.ConvertToImage();
     EXPECT_GE(CountColour(dim, second, gridcolours::SelectedOuterDim), 2 * second.width);
     EXPECT_EQ(CountColour(dim, second, gridcolours::SelectedOuter), 0);

@@ -15,6 +15,7 @@
 #include "search/grid.h"
 #include "search/panel_item_filtered_search.h"
 #include "services/list_passes.h"
+#include "services/picture_probe.h"
 #include "ui/frame.h"
 #include "ui/frame_main.h"
 #include "ui/globals.h"
@@ -41,6 +42,20 @@
 #include <vector>
 
 namespace guitest {
+
+// No test reaches beyond the loopback interface: a picture-server probe that
+// a grid starts asks a port of 127.0.0.1 where nothing listens (tests that
+// want a server set PictureBaseUrl to one of their own).
+inline const char* const LoopbackPictureServer = "http://127.0.0.1:9/RivuzoDev/";
+
+// The picture servers and the proxy as no test reaches beyond 127.0.0.1.
+inline void UseLoopbackServers()
+{
+    for (wxString& mirror : PictureMirrors)
+        mirror = LoopbackPictureServer;
+    for (const char* proxy : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
+        unsetenv(proxy);
+}
 
 // Lets the toolkit and the X server deliver what is pending (sizes, paints,
 // activations, synthetic input) and runs idle processing, which also
@@ -120,6 +135,15 @@ inline std::string SampleDatabasePath()
     return dir + "/../Databases/english.movies.dat";
 }
 
+// Where a test leaves a file for a person to look at (a screenshot): the
+// build's test folder, never the machine's shared temporary folder.
+inline std::string TestOutputPath(const std::string& name)
+{
+    const std::string folder = SampleDatabasePath().substr(0, SampleDatabasePath().rfind("/../")) + "/output";
+    wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    return folder + "/" + name;
+}
+
 // Fills an ordered list from its chain, as its list pass would.
 inline void FillList(RowList& list, const c4_View& chain, const c4_IntProp& link)
 {
@@ -193,6 +217,7 @@ protected:
         static testsupport::TempDir scratch;
         if (!ProgramPaths::IsInitialized())
             ProgramPaths::Init(scratch.path() + "/", scratch.path() + "/");
+        UseLoopbackServers();
         // No collection, whatever a test before this one in the process left.
         testsupport::ReleaseCollection();
         MakeSmallDatabase();

@@ -349,7 +349,7 @@ TEST_F(MainWindowTest, screenshot_of_the_main_window_is_not_blank)
         wxMemoryDC dc(shot);
         dc.Blit(0, 0, rect.GetWidth(), rect.GetHeight(), &screen, rect.GetX(), rect.GetY());
     }
-    shot.SaveFile(wxFileName::GetTempDir() + "/reelkeeper-main-window.png", wxBITMAP_TYPE_PNG);
+    shot.SaveFile(TestOutputPath("reelkeeper-main-window.png"), wxBITMAP_TYPE_PNG);
     wxImage image = shot.ConvertToImage();
     std::set<long> colours;
     for (int y = 0; y < image.GetHeight(); y += 3)

@@ -1,35 +1,38 @@
 // Start-up as a whole process: the real program started in portable mode
-// from a scratch folder, with its messages sent to stderr, and its windows
-// found on the X server with xdotool.
+// from a scratch folder as a child of the test, with its messages sent to
+// stderr and every server it may ask on the loopback interface, and its
+// windows found on the X server with xdotool.
 #include "app/schema.h"
 #include "app/storage_rules.h"
+#include "tests/gui/program_process.h"
 #include "tests/gui/x_window.h"
+#include "tests/support/http_test_server.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
+#include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-fs::path ProgramPath()
-{
-    // tests_gui lives in <build>/tests, the program in <build>.
-    return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "reelkeeper";
-}
+using Environment = std::vector<std::pair<std::string, std::string>>;
+
+fs::path ProgramPath() { return testprocess::BuiltProgramPath(); }
 
 std::string Quote(const std::string& s) { return "'" + s + "'"; }
 
 // A portable installation in a scratch folder beside the build: the program
 // (hard-linked when it can be), "Portable.txt" and, when asked, a database.
+// Every server setting of "Portable.txt" names a loopback server of the
+// test, which answers 404 to everything: no run reaches beyond 127.0.0.1.
 class Installation {
 public:
     Installation()
@@ -49,11 +52,29 @@ public:
     }
     ~Installation()
     {
+        m_Program.Stop(5);
         std::error_code ec;
         fs::remove_all(m_Dir, ec);
     }
 
-    void WriteSettings(const std::string& text) { testsupport::WriteFile((m_Dir / "Portable.txt").string(), text); }
+    // "Portable.txt": the text, then the server settings.
+    void WriteSettings(const std::string& text)
+    {
+        testsupport::WriteFile((m_Dir / "Portable.txt").string(), text + ServerSettings());
+    }
+
+    // The site, the page links, the wall viewer and the three picture
+    // servers, each at a path of its own on the loopback server.
+    std::string ServerSettings() const
+    {
+        std::string lines;
+        for (const char* key : {"site", "imdb", "episodes", "videos", "wall"})
+            lines += std::string(key) + " = " + m_Server.Url("/" + std::string(key) + "/") + "\n";
+        for (int i = 1; i <= 3; ++i)
+            lines += "pictures" + std::to_string(i) + " = " + m_Server.Url("/pictures" + std::to_string(i) + "/RivuzoDev/") +
+                     "\n";
+        return lines;
+    }
 
     // A movie database of `movies` movies and `persons` persons (row 0 a
     // placeholder in each).
@@ -99,48 +120,85 @@ public:
         ASSERT_TRUE(storage.Commit());
     }
 
-    // Runs the program to its end (at most `seconds`) with the arguments;
-    // returns its exit status and fills its stderr.
-    int Run(const std::string& args, std::string& err, int seconds = 20)
+    // Runs another instance of the program to its end (at most `seconds`)
+    // with the arguments; returns its exit code (124 when it had to be
+    // killed, -1 when it ended on a signal or did not start) and fills its
+    // stderr.
+    int Run(const std::vector<std::string>& args, std::string& err, int seconds = 20)
     {
-        std::string cmd = "cd " + Quote(m_Dir.string()) + " && " + Environment() + " timeout " +
-                          std::to_string(seconds) + " ./reelkeeper " + args + " >out.txt 2>err.txt";
-        int status = std::system(cmd.c_str());
-        err = testsupport::ReadFile((m_Dir / "err.txt").string());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        testprocess::ProgramProcess run;
+        const bool started = run.Start(MakeLaunch(args, {}, seconds, "run-"));
+        EXPECT_TRUE(started) << run.Error();
+        if (started)
+            run.Wait(seconds + 5);
+        err = testsupport::ReadFile((m_Dir / "run-err.txt").string());
+        if (!started || run.TimedOut())
+            return started ? 124 : -1;
+        return run.ExitCode();
     }
 
-    // Starts the program in the background; returns the pid of its guard.
-    int Start()
+    // Starts the program, a child of the test, for at most a minute; false
+    // when it could not be started.
+    bool Start(const Environment& extra = {})
     {
-        std::string cmd = "cd " + Quote(m_Dir.string()) + " && (" + Environment() +
-                          " timeout 60 ./reelkeeper >out.txt 2>err.txt & echo $! >pid.txt)";
-        if (std::system(cmd.c_str()) != 0)
-            return -1;
-        return std::atoi(testsupport::ReadFile((m_Dir / "pid.txt").string()).c_str());
+        const bool started = m_Program.Start(MakeLaunch({}, extra, 60, ""));
+        EXPECT_TRUE(started) << m_Program.Error();
+        return started;
     }
 
     // Starts the program on a movie database of five movies and four persons
-    // with these settings; returns the pid of its guard.
-    int StartOnSmallDatabase(const std::string& settings)
+    // with these settings.
+    bool StartOnSmallDatabase(const std::string& settings)
     {
         WriteDatabase(5, 4);
         WriteSettings(settings);
         return Start();
     }
 
-    std::string Environment() const
+    // Whether the program started by Start ended within the time.
+    bool Ends(int seconds) { return m_Program.Wait(seconds); }
+    // Ends the program started by Start, if it still runs, and waits for it.
+    void Stop() { m_Program.Stop(5); }
+
+    // The program's environment: the test's, with home, configuration, data
+    // and runtime folders in the scratch folder, messages on stderr and no
+    // proxy.
+    Environment ProgramEnvironment() const
     {
-        std::string home = (m_Dir / "home").string();
-        return "HOME=" + Quote(home) + " XDG_CONFIG_HOME=" + Quote(home + "/.config") + " XDG_DATA_DIRS=" +
-               Quote(home + "/share") + " XDG_RUNTIME_DIR=" + Quote((m_Dir / "run").string()) +
-               " REELKEEPER_MESSAGES=stderr";
+        const std::string home = (m_Dir / "home").string();
+        return {{"HOME", home},
+                {"XDG_CONFIG_HOME", home + "/.config"},
+                {"XDG_DATA_DIRS", home + "/share"},
+                {"XDG_RUNTIME_DIR", (m_Dir / "run").string()},
+                {"REELKEEPER_MESSAGES", "stderr"}};
     }
 
     const fs::path& dir() const { return m_Dir; }
+    const testsupport::HttpTestServer& server() const { return m_Server; }
+    // stderr of the program started by Start.
+    std::string Err() const { return testsupport::ReadFile((m_Dir / "err.txt").string()); }
 
 private:
+    testprocess::Launch MakeLaunch(const std::vector<std::string>& args, const Environment& extra, int seconds,
+                               const std::string& logPrefix) const
+    {
+        testprocess::Launch launch;
+        launch.m_Program = (m_Dir / "reelkeeper").string();
+        launch.m_Arguments = args;
+        launch.m_Directory = m_Dir.string();
+        launch.m_Environment = ProgramEnvironment();
+        launch.m_Environment.insert(launch.m_Environment.end(), extra.begin(), extra.end());
+        launch.m_Unset = {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"};
+        launch.m_Stdout = (m_Dir / (logPrefix + "out.txt")).string();
+        launch.m_Stderr = (m_Dir / (logPrefix + "err.txt")).string();
+        launch.m_TimeLimitSeconds = seconds;
+        return launch;
+    }
+
+    testsupport::HttpTestServer m_Server;
     fs::path m_Dir;
+    // Stopped by the destructor before the folder goes.
+    testprocess::ProgramProcess m_Program;
 };
 
 // Whether a visible window whose name matches the pattern appears within
@@ -158,21 +216,13 @@ bool WindowShown(const std::string& pattern)
     return std::system(cmd.c_str()) == 0;
 }
 
-void Stop(int pid)
-{
-    if (pid > 0) {
-        kill(pid, SIGTERM);
-        for (int i = 0; i < 50 && kill(pid, 0) == 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-}
-
 TEST(StartupProcess, no_database_lists_the_folder_searched_and_ends)
 {
     Installation inst;
     std::string err;
-    int rc = inst.Run("", err);
+    int rc = inst.Run({}, err);
     EXPECT_NE(rc, 0);
+    EXPECT_NE(rc, 124);
     EXPECT_NE(err.find("ERROR: the file \"english.movies.dat\" couldn't be found"), std::string::npos) << err;
     EXPECT_NE(err.find((inst.dir() / "Databases" / "english.movies.dat").string()), std::string::npos) << err;
     EXPECT_NE(err.find("Message"), std::string::npos) << err;
@@ -184,7 +234,9 @@ TEST(StartupProcess, a_damaged_database_is_refused_with_a_message)
     fs::create_directories(inst.dir() / "Databases");
     testsupport::WriteFile((inst.dir() / "Databases" / "english.movies.dat").string(), "not a storage at all");
     std::string err;
-    EXPECT_NE(inst.Run("", err), 0);
+    const int rc = inst.Run({}, err);
+    EXPECT_NE(rc, 0);
+    EXPECT_NE(rc, 124);
     EXPECT_NE(err.find("could not be read"), std::string::npos) << err;
 }
 
@@ -194,22 +246,12 @@ TEST(StartupProcess, an_outdated_database_names_the_missing_movies_and_ends)
     inst.WriteDatabase(5, 4);
     inst.WriteCollection("old.reel", 4000);
     std::string err;
-    int rc = inst.Run("old.reel", err);
+    int rc = inst.Run({"old.reel"}, err);
     EXPECT_NE(rc, 0);
+    EXPECT_NE(rc, 124);
     EXPECT_NE(err.find("Fatal Error !"), std::string::npos) << err;
     EXPECT_NE(err.find("your movie database is outdated"), std::string::npos) << err;
     EXPECT_NE(err.find("some movies that are missing"), std::string::npos) << err;
-}
-
-// Whether the process of the guard pid ended within the time.
-bool Ends(int pid, int seconds)
-{
-    for (int i = 0; i < seconds * 20; ++i) {
-        if (kill(pid, 0) != 0)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
 }
 
 TEST(StartupProcess, the_main_window_opens_with_the_portable_title_and_a_second_instance_ends_silently)
@@ -217,12 +259,11 @@ TEST(StartupProcess, the_main_window_opens_with_the_portable_title_and_a_second_
     Installation inst;
     // Remembered rows beyond this small database fall back to the first; a
     // remembered size below the minimum opens the window at the minimum.
-    int pid = inst.StartOnSmallDatabase("auto = N\nmaximized = N\nmovies.item = 17191\nmovies.person = 453\n"
-                                        "width = 300\nheight = 200\n");
-    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(inst.StartOnSmallDatabase("auto = N\nmaximized = N\nmovies.item = 17191\nmovies.person = 453\n"
+                                          "width = 300\nheight = 200\n"));
     const std::string title = "^Portable Reelkeeper Movie Database  v2\\.99\\.4$";
     bool shown = WindowAppears(title, 15);
-    ASSERT_TRUE(shown) << testsupport::ReadFile((inst.dir() / "err.txt").string());
+    ASSERT_TRUE(shown) << inst.Err();
     EXPECT_FALSE(WindowShown("^Checking for updates$")) << "auto is off";
     unsigned long window = xwindow::Find(title);
     ASSERT_NE(window, 0u);
@@ -237,7 +278,7 @@ TEST(StartupProcess, the_main_window_opens_with_the_portable_title_and_a_second_
 
     std::string err;
     auto started = std::chrono::steady_clock::now();
-    int rc = inst.Run("", err, 15);
+    int rc = inst.Run({}, err, 15);
     auto took = std::chrono::steady_clock::now() - started;
     EXPECT_NE(rc, 0);
     EXPECT_NE(rc, 124) << "the second instance did not end by itself";
@@ -247,37 +288,38 @@ TEST(StartupProcess, the_main_window_opens_with_the_portable_title_and_a_second_
     // Closed as by its close box, the window writes what it showed: the first
     // movie and person of the database, at the size it had.
     ASSERT_TRUE(xwindow::RequestClose(window));
-    EXPECT_TRUE(Ends(pid, 15)) << "the program did not end after its window was closed";
+    EXPECT_TRUE(inst.Ends(15)) << "the program did not end after its window was closed";
     std::string settings = testsupport::ReadFile((inst.dir() / "Portable.txt").string());
     EXPECT_NE(settings.find("movies.item = 1\n"), std::string::npos) << settings;
     EXPECT_NE(settings.find("movies.person = 1\n"), std::string::npos) << settings;
     EXPECT_NE(settings.find("width = 795\n"), std::string::npos) << settings;
     EXPECT_NE(settings.find("height = 550\n"), std::string::npos) << settings;
-    Stop(pid);
+    inst.Stop();
+
+    // The picture servers it asked are the loopback ones of its settings.
+    EXPECT_TRUE(inst.server().WaitForRequests(1, std::chrono::seconds(5))) << "no picture server asked";
+    for (const testsupport::HttpRequestRecord& request : inst.server().Requests())
+        EXPECT_EQ(request.target.rfind("/pictures", 0), 0u) << request.target;
 }
 
 TEST(StartupProcess, without_a_runtime_folder_the_lock_lies_beside_the_settings)
 {
     Installation inst;
     inst.WriteDatabase(5, 4);
-    std::string cmd = "cd " + Quote(inst.dir().string()) + " && (" + inst.Environment() +
-                      " XDG_RUNTIME_DIR= timeout 60 ./reelkeeper >out.txt 2>err.txt & echo $! >pid.txt)";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
-    int pid = std::atoi(testsupport::ReadFile((inst.dir() / "pid.txt").string()).c_str());
-    EXPECT_TRUE(WindowAppears("^Portable Reelkeeper", 15));
+    ASSERT_TRUE(inst.Start({{"XDG_RUNTIME_DIR", ""}}));
+    EXPECT_TRUE(WindowAppears("^Portable Reelkeeper", 15)) << inst.Err();
     // Portable mode keeps its settings, and so its lock, in the program's folder.
     EXPECT_TRUE(fs::exists(inst.dir() / "Reelkeeper.lock"));
     EXPECT_FALSE(fs::exists(inst.dir() / "home" / "Reelkeeper"));
-    Stop(pid);
+    inst.Stop();
 }
 
 TEST(StartupProcess, the_update_check_opens_its_window_when_auto_is_on)
 {
     Installation inst;
-    int pid = inst.StartOnSmallDatabase("auto = Y\n");
-    ASSERT_GT(pid, 0);
-    EXPECT_TRUE(WindowAppears("^Checking for updates$", 15));
-    Stop(pid);
+    ASSERT_TRUE(inst.StartOnSmallDatabase("auto = Y\n"));
+    EXPECT_TRUE(WindowAppears("^Checking for updates$", 15)) << inst.Err();
+    inst.Stop();
 }
 
 } // namespace

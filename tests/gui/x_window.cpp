@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 namespace xwindow {
@@ -51,6 +52,48 @@ bool RequestClose(unsigned long window)
     XFlush(display);
     XCloseDisplay(display);
     return true;
+}
+
+namespace {
+
+// The window a window's _NET_SUPPORTING_WM_CHECK names, 0 when it has none
+// or the window is gone.
+Window CheckWindowOf(Display* display, Window window, Atom check)
+{
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    Window named = 0;
+    if (XGetWindowProperty(display, window, check, 0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data) ==
+            Success &&
+        type == XA_WINDOW && format == 32 && count == 1 && data)
+        named = static_cast<Window>(*reinterpret_cast<unsigned long*>(data));
+    if (data)
+        XFree(data);
+    return named;
+}
+
+// Errors on this connection (a check window that is gone) are expected.
+int IgnoreError(Display*, XErrorEvent*) { return 0; }
+
+} // namespace
+
+bool WindowManagerRuns()
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+    // The handler is the process's; the toolkit's comes back at once.
+    XSync(display, False);
+    auto previous = XSetErrorHandler(IgnoreError);
+    const Window named = CheckWindowOf(display, DefaultRootWindow(display), check);
+    const bool runs = named != 0 && CheckWindowOf(display, named, check) == named;
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    XCloseDisplay(display);
+    return runs;
 }
 
 } // namespace xwindow

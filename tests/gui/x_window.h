@@ -1,5 +1,6 @@
 // Talking to the X server as a window manager would, for the tests that run
-// the program as a whole process: there is no window manager under Xvfb.
+// the program as a whole process: there is no window manager under Xvfb
+// unless a test starts one (tests/gui/program_process.h).
 #pragma once
 
 #include <string>
@@ -17,5 +18,8 @@ Size SizeOf(unsigned long window);
 // Asks the window to close, as a window manager's close box does
 // (WM_DELETE_WINDOW); false when the display cannot be opened.
 bool RequestClose(unsigned long window);
+// Whether a window manager manages the screen: the root window's
+// _NET_SUPPORTING_WM_CHECK names a window that exists and names itself.
+bool WindowManagerRuns();
 
 } // namespace xwindow

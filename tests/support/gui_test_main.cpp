@@ -7,8 +7,8 @@
 // scripts/test.sh). Whatever display a process ends on, it holds that
 // display's lock file while it runs, so that test processes started side by
 // side without ctest's allotment (ctest -j without the resource file, or two
-// runs at once) take turns on a display rather than share its pointer,
-// keyboard focus and screen.
+// runs of one build at once on a display given to both) take turns on a
+// display rather than share its pointer, keyboard focus and screen.
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -63,7 +63,14 @@ bool LockDisplay(const char* display)
     for (char& c : name)
         if (!std::isalnum(static_cast<unsigned char>(c)))
             c = '_';
-    const std::string path = "/tmp/reelkeeper-gui-display" + name + ".lock";
+    // Beside the test programs in the build folder: nothing is left in the
+    // machine's shared temporary folder, where another user's lock file of
+    // the same name could not be opened.
+    char exe[4096] = {};
+    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    std::string folder = n > 0 ? std::string(exe, static_cast<size_t>(n)) : std::string(".");
+    folder = folder.substr(0, folder.rfind('/'));
+    const std::string path = folder + "/gui-display" + name + ".lock";
     const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0)
         return false;
