@@ -104,7 +104,8 @@ TEST_F(UpdateDownloadTest, a_whole_file_replaces_the_updater_file)
 
     auto log = m_Server.Requests();
     ASSERT_EQ(log.size(), 1u);
-    EXPECT_EQ(log[0].Header("User-Agent"), DownloadUserAgent);
+    EXPECT_EQ(log[0].Header("User-Agent"),
+              "Mozilla/5.0 (Windows; U; Windows NT 6.0; fr; rv:1.9.1.8) Gecko/20100202 Firefox/3.5.8");
 }
 
 TEST_F(UpdateDownloadTest, an_abort_mid_transfer_stops_it_and_keeps_the_old_file)
