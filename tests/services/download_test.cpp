@@ -6,11 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <thread>
+#include <vector>
 
 #include <atomic>
 #include <chrono>
@@ -326,4 +332,53 @@ TEST(Download, a_transfer_hears_its_stop_flag_while_the_server_says_nothing)
         EXPECT_EQ(testsupport::ReadFile(dir.file("x")), "old");
         EXPECT_EQ(FilesIn(dir.path()), 1);
     }
+}
+
+TEST(Download, a_transfer_hears_its_stop_flag_while_the_connection_is_being_made)
+{
+    // A loopback listener that never accepts, its queue filled: the system
+    // drops every further connection request unanswered, as a lost server
+    // does, and the connection is never made.
+    int listener = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 0), 0);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    std::vector<int> queued;
+    for (int i = 0; i < 3; ++i) {
+        int client = socket(AF_INET, SOCK_STREAM, 0);
+        fcntl(client, F_SETFL, O_NONBLOCK);
+        connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        queued.push_back(client);
+    }
+    std::this_thread::sleep_for(100ms);
+
+    testsupport::TempDir dir;
+    std::atomic<bool> stop{false};
+    DownloadTarget target;
+    target.m_File = wxString::FromUTF8(dir.file("x"));
+    target.m_Stop = &stop;
+    TransferLimits limits;
+    limits.m_ConnectMs = 120000;
+    InitDownloads();
+    CURL* handle = curl_easy_init();
+    SetTransferOptions(handle, target, limits, wxString(), true);
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(500ms);
+        stop = true;
+    });
+    const bool ok = PerformTransfer(handle, target, wxString::Format("http://127.0.0.1:%d/f", ntohs(address.sin_port)));
+    stopper.join();
+    curl_easy_cleanup(handle);
+    for (int client : queued)
+        close(client);
+    close(listener);
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(target.m_Stopped);
+    EXPECT_EQ(target.m_Error, "The transfer was stopped.");
+    EXPECT_EQ(FilesIn(dir.path()), 0);
 }
