@@ -217,6 +217,10 @@ void SetTransferOptions(CURL* handle, DownloadTarget& target, const TransferLimi
     curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &CurlProgressCallback);
     curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &target);
+    // A transfer stopped while a name lookup still runs leaves the lookup's
+    // thread to end on its own rather than waiting for it, which could take
+    // as long as the resolver's own time limit.
+    curl_easy_setopt(handle, CURLOPT_QUICK_EXIT, 1L);
     SetCurlString(handle, CURLOPT_PROXY, proxy);
     curl_easy_setopt(handle, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
