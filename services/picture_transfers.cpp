@@ -5,7 +5,6 @@
 #include "services/leftovers.h"
 
 #include <dirent.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
