@@ -104,6 +104,8 @@ void BeginTransfer(DownloadTarget& target)
     target.m_NothingReceived = true;
     target.m_CreateFailed = false;
     target.m_TooLarge = false;
+    target.m_Stopped = false;
+    target.m_WriteErrno = 0;
     target.m_Status = 0;
     target.m_Received = 0;
     target.m_HeaderText.clear();
@@ -138,6 +140,10 @@ size_t CurlWriteCallback(char* data, size_t size, size_t count, void* userdata)
     const size_t length = size * count;
     if (t.m_Status != 200)
         return 0;
+    if (t.m_Stop && t.m_Stop->load(std::memory_order_relaxed)) {
+        t.m_Stopped = true;
+        return 0;
+    }
     if (t.m_NothingReceived) {
         t.m_NothingReceived = false;
         const std::string file = t.m_File.utf8_string();
@@ -162,9 +168,25 @@ size_t CurlWriteCallback(char* data, size_t size, size_t count, void* userdata)
         t.m_TooLarge = true;
         return 0;
     }
+    errno = 0;
     size_t written = fwrite(data, 1, length, t.m_Stream);
     t.m_Received += static_cast<long long>(written);
-    return written == length ? count : 0;
+    if (written != length) {
+        // A full disk: what was written is not the body.
+        t.m_WriteErrno = errno ? errno : EIO;
+        return 0;
+    }
+    return count;
+}
+
+int CurlProgressCallback(void* userdata, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    DownloadTarget& t = *static_cast<DownloadTarget*>(userdata);
+    if (t.m_Stop && t.m_Stop->load(std::memory_order_relaxed)) {
+        t.m_Stopped = true;
+        return 1;
+    }
+    return 0;
 }
 
 size_t CurlWriteAbortableCallback(char* data, size_t size, size_t count, void* userdata)
@@ -192,6 +214,13 @@ void SetTransferOptions(CURL* handle, DownloadTarget& target, const TransferLimi
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &target);
     curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &CurlHeaderCallback);
     curl_easy_setopt(handle, CURLOPT_HEADERDATA, &target);
+    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &CurlProgressCallback);
+    curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &target);
+    // A transfer stopped while a name lookup still runs leaves the lookup's
+    // thread to end on its own rather than waiting for it, which could take
+    // as long as the resolver's own time limit.
+    curl_easy_setopt(handle, CURLOPT_QUICK_EXIT, 1L);
     SetCurlString(handle, CURLOPT_PROXY, proxy);
     curl_easy_setopt(handle, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
@@ -211,8 +240,15 @@ bool FinishTransfer(DownloadTarget& t, CURL* handle, CURLcode result, const Body
             t.m_Error = why;
         return false;
     };
+    auto writeFailed = [&t, &fail](int error) {
+        return fail("The file " + t.m_File + " could not be written: " + strerror(error ? error : EIO));
+    };
+    if (t.m_Stopped)
+        return fail("The transfer was stopped.");
     if (t.m_CreateFailed)
         return fail("The file " + t.m_File + " could not be created.");
+    if (t.m_WriteErrno)
+        return writeFailed(t.m_WriteErrno);
     if (t.m_TooLarge)
         return fail("The file is larger than allowed.");
     if (t.m_Status != 200)
@@ -227,14 +263,23 @@ bool FinishTransfer(DownloadTarget& t, CURL* handle, CURLcode result, const Body
         announced >= 0 && announced != t.m_Received)
         return fail("The file arrived incomplete.");
 
+    // The last bytes reach the disk only now: a full disk may refuse them.
     FILE* stream = t.m_Stream;
     t.m_Stream = nullptr;
+    int error = 0;
     bool written = fflush(stream) == 0;
-    if (written && t.m_Sync)
-        written = fsync(fileno(stream)) == 0;
-    written = fclose(stream) == 0 && written;
     if (!written)
-        return fail("The file " + t.m_File + " could not be written.");
+        error = errno;
+    if (written && t.m_Sync && fsync(fileno(stream)) != 0) {
+        written = false;
+        error = errno;
+    }
+    if (fclose(stream) != 0 && written) {
+        written = false;
+        error = errno;
+    }
+    if (!written)
+        return writeFailed(error);
     if (check) {
         wxString why;
         if (!check(t.m_TempPath, why))

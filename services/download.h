@@ -12,7 +12,13 @@
 //
 // Threads: the callbacks run on the thread that performs the transfer; a
 // target belongs to one transfer at a time. Only the abort flag of
-// CurlWriteAbortableCallback is shared (an atomic the GUI thread clears).
+// CurlWriteAbortableCallback and the stop flag are shared (atomics another
+// thread changes).
+//
+// Stopping: the library calls the progress callback at least about once a
+// second, also while the connection is being made or nothing arrives, so a
+// transfer whose stop flag is set ends within a second or so, whatever its
+// time limits; it is then a failure ("stopped").
 #pragma once
 
 #include <curl/curl.h>
@@ -52,6 +58,11 @@ struct DownloadTarget {
     long long m_Limit = 0;         // most body bytes accepted, 0 for no limit
     // The update download's flag: cleared, the transfer stops at its next chunk.
     const std::atomic<bool>* m_Continue = nullptr;
+    // Set by another thread (the program is closing): the transfer stops at
+    // the next call of its progress callback.
+    const std::atomic<bool>* m_Stop = nullptr;
+    bool m_Stopped = false;        // the stop flag ended the transfer
+    int m_WriteErrno = 0;          // why writing the temporary file failed, 0 when it did not
     std::string m_HeaderText;      // the header lines so far, each ended by "\n"
     wxString m_Error;              // why the last transfer failed
 
@@ -76,12 +87,17 @@ size_t CurlWriteCallback(char* data, size_t size, size_t count, void* target);
 // The same, but it writes nothing more once the target's m_Continue is clear.
 size_t CurlWriteAbortableCallback(char* data, size_t size, size_t count, void* target);
 
+// Progress callback (userdata: the target): non-zero, which aborts the
+// transfer, once the target's m_Stop is set.
+int CurlProgressCallback(void* target, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
+
 // Passes a text as a string option (UTF-8; the library keeps its own copy).
 CURLcode SetCurlString(CURL* handle, CURLoption option, const wxString& text);
 
-// The options of every transfer: the target's callbacks, the limits, no
-// signals, HTTP and HTTPS only, no redirects, and the proxy's own answer to
-// a tunnel kept out of the headers. `proxy` empty means a direct connection.
+// The options of every transfer: the target's callbacks (the progress
+// callback among them, so that m_Stop is heard), the limits, no signals,
+// HTTP and HTTPS only, no redirects, and the proxy's own answer to a tunnel
+// kept out of the headers. `proxy` empty means a direct connection.
 void SetTransferOptions(CURL* handle, DownloadTarget& target, const TransferLimits& limits,
                         const wxString& proxy, bool userAgent);
 

@@ -2,6 +2,7 @@
 #include "services/picture_probe.h"
 
 #include "app/settings.h"
+#include "services/leftovers.h"
 
 const char* const DefaultPictureMirrors[3] = {
     "https://pictures1.reelkeeper.org/RivuzoDev/",
@@ -33,6 +34,15 @@ ProbeOutcome ProbePictureServers(const ProbeSettings& settings, std::mt19937& ra
     target.m_File = settings.m_IndexFile;
     target.m_Limit = settings.m_MaxIndexBytes;
     target.m_Sync = true;
+    target.m_Stop = settings.m_Stop;
+    auto stopped = [&settings] { return settings.m_Stop && settings.m_Stop->load(); };
+    {
+        const std::string index = settings.m_IndexFile.utf8_string();
+        const size_t slash = index.rfind('/');
+        const std::string folder = slash == std::string::npos ? "." : index.substr(0, slash + 1);
+        const std::string name = slash == std::string::npos ? index : index.substr(slash + 1);
+        RemoveLeftoverTransfers(folder, [&name](std::string_view own) { return own == name; });
+    }
     CURL* handle = curl_easy_init();
     if (!handle) {
         outcome.m_Error = "The network library could not be started.";
@@ -51,7 +61,7 @@ ProbeOutcome ProbePictureServers(const ProbeSettings& settings, std::mt19937& ra
             const wxString& base = settings.m_Mirrors[i];
             if (base.empty())
                 continue;
-            if (settings.m_Stop && settings.m_Stop->load())
+            if (stopped())
                 return false;
             outcome.m_Tries.emplace_back(base + "0", viaProxy);
             if (PerformTransfer(handle, target, base + "0", check)) {
@@ -59,6 +69,8 @@ ProbeOutcome ProbePictureServers(const ProbeSettings& settings, std::mt19937& ra
                 return true;
             }
             outcome.m_Error = target.m_Error;
+            if (target.m_Stopped)
+                return false;
         }
         return false;
     };
@@ -73,6 +85,14 @@ ProbeOutcome ProbePictureServers(const ProbeSettings& settings, std::mt19937& ra
         loaded = tryAll(false);
     }
     curl_easy_cleanup(handle);
+    // A probe stopped at any point loads nothing, even when its last try
+    // had just succeeded: the program is closing.
+    if (stopped() || target.m_Stopped) {
+        outcome.m_Stopped = true;
+        outcome.m_BaseUrl.clear();
+        outcome.m_Error = "The probe was stopped.";
+        return outcome;
+    }
     if (loaded) {
         outcome.m_Loaded = true;
         outcome.m_Error.clear();
@@ -80,4 +100,16 @@ ProbeOutcome ProbePictureServers(const ProbeSettings& settings, std::mt19937& ra
             outcome.m_Views[i] = views[i];
     }
     return outcome;
+}
+
+bool InstallProbeOutcome(const ProbeOutcome& outcome, const std::atomic<bool>& stop, wxString& baseUrl)
+{
+    if (outcome.m_Stopped || stop.load())
+        return false;
+    ProxyInUse = outcome.m_ProxyInUse;
+    if (!outcome.m_Loaded)
+        return false;
+    InstallPictureIndex(outcome.m_Views);
+    baseUrl = outcome.m_BaseUrl;
+    return true;
 }

@@ -34,11 +34,14 @@ struct ProbeSettings {
     wxString m_IndexFile;     // the cache's "0"
     TransferLimits m_Limits;
     long long m_MaxIndexBytes = 512LL * 1024 * 1024;
-    const std::atomic<bool>* m_Stop = nullptr; // set: no further try starts
+    // Set (the program is closing): the try in progress ends within a second
+    // or so, no further try starts, and the probe loads nothing.
+    const std::atomic<bool>* m_Stop = nullptr;
 };
 
 struct ProbeOutcome {
     bool m_Loaded = false;
+    bool m_Stopped = false;   // the stop flag ended the probe; nothing loaded
     wxString m_BaseUrl;       // the mirror that answered
     bool m_ProxyInUse = false;
     // Every try in order: the address, and whether it went through the proxy.
@@ -51,5 +54,13 @@ struct ProbeOutcome {
 void PictureMirrorOrder(std::mt19937& random, int (&order)[3]);
 
 // Runs the tries; on success the index file is in place and its views are
-// in the outcome (not yet installed).
+// in the outcome (not yet installed). First it removes what a cut index
+// download left beside the index file (its temporary files, see
+// services/leftovers.h): only the probe writes there.
 ProbeOutcome ProbePictureServers(const ProbeSettings& settings, std::mt19937& random);
+
+// What the probe's job does with an outcome: unless the probe or the
+// program was stopped (`stop` set, even after the probe ended), sets
+// ProxyInUse and, when the index loaded, installs it and sets `baseUrl` to
+// the mirror that answered; true then. A stopped probe changes nothing.
+bool InstallProbeOutcome(const ProbeOutcome& outcome, const std::atomic<bool>& stop, wxString& baseUrl);

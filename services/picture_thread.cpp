@@ -74,13 +74,8 @@ bool RunPictureServerProbeJob(const std::atomic<bool>& stop)
     settings.m_Limits = DefaultTransferLimits;
     settings.m_Stop = &stop;
     std::mt19937 random{std::random_device{}()};
-    ProbeOutcome outcome = ProbePictureServers(settings, random);
-    ProxyInUse = outcome.m_ProxyInUse;
-    if (!outcome.m_Loaded)
-        return false;
-    InstallPictureIndex(outcome.m_Views);
-    PictureBaseUrl = outcome.m_BaseUrl;
-    return true;
+    // A probe stopped because the program is closing installs nothing.
+    return InstallProbeOutcome(ProbePictureServers(settings, random), stop, PictureBaseUrl);
 }
 
 void ConnectPictureServices()

@@ -1,10 +1,15 @@
 // The picture download engine.
 #include "services/picture_transfers.h"
 
+#include "app/picture_names.h"
+#include "services/leftovers.h"
+
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 
 namespace {
@@ -127,12 +132,16 @@ PictureTransfers::PictureTransfers(const PictureTransferSettings& settings, Pict
     : m_Settings(settings), m_CacheRoot(settings.m_CacheRoot.empty() ? wxString(".") : settings.m_CacheRoot),
       m_Queue(queue), m_Report(std::move(report))
 {
+    m_RootText = wxString(m_CacheRoot).utf8_string();
+    if (!m_RootText.empty() && m_RootText.back() != '/')
+        m_RootText += '/';
     InitDownloads();
     m_Multi = curl_multi_init();
     m_Slots.resize(std::max(1, m_Settings.m_Slots));
     for (Slot& slot : m_Slots) {
         slot.m_Handle = curl_easy_init();
         slot.m_Target.m_Limit = m_Settings.m_MaxBytes;
+        slot.m_Target.m_Stop = &m_StopRequested;
         if (slot.m_Handle)
             SetTransferOptions(slot.m_Handle, slot.m_Target, m_Settings.m_Limits, m_Settings.m_Proxy, false);
     }
@@ -208,6 +217,7 @@ int PictureTransfers::StartFromQueue()
         slot.m_Parts = parts;
         slot.m_Target.m_Request = e.m_Text;
         slot.m_Target.m_File = PictureCacheFile(m_CacheRoot, parts);
+        SweepFolder(PictureTableFolder(parts.m_Table).utf8_string(), parts.m_Id.Mid(5, 2).utf8_string());
         MakeFolders(FolderOf(slot.m_Target.m_File.utf8_string()));
         SetCurlString(slot.m_Handle, CURLOPT_URL, PictureRemoteAddress(m_Settings.m_BaseUrl, parts));
         if (curl_multi_add_handle(m_Multi, slot.m_Handle) != CURLM_OK) {
@@ -233,6 +243,14 @@ bool PictureTransfers::FinishSlot(Slot& slot, CURLcode result)
         return CheckJpegFile(temp, maxBytes, maxSide, why);
     };
     const bool ok = FinishTransfer(slot.m_Target, slot.m_Handle, result, check);
+    if (slot.m_Target.m_Stopped) {
+        // The program is closing: the picture is not known to be missing.
+        curl_multi_remove_handle(m_Multi, slot.m_Handle);
+        slot.m_Busy = false;
+        --m_Busy;
+        m_InFlight.erase(slot.m_Target.m_Request.ToStdWstring());
+        return false;
+    }
     // Only a verified big picture replaces the small one.
     if (ok && slot.m_Parts.m_Big)
         unlink(PictureCacheFileOtherSize(m_CacheRoot, slot.m_Parts).utf8_string().c_str());
@@ -276,10 +294,51 @@ void PictureTransfers::Run(const std::function<bool()>& keepRunning)
         if (!going())
             return;
         if (m_Busy == 0) {
+            // Nothing in flight: the cache's leftovers may go, a few folders
+            // at a time so that a new request waits for none of it.
+            if (SweepIdleFolders(4))
+                continue;
             m_Queue.WaitForChange(m_SeenVersion, std::chrono::milliseconds(m_Settings.m_IdleWaitMs));
             continue;
         }
         if (!Cycle())
             return;
     }
+}
+
+void PictureTransfers::SweepFolder(const std::string& tableFolder, const std::string& sub)
+{
+    if (!m_SweptFolders.insert(tableFolder + "/" + sub).second)
+        return;
+    RemoveLeftoverTransfers(m_RootText + tableFolder + "/" + sub, [&](std::string_view name) {
+        return IsCachedPictureName(tableFolder, sub, name);
+    });
+}
+
+bool PictureTransfers::SweepIdleFolders(int folders)
+{
+    if (m_Busy > 0)
+        return false;
+    if (!m_SweepListed) {
+        m_SweepListed = true;
+        for (int table : {PictureTableVideos, PictureTablePacks, PictureTableMovies, PictureTablePersons}) {
+            const std::string name = PictureTableFolder(table).utf8_string();
+            DIR* dir = opendir((m_RootText + name).c_str());
+            if (!dir)
+                continue;
+            while (const dirent* entry = readdir(dir)) {
+                const std::string sub = entry->d_name;
+                if (sub.size() == 2 && isdigit(static_cast<unsigned char>(sub[0])) &&
+                    isdigit(static_cast<unsigned char>(sub[1])) && !m_SweptFolders.count(name + "/" + sub))
+                    m_FoldersToSweep.emplace_back(name, sub);
+            }
+            closedir(dir);
+        }
+    }
+    for (; folders > 0 && !m_FoldersToSweep.empty(); --folders) {
+        const auto [table, sub] = m_FoldersToSweep.back();
+        m_FoldersToSweep.pop_back();
+        SweepFolder(table, sub);
+    }
+    return !m_FoldersToSweep.empty();
 }

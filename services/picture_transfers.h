@@ -9,6 +9,12 @@
 // A picture counts as downloaded only when it is a complete JPEG within the
 // size limits; a verified big picture then replaces the small one. Nothing
 // but the request's own id makes a file name.
+//
+// Leftovers: a cut download leaves its temporary file in the cache (see
+// services/leftovers.h). The engine removes those of a folder before its
+// first transfer into it, and sweeps the rest of the cache a few folders at
+// a time while no transfer runs, so that a start over a cache of many
+// thousands of pictures waits for none of it.
 #pragma once
 
 #include "services/download.h"
@@ -60,6 +66,9 @@ public:
     // One pass over the queue: starts requests while slots are free; returns
     // how many it started.
     int StartFromQueue();
+    // While no transfer runs: sweeps up to `folders` cache folders not swept
+    // yet; false once every folder is (Run calls it; tests too).
+    bool SweepIdleFolders(int folders);
     int BusySlots() const { return m_Busy; }
     int MostBusySlots() const { return m_MostBusy; }
     long long Started() const { return m_StartedCount; }
@@ -77,6 +86,8 @@ private:
     // report was not heard.
     bool Cycle();
     bool FinishSlot(Slot& slot, CURLcode result);
+    // Removes the leftovers of one cache folder, once per run.
+    void SweepFolder(const std::string& tableFolder, const std::string& sub);
 
     PictureTransferSettings m_Settings;
     Path m_CacheRoot;
@@ -91,5 +102,9 @@ private:
     std::unordered_set<std::wstring> m_InFlight;   // request texts being transferred
     uint64_t m_SeenVersion = ~0ULL;
     bool m_PassCutShort = false;                   // the last pass ran out of slots
+    std::string m_RootText;                        // the cache root, UTF-8
+    std::unordered_set<std::string> m_SweptFolders; // "Items/45": swept in this run
+    std::vector<std::pair<std::string, std::string>> m_FoldersToSweep;
+    bool m_SweepListed = false;                    // m_FoldersToSweep was filled
     std::atomic<bool> m_StopRequested{false};
 };

@@ -8,6 +8,8 @@
 // The body goes to a temporary file beside the updater file and replaces it
 // only when the server answered 200 with a complete, non-empty body, so a
 // failed, cut or stopped download leaves the file that was there before.
+// What a download cut by a kill left beside the updater file goes when the
+// next one starts.
 #pragma once
 
 #include "services/download.h"

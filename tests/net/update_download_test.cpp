@@ -13,6 +13,7 @@
 #include <wx/filefn.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -104,7 +105,8 @@ TEST_F(UpdateDownloadTest, a_whole_file_replaces_the_updater_file)
 
     auto log = m_Server.Requests();
     ASSERT_EQ(log.size(), 1u);
-    EXPECT_EQ(log[0].Header("User-Agent"), DownloadUserAgent);
+    EXPECT_EQ(log[0].Header("User-Agent"),
+              "Mozilla/5.0 (Windows; U; Windows NT 6.0; fr; rv:1.9.1.8) Gecko/20100202 Firefox/3.5.8");
 }
 
 TEST_F(UpdateDownloadTest, an_abort_mid_transfer_stops_it_and_keeps_the_old_file)
@@ -250,4 +252,20 @@ TEST_F(UpdateDownloadTest, the_proxy_is_used_only_when_given)
         unsetenv("http_proxy");
     EXPECT_TRUE(direct->Succeeded()) << direct->Error();
     EXPECT_EQ(ReadFile(m_File), "direct");
+}
+
+TEST_F(UpdateDownloadTest, a_download_removes_what_a_cut_one_left_beside_the_updater_file)
+{
+    for (const char* name : {"ReelkeeperUpdater.exe.wBJx9A", "ReelkeeperUpdater.exe.000000"})
+        WriteFile(m_Dir.file(name), "cut");
+    for (const char* name : {"ReelkeeperUpdater.exe.txt", "ReelkeeperUpdater.exe.wBJx9A1", "Other.exe.wBJx9A"})
+        WriteFile(m_Dir.file(name), "kept");
+    m_Server.Serve("/0", std::string(1000, 'i'));
+    auto job = Start("/0");
+    ASSERT_TRUE(WaitForEnd(*job, 10s));
+    EXPECT_TRUE(job->Succeeded()) << job->Error();
+    std::vector<std::string> names = FolderNames(m_Dir.path());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Other.exe.wBJx9A", "ReelkeeperUpdater.exe", "ReelkeeperUpdater.exe.txt",
+                                               "ReelkeeperUpdater.exe.wBJx9A1"}));
 }

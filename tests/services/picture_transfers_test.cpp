@@ -2,6 +2,7 @@
 // every request served once, failures reported, and nothing a server sends
 // reaching the cache unless it is a whole picture.
 #include "services/picture_transfers.h"
+#include "services/leftovers.h"
 #include "tests/services/picture_fixture.h"
 #include "tests/support/http_test_server.h"
 
@@ -360,4 +361,175 @@ TEST_F(Transfers, a_report_nobody_hears_ends_the_engine)
     engine.Run({});
     EXPECT_EQ(reports, 1);
     EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+}
+
+TEST_F(Transfers, ten_transfers_run_at_once_and_an_eleventh_waits_for_a_free_slot)
+{
+    // Every answer stalls until released: the transfers that start are the
+    // ones the slots allow.
+    HttpResponse stalled = HttpResponse::Ok(picturetest::SmallJpeg());
+    stalled.stallBeforeHeaders = true;
+    for (int i = 1; i <= 12; ++i) {
+        m_Server.Serve(MoviePath(i), stalled);
+        m_Queue.Append(MovieRequest(i));
+    }
+    m_Settings.m_Limits.m_LowSpeedSeconds = 30;
+    m_Settings.m_Limits.m_TotalMs = 0;
+    StartEngine();
+    ASSERT_TRUE(m_Server.WaitForRequests(10, 10s));
+    std::this_thread::sleep_for(300ms); // several passes of the engine
+    EXPECT_EQ(m_Server.RequestCount(), 10u);
+    EXPECT_EQ(m_Server.Active(), 10);
+    m_Server.ReleaseStalls(); // the ten fail; the last two start
+    ASSERT_TRUE(WaitForReports(12));
+    EXPECT_EQ(m_Server.RequestCount(), 12u);
+    for (int i = 1; i <= 12; ++i)
+        EXPECT_EQ(m_Server.RequestCount(MoviePath(i)), 1u) << i;
+    for (const auto& request : m_Server.Requests())
+        EXPECT_EQ(request.Header("User-Agent"), "") << "picture transfers send no user agent";
+}
+
+namespace {
+
+// A cache with what downloads cut by a kill left in three folders, beside
+// pictures and files that are not the program's temporary files.
+struct LeftoverCache {
+    explicit LeftoverCache(const testsupport::TempDir& dir) : m_Dir(dir)
+    {
+        for (const char* folder : {"Items/45", "Items/46", "Persons/78", "Medias/01", "Notes"})
+            fs::create_directories(dir.file(folder));
+        for (const char* name : {"Items/45/0012345.jpg", "Items/46/0000146.jpg", "Items/46/0000146_b.jpg",
+                                 "Persons/78/0000678.jpg"})
+            testsupport::WriteFile(dir.file(name), picturetest::SmallJpeg());
+        for (const char* name : Leftovers())
+            testsupport::WriteFile(dir.file(name), "cut");
+        for (const char* name : Others())
+            testsupport::WriteFile(dir.file(name), "user's");
+    }
+    static std::vector<const char*> Leftovers()
+    {
+        return {"Items/45/0012345.jpg.wBJx9A", "Items/46/0000146.jpg.AbCd09", "Items/46/0000146_b.jpg.zzzzzz",
+                "Persons/78/00006780000345.jpg.Qq1Qq1", "Persons/78/0000678_b.jpg.abcdef",
+                "Medias/01/0000001.jpg.XyZ123"};
+    }
+    static std::vector<const char*> Others()
+    {
+        return {"Items/45/0012345.jpg.wBJx9",    // five characters
+                "Items/45/0012345.jpg.wBJx9A1",  // seven
+                "Items/45/0012346.jpg.wBJx9A",   // not this folder's digits
+                "Items/45/00012345.jpg.wBJx9A",  // eight digits
+                "Items/45/00006780000345.jpg.wBJx9A", // a role picture outside Persons
+                "Items/45/0012345.png.wBJx9A",
+                "Items/45/my 0012345.jpg.wBJx9A",
+                "Items/45/0012345.jpg.wBJ-9A",
+                "Items/45/notes.txt",
+                "Notes/0000045.jpg.wBJx9A"};     // not a picture folder
+    }
+    bool AllLeftoversGone(const char* exceptFolder = nullptr) const
+    {
+        for (const char* name : Leftovers())
+            if (fs::exists(m_Dir.file(name)) != (exceptFolder && std::string(name).rfind(exceptFolder, 0) == 0))
+                return false;
+        return true;
+    }
+    bool OthersKept() const
+    {
+        for (const char* name : Others())
+            if (testsupport::ReadFile(m_Dir.file(name)) != "user's")
+                return false;
+        return fs::exists(m_Dir.file("Items/46/0000146_b.jpg")) && fs::exists(m_Dir.file("Persons/78/0000678.jpg"));
+    }
+    const testsupport::TempDir& m_Dir;
+};
+
+} // namespace
+
+TEST(PictureLeftovers, only_the_programs_own_temporary_names_are_leftovers)
+{
+    struct Case {
+        const char* name;
+        bool temporary;
+        const char* file;
+    } cases[] = {
+        {"0012345.jpg.wBJx9A", true, "0012345.jpg"},
+        {"0.652laI", true, "0"},
+        {"0.652la", false, ""},
+        {"0.652laI7", false, ""},
+        {"0.652la_", false, ""},
+        {".652laI", false, ""},
+        {"0_652laI", false, ""},
+        {"", false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string_view file;
+        ASSERT_EQ(IsTransferTemporaryName(c.name, file), c.temporary);
+        if (c.temporary) {
+            EXPECT_EQ(file, c.file);
+        }
+    }
+    struct Picture {
+        const char* table;
+        const char* sub;
+        const char* name;
+        bool ours;
+    } pictures[] = {
+        {"Items", "45", "0012345.jpg", true},
+        {"Items", "45", "0012345_b.jpg", true},
+        {"Medias", "01", "0000001.jpg", true},
+        {"MediaPacks", "77", "0000077_b.jpg", true},
+        {"Persons", "78", "00006780000345.jpg", true},
+        {"Persons", "78", "00006780000345_b.jpg", true},
+        {"Items", "78", "00006780000345.jpg", false},
+        {"Items", "46", "0012345.jpg", false},
+        {"Items", "45", "012345.jpg", false},
+        {"Items", "45", "0012345_s.jpg", false},
+        {"Items", "45", "0012345.jpeg", false},
+        {"Items", "4", "0000004.jpg", false},
+        {"Notes", "45", "0012345.jpg", false},
+    };
+    for (const Picture& p : pictures) {
+        SCOPED_TRACE(std::string(p.table) + "/" + p.sub + "/" + p.name);
+        EXPECT_EQ(IsCachedPictureName(p.table, p.sub, p.name), p.ours);
+    }
+}
+
+TEST_F(Transfers, a_folder_loses_its_leftovers_before_its_first_download_and_the_rest_while_idle)
+{
+    LeftoverCache cache(m_Dir);
+    m_Server.Serve(MoviePath(12345), picturetest::SmallJpeg());
+    m_Queue.Append(MovieRequest(12345));
+    {
+        // Before the first transfer into Items/45 starts, its leftovers go;
+        // while it runs, no other folder is touched.
+        PictureTransfers engine(m_Settings, m_Queue, [](int, const wxString&) { return true; });
+        ASSERT_EQ(engine.StartFromQueue(), 1);
+        EXPECT_FALSE(fs::exists(Cached("Items/45/0012345.jpg.wBJx9A")));
+        EXPECT_FALSE(engine.SweepIdleFolders(100));
+        EXPECT_TRUE(fs::exists(Cached("Items/46/0000146.jpg.AbCd09")));
+        EXPECT_TRUE(fs::exists(Cached("Medias/01/0000001.jpg.XyZ123")));
+        EXPECT_TRUE(cache.OthersKept());
+    }
+    // The engine as it runs: the rest of the cache is swept while it waits.
+    StartEngine();
+    ASSERT_TRUE(WaitForReports(1));
+    EXPECT_EQ(ReportOf(MovieRequest(12345)), 1);
+    for (int i = 0; i < 500 && !cache.AllLeftoversGone(); ++i)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_TRUE(cache.AllLeftoversGone());
+    EXPECT_TRUE(cache.OthersKept());
+    EXPECT_EQ(testsupport::ReadFile(Cached("Items/45/0012345.jpg")), picturetest::SmallJpeg());
+}
+
+TEST_F(Transfers, an_idle_sweep_goes_a_few_folders_at_a_time)
+{
+    LeftoverCache cache(m_Dir);
+    PictureTransfers engine(m_Settings, m_Queue, [](int, const wxString&) { return true; });
+    int passes = 1;
+    while (engine.SweepIdleFolders(1))
+        ++passes;
+    EXPECT_EQ(passes, 4) << "one folder a pass: Items/45, Items/46, Persons/78, Medias/01";
+    EXPECT_TRUE(cache.AllLeftoversGone());
+    EXPECT_TRUE(cache.OthersKept());
+    EXPECT_FALSE(engine.SweepIdleFolders(1));
 }
