@@ -2,6 +2,7 @@
 // own process in a portable folder with the sample database, under a window
 // manager (openbox), driven by real input through xdotool and judged by what
 // it shows on the screen and what it saves.
+#include "tests/gui/program_process.h"
 #include "tests/gui/x_window.h"
 #include "tests/support/test_support.h"
 
@@ -12,22 +13,16 @@
 
 #include <algorithm>
 #include <chrono>
-#include <fcntl.h>
 #include <functional>
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
-#include <spawn.h>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -40,119 +35,6 @@ fs::path BuildFolder()
 }
 
 void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-// A child process of the test, started from an argument vector; ended
-// (TERM, then KILL) and reaped when it goes.
-class Child {
-public:
-    Child(const std::vector<std::string>& argv, const fs::path& dir, const std::vector<std::string>& extraEnv)
-    {
-        // The given variables replace the test's own of the same names.
-        std::vector<std::string> env = extraEnv;
-        for (char** e = environ; *e; ++e) {
-            const std::string var(*e);
-            const std::string name = var.substr(0, var.find('=') + 1);
-            if (std::none_of(extraEnv.begin(), extraEnv.end(),
-                             [&](const std::string& x) { return x.compare(0, name.size(), name) == 0; }))
-                env.push_back(var);
-        }
-        std::vector<char*> args, envp;
-        for (const std::string& a : argv)
-            args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        for (const std::string& e : env)
-            envp.push_back(const_cast<char*>(e.c_str()));
-        envp.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        if (!dir.empty())
-            posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-        const std::string out = dir.empty() ? "/dev/null" : (dir / "err.txt").string();
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, out.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-        if (posix_spawnp(&m_Pid, args[0], &actions, nullptr, args.data(), envp.data()) != 0)
-            m_Pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~Child() { Stop(); }
-
-    bool Started() const { return m_Pid > 0; }
-
-    // Waits for the child's end; its exit status, -1 after the time.
-    int Wait(int seconds)
-    {
-        for (int i = 0; i < seconds * 20 && m_Pid > 0; ++i) {
-            int status = 0;
-            if (waitpid(m_Pid, &status, WNOHANG) == m_Pid) {
-                m_Pid = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            Sleep(50);
-        }
-        return -1;
-    }
-
-    void Stop()
-    {
-        if (m_Pid <= 0)
-            return;
-        kill(m_Pid, SIGTERM);
-        if (Wait(3) == -1 && m_Pid > 0) {
-            kill(m_Pid, SIGKILL);
-            waitpid(m_Pid, nullptr, 0);
-            m_Pid = -1;
-        }
-    }
-
-private:
-    pid_t m_Pid = -1;
-};
-
-// The window manager of the test's display, until the test ends.
-class WindowManager {
-public:
-    WindowManager()
-    {
-        const fs::path rc = BuildFolder() / "tests" / "openbox-rc.xml";
-        testsupport::WriteFile(rc.string(), "<?xml version=\"1.0\"?>\n"
-                                            "<openbox_config xmlns=\"http://openbox.org/3.4/rc\">\n"
-                                            "<focus><focusNew>yes</focusNew><followMouse>no</followMouse></focus>\n"
-                                            "</openbox_config>\n");
-        m_Process = std::make_unique<Child>(
-            std::vector<std::string>{"openbox", "--sm-disable", "--config-file", rc.string()}, fs::path(), std::vector<std::string>{});
-        // openbox names itself on the root window once it manages the screen.
-        for (int i = 0; i < 100 && !Running(); ++i)
-            Sleep(50);
-    }
-
-    static bool Running()
-    {
-        Display* d = XOpenDisplay(nullptr);
-        if (!d)
-            return false;
-        Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", True);
-        bool found = false;
-        if (check != None) {
-            Atom type;
-            int format;
-            unsigned long items, after;
-            unsigned char* data = nullptr;
-            if (XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, AnyPropertyType, &type, &format, &items,
-                                   &after, &data) == Success &&
-                data) {
-                found = items > 0;
-                XFree(data);
-            }
-        }
-        XCloseDisplay(d);
-        return found;
-    }
-
-    bool Started() const { return m_Process && m_Process->Started() && Running(); }
-
-private:
-    std::unique_ptr<Child> m_Process;
-};
 
 // A portable installation of the program on the sample database.
 class Installation {
@@ -204,15 +86,24 @@ public:
         return values;
     }
 
-    std::unique_ptr<Child> Start()
+    // Starts the program as its own process, with its messages in err.txt.
+    bool Start(testprocess::ProgramProcess& program)
     {
         const std::string home = (m_Dir / "home").string();
-        return std::make_unique<Child>(std::vector<std::string>{(m_Dir / "reelkeeper").string()}, m_Dir,
-                                       std::vector<std::string>{"HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config",
-                                                                "XDG_DATA_DIRS=" + home + "/share",
-                                                                "XDG_RUNTIME_DIR=" + (m_Dir / "run").string(),
-                                                                "PATH=" + FakeBinPath()});
+        testprocess::Launch launch;
+        launch.m_Program = (m_Dir / "reelkeeper").string();
+        launch.m_Directory = m_Dir.string();
+        launch.m_Environment = {{"HOME", home},
+                                {"XDG_CONFIG_HOME", home + "/.config"},
+                                {"XDG_DATA_DIRS", home + "/share"},
+                                {"XDG_RUNTIME_DIR", (m_Dir / "run").string()},
+                                {"PATH", FakeBinPath()}};
+        launch.m_Stderr = (m_Dir / "err.txt").string();
+        launch.m_TimeLimitSeconds = 90;
+        return program.Start(launch);
     }
+
+    std::string Messages() const { return testsupport::ReadFile((m_Dir / "err.txt").string()); }
 
     const fs::path& dir() const { return m_Dir; }
 
@@ -346,8 +237,8 @@ protected:
     {
         ASSERT_TRUE(fs::exists(BuildFolder() / "Databases" / "english.movies.dat"))
             << "the build makes the sample database";
-        m_WindowManager = std::make_unique<WindowManager>();
-        ASSERT_TRUE(m_WindowManager->Started()) << "openbox did not start (scripts/setup.sh installs it)";
+        ASSERT_TRUE(m_WindowManager.Start((m_Install.dir() / "openbox").string()))
+            << m_WindowManager.Error() << " (scripts/setup.sh installs openbox)";
     }
 
     // Starts the program as a new user does (the update window opens at
@@ -355,10 +246,10 @@ protected:
     // only one.
     MainWindow StartProgram()
     {
-        m_Program = m_Install.Start();
-        EXPECT_TRUE(m_Program->Started());
+        m_Program = std::make_unique<testprocess::ProgramProcess>();
+        EXPECT_TRUE(m_Install.Start(*m_Program)) << m_Program->Error();
         MainWindow w = WaitForMainWindow(20);
-        EXPECT_NE(w.id, 0u) << testsupport::ReadFile((m_Install.dir() / "err.txt").string());
+        EXPECT_NE(w.id, 0u) << m_Install.Messages();
         Eventually([] { return !OtherWindowShown(); }, 10);
         Sleep(500);
         return w;
@@ -368,7 +259,8 @@ protected:
     void CloseProgram(const MainWindow& w)
     {
         ASSERT_TRUE(xwindow::RequestClose(w.id));
-        EXPECT_EQ(m_Program->Wait(20), 0) << testsupport::ReadFile((m_Install.dir() / "err.txt").string());
+        EXPECT_TRUE(m_Program->Wait(20)) << m_Install.Messages();
+        EXPECT_EQ(m_Program->ExitCode(), 0) << m_Install.Messages();
         m_Program.reset();
     }
 
@@ -380,8 +272,8 @@ protected:
     }
 
     Installation m_Install;
-    std::unique_ptr<WindowManager> m_WindowManager;
-    std::unique_ptr<Child> m_Program;
+    testprocess::WindowManager m_WindowManager;
+    std::unique_ptr<testprocess::ProgramProcess> m_Program;
 };
 
 // The slots of a maximized window on the 1280-pixel screen of the tests.
@@ -426,7 +318,7 @@ TEST_F(MainRoad, a_typed_title_is_chosen_its_movie_opened_and_a_cast_member_show
     Xdotool("key ctrl+p");
     EXPECT_TRUE(Eventually([&] { return fs::exists(m_Install.dir() / "Export" / "Locations.txt"); }, 5));
     EXPECT_TRUE(Eventually([&] { return fs::exists(m_Install.dir() / "opened.txt"); }, 5))
-        << testsupport::ReadFile((m_Install.dir() / "err.txt").string());
+        << m_Install.Messages();
 
     CloseProgram(w);
     const auto settings = m_Install.Settings();
@@ -453,7 +345,7 @@ TEST_F(MainRoad, a_maximized_start_keeps_the_window_size_and_the_chosen_column_c
     EXPECT_EQ(s.at("height"), "640");
     EXPECT_GT(std::stoi(s.at("Columns.Item.Filtered")), 1) << "the movie filter grid was laid out too narrow";
     EXPECT_EQ(s.at("Columns.Item"), "2");
-    const std::string err = testsupport::ReadFile((m_Install.dir() / "err.txt").string());
+    const std::string err = m_Install.Messages();
     EXPECT_EQ(err.find("gtk_widget_set_size_request"), std::string::npos) << err;
 }
 
