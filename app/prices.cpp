@@ -56,9 +56,48 @@ bool LoadPricesFile(const wxString& path)
     return true;
 }
 
-bool LoadPrices()
+wxString PricesFilePath() { return wxString(GetDir(FolderKind::Databases) / "english.movies.prices.dat"); }
+
+bool LoadPrices() { return LoadPricesFile(PricesFilePath()); }
+
+long long InstalledPriceVersion()
 {
-    return LoadPricesFile(wxString(GetDir(FolderKind::Databases) / "english.movies.prices.dat"));
+    return PriceInfoView.GetSize() > 0 ? static_cast<long long>(col::InfoValue(PriceInfoView[0])) : 0;
+}
+
+namespace {
+wxString SetAsidePath() { return PricesFilePath() + ".previous"; }
+} // namespace
+
+bool SetPricesAside(wxString* why)
+{
+    if (wxFileExists(SetAsidePath()))
+        wxRemoveFile(SetAsidePath());
+    if (!wxFileExists(PricesFilePath()))
+        return true;
+    if (!wxCopyFile(PricesFilePath(), SetAsidePath(), true)) {
+        if (why)
+            *why = wxString::Format("The prices %s could not be kept aside as %s.", PricesFilePath(), SetAsidePath());
+        return false;
+    }
+    return true;
+}
+
+bool RestorePricesSetAside()
+{
+    if (!wxFileExists(SetAsidePath())) {
+        // There was none before: nothing the installer left may stay.
+        if (wxFileExists(PricesFilePath()))
+            wxRemoveFile(PricesFilePath());
+        return true;
+    }
+    return wxRenameFile(SetAsidePath(), PricesFilePath(), true);
+}
+
+void DropPricesSetAside()
+{
+    if (wxFileExists(SetAsidePath()))
+        wxRemoveFile(SetAsidePath());
 }
 
 PriceChangeInfo DecodePriceChange(int value)

@@ -24,6 +24,18 @@ bool LoadPrices();
 bool LoadPricesFile(const wxString& path);
 // Empty lists, counts 0, PriceAge 99; the file is released.
 void ResetPrices();
+// The path LoadPrices opens.
+wxString PricesFilePath();
+// The loaded price database's version (its price date, row 0 of its
+// information view); 0 when none is loaded.
+long long InstalledPriceVersion();
+
+// Around a price installer run: the installed file is copied aside first,
+// and put back when the installer leaves no readable database, so that the
+// old prices stay. False with the reason when the copy failed.
+bool SetPricesAside(wxString* why);
+bool RestorePricesSetAside();
+void DropPricesSetAside();
 
 // An offer's latest price change: |v| % 30 days before the price date,
 // |v| / 30 cents, up when v > 0; a change of 0 cents marks a new offer; v = 0

@@ -33,6 +33,13 @@ int CurrentPerson = 453;
 wxString ProxyAddress;
 const char* const DefaultWebSiteAddress = "https://reelkeeper.org/";
 wxString WebSiteAddress = DefaultWebSiteAddress;
+const char* const DefaultUpdateMirrors[3] = {"https://update1.reelkeeper.org/", "https://update2.reelkeeper.org/",
+                                             "https://update3.reelkeeper.org/"};
+const char* const DefaultUpdatePublicPage = "https://www.wikipedia.org/";
+const char* const DefaultUpdatePublicKey = "67ac3b581db42e43d445f55560a25a70eb99ed5fd06532eb9e7d10b947fd0d00";
+wxString UpdateMirrors[3] = {DefaultUpdateMirrors[0], DefaultUpdateMirrors[1], DefaultUpdateMirrors[2]};
+wxString UpdatePublicPage = DefaultUpdatePublicPage;
+wxString UpdatePublicKey = DefaultUpdatePublicKey;
 WindowGeometry StartWindowGeometry;
 GridSettingsValues GridSettings;
 wxString SettingsText;
@@ -532,7 +539,7 @@ bool ReadSettings(int workAreaWidth, int workAreaHeight, wxString* message)
     }
 
     // The order is the order of the lines a new "Portable.txt" receives.
-    PriceMediaFilter = ReadTextSetting("filter", wxString());
+    PriceMediaFilter = DecodeMediaFilter(ReadTextSetting("filter", wxString()));
     MovieListMode = ReadIntSetting("mode", 0);
     ExportFileName = ReadTextSetting("print", "list");
     PriceChangeDays = ReadIntSetting("change", 10);
@@ -565,6 +572,10 @@ bool ReadSettings(int workAreaWidth, int workAreaHeight, wxString* message)
         set.m_Style = ClampGridStyle(set.m_Style);
     ProxyAddress = Platform().GetProxyAddress();
     WebSiteAddress = ReadOptionalTextSetting("site", DefaultWebSiteAddress);
+    for (int i = 0; i < 3; ++i)
+        UpdateMirrors[i] = ReadOptionalTextSetting(wxString::Format("update%d", i + 1), DefaultUpdateMirrors[i]);
+    UpdatePublicPage = ReadOptionalTextSetting("updatepage", DefaultUpdatePublicPage);
+    UpdatePublicKey = ReadOptionalTextSetting("updatekey", DefaultUpdatePublicKey);
     return ok;
 }
 
@@ -613,4 +624,47 @@ void CloseSettingsStore()
 {
     delete ms_Config;
     ms_Config = nullptr;
+}
+
+wxString EncodeMediaFilter(const wxString& hidden)
+{
+    wxString out;
+    for (wxUniChar c : hidden) {
+        if (!out.empty())
+            out += ",";
+        out += wxString::Format("%u", static_cast<unsigned>(c.GetValue()));
+    }
+    return out;
+}
+
+wxString DecodeMediaFilter(const wxString& stored)
+{
+    bool numbers = !stored.empty();
+    for (wxUniChar c : stored)
+        if (!((c >= '0' && c <= '9') || c == ','))
+            numbers = false;
+    if (!numbers)
+        return stored; // the older raw form
+    wxString hidden;
+    unsigned long row = 0;
+    bool any = false;
+    for (size_t i = 0; i <= stored.length(); ++i) {
+        if (i == stored.length() || stored[i] == ',') {
+            if (any && row < 0x10000)
+                hidden += wxUniChar(static_cast<unsigned>(row));
+            row = 0;
+            any = false;
+        } else {
+            row = row * 10 + static_cast<unsigned long>(stored[i].GetValue() - '0');
+            if (row > 0x10000)
+                row = 0x10000;
+            any = true;
+        }
+    }
+    return hidden;
+}
+
+bool WriteMediaFilterSetting(wxString* message)
+{
+    return WriteTextSetting("filter", EncodeMediaFilter(PriceMediaFilter), message);
 }

@@ -34,6 +34,24 @@ extern wxString ProxyAddress;       // the system's proxy, empty for none
 // "Portable.txt".
 extern wxString WebSiteAddress;
 extern const char* const DefaultWebSiteAddress;
+// The update centre, endpoints as "site" is: "update1" to "update3", the
+// mirrors' base addresses (ending in "/"), tried in that order; "updatepage",
+// a public page that tells a dead connection from a down update service;
+// "updatekey", the publisher's Ed25519 public key (64 hex digits) that every
+// installer's signature must verify against.
+extern wxString UpdateMirrors[3];
+extern wxString UpdatePublicPage;
+extern wxString UpdatePublicKey;
+extern const char* const DefaultUpdateMirrors[3];
+extern const char* const DefaultUpdatePublicPage;
+extern const char* const DefaultUpdatePublicKey;
+
+// "filter" is stored as the hidden rows in decimal, separated by commas
+// ("3,5,11"); the older form, one raw character per row, is still read.
+wxString EncodeMediaFilter(const wxString& hidden);
+wxString DecodeMediaFilter(const wxString& stored);
+// Stores PriceMediaFilter under "filter".
+bool WriteMediaFilterSetting(wxString* message = nullptr);
 
 // The main window's geometry: read at start-up ("maximized", "width",
 // "height", "x", "y"), handed to the exit writer by the main window.

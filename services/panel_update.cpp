@@ -1,29 +1,495 @@
 // CPanelUpdate, the update window.
 #include "services/panel_update.h"
 
+#include "app/bitmaps.h"
+#include "app/paths.h"
+#include "app/prices.h"
+#include "app/settings.h"
+#include "app/startup.h"
+#include "services/picture_probe.h"
+#include "services/price_displays.h"
+#include "services/thread.h"
+#include "services/update_download.h"
+#include "ui/button.h"
 #include "ui/frame.h"
+#include "ui/frame_main.h"
+#include "ui/globals.h"
+
+#include <wx/checkbox.h>
+#include <wx/dcclient.h>
+#include <wx/filefn.h>
+#include <wx/font.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
 
 CPanelUpdate* UpdatePanel = nullptr;
+wxString UpdateBaseUrl;
+TransferLimits UpdateTransferLimits;
 
-CPanelUpdate::CPanelUpdate(CFrame* frame)
-    : CPlaceholderPanel(frame, "Checking for updates", 300, 90), m_Timer(this)
+namespace {
+
+constexpr int kWidth = 400;
+constexpr int kHeight = 125;
+// How often the timer polls a running check or installer.
+constexpr int kPollMs = 50;
+constexpr int kDownloadPollMs = 300;
+
+const wxColour Green(0, 128, 0);
+const wxColour Blue(0, 35, 255);
+
+wxString UpdateProxy() { return ProxyInUse.load() ? ProxyAddress : wxString(); }
+
+void RemoveFile(const wxString& path)
+{
+    if (wxFileExists(path))
+        wxRemoveFile(path);
+}
+
+} // namespace
+
+wxBEGIN_EVENT_TABLE(CPanelUpdate, CPanel)
+    EVT_PAINT(CPanelUpdate::OnPaint)
+    EVT_BUTTON(10, CPanelUpdate::OnButton)
+    EVT_BUTTON(11, CPanelUpdate::OnRetry)
+    EVT_CHECKBOX(wxID_ANY, CPanelUpdate::OnAutoCheck)
+    EVT_TIMER(wxID_ANY, CPanelUpdate::OnTimer)
+wxEND_EVENT_TABLE()
+
+wxString CPanelUpdate::InstallerFile() { return GetUpdaterFilePath(); }
+wxString CPanelUpdate::SignatureFile() { return GetUpdaterFilePath() + ".sig"; }
+
+CPanelUpdate::CPanelUpdate(CFrame* frame) : CPanel(frame, 0, 0, 0, 0), m_Timer(this)
 {
     UpdatePanel = this;
-    Bind(wxEVT_TIMER, &CPanelUpdate::OnTimer, this);
-    m_Timer.StartOnce(1000);
+    m_Width = kWidth;
+    m_Height = kHeight;
+    frame->SetClientSize(kWidth, kHeight);
+    SetSize(0, 0, kWidth, kHeight);
+    const wxSize outer = frame->GetSize();
+    frame->m_WindowWidth = outer.GetWidth();
+    frame->m_WindowHeight = outer.GetHeight();
+    frame->Move((WorkAreaWidth - outer.GetWidth()) / 2, (WorkAreaHeight - outer.GetHeight()) / 2);
+
+    m_CloseButton = new CButton(this, 10, "Abort", true);
+    m_CloseButton->Move((kWidth - m_CloseButton->m_Width) / 2, 65);
+    m_RetryButton = new CButton(this, 11, "Retry", true);
+    m_RetryButton->Hide();
+    m_AutoBox = new wxCheckBox(this, wxID_ANY, wxString(), wxPoint(10, 105), wxSize(12, 12), 0,
+                               wxDefaultValidator, "check");
+    m_AutoBox->SetValue(AutoUpdateCheck);
+
+    m_Layout = 1;
+    m_Status = "Contacting update center...";
+    m_Timer.Start(1000);
 }
 
 CPanelUpdate::~CPanelUpdate()
 {
     m_Timer.Stop();
+    StopOwnWorkers();
     if (UpdatePanel == this)
         UpdatePanel = nullptr;
 }
 
-void CPanelUpdate::OnTimer(wxTimerEvent&)
+void CPanelUpdate::StopOwnWorkers()
 {
-    if (m_Frame->IsShown())
+    // The check ends within about a second of its abort (the transfer's
+    // progress callback hears it), and so does a download.
+    if (m_Check)
+        m_Check->Abort();
+    if (m_Download)
+        m_Download->Abort();
+    if (m_CheckThread.joinable())
+        m_CheckThread.join();
+    if (m_Download) {
+        while (m_Download->IsRunning())
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (m_Downloading) {
+            RemoveFile(InstallerFile());
+            RemoveFile(SignatureFile());
+        }
+    }
+    m_Downloading = false;
+    if (m_InstallThread.joinable()) {
+        // A price installer still running when the window goes is ended:
+        // its half-written database is replaced by the one set aside.
+        const pid_t pid = m_InstallPid.load();
+        if (pid > 0 && !m_InstallDone.load())
+            kill(pid, SIGTERM);
+        m_InstallThread.join();
+        if (m_Installing) {
+            RestorePricesSetAside();
+            LoadPrices();
+        }
+    }
+    m_Installing = false;
+}
+
+void CPanelUpdate::OnTimer(wxTimerEvent&) { Step(); }
+
+void CPanelUpdate::Step()
+{
+    if (m_Checking) {
+        if (m_Check->Result() == UpdateCheckJob::Running)
+            return;
+        m_Checking = false;
+        m_Timer.Stop();
+        m_CheckThread.join();
+        CheckEnded();
+        return;
+    }
+    if (m_Downloading) {
+        const long long expected = m_RemoteName == "0" ? m_PricesSize : m_ProgramSize;
+        if (m_Download->IsRunning()) {
+            const wxString text = wxString::Format("downloading %lld / %lld Kb", m_Download->Received() / 1024,
+                                                   expected / 1024);
+            (m_RemoteName == "0" ? m_PricesProgress : m_ProgramProgress) = text;
+            Refresh(false);
+            return;
+        }
+        m_Downloading = false;
+        m_Timer.Stop();
+        DownloadEnded();
+        return;
+    }
+    if (m_Installing) {
+        if (!m_InstallDone.load())
+            return;
+        m_Installing = false;
+        m_Timer.Stop();
+        m_InstallThread.join();
+        PriceInstallerEnded();
+        return;
+    }
+    m_Timer.Stop();
+    if (m_Status.StartsWith("Contacting"))
+        CheckForUpdates();
+}
+
+void CPanelUpdate::CheckForUpdates()
+{
+    if (m_Checking)
+        return;
+    std::vector<wxString> mirrors(std::begin(UpdateMirrors), std::end(UpdateMirrors));
+    m_Check = std::make_shared<UpdateCheckJob>(mirrors, UpdatePublicPage,
+                                               wxString(GetDir(FolderKind::Tmp) / "up.txt"), UpdateProxy(),
+                                               UpdateTransferLimits);
+    m_Checking = true;
+    std::shared_ptr<UpdateCheckJob> job = m_Check;
+    m_CheckThread = std::thread([job] { job->Run(); });
+    m_Timer.Start(kPollMs);
+}
+
+void CPanelUpdate::CheckEnded()
+{
+    switch (m_Check->Result()) {
+    case UpdateCheckJob::Running:
+    case UpdateCheckJob::Stopped: return;
+    case UpdateCheckJob::NoConnection:
+        m_Failure = "No update mirror and no public page answered.";
+        ShowError(true);
+        return;
+    case UpdateCheckJob::ServiceDown:
+        m_Failure = "No update mirror answered with a version file.";
+        m_Frame->SetTitle("We apologize for the inconveniance");
+        m_Layout = 2;
+        m_Status = "Update service temporarily down";
+        m_Detail = "Please try again later";
+        Refresh(false);
+        return;
+    case UpdateCheckJob::Answered: break;
+    }
+    UpdateBaseUrl = m_Check->m_BaseUrl;
+    const UpdatePlan plan = PlanUpdates(m_Check->m_Feed, InstalledPriceVersion(), PortableMode);
+    m_ProgramSize = plan.m_ProgramSize;
+    m_ProgramName = plan.m_ProgramName;
+    m_PricesSize = plan.m_PricesSize;
+    if (m_ProgramSize == 0 && m_PricesSize == 0) {
+        m_Frame->SetTitle("No update needed");
+        m_Layout = 1;
+        m_Status = "Everything is already up-to-date";
+        SetCloseCaption("Close");
+        Refresh(false);
+        return;
+    }
+    m_Frame->SetTitle("Downloading updates");
+    m_Layout = 2;
+    m_Status = "Prices...";
+    m_Detail = "Program & Database...";
+    m_PricesProgress.clear();
+    m_ProgramProgress.clear();
+    if (m_ProgramSize == 0)
+        m_ProgramProgress = "already OK";
+    if (m_PricesSize > 0) {
+        StartDownload("0");
+    } else {
+        m_PricesProgress = "already OK";
+        StartProgramDownload();
+    }
+}
+
+void CPanelUpdate::StartProgramDownload()
+{
+    // The name already carries the portable "p" (PlanUpdates).
+    StartDownload(m_ProgramName);
+}
+
+void CPanelUpdate::StartDownload(const wxString& remoteName)
+{
+    m_RemoteName = remoteName;
+    // Nothing an earlier download left may pass for this one.
+    RemoveFile(InstallerFile());
+    RemoveFile(SignatureFile());
+    m_Download = std::make_shared<UpdateDownloadJob>(UpdateBaseUrl + remoteName, InstallerFile(), UpdateProxy(),
+                                                     UpdateTransferLimits);
+    m_Download->m_SignatureUrl = UpdateBaseUrl + remoteName + ".sig";
+    m_Downloading = true;
+    LaunchUpdateDownload(m_Download);
+    Refresh(false);
+    m_Timer.Start(kDownloadPollMs);
+}
+
+void CPanelUpdate::DownloadEnded()
+{
+    const bool prices = m_RemoteName == "0";
+    const long long expected = prices ? m_PricesSize : m_ProgramSize;
+    const long long length = FileLength(InstallerFile());
+    if (!m_Download->Succeeded()) {
+        m_Failure = m_Download->Error();
+        ShowError(false);
+        return;
+    }
+    if (!DownloadIsComplete(length, expected)) {
+        m_Failure = wxString::Format("The installer has %lld bytes of the %lld announced.", length, expected);
+        ShowError(false);
+        return;
+    }
+    wxString why;
+    if (!VerifyInstallerSignature(InstallerFile(), SignatureFile(), UpdatePublicKey, &why)) {
+        RemoveFile(InstallerFile());
+        RemoveFile(SignatureFile());
+        m_Failure = why;
+        ShowError(false);
+        return;
+    }
+    if (!prices) {
+        m_ProgramProgress = "downloaded OK";
+        m_CloseButton->Destroy();
+        m_CloseButton = new CButton(this, 10, "Reelkeeper must close to install the new program", true);
+        m_CloseButton->Move((kWidth - m_CloseButton->m_Width) / 2, 65);
+        Refresh(false);
+        return;
+    }
+    StartPriceInstaller();
+}
+
+void CPanelUpdate::StartPriceInstaller()
+{
+    wxString why;
+    m_PricesBefore = InstalledPriceVersion();
+    if (!SetPricesAside(&why)) {
+        RemoveFile(InstallerFile());
+        m_Failure = why;
+        ShowError(false);
+        return;
+    }
+    // The installer replaces the database file: the program lets go of it.
+    ResetPrices();
+    const pid_t pid = StartInstaller(InstallerFile(), ProgramPaths::GetAppData(), &why);
+    if (pid < 0) {
+        RestorePricesSetAside();
+        LoadPrices();
+        RemoveFile(InstallerFile());
+        m_Failure = why;
+        ShowError(false);
+        return;
+    }
+    m_InstallPid = pid;
+    m_InstallDone = false;
+    m_Installing = true;
+    m_InstallThread = std::thread([this, pid] {
+        m_InstallStatus = WaitForInstaller(pid);
+        m_InstallDone.store(true);
+    });
+    m_Timer.Start(kPollMs);
+}
+
+void CPanelUpdate::PriceInstallerEnded()
+{
+    m_InstallPid = -1;
+    RemoveFile(InstallerFile());
+    RemoveFile(SignatureFile());
+    const bool loaded = m_InstallStatus == 0 && LoadPrices() && InstalledPriceVersion() > 0;
+    if (!loaded) {
+        m_Failure = m_InstallStatus != 0
+                        ? wxString::Format("The price installer failed (exit status %d).", m_InstallStatus)
+                        : wxString("The price installer left no readable price database.");
+        RestorePricesSetAside();
+        LoadPrices();
+        m_Frame->SetTitle("Could not Update");
+        m_Layout = 2;
+        m_Status = "Sorry, the new prices could not be installed";
+        m_Detail = "The previous prices are kept";
+        m_PricesProgress.clear();
+        ShowError(false);
+        RefreshPriceDisplays();
+        return;
+    }
+    DropPricesSetAside();
+    m_PricesProgress = "downloaded OK";
+    if (m_ProgramSize > 0) {
+        RefreshPriceDisplays();
+        StartProgramDownload();
+        return;
+    }
+    SetCloseCaption("Close");
+    Refresh(false);
+    RefreshPriceDisplays();
+}
+
+void CPanelUpdate::ShowError(bool connection)
+{
+    if (connection) {
+        m_Frame->SetTitle("Could not connect");
+        m_Layout = 2;
+        m_Status = "Problem with your internet connection";
+        m_Detail = "or your firewall settings";
+    } else if (!m_Status.StartsWith("Sorry")) {
+        m_Frame->SetTitle("Could not Update");
+        m_Layout = 1;
+        m_Status = "Sorry, an error occurred...";
+    }
+    SetToolTip(m_Failure);
+    const int x = (kWidth - m_RetryButton->m_Width - m_CloseButton->m_Width - 10) / 2;
+    m_RetryButton->Move(x, 65);
+    m_RetryButton->m_Bold = true;
+    m_RetryButton->Show();
+    m_CloseButton->Move(x + m_RetryButton->m_Width + 10, 65);
+    m_CloseButton->m_Bold = false;
+    m_CloseButton->Redraw();
+    m_RetryButton->Redraw();
+    Refresh(false);
+}
+
+void CPanelUpdate::StartCheck()
+{
+    if (m_Checking || m_Downloading || m_Installing)
+        return;
+    m_CloseButton->Move((kWidth - m_CloseButton->m_Width) / 2, 65);
+    m_CloseButton->m_Bold = true;
+    m_CloseButton->Redraw();
+    m_RetryButton->Hide();
+    m_Frame->SetTitle("Checking for updates");
+    m_Layout = 1;
+    m_Status = "Contacting update center...";
+    m_Detail.clear();
+    m_Failure.clear();
+    UnsetToolTip();
+    Refresh(false);
+    m_Timer.Start(1000);
+}
+
+void CPanelUpdate::SetCloseCaption(const wxString& caption)
+{
+    m_CloseButton->m_Caption = caption;
+    m_CloseButton->Redraw();
+}
+
+void CPanelUpdate::PressCloseButton()
+{
+    m_Timer.Stop();
+    if (m_CloseButton->m_Caption.StartsWith("Reelkeeper")) {
+        if (CFrameMain* main = MainFrame.load())
+            main->m_InstallOnExit = true;
+    } else if (m_Downloading || m_Checking) {
+        // The destructor stops the worker and removes what it left.
+        if (m_Download)
+            m_Download->Abort();
+        if (m_Check)
+            m_Check->Abort();
+    }
+    m_Frame->Close(false);
+}
+
+void CPanelUpdate::OnButton(wxCommandEvent&) { PressCloseButton(); }
+
+void CPanelUpdate::OnRetry(wxCommandEvent&) { StartCheck(); }
+
+void CPanelUpdate::OnAutoCheck(wxCommandEvent&)
+{
+    AutoUpdateCheck = m_AutoBox->GetValue();
+    WriteBoolSetting("auto", AutoUpdateCheck);
+}
+
+void CPanelUpdate::OnChar(int keyCode)
+{
+    switch (keyCode) {
+    case 9:
+        if (m_CloseButton->m_Bold && m_RetryButton->IsShown()) {
+            m_CloseButton->m_Bold = false;
+            m_RetryButton->m_Bold = true;
+        } else if (!m_CloseButton->m_Bold) {
+            m_RetryButton->m_Bold = false;
+            m_CloseButton->m_Bold = true;
+        } else {
+            return;
+        }
+        m_CloseButton->Redraw();
+        m_RetryButton->Redraw();
+        return;
+    case 13:
+        if (m_CloseButton->m_Bold)
+            PressCloseButton();
+        else
+            StartCheck();
+        return;
+    case 27:
+        // Escape cancels: it closes the window (stopping what runs) and
+        // never asks for the install.
+        m_Timer.Stop();
         m_Frame->Close(false);
-    else
-        m_Timer.StartOnce(1000);
+        return;
+    default: return;
+    }
+}
+
+void CPanelUpdate::Draw(wxDC& dc)
+{
+    TileBackground(dc, BackgroundTile, m_Width, m_Height);
+    wxFont italic = ProgramFont(10);
+    italic.SetStyle(wxFONTSTYLE_ITALIC);
+    dc.SetFont(italic);
+    dc.SetTextForeground(*wxBLACK);
+    dc.DrawText("automatically check for updates when the program starts", 30, 103);
+
+    if (m_Status.StartsWith("Prices")) {
+        dc.SetFont(ProgramFont(10));
+        dc.DrawText(m_Status, 20, 10);
+        dc.DrawText(m_Detail, 20, 35);
+        for (const auto& [text, y] : {std::make_pair(m_PricesProgress, 10), std::make_pair(m_ProgramProgress, 35)}) {
+            dc.SetTextForeground(text.EndsWith("Kb") ? Blue : Green);
+            dc.DrawText(text, 200, y);
+        }
+        return;
+    }
+    dc.SetFont(ProgramFont(10, true));
+    auto centred = [&](const wxString& text, int y) {
+        const wxSize size = dc.GetTextExtent(text);
+        dc.DrawText(text, (m_Width - size.GetWidth()) / 2, y);
+    };
+    if (m_Layout == 2) {
+        centred(m_Status, 8);
+        centred(m_Detail, 33);
+    } else {
+        dc.SetTextForeground(m_Status.EndsWith("-date") ? Green : *wxBLACK);
+        centred(m_Status, 23);
+    }
+}
+
+void CPanelUpdate::OnPaint(wxPaintEvent&)
+{
+    wxPaintDC dc(this);
+    Draw(dc);
 }

@@ -1,22 +1,110 @@
-// CPanelUpdate, the update window (FrameKind 7). Until the updater is built
-// it finds nothing to install: once shown it closes itself on its timer, so
-// that the check at start gives the main window back.
+// CPanelUpdate, the update window (FrameKind 7): one second after it opens
+// it asks the update centre whether a newer program or newer prices exist,
+// downloads what is newer with its signature, installs new prices at once
+// and leaves a new program installer for the exit to run.
+//
+// Everything that waits on the network or on an installer runs on a worker:
+// the check (UpdateCheckJob on the panel's own thread), the downloads
+// (UpdateDownloadJob on a CThread) and the price installer (a thread that
+// waits for its process). The panel's timer polls them, so the window keeps
+// painting and Abort works throughout. The destructor stops every worker and
+// joins it before the members they use go.
 #pragma once
 
-#include "ui/placeholder_panel.h"
+#include "services/download.h"
+#include "services/updater_logic.h"
+#include "ui/panel.h"
 
+#include <wx/string.h>
 #include <wx/timer.h>
 
-class CPanelUpdate;
-extern CPanelUpdate* UpdatePanel;
+#include <atomic>
+#include <memory>
+#include <sys/types.h>
+#include <thread>
 
-class CPanelUpdate : public CPlaceholderPanel {
+class CButton;
+class CPanelUpdate;
+class UpdateDownloadJob;
+class wxCheckBox;
+class wxCommandEvent;
+class wxPaintEvent;
+class wxTimerEvent;
+class wxDC;
+
+extern CPanelUpdate* UpdatePanel;
+// The base address of the mirror that answered the last check.
+extern wxString UpdateBaseUrl;
+// The time limits of the check and the downloads; tests shorten them.
+extern TransferLimits UpdateTransferLimits;
+
+class CPanelUpdate : public CPanel {
 public:
     explicit CPanelUpdate(CFrame* frame);
     ~CPanelUpdate() override;
 
+    // Shows the contacting state again and checks one second later.
+    void StartCheck();
+    // Starts the check on its worker (the timer calls it).
+    void CheckForUpdates();
+    void StartProgramDownload();
+    // Shows one of the two errors with "Retry": the connection, or the update.
+    void ShowError(bool connection);
+    // Button 10 (also Escape, and Enter while it is highlighted): closes,
+    // aborts a download, or, once the program installer is ready, asks the
+    // main window to install at exit.
+    void PressCloseButton();
+    void OnChar(int keyCode) override;
+    // One step of the timer: polls the worker in progress or starts the check.
+    void Step();
+    void Draw(wxDC& dc);
+
+    CButton* m_CloseButton = nullptr;
+    CButton* m_RetryButton = nullptr;
+    wxCheckBox* m_AutoBox = nullptr;
     wxTimer m_Timer;
+    int m_Layout = 1;
+    wxString m_Status;
+    wxString m_Detail;
+    wxString m_PricesProgress;
+    wxString m_ProgramProgress;
+    long long m_PricesSize = 0;
+    long long m_ProgramSize = 0;
+    wxString m_ProgramName;
+    wxString m_RemoteName;
+    bool m_Downloading = false;
+    bool m_Checking = false;
+    bool m_Installing = false;
+    // Why the last error happened (shown as the window's tool tip).
+    wxString m_Failure;
+
+    // The update file names: the downloaded installer and its signature.
+    static wxString InstallerFile();
+    static wxString SignatureFile();
 
 private:
+    void OnPaint(wxPaintEvent& event);
+    void OnButton(wxCommandEvent& event);
+    void OnRetry(wxCommandEvent& event);
+    void OnAutoCheck(wxCommandEvent& event);
     void OnTimer(wxTimerEvent& event);
+
+    void CheckEnded();
+    void StartDownload(const wxString& remoteName);
+    void DownloadEnded();
+    void StartPriceInstaller();
+    void PriceInstallerEnded();
+    void SetCloseCaption(const wxString& caption);
+    void StopOwnWorkers();
+
+    std::shared_ptr<UpdateCheckJob> m_Check;
+    std::thread m_CheckThread;
+    std::shared_ptr<UpdateDownloadJob> m_Download;
+    std::thread m_InstallThread;
+    std::atomic<pid_t> m_InstallPid{-1};
+    std::atomic<bool> m_InstallDone{false};
+    int m_InstallStatus = -1;
+    long long m_PricesBefore = 0;
+
+    wxDECLARE_EVENT_TABLE();
 };

@@ -200,11 +200,16 @@ std::shared_ptr<UpdateDownloadJob> StartUpdateDownload(const wxString& url, cons
                                                        const wxString& proxy, const TransferLimits& limits)
 {
     auto job = std::make_shared<UpdateDownloadJob>(url, file, proxy, limits);
+    LaunchUpdateDownload(job);
+    return job;
+}
+
+void LaunchUpdateDownload(const std::shared_ptr<UpdateDownloadJob>& job)
+{
     auto* thread = new CThread(UpdateDownload, 0);
     thread->m_Download = job;
     if (!CThread::Launch(thread))
         job->Fail("The download could not be started.");
-    return job;
 }
 
 void StartPictureServerProbe()

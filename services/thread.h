@@ -133,6 +133,8 @@ int StartSuggestions(bool movies, int bucket);
 std::shared_ptr<UpdateDownloadJob> StartUpdateDownload(const wxString& url, const wxString& file,
                                                        const wxString& proxy,
                                                        const TransferLimits& limits = DefaultTransferLimits);
+// The same for a job the caller made (and set up) itself.
+void LaunchUpdateDownload(const std::shared_ptr<UpdateDownloadJob>& job);
 
 // Starts the probe (PictureProbeRunning is already set by the caller).
 void StartPictureServerProbe();

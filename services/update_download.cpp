@@ -62,6 +62,19 @@ void UpdateDownloadJob::Run(const std::atomic<bool>* stop)
             error = target.m_Error;
         status = target.m_Status;
         m_Received.store(target.m_Received, std::memory_order_relaxed);
+        if (ok && !m_SignatureUrl.empty()) {
+            DownloadTarget signature;
+            signature.m_File = SignatureFile();
+            signature.m_Limit = 1024;
+            signature.m_Continue = &m_Continue;
+            signature.m_Stop = stop;
+            SetTransferOptions(handle, signature, m_Limits, m_Proxy, true);
+            if (!PerformTransfer(handle, signature, m_SignatureUrl)) {
+                ok = false;
+                error = IsAborted() ? wxString("The download was stopped.")
+                                    : "The installer's signature could not be fetched: " + signature.m_Error;
+            }
+        }
         // The target removes its temporary file as it goes, before the
         // window can see the job ended.
     }

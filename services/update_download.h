@@ -23,6 +23,12 @@ public:
     UpdateDownloadJob(const wxString& url, const wxString& file, const wxString& proxy,
                       const TransferLimits& limits = DefaultTransferLimits);
 
+    // With a signature address, a download that succeeded goes on with the
+    // installer's signature into SignatureFile(); the job succeeds only when
+    // both came. Set before the worker starts.
+    wxString m_SignatureUrl;
+    wxString SignatureFile() const { return m_File + ".sig"; }
+
     // --- The update window ---
     // Stops the transfer at its next chunk, or within about a second while
     // the server sends nothing.

@@ -1,0 +1,7 @@
+// Brings every display of prices up to date after the prices or the price
+// settings changed: the movie page's best price, the filmography grid, the
+// movie filter panel's results (its offers built again, a shown panel
+// searching again at once) and the title search grid.
+#pragma once
+
+void RefreshPriceDisplays();
