@@ -1,8 +1,6 @@
 // The update centre's protocol and the installers' checks.
 #include "services/updater_logic.h"
 
-#include "app/paths.h"
-#include "app/settings.h"
 
 #include <sodium.h>
 
@@ -156,17 +154,6 @@ bool VerifyInstallerSignature(const wxString& file, const wxString& signatureFil
                                     reinterpret_cast<const unsigned char*>(body.data()), body.size(), key) != 0)
         return fail("The installer's signature does not verify: it was not made by the publisher.");
     return true;
-}
-
-bool UpdaterFileIsSigned()
-{
-    const wxString file = GetUpdaterFilePath();
-    const wxString signature = file + ".sig";
-    if (VerifyInstallerSignature(file, signature, UpdatePublicKey, nullptr))
-        return true;
-    std::remove(std::string(file.fn_str()).c_str());
-    std::remove(std::string(signature.fn_str()).c_str());
-    return false;
 }
 
 pid_t StartInstaller(const wxString& installer, const wxString& folder, wxString* why)

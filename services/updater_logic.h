@@ -71,10 +71,6 @@ bool ParsePublicKey(const wxString& hex, unsigned char key[32]);
 bool VerifyInstallerSignature(const wxString& file, const wxString& signatureFile, const wxString& publicKeyHex,
                               wxString* why);
 
-// Whether the updater file (GetUpdaterFilePath) verifies against its
-// signature beside it and UpdatePublicKey; a file that does not is deleted.
-bool UpdaterFileIsSigned();
-
 // Starts `installer` with the arguments "/D=" + folder, as two elements of
 // its argument vector (the folder may hold spaces); the file is made
 // executable for its owner first. The process id, or -1 with the reason.

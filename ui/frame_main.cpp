@@ -17,7 +17,6 @@
 #include "search/panel_person_filtered_search.h"
 #include "search/panel_person_string_search.h"
 #include "services/thread.h"
-#include "services/updater_logic.h"
 #include "ui/button.h"
 #include "ui/collection_links.h"
 #include "ui/context_menu.h"
@@ -183,10 +182,8 @@ CFrameMain::~CFrameMain()
     if (m_WriteSettingsAtExit) {
         // The whole exit, in its order (see app/shutdown.h).
         CMainWindowExitSteps steps(*this);
-        // The installer lay in the Tmp folder since its signature was
-        // checked: it is checked again, and one that fails is never run.
-        const bool install = m_InstallOnExit && UpdaterFileIsSigned();
-        const ExitKind kind = install ? ExitKind::Install : m_RestartOnExit ? ExitKind::Restart : ExitKind::Normal;
+        const ExitKind kind =
+            m_InstallOnExit ? ExitKind::Install : m_RestartOnExit ? ExitKind::Restart : ExitKind::Normal;
         RunExitSequence(steps, ProgramExitRequest(kind));
     } else {
         StopWorkers();

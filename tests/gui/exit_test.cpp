@@ -177,6 +177,7 @@ TEST_F(ExitTest, the_install_exit_backs_up_the_collection_and_starts_the_install
     CFrame* update = new CFrame(main, "Checking for updates", FrameUpdate, 0, 0, 0);
     main->m_InstallOnExit = true;
     update->Show();
+    update->Close(false);
     ASSERT_TRUE(PumpUntil(MainWindowGone)) << "the main window did not close";
 
     const std::vector<std::string> args = StartedWith(record);

@@ -258,12 +258,16 @@ TEST_F(FrameTest, real_keys_from_the_x_server_reach_the_active_frame)
 TEST_F(FrameTest, the_update_window_of_start_up_gives_the_main_window_back)
 {
     CFrameMain* main = MakeMain();
+    for (wxString& mirror : UpdateMirrors)
+        mirror = "http://127.0.0.1:1/";
+    UpdatePublicPage = "http://127.0.0.1:1/";
     CFrame* update = new CFrame(main, "Checking for updates", FrameUpdate, 0, 0, 0);
     EXPECT_EQ(UpdatePanel, update->m_Panel);
     update->Show();
     EXPECT_FALSE(main->IsEnabled());
+    UpdatePanel->OnChar(27);
     EXPECT_TRUE(PumpUntil([main] { return main->IsEnabled(); }));
-    EXPECT_EQ(UpdatePanel, nullptr);
+    EXPECT_TRUE(PumpUntil([] { return UpdatePanel == nullptr; })) << "the update window stayed";
 }
 
 TEST_F(FrameTest, placeholder_dialogs_close_on_their_button_and_escape)

@@ -317,7 +317,9 @@ TEST(StartupProcess, without_a_runtime_folder_the_lock_lies_beside_the_settings)
 TEST(StartupProcess, the_update_check_opens_its_window_when_auto_is_on)
 {
     Installation inst;
-    ASSERT_TRUE(inst.StartOnSmallDatabase("auto = Y\n"));
+    // The update centre is a closed port of the loopback interface.
+    ASSERT_TRUE(inst.StartOnSmallDatabase("auto = Y\nupdate1 = http://127.0.0.1:1/\nupdate2 = http://127.0.0.1:1/\n"
+                                          "update3 = http://127.0.0.1:1/\nupdatepage = http://127.0.0.1:1/\n"));
     EXPECT_TRUE(WindowAppears("^Checking for updates$", 15)) << inst.Err();
     inst.Stop();
 }
