@@ -257,6 +257,9 @@ void CPanelUpdate::DownloadEnded()
     const long long expected = prices ? m_PricesSize : m_ProgramSize;
     const long long length = FileLength(InstallerFile());
     if (!m_Download->Succeeded()) {
+        // An installer that came without its signature is never kept.
+        RemoveFile(InstallerFile());
+        RemoveFile(SignatureFile());
         m_Failure = m_Download->Error();
         ShowError(false);
         return;
@@ -321,11 +324,12 @@ void CPanelUpdate::PriceInstallerEnded()
     m_InstallPid = -1;
     RemoveFile(InstallerFile());
     RemoveFile(SignatureFile());
-    const bool loaded = m_InstallStatus == 0 && LoadPrices() && InstalledPriceVersion() > 0;
+    // Only a readable database newer than the one before counts.
+    const bool loaded = m_InstallStatus == 0 && LoadPrices() && InstalledPriceVersion() > m_PricesBefore;
     if (!loaded) {
         m_Failure = m_InstallStatus != 0
                         ? wxString::Format("The price installer failed (exit status %d).", m_InstallStatus)
-                        : wxString("The price installer left no readable price database.");
+                        : wxString("The price installer left no readable, newer price database.");
         RestorePricesSetAside();
         LoadPrices();
         m_Frame->SetTitle("Could not Update");

@@ -1,0 +1,448 @@
+// The update window on a real frame against the loopback update centre:
+// every state it reaches, the signed downloads with their progress, Abort
+// and closing mid-download, the price installer's run (and its failure), and
+// the keys. No installer without the publisher's signature ever starts.
+#include "tests/gui/gui_fixture.h"
+
+#include "app/paths.h"
+#include "app/prices.h"
+#include "app/schema.h"
+#include "services/panel_update.h"
+#include "services/thread.h"
+#include "services/update_download.h"
+#include "tests/support/http_test_server.h"
+#include "tests/support/test_support.h"
+#include "ui/button.h"
+
+#include <sodium.h>
+#include <wx/dcmemory.h>
+
+#include <filesystem>
+
+using namespace guitest;
+using testsupport::HttpResponse;
+using testsupport::HttpTestServer;
+using namespace std::chrono_literals;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Native(const wxString& path) { return std::string(path.fn_str()); }
+
+class UpdateWindowTest : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        ResumeWorkers();
+        ASSERT_GE(sodium_init(), 0);
+        crypto_sign_keypair(m_Pk, m_Sk);
+        char hex[65];
+        sodium_bin2hex(hex, sizeof hex, m_Pk, sizeof m_Pk);
+        UpdatePublicKey = hex;
+        UpdateMirrors[0] = m_Server.Url("/m1/");
+        UpdateMirrors[1] = m_Server.Url("/m2/");
+        UpdateMirrors[2] = m_Server.Url("/m3/");
+        UpdatePublicPage = m_Server.Url("/page");
+        UpdateTransferLimits = TransferLimits();
+        UpdateTransferLimits.m_ConnectMs = 2000;
+        UpdateTransferLimits.m_LowSpeedBytes = 10;
+        UpdateTransferLimits.m_LowSpeedSeconds = 5;
+        ResetPrices();
+        fs::remove(Native(PricesFilePath()));
+        fs::remove(Native(GetUpdaterFilePath()));
+        fs::remove(m_Record);
+    }
+    void TearDown() override
+    {
+        ShellTest::TearDown();
+        EXPECT_TRUE(WaitForWorkers(10s));
+        ResetPrices();
+        fs::remove(Native(PricesFilePath()));
+        UpdateTransferLimits = TransferLimits();
+    }
+
+    std::string Sign(const std::string& body) const
+    {
+        unsigned char sig[crypto_sign_BYTES];
+        crypto_sign_detached(sig, nullptr, reinterpret_cast<const unsigned char*>(body.data()), body.size(), m_Sk);
+        return std::string(reinterpret_cast<const char*>(sig), sizeof sig);
+    }
+    // Serves an installer with its signature on mirror 1.
+    void ServeSigned(const std::string& name, const std::string& body)
+    {
+        m_Server.Serve("/m1/" + name, body);
+        m_Server.Serve("/m1/" + name + ".sig", Sign(body));
+    }
+    // A price database of that version, at `path`.
+    static void WritePriceDatabase(const std::string& path, int version)
+    {
+        fs::create_directories(fs::path(path).parent_path());
+        c4_Storage s(path.c_str(), 1);
+        c4_View info = s.GetAs(schema::PriceViewDescription(0));
+        c4_View root = s.GetAs(schema::PriceViewDescription(1));
+        info.SetSize(1);
+        col::InfoValue(info[0]) = version;
+        root.SetSize(3);
+        ASSERT_TRUE(s.Commit());
+    }
+    // A fake installer: records its arguments, copies `database` (if any;
+    // "-" removes the installed one) into the folder's Databases and exits
+    // with `status`.
+    std::string FakeInstaller(const std::string& database, int status = 0) const
+    {
+        std::string script = "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + m_Record + "'\nd=\"${1#/D=}\"\n";
+        if (database == "-")
+            script += "rm -f \"$d/Databases/english.movies.prices.dat\"\n";
+        else if (!database.empty())
+            script += "mkdir -p \"$d/Databases\" && cp '" + database + "' \"$d/Databases/english.movies.prices.dat\"\n";
+        return script + "exit " + std::to_string(status) + "\n";
+    }
+
+    CPanelUpdate* Open()
+    {
+        m_Main = MakeMain();
+        m_Frame = new CFrame(m_Main, "Checking for updates", FrameUpdate, 0, 0, 0);
+        m_Frame->Show();
+        Pump(2);
+        return UpdatePanel;
+    }
+    // Closes the windows of one case; the main window's going stops the
+    // workers, which the next case needs again.
+    void CloseWindows()
+    {
+        CloseAllFrames();
+        m_Main->Destroy();
+        MainFrame = nullptr;
+        Pump(3);
+        ResumeWorkers();
+    }
+    // Runs the check at once (instead of a second later) and waits until
+    // nothing runs any more.
+    bool Check(CPanelUpdate* panel)
+    {
+        panel->Step();
+        return Settle(panel);
+    }
+    static bool Settle(CPanelUpdate* panel)
+    {
+        return RunUntil([panel] { return !panel->m_Checking && !panel->m_Downloading && !panel->m_Installing; }, 20);
+    }
+    // Pixels of the panel's drawing in a colour close to `c` within the rows.
+    static int PixelsOf(CPanelUpdate* panel, const wxColour& c, int top, int bottom)
+    {
+        wxBitmap bitmap(400, 125, 24);
+        {
+            wxMemoryDC dc(bitmap);
+            panel->Draw(dc);
+        }
+        wxImage image = bitmap.ConvertToImage();
+        int n = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = 0; x < 400; ++x)
+                if (std::abs(image.GetRed(x, y) - c.Red()) < 30 && std::abs(image.GetGreen(x, y) - c.Green()) < 30 &&
+                    std::abs(image.GetBlue(x, y) - c.Blue()) < 30)
+                    ++n;
+        return n;
+    }
+
+    HttpTestServer m_Server;
+    testsupport::TempDir m_Dir;
+    std::string m_Record = m_Dir.file("installer-args");
+    unsigned char m_Pk[crypto_sign_PUBLICKEYBYTES];
+    unsigned char m_Sk[crypto_sign_SECRETKEYBYTES];
+    CFrameMain* m_Main = nullptr;
+    CFrame* m_Frame = nullptr;
+};
+
+TEST_F(UpdateWindowTest, opens_contacting_and_says_up_to_date_in_green)
+{
+    m_Server.Serve("/m1/up.txt", "126 5000000\n0 300\n");
+    CPanelUpdate* panel = Open();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->m_Status, "Contacting update center...");
+    EXPECT_EQ(panel->m_CloseButton->m_Caption, "Abort");
+    EXPECT_FALSE(panel->m_RetryButton->IsShown());
+    EXPECT_EQ(panel->GetClientSize(), wxSize(400, 125));
+    ASSERT_TRUE(Check(panel));
+    EXPECT_EQ(m_Frame->GetTitle(), "No update needed");
+    EXPECT_EQ(panel->m_Status, "Everything is already up-to-date");
+    EXPECT_EQ(panel->m_CloseButton->m_Caption, "Close");
+    EXPECT_GT(PixelsOf(panel, wxColour(0, 128, 0), 20, 45), 20) << "the message is green";
+    EXPECT_EQ(m_Server.RequestCount("/m1/0"), 0u);
+}
+
+TEST_F(UpdateWindowTest, a_lower_price_version_is_not_installed)
+{
+    WritePriceDatabase(Native(PricesFilePath()), 5000);
+    ASSERT_TRUE(LoadPrices());
+    m_Server.Serve("/m1/up.txt", "126 1\n4999 300\n");
+    CPanelUpdate* panel = Open();
+    ASSERT_TRUE(Check(panel));
+    EXPECT_EQ(panel->m_Status, "Everything is already up-to-date");
+    EXPECT_EQ(m_Server.RequestCount("/m1/0"), 0u);
+    EXPECT_EQ(InstalledPriceVersion(), 5000);
+}
+
+TEST_F(UpdateWindowTest, closed_ports_say_could_not_connect_and_retry_and_tab_and_enter_work)
+{
+    std::string closed;
+    {
+        HttpTestServer gone;
+        closed = gone.BaseUrl();
+    }
+    for (wxString& mirror : UpdateMirrors)
+        mirror = closed + "/";
+    UpdatePublicPage = closed + "/page";
+    CPanelUpdate* panel = Open();
+    ASSERT_TRUE(Check(panel));
+    EXPECT_EQ(m_Frame->GetTitle(), "Could not connect");
+    EXPECT_EQ(panel->m_Status, "Problem with your internet connection");
+    EXPECT_EQ(panel->m_Detail, "or your firewall settings");
+    EXPECT_TRUE(panel->m_RetryButton->IsShown());
+    EXPECT_TRUE(panel->m_RetryButton->m_Bold);
+    EXPECT_FALSE(panel->m_CloseButton->m_Bold);
+    EXPECT_LT(panel->m_RetryButton->GetPosition().x, panel->m_CloseButton->GetPosition().x);
+    // Tab moves the highlight to button 10 and back.
+    panel->OnChar(9);
+    EXPECT_TRUE(panel->m_CloseButton->m_Bold);
+    EXPECT_FALSE(panel->m_RetryButton->m_Bold);
+    panel->OnChar(9);
+    EXPECT_TRUE(panel->m_RetryButton->m_Bold);
+    EXPECT_FALSE(panel->m_CloseButton->m_Bold);
+    // Enter on "Retry" contacts the centre again.
+    panel->OnChar(13);
+    EXPECT_EQ(m_Frame->GetTitle(), "Checking for updates");
+    EXPECT_EQ(panel->m_Status, "Contacting update center...");
+    EXPECT_FALSE(panel->m_RetryButton->IsShown());
+    EXPECT_TRUE(panel->m_CloseButton->m_Bold);
+    EXPECT_EQ(panel->m_CloseButton->GetPosition().x, (400 - panel->m_CloseButton->m_Width) / 2);
+    ASSERT_TRUE(Check(panel));
+    EXPECT_EQ(m_Frame->GetTitle(), "Could not connect");
+}
+
+TEST_F(UpdateWindowTest, mirrors_failing_with_the_page_answering_is_service_down)
+{
+    struct Case {
+        const char* name;
+        HttpResponse mirror;
+    };
+    const Case cases[] = {
+        {"404", HttpResponse::Status(404, "Not Found")},
+        {"html 500", HttpResponse::Status(500, "<html><body><h1>500 Internal Server Error</h1></body></html>\n\n")},
+        {"short", HttpResponse::Ok("126 1\n")},
+    };
+    for (const Case& c : cases) {
+        for (const char* m : {"/m1/up.txt", "/m2/up.txt", "/m3/up.txt"})
+            m_Server.Serve(m, c.mirror);
+        m_Server.Serve("/page", "<html>a public page</html>");
+        CPanelUpdate* panel = Open();
+        ASSERT_TRUE(Check(panel)) << c.name;
+        EXPECT_EQ(m_Frame->GetTitle(), "We apologize for the inconveniance") << c.name;
+        EXPECT_EQ(panel->m_Status, "Update service temporarily down") << c.name;
+        EXPECT_EQ(panel->m_Detail, "Please try again later") << c.name;
+        CloseWindows();
+    }
+}
+
+TEST_F(UpdateWindowTest, a_signed_program_installer_waits_for_the_exit_and_escape_does_not_install)
+{
+    const std::string installer(100000, 'p');
+    ServeSigned("303", installer);
+    m_Server.Serve("/m1/up.txt", "127 101500\n0 0\n"); // 1500 bytes more than served: still complete
+    CPanelUpdate* panel = Open();
+    ASSERT_TRUE(Check(panel));
+    EXPECT_EQ(m_Frame->GetTitle(), "Downloading updates");
+    EXPECT_EQ(panel->m_PricesProgress, "already OK");
+    EXPECT_EQ(panel->m_ProgramProgress, "downloaded OK");
+    EXPECT_EQ(panel->m_CloseButton->m_Caption, "Reelkeeper must close to install the new program");
+    EXPECT_EQ(testsupport::ReadFile(Native(GetUpdaterFilePath())), installer);
+    EXPECT_GT(PixelsOf(panel, wxColour(0, 128, 0), 35, 55), 10) << "the progress is green";
+    panel->OnChar(27);
+    EXPECT_FALSE(m_Main->m_InstallOnExit) << "Escape cancels";
+    EXPECT_TRUE(PumpUntil([] { return UpdatePanel == nullptr; }));
+    EXPECT_TRUE(m_Main->IsShown());
+}
+
+TEST_F(UpdateWindowTest, the_installer_name_follows_the_version)
+{
+    const std::string installer(5000, 'p');
+    ServeSigned("300", installer);
+    m_Server.Serve("/m1/up.txt", "300 5000\n0 0\n");
+    CPanelUpdate* panel = Open();
+    ASSERT_TRUE(Check(panel));
+    EXPECT_EQ(panel->m_ProgramProgress, "downloaded OK");
+    EXPECT_EQ(m_Server.RequestCount("/m1/300"), 1u);
+    EXPECT_EQ(m_Server.RequestCount("/m1/300.sig"), 1u);
+}
+
+TEST_F(UpdateWindowTest, short_or_unsigned_installers_are_never_run)
+{
+    const std::string database = m_Dir.file("new.prices.dat");
+    WritePriceDatabase(database, 7000);
+    const std::string good = FakeInstaller(database);
+    struct Case {
+        const char* name;
+        std::string body;
+        std::string signature; // "-" serves none
+        long long announced;
+        bool kept;              // the file stays (too short: not verified)
+    };
+    std::string flipped = Sign(good);
+    flipped[5] ^= 1;
+    const Case cases[] = {
+        {"bad signature", good, flipped, (long long)good.size(), false},
+        {"missing signature", good, "-", (long long)good.size(), false},
+        {"signed by another", good, std::string(64, 'x'), (long long)good.size(), false},
+        {"too short", good, Sign(good), (long long)good.size() + 2500, true},
+    };
+    for (const Case& c : cases) {
+        m_Server.Serve("/m1/0", c.body);
+        if (c.signature == "-")
+            m_Server.Remove("/m1/0.sig");
+        else
+            m_Server.Serve("/m1/0.sig", c.signature);
+        m_Server.Serve("/m1/up.txt", "126 1\n7000 " + std::to_string(c.announced) + "\n");
+        const size_t before = m_Server.RequestCount("/m1/0");
+        CPanelUpdate* panel = Open();
+        ASSERT_TRUE(Check(panel)) << c.name;
+        EXPECT_EQ(m_Frame->GetTitle(), "Could not Update") << c.name;
+        EXPECT_EQ(panel->m_Status, "Sorry, an error occurred...") << c.name;
+        EXPECT_TRUE(panel->m_RetryButton->IsShown()) << c.name;
+        EXPECT_FALSE(fs::exists(m_Record)) << c.name << ": the installer ran";
+        EXPECT_EQ(m_Server.RequestCount("/m1/0"), before + 1) << c.name;
+        if (c.signature != "-" && !c.kept) {
+            EXPECT_NE(panel->m_Failure.Find("signature"), wxNOT_FOUND) << c.name << ": " << panel->m_Failure;
+        }
+        m_Server.ReleaseStalls();
+        EXPECT_EQ(InstalledPriceVersion(), 0) << c.name;
+        if (!c.kept) {
+            EXPECT_FALSE(fs::exists(Native(GetUpdaterFilePath()))) << c.name << ": the file stayed";
+        }
+        CloseWindows();
+    }
+}
+
+TEST_F(UpdateWindowTest, new_prices_are_installed_into_the_data_folder_then_the_program_follows)
+{
+    WritePriceDatabase(Native(PricesFilePath()), 5000);
+    ASSERT_TRUE(LoadPrices());
+    const std::string database = m_Dir.file("new.prices.dat");
+    WritePriceDatabase(database, 6000);
+    const std::string priceInstaller = FakeInstaller(database);
+    ServeSigned("0", priceInstaller);
+    const std::string program(3000, 'q');
+    ServeSigned("303", program);
+    m_Server.Serve("/m1/up.txt", "127 3000\n6000 " + std::to_string(priceInstaller.size()) + "\n");
+    CPanelUpdate* panel = Open();
+    ASSERT_TRUE(Check(panel));
+    EXPECT_EQ(InstalledPriceVersion(), 6000);
+    EXPECT_EQ(testsupport::ReadFile(m_Record), "/D=" + Native(ProgramPaths::GetAppData()) + "\n");
+    EXPECT_EQ(panel->m_PricesProgress, "downloaded OK");
+    EXPECT_EQ(panel->m_ProgramProgress, "downloaded OK");
+    EXPECT_EQ(panel->m_CloseButton->m_Caption, "Reelkeeper must close to install the new program");
+    // The prices came first.
+    std::vector<std::string> order;
+    for (const auto& r : m_Server.Requests())
+        order.push_back(r.target);
+    const auto prices = std::find(order.begin(), order.end(), "/m1/0");
+    const auto programAt = std::find(order.begin(), order.end(), "/m1/303");
+    ASSERT_NE(prices, order.end());
+    ASSERT_NE(programAt, order.end());
+    EXPECT_LT(prices, programAt);
+}
+
+TEST_F(UpdateWindowTest, a_price_installer_that_fails_keeps_the_old_prices)
+{
+    struct Case {
+        const char* name;
+        bool writesDatabase;
+        int status;
+    };
+    const Case cases[] = {{"garbage and exit status 1", true, 1}, {"garbage", true, 0}, {"no database", false, 0}};
+    for (const Case& c : cases) {
+        WritePriceDatabase(Native(PricesFilePath()), 5000);
+        ASSERT_TRUE(LoadPrices());
+        const std::string database = m_Dir.file("garbage.dat");
+        testsupport::WriteFile(database, "not a database at all");
+        const std::string installer = FakeInstaller(c.writesDatabase ? database : std::string("-"), c.status);
+        ServeSigned("0", installer);
+        m_Server.Serve("/m1/up.txt", "126 1\n6000 " + std::to_string(installer.size()) + "\n");
+        CPanelUpdate* panel = Open();
+        ASSERT_TRUE(Check(panel)) << c.name;
+        EXPECT_TRUE(fs::exists(m_Record)) << c.name << ": the signed installer ran; " << panel->m_Failure;
+        EXPECT_EQ(InstalledPriceVersion(), 5000) << c.name << ": the old prices stay";
+        EXPECT_EQ(m_Frame->GetTitle(), "Could not Update") << c.name;
+        EXPECT_EQ(panel->m_Detail, "The previous prices are kept") << c.name;
+        EXPECT_TRUE(panel->m_RetryButton->IsShown()) << c.name;
+        fs::remove(m_Record);
+        CloseWindows();
+    }
+}
+
+// A slow body: 400 KB in 8 KB pieces every 20 ms.
+HttpResponse SlowBody(const std::string& body) { return HttpResponse::Slow(body, 8192, 20ms); }
+
+TEST_F(UpdateWindowTest, a_slow_download_shows_progress_in_blue_and_abort_stops_it)
+{
+    const std::string body(400000, 'z');
+    m_Server.Serve("/m1/303", SlowBody(body));
+    m_Server.Serve("/m1/303.sig", Sign(body));
+    m_Server.Serve("/m1/up.txt", "127 400000\n0 0\n");
+    CPanelUpdate* panel = Open();
+    panel->Step();
+    ASSERT_TRUE(RunUntil([panel] { return panel->m_ProgramProgress.StartsWith("downloading ") &&
+                                          !panel->m_ProgramProgress.StartsWith("downloading 0 "); }));
+    EXPECT_TRUE(panel->m_ProgramProgress.EndsWith(" / 390 Kb")) << panel->m_ProgramProgress;
+    EXPECT_GT(PixelsOf(panel, wxColour(0, 35, 255), 35, 55), 10) << "the progress is blue";
+    EXPECT_EQ(panel->m_CloseButton->m_Caption, "Abort");
+    panel->PressCloseButton();
+    EXPECT_TRUE(PumpUntil([] { return UpdatePanel == nullptr; }));
+    EXPECT_TRUE(WaitForWorkers(5s)) << "the download still runs";
+    EXPECT_FALSE(fs::exists(Native(GetUpdaterFilePath())));
+    EXPECT_FALSE(m_Main->m_InstallOnExit);
+}
+
+TEST_F(UpdateWindowTest, closing_the_window_mid_download_stops_and_joins_the_worker)
+{
+    const std::string body(400000, 'z');
+    m_Server.Serve("/m1/303", SlowBody(body));
+    m_Server.Serve("/m1/303.sig", Sign(body));
+    m_Server.Serve("/m1/up.txt", "127 400000\n0 0\n");
+    CPanelUpdate* panel = Open();
+    panel->Step();
+    ASSERT_TRUE(RunUntil([panel] { return panel->m_Downloading && panel->m_ProgramProgress.StartsWith("downloading"); }));
+    // The frame's close box: the window goes while the worker writes.
+    m_Frame->Close(true);
+    ASSERT_TRUE(PumpUntil([] { return UpdatePanel == nullptr; }));
+    // The window's destructor waited for the transfer to end.
+    bool cut = false;
+    for (const auto& r : m_Server.Requests())
+        if (r.target == "/m1/303")
+            cut = !r.complete;
+    EXPECT_TRUE(cut) << "the download went on after the window";
+    EXPECT_TRUE(WaitForWorkers(5s));
+    EXPECT_FALSE(fs::exists(Native(GetUpdaterFilePath())));
+}
+
+TEST_F(UpdateWindowTest, a_stalled_mirror_leaves_the_window_painting_and_abort_working)
+{
+    HttpResponse stall;
+    stall.stallBeforeHeaders = true;
+    m_Server.Serve("/m1/up.txt", stall);
+    UpdateTransferLimits = TransferLimits(); // no early end by the limits
+    CPanelUpdate* panel = Open();
+    panel->Step();
+    ASSERT_TRUE(m_Server.WaitForRequests(1, 10s));
+    EXPECT_TRUE(panel->m_Checking);
+    // The GUI thread is free: events run and the panel paints.
+    panel->Refresh();
+    Pump(3);
+    EXPECT_GT(PixelsOf(panel, *wxBLACK, 20, 45), 10);
+    panel->PressCloseButton();
+    EXPECT_TRUE(PumpUntil([] { return UpdatePanel == nullptr; }));
+    EXPECT_EQ(m_Server.RequestCount("/m2/up.txt"), 0u);
+}
+
+} // namespace
