@@ -1,10 +1,51 @@
-// CPanelSettings, the price-display settings (FrameKind 4); for now a
-// placeholder until the settings panel is built.
+// CPanelSettings, the price-display settings (FrameKind 4): which media types
+// of videos in stores are hidden, where the best price shows, and for how
+// many days a price change is signalled. Every change is stored at once and
+// shown at once in the open windows; the window itself only closes.
 #pragma once
 
-#include "ui/placeholder_panel.h"
+#include "ui/combo.h"
+#include "ui/panel.h"
 
-class CPanelSettings : public CPlaceholderPanel {
+#include <wx/string.h>
+
+class CButton;
+class CCombo;
+class wxCheckBox;
+class wxCommandEvent;
+class wxPaintEvent;
+class wxDC;
+
+// The media type a box of the settings window stands for (its window id 0
+// to 6; any other id is "VHS NTSC").
+wxString SettingsMediaTypeName(int boxId);
+// The row of a media type's name in MediaTypeTable, -1 when it has none.
+int MediaTypeRow(const wxString& name);
+// The hidden-types text with a media type's row added (ticked) or its first
+// occurrence removed; a row of -1 changes nothing.
+wxString WithMediaType(const wxString& hidden, int row, bool hide);
+// "1 day", "10 days".
+wxString PriceDaysText(int days);
+
+class CPanelSettings : public CPanel, public CComboOwner {
 public:
-    explicit CPanelSettings(CFrame* frame) : CPlaceholderPanel(frame, "Settings", 300, 90) {}
+    explicit CPanelSettings(CFrame* frame);
+
+    void OnChar(int keyCode) override;
+    void ComboChanged(CCombo& combo) override;
+    // A box changed: stores its setting and applies it.
+    void BoxChanged(int id, bool ticked);
+    void Draw(wxDC& dc);
+
+    // By window id: 0 to 6 the media types, 10 to 13 the best-price places.
+    wxCheckBox* m_Boxes[14] = {};
+    CCombo* m_DaysCombo = nullptr;
+    CButton* m_CloseButton = nullptr;
+
+private:
+    void OnPaint(wxPaintEvent& event);
+    void OnCheckBox(wxCommandEvent& event);
+    void OnClose(wxCommandEvent& event);
+
+    wxDECLARE_EVENT_TABLE();
 };

@@ -684,3 +684,48 @@ TEST_F(Settings, configuration_file_is_replaced_by_rename_never_deleted_first)
     }
     (void)before;
 }
+
+TEST_F(Settings, filter_is_stored_as_decimal_rows_and_the_raw_form_still_reads)
+{
+    const wxString hidden = wxString(wxUniChar(0)) + wxUniChar(10) + wxUniChar(13) + wxUniChar(300);
+    ASSERT_TRUE(ReadPortable(""));
+    PriceMediaFilter = hidden;
+    ASSERT_TRUE(WriteMediaFilterSetting());
+    ASSERT_TRUE(WriteSettingsAtExit(StartWindowGeometry));
+    EXPECT_NE(ReadFile(PortableFile()).find("filter = 0,10,13,300\n"), std::string::npos);
+    PriceMediaFilter = "changed";
+    ASSERT_TRUE(ReadSettings(1280, 1024));
+    EXPECT_EQ(PriceMediaFilter, hidden);
+
+    struct Row {
+        const char* stored;
+        wxString hidden;
+    } rows[] = {
+        {"3,5", wxString(wxUniChar(3)) + wxUniChar(5)},
+        {"7", wxString(wxUniChar(7))},
+        {"", wxString()},
+        {"\x03\x05", wxString(wxUniChar(3)) + wxUniChar(5)}, // the raw form of older files
+        {"4,,6,", wxString(wxUniChar(4)) + wxUniChar(6)},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(DecodeMediaFilter(row.stored), row.hidden) << row.stored;
+    }
+    EXPECT_EQ(EncodeMediaFilter(wxString(wxUniChar(3)) + wxUniChar(5)), "3,5");
+}
+
+TEST_F(Settings, the_update_centre_is_read_when_present_and_never_added)
+{
+    ASSERT_TRUE(ReadPortable(""));
+    EXPECT_EQ(UpdateMirrors[0], DefaultUpdateMirrors[0]);
+    EXPECT_EQ(UpdateMirrors[2], DefaultUpdateMirrors[2]);
+    EXPECT_EQ(UpdatePublicPage, DefaultUpdatePublicPage);
+    EXPECT_EQ(UpdatePublicKey, DefaultUpdatePublicKey);
+    for (const char* key : {"update1 = ", "update2 = ", "update3 = ", "updatepage = ", "updatekey = "})
+        EXPECT_EQ(SettingsText.Find(key), wxNOT_FOUND) << key;
+    ASSERT_TRUE(ReadPortable("update2 = http://127.0.0.1:8080/u/\nupdatepage = http://127.0.0.1:8080/p\n"
+                             "updatekey = 00ff\n"));
+    EXPECT_EQ(UpdateMirrors[0], DefaultUpdateMirrors[0]);
+    EXPECT_EQ(UpdateMirrors[1], "http://127.0.0.1:8080/u/");
+    EXPECT_EQ(UpdatePublicPage, "http://127.0.0.1:8080/p");
+    EXPECT_EQ(UpdatePublicKey, "00ff");
+}

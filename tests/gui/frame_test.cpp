@@ -273,7 +273,8 @@ TEST_F(FrameTest, the_update_window_of_start_up_gives_the_main_window_back)
 TEST_F(FrameTest, placeholder_dialogs_close_on_their_button_and_escape)
 {
     CFrameMain* main = MakeMain();
-    CFrame* settings = new CFrame(main, "Settings", FrameSettings, 0, 0, 0);
+    // The scan window is still a placeholder (the settings window has its own panel).
+    CFrame* settings = new CFrame(main, "Scan", FrameScanHDD, 0, 0, 0);
     settings->Show();
     auto* panel = dynamic_cast<CPlaceholderPanel*>(settings->m_Panel);
     ASSERT_NE(panel, nullptr);
