@@ -1,0 +1,67 @@
+// The update window while its check waits on a mirror that never answers
+// (needs a display, e.g. Xvfb): each iteration lets the event loop run and
+// repaints the window at once; the slowest repaint is the figure. Target:
+// every repaint within 50 ms for the whole check.
+#include "bench/gui_bench_main.h"
+#include "app/settings.h"
+#include "services/panel_update.h"
+#include "tests/support/http_test_server.h"
+#include "ui/frame.h"
+#include "ui/globals.h"
+
+#include <chrono>
+
+namespace {
+
+void BM_UpdateWindowRepaintDuringStalledCheck(benchmark::State& state)
+{
+    testsupport::HttpTestServer server;
+    testsupport::HttpResponse stall;
+    stall.stallBeforeHeaders = true;
+    server.Serve("/m1/up.txt", stall);
+    for (int i = 0; i < 3; ++i)
+        UpdateMirrors[i] = server.Url("/m1/");
+    UpdatePublicPage = server.Url("/page");
+    CFrame* frame = new CFrame(nullptr, "Checking for updates", FrameUpdate, 0, 0, 0);
+    frame->Show();
+    for (int i = 0; i < 20; ++i)
+        wxTheApp->Yield(true);
+    CPanelUpdate* panel = UpdatePanel;
+    panel->Step(); // the check starts now rather than a second later
+    server.WaitForRequests(1, std::chrono::seconds(10));
+    double slowest = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        wxTheApp->Yield(true);
+        panel->Refresh(false);
+        panel->Update();
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        if (ms > slowest)
+            slowest = ms;
+        wxMilliSleep(5);
+    }
+    state.counters["slowest_ms"] = slowest;
+    state.counters["still_checking"] = panel->m_Checking ? 1 : 0;
+    panel->PressCloseButton();
+    for (int i = 0; i < 20; ++i)
+        wxTheApp->Yield(true);
+    server.ReleaseStalls();
+}
+BENCHMARK(BM_UpdateWindowRepaintDuringStalledCheck)->Unit(benchmark::kMillisecond)->Iterations(400);
+
+} // namespace
+
+wxIMPLEMENT_APP_NO_MAIN(CBenchApp);
+
+int main(int argc, char** argv)
+{
+    static wxString scratch;
+    return RunGuiBenchmarks(argc, argv, "update window", [] {
+        char folder[] = "/tmp/reelkeeper-update-window-bench-XXXXXX";
+        if (!mkdtemp(folder))
+            return false;
+        scratch = wxString(folder) + "/";
+        ProgramPaths::Init(scratch, scratch);
+        return true;
+    });
+}
