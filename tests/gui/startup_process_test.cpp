@@ -324,4 +324,17 @@ TEST(StartupProcess, the_update_check_opens_its_window_when_auto_is_on)
     inst.Stop();
 }
 
+TEST(StartupProcess, the_update_window_of_start_up_asks_the_loopback_centre_and_says_up_to_date)
+{
+    testsupport::HttpTestServer centre;
+    centre.Serve("/u/up.txt", "126 1\n0 0\n");
+    Installation inst;
+    const std::string base = centre.Url("/u/");
+    ASSERT_TRUE(inst.StartOnSmallDatabase("auto = Y\nupdate1 = " + base + "\nupdate2 = " + base + "\nupdate3 = " + base +
+                                          "\nupdatepage = " + centre.Url("/page") + "\n"));
+    EXPECT_TRUE(WindowAppears("^No update needed$", 20)) << inst.Err();
+    EXPECT_EQ(centre.RequestCount("/u/up.txt"), 1u);
+    inst.Stop();
+}
+
 } // namespace

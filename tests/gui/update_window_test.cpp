@@ -15,6 +15,7 @@
 #include "ui/button.h"
 
 #include <sodium.h>
+#include <wx/checkbox.h>
 #include <wx/dcmemory.h>
 
 #include <filesystem>
@@ -443,6 +444,34 @@ TEST_F(UpdateWindowTest, a_stalled_mirror_leaves_the_window_painting_and_abort_w
     panel->PressCloseButton();
     EXPECT_TRUE(PumpUntil([] { return UpdatePanel == nullptr; }));
     EXPECT_EQ(m_Server.RequestCount("/m2/up.txt"), 0u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(UpdateWindowTest, the_auto_box_stores_the_setting)
+{
+    const bool wasPortable = PortableMode;
+    PortableMode = true;
+    SettingsText = "auto = Y\n";
+    AutoUpdateCheck = true;
+    CPanelUpdate* panel = Open();
+    EXPECT_TRUE(panel->m_AutoBox->GetValue());
+    EXPECT_EQ(panel->m_AutoBox->GetPosition(), wxPoint(10, 105));
+    for (bool ticked : {false, true}) {
+        panel->m_AutoBox->SetValue(ticked);
+        wxCommandEvent event(wxEVT_CHECKBOX, panel->m_AutoBox->GetId());
+        event.SetEventObject(panel->m_AutoBox);
+        event.SetInt(ticked);
+        panel->m_AutoBox->GetEventHandler()->ProcessEvent(event);
+        EXPECT_EQ(AutoUpdateCheck, ticked);
+        wxString stored;
+        ASSERT_TRUE(FindSettingValue(SettingsText, "auto", stored));
+        EXPECT_EQ(stored, ticked ? "Y" : "N");
+    }
+    PortableMode = wasPortable;
+    SettingsText.clear();
 }
 
 } // namespace
