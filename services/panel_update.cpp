@@ -121,7 +121,10 @@ void CPanelUpdate::StopOwnWorkers()
         m_InstallThread.join();
         if (m_Installing) {
             RestorePricesSetAside();
-            LoadPrices();
+            // At exit the storages are already released: only a window
+            // closed while the program goes on takes the prices back.
+            if (MainFrame.load())
+                LoadPrices();
         }
     }
     m_Installing = false;
@@ -277,6 +280,7 @@ void CPanelUpdate::DownloadEnded()
         ShowError(false);
         return;
     }
+    RemoveFile(SignatureFile());
     if (!prices) {
         m_ProgramProgress = "downloaded OK";
         m_CloseButton->Destroy();

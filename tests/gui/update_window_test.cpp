@@ -475,3 +475,25 @@ TEST_F(UpdateWindowTest, the_auto_box_stores_the_setting)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(UpdateWindowTest, closing_the_window_while_the_price_installer_runs_ends_it_and_keeps_the_old_prices)
+{
+    WritePriceDatabase(Native(PricesFilePath()), 5000);
+    ASSERT_TRUE(LoadPrices());
+    // It removes the installed prices, then never ends by itself.
+    const std::string installer = "#!/bin/sh\nrm -f \"${1#/D=}/Databases/english.movies.prices.dat\"\nprintf x > '" +
+                                  m_Record + "'\nexec sleep 60\n";
+    ServeSigned("0", installer);
+    m_Server.Serve("/m1/up.txt", "126 1\n6000 " + std::to_string(installer.size()) + "\n");
+    CPanelUpdate* panel = Open();
+    panel->Step();
+    ASSERT_TRUE(RunUntil([panel, this] { return panel->m_Installing && fs::exists(m_Record); }, 20));
+    m_Frame->Close(true);
+    ASSERT_TRUE(PumpUntil([] { return UpdatePanel == nullptr; }));
+    EXPECT_EQ(InstalledPriceVersion(), 5000) << "the prices set aside came back";
+    EXPECT_TRUE(fs::exists(Native(PricesFilePath())));
+}
+
+} // namespace
