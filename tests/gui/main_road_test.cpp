@@ -68,7 +68,7 @@ public:
         std::string text;
         for (const char* key : {"pictures1", "pictures2", "pictures3"})
             text += std::string(key) + " = http://127.0.0.1:9/RivuzoDev/\n";
-        for (const char* key : {"site", "imdb", "episodes", "videos", "wall"})
+        for (const char* key : {"site", "imdb", "episodes", "videos", "wall", "update1", "update2", "update3", "updatepage"})
             text += std::string(key) + " = http://127.0.0.1:9/\n";
         testsupport::WriteFile((m_Dir / "Portable.txt").string(), text + more);
     }
@@ -281,7 +281,8 @@ constexpr int kLeftSlotX = 10, kSlotY = 26;
 
 TEST_F(MainRoad, a_typed_title_is_chosen_its_movie_opened_and_a_cast_member_shows_the_person_page)
 {
-    m_Install.WriteSettings("");
+    // The update window of start-up would hold the keyboard.
+    m_Install.WriteSettings("auto = N\n");
     MainWindow w = StartProgram();
     ASSERT_NE(w.id, 0u);
     ASSERT_GE(w.width, 1200) << "the window opens maximized";

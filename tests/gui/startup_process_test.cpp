@@ -73,6 +73,8 @@ public:
         for (int i = 1; i <= 3; ++i)
             lines += "pictures" + std::to_string(i) + " = " + m_Server.Url("/pictures" + std::to_string(i) + "/RivuzoDev/") +
                      "\n";
+        for (const char* key : {"update1", "update2", "update3", "updatepage"})
+            lines += std::string(key) + " = " + m_Server.Url("/" + std::string(key) + "/") + "\n";
         return lines;
     }
 
