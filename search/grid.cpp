@@ -1358,6 +1358,15 @@ int CGrid::ServeStep()
                     m_PlannedTarget = CentringFirstLine(s, C, m_RowsPerPage);
             }
             OpenItem(s);
+        } else if (m_ServeCode < 0 && m_ServeCode != GridWheel && !m_ServeByPointer && m_Selection >= 0) {
+            // The key left the selection where it was (End on the last
+            // cell): nothing is skipped; its item is opened again only when
+            // the page shows another one meanwhile.
+            const int item = ItemAt(m_Selection);
+            if (item >= 0 && item != (m_ListsMovies ? CurrentMovie : CurrentPerson)) {
+                OpenItem(m_Selection);
+                m_PlannedMoved = true;
+            }
         }
         // A held arrow in a grid of several columns waits before each
         // further move (below); the press itself moves at once.

@@ -125,8 +125,10 @@ GridMove PlanGridMove(const GridMoveInput& in)
         s = std::max(0, std::min(s, n - 1));
         // Home on the first cell, End on the last, a page move that lands on
         // the selected cell: the selection stays, so nothing is skipped or
-        // opened again; the page still brings it into view.
-        m.m_SelectionMoved = s != in.m_Selection;
+        // opened again; the page still brings it into view. A click on the
+        // selected cell opens its item all the same (the page beside may
+        // show another one).
+        m.m_SelectionMoved = in.m_Code >= 0 || s != in.m_Selection;
         m.m_Selection = s;
         m.m_Pause = m.m_SelectionMoved && C > 1 && in.m_Code < 0 && in.m_Selection >= 0 && in.m_Selection % C != 0;
         if (!m.m_PageMove) {

@@ -153,6 +153,14 @@ TEST_F(GridKeysTest, end_on_the_last_cell_and_home_on_the_first_keep_the_selecti
     ASSERT_TRUE(RunUntil([grid, first] { return grid->m_FirstRow == first && Idle(); })) << grid->m_FirstRow;
     EXPECT_EQ(grid->m_Selection, n - 1);
     EXPECT_EQ(CurrentMovie, last);
+    // The movie page shows another movie meanwhile: End opens the last one
+    // again, still without a step back.
+    ItemPanel->ShowMovie(grid->ItemAt(0));
+    Pump(5);
+    ASSERT_EQ(CurrentMovie, grid->ItemAt(0));
+    Press(WXK_END);
+    ASSERT_TRUE(RunUntil([last] { return CurrentMovie == last && Idle(); })) << CurrentMovie;
+    EXPECT_EQ(grid->m_Selection, n - 1);
 }
 
 } // namespace

@@ -126,6 +126,11 @@ TEST(GridMoveTest, home_and_end_where_the_selection_already_is_move_nothing)
         EXPECT_FALSE(m.m_Pause) << r.tag;
         EXPECT_EQ(m.m_TargetLine, r.line) << r.tag;
     }
+    // A click on the selected cell opens it again: the page may show
+    // another item since.
+    GridMove click = PlanGridMove(In(29, 3, 30, 6, 4, 29));
+    EXPECT_TRUE(click.m_SelectionMoved);
+    EXPECT_EQ(click.m_Selection, 29);
     // Moved or not, a skip from the cell onto itself stays there (the
     // item there is the old item by definition).
     const std::vector<int> items = {1, 2, 3, 3};
