@@ -239,6 +239,11 @@ TEST(PrintTextTest, a_failed_export_names_its_reason_and_opens_nothing)
     // Dots inside a name are a name's own.
     ASSERT_TRUE(ExportListText(wxString::FromUTF8(scratch.path), "my.list", "U", ExportKind::TextFile).m_Written);
     EXPECT_EQ(ReadBytes(scratch.path + "/my.list.txt"), "U");
+    // Any letter may be typed into the name box: the file is named in UTF-8.
+    const ExportOutcome unicode = ExportListText(wxString::FromUTF8(scratch.path),
+                                                 wxString::FromUTF8("\xC5\x82\xC3\xB3" "d\xC5\xBA"), "V", ExportKind::TextFile);
+    ASSERT_TRUE(unicode.m_Written) << unicode.m_Error;
+    EXPECT_EQ(ReadBytes(scratch.path + "/\xC5\x82\xC3\xB3" "d\xC5\xBA.txt"), "V");
 }
 
 TEST(PrintTextTest, the_export_folder_is_named_within_the_room_before_the_name_box)
