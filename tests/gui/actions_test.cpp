@@ -6,6 +6,7 @@
 #include "tests/gui/gui_fixture.h"
 
 #include "app/collection.h"
+#include "app/collection_seams.h"
 #include "app/movie_flags.h"
 #include "app/paths.h"
 #include "app/records.h"
@@ -108,6 +109,7 @@ protected:
         WorkingCopyPath.clear();
         CollectionChanged = false;
         SetLoanStore(wxString(), 0);
+        SetClock(nullptr);
     }
 
     static int FindMovie(const char* title, int year)
@@ -231,6 +233,11 @@ TEST_F(ActionsTest, a_loan_through_the_dialog_and_its_return_through_the_message
     MakeMain(1000, 760);
     CIcon* loan = MovieIcon(IconKindLoan, 420, 60);
     loan->m_Value = IconNone;
+    // The loan is dated by the clock: 7 March 2011.
+    struct March7 : IClock {
+        void Today(int& y, int& m, int& d) const override { y = 2011, m = 3, d = 7; }
+    };
+    SetClock(std::make_unique<March7>());
 
     ClickAt(loan, 10, 10);
     CFrame* dialog = nullptr;
@@ -270,8 +277,9 @@ TEST_F(ActionsTest, a_loan_through_the_dialog_and_its_return_through_the_message
     const int record = col::RowId(MovieRecordIndex[m_Movie]);
     EXPECT_EQ(std::string((const char*)col::LoanBorrower(MovieRecord(record))), "ann lee")
         << "trimmed, and lower case as every combo's typed text";
-    EXPECT_EQ(col::LoanDate(MovieRecord(record)), TodayDateValue());
-    EXPECT_TRUE(loan->GetToolTipText().StartsWith("Loaned to ann lee\r\nsince "));
+    EXPECT_EQ(col::LoanDate(MovieRecord(record)), 2011 * 372 + 2 * 31 + 7) << "year, month and day of the clock";
+    EXPECT_TRUE(loan->GetToolTipText().StartsWith("Loaned to ann lee\r\nsince MAR 7, 2011\r\n"))
+        << loan->GetToolTipText();
     ExpectCountersMatchRecount("lent");
 
     // The return: the loan icon opens the message, its confirmation ends the loan.
