@@ -484,6 +484,30 @@ TEST_F(FullDiskTest, the_next_start_never_drops_the_working_copy_without_the_use
     }
 }
 
+TEST_F(FullDiskTest, a_first_save_that_found_the_disk_full_leaves_its_working_copy_to_the_users_word)
+{
+    // The lock made the file, empty; the copy found no room; then the
+    // program was killed.
+    ASSERT_EQ(Open(), CollectionOpenResult::Created);
+    AddCollectionItemRow(4);
+    SetFileOps(&m_Full);
+    EXPECT_EQ(Save(), SaveResult::CopyFailed);
+    SetFileOps(nullptr);
+    ASSERT_EQ(testsupport::ReadFile(collection), "");
+    WorkingCopy = c4_Storage();
+    const std::string first = testsupport::ReadFile(working);
+    std::vector<std::string> asked;
+    Seams().ContinueWithWorkingCopy = [&](const wxString& text) {
+        asked.push_back(S(text));
+        return true;
+    };
+    ASSERT_EQ(Open(), CollectionOpenResult::Opened);
+    EXPECT_EQ(asked.size(), 1u);
+    EXPECT_EQ(testsupport::ReadFile(collection), testsupport::ReadFile(working));
+    EXPECT_NE(testsupport::ReadFile(collection), "");
+    EXPECT_EQ(CollectionMovieCount, 2) << "the movie of the first run is there";
+}
+
 TEST_F(FullDiskTest, a_working_copy_that_the_file_holds_is_replaced_without_a_question)
 {
     // Killed after a save that went well: nothing to ask.
