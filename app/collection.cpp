@@ -669,9 +669,12 @@ wxString KeptWorkingCopyName(const wxString& workingCopyPath)
     return kept;
 }
 
-wxString BackupsFolder()
+// The program's Backups folder; for tools and tests without the program's
+// folders, one beside the collection.
+wxString BackupsFolder(const wxString& collectionPath)
 {
-    return ProgramPaths::IsInitialized() ? wxString(GetDirPath(FolderKind::Backups)) : wxString("Backups");
+    return ProgramPaths::IsInitialized() ? wxString(GetDirPath(FolderKind::Backups))
+                                         : FolderOf(collectionPath) + "/Backups";
 }
 
 // The working copy an earlier run left, next to the collection file as
@@ -742,14 +745,14 @@ bool SettleLeftWorkingCopy(const wxString& collectionPath, const wxString& worki
             "hold (or another user saved the reelkeeping since).\n\n%sContinue with the working copy? Its changes are "
             "then saved to your reelkeeping, after a copy of the reelkeeping as it is now was added to the "
             "folder\n\n%s\n\nOtherwise your reelkeeping is opened as it is, and the working copy is kept as\n\n%s",
-            workingCopyPath, collectionPath, why, BackupsFolder(), kept));
+            workingCopyPath, collectionPath, why, BackupsFolder(collectionPath), kept));
     }
     if (useIt) {
         struct stat st {};
         if (::stat(Native(collectionPath).c_str(), &st) != 0 || st.st_size == 0)
             return true; // nothing to back up
         wxString error;
-        if (!AddBackup(collectionPath, BackupsFolder(), &error).empty())
+        if (!AddBackup(collectionPath, BackupsFolder(collectionPath), &error).empty())
             return true;
         useIt = false;
         if (Seams().ShowMessageBox)
@@ -830,7 +833,7 @@ CollectionOpenResult OpenCollectionFiles(const wxString& collectionPath, const w
             Tell(message, wxString::Format("The program must stop because your reelkeeping\n\n%s\n\ncannot be "
                                            "opened: %s.\n\nThe file was left untouched. The automatic backups in "
                                            "the folder\n\n%s\n\nmay hold an earlier copy.",
-                                           collectionPath, problem, BackupsFolder()));
+                                           collectionPath, problem, BackupsFolder(collectionPath)));
             return IsReadableStorage(collectionPath) ? CollectionOpenResult::Damaged
                                                      : CollectionOpenResult::OpenFailed;
         }
