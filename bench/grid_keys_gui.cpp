@@ -55,24 +55,6 @@ double ThreadCpuMs()
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
-void Settle(int rounds = 20)
-{
-    for (int i = 0; i < rounds; ++i) {
-        wxTheApp->Yield(true);
-        wxTheApp->ProcessIdle();
-        wxMilliSleep(2);
-    }
-}
-
-const std::string& ScratchFolder()
-{
-    static std::string folder = [] {
-        char path[] = "/tmp/reelkeeper-grid-keys-bench-XXXXXX";
-        return std::string(mkdtemp(path) ? path : "/tmp");
-    }();
-    return folder;
-}
-
 // The main window of that size over the scale database, the encyclopedia in
 // its movie filter grid, the keyboard on the window and the pointer over it
 // (not over the grid, whose hover would add its own drawing).
@@ -83,33 +65,22 @@ struct KeysFixture {
 
     bool Open(benchmark::State& state, int width, int height)
     {
-        if (!OpenScaleDatabase(state, true))
+        if (!OpenScaleCollection(state))
             return false;
-        DatabaseMovieCount = MovieTable.GetSize();
-        DatabasePersonCount = PersonTable.GetSize();
-        PriceChangeCount = PriceChanges.GetSize();
-        const wxString root = wxString::FromUTF8(ScratchFolder()) + "/";
-        if (!OpenRatedCollection(root))
-            return false;
-        const wxRect area = wxGetClientDisplayRect();
-        WorkAreaWidth = area.GetWidth();
-        WorkAreaHeight = area.GetHeight();
-        CurrentMovie = 1;
-        CurrentPerson = 1;
         // The program's routing of every key to the frame's handler.
         CKeyRouter::Install();
         main = new CFrameMain("grid keys bench", 0, 0, width, height, false);
         MainFrame = main;
         main->Show();
         for (int i = 0; i < 200 && !main->IsShownOnScreen(); ++i)
-            Settle(1);
+            SettleEvents(1);
         main->Raise();
         main->SetFocus();
         ItemFilteredSearchPanel->Search(true);
         grid = MovieFilterGrid;
         for (int i = 0; i < 2000 && grid->WaitingForRows(); ++i)
-            Settle();
-        Settle();
+            SettleEvents();
+        SettleEvents();
         grid->Bind(wxEVT_PAINT, [this](wxPaintEvent& event) {
             ++paints;
             event.Skip();
@@ -119,7 +90,7 @@ struct KeysFixture {
         // focus-in event gives a child the keyboard.
         sim.MouseMove(grid->ClientToScreen(wxPoint(grid->GetSize().GetWidth() / 2, -20)));
         ItemFilteredSearchPanel->SetFocus();
-        Settle();
+        SettleEvents();
         return true;
     }
 
@@ -131,7 +102,7 @@ struct KeysFixture {
         grid->SelectItem(grid->ItemAt(cell));
         grid->m_Selection = cell;
         grid->ScrollToRow(std::max(0, line + 1 - P / 2 - P % 2));
-        Settle(10);
+        SettleEvents(10);
     }
 
     struct Felt {
@@ -143,7 +114,7 @@ struct KeysFixture {
     // paint, once the queue is idle and no paint came for 200 ms.
     Felt Press(int key)
     {
-        Settle(5);
+        SettleEvents(5);
         const int paintsBefore = paints;
         wxUIActionSimulator sim;
         const double wall0 = WallMs(), cpu0 = ThreadCpuMs();
@@ -180,12 +151,8 @@ struct KeysFixture {
             MainFrame = nullptr;
             main->Destroy();
         }
-        Settle();
-        WorkingCopy = c4_Storage();
-        CloseScaleDatabase();
-        std::error_code ignored;
-        std::filesystem::remove(CollectionPath.utf8_string(), ignored);
-        std::filesystem::remove(WorkingCopyPath.utf8_string(), ignored);
+        SettleEvents();
+        CloseScaleCollection();
     }
 };
 
@@ -245,13 +212,8 @@ wxIMPLEMENT_APP_NO_MAIN(CBenchApp);
 
 int main(int argc, char** argv)
 {
-    const int rc = RunGuiBenchmarks(argc, argv, "grid keys", [] {
-        const wxString root = wxString::FromUTF8(ScratchFolder()) + "/";
-        ProgramPaths::Init(root, root);
+    return RunGuiBenchmarksInScratchFolder(argc, argv, "grid keys", "grid-keys", [] {
         RegisterProgramFonts();
         return true;
     });
-    std::error_code ignored;
-    std::filesystem::remove_all(ScratchFolder(), ignored);
-    return rc;
 }
