@@ -322,6 +322,22 @@ protected:
         return testsupport::ReadFile(path);
     }
 
+    // The old storage (`oldRows` rows) at the target in the shared folder,
+    // given `targetMode` unless it is 0, and the new one at the source; the
+    // shared folder is then closed to writes. Call through
+    // ASSERT_NO_FATAL_FAILURE.
+    void MakeOldAndNew(const std::string& target, int oldRows, const std::string& source, int newRows,
+                       std::string& oldBytes, std::string& newBytes, mode_t targetMode = 0)
+    {
+        ASSERT_EQ(::chmod(dir.file("shared").c_str(), 0755), 0);
+        oldBytes = MakeStorage(target, oldRows, 'o');
+        newBytes = MakeStorage(source, newRows, 'n');
+        if (targetMode) {
+            ASSERT_EQ(::chmod(target.c_str(), targetMode), 0);
+        }
+        ASSERT_EQ(::chmod(dir.file("shared").c_str(), 0555), 0);
+    }
+
     static int RowsOf(const std::string& path)
     {
         c4_Storage s(path.c_str(), 0);
@@ -354,11 +370,8 @@ TEST_F(InPlaceRewriteTest, rewrites_of_every_size_cut_at_every_step_end_as_befor
     for (const SizeCase& row : kSizeCases) {
         for (int failAt = 0;; ++failAt) {
             SCOPED_TRACE(testing::Message() << row.tag << ", killed at operation " << failAt);
-            ASSERT_EQ(::chmod(dir.file("shared").c_str(), 0755), 0);
-            const std::string oldBytes = MakeStorage(target, row.oldRows, 'o');
-            const std::string newBytes = MakeStorage(source, row.newRows, 'n');
-            ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
-            ASSERT_EQ(::chmod(dir.file("shared").c_str(), 0555), 0);
+            std::string oldBytes, newBytes;
+            ASSERT_NO_FATAL_FAILURE(MakeOldAndNew(target, row.oldRows, source, row.newRows, oldBytes, newBytes, 0640));
 
             CutFileOps ops;
             ops.failAt = failAt;
@@ -530,10 +543,8 @@ TEST_F(InPlaceRewriteTest, rewrites_survive_a_power_cut_whatever_part_of_the_unf
         if (row.oldRows < 0 || row.oldRows == row.newRows)
             continue; // told apart by their row counts alone
         for (int cutAt = 0;; ++cutAt) {
-            ASSERT_EQ(::chmod(dir.file("shared").c_str(), 0755), 0);
-            const std::string oldBytes = MakeStorage(target, row.oldRows, 'o');
-            const std::string newBytes = MakeStorage(source, row.newRows, 'n');
-            ASSERT_EQ(::chmod(dir.file("shared").c_str(), 0555), 0);
+            std::string oldBytes, newBytes;
+            ASSERT_NO_FATAL_FAILURE(MakeOldAndNew(target, row.oldRows, source, row.newRows, oldBytes, newBytes));
             CPowerCutFileOps ops(target, cutAt);
             ReplaceFileWithCopy(source, target, nullptr, ops);
 
@@ -762,11 +773,8 @@ TEST_F(InPlaceRewriteTest, rewrites_torn_at_every_byte_of_every_write_read_as_be
     const std::string scratch = dir.file("own/seen.reel");
     auto isWhole = [](const wxString&) { return true; };
     for (const SizeCase& row : kSmallSizeCases) {
-        ASSERT_EQ(::chmod(dir.file("shared").c_str(), 0755), 0);
-        const std::string oldBytes = MakeStorage(target, row.oldRows, 'o');
-        const std::string newBytes = MakeStorage(source, row.newRows, 'n');
-        ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
-        ASSERT_EQ(::chmod(dir.file("shared").c_str(), 0555), 0);
+        std::string oldBytes, newBytes;
+        ASSERT_NO_FATAL_FAILURE(MakeOldAndNew(target, row.oldRows, source, row.newRows, oldBytes, newBytes, 0640));
         std::vector<CTornWriteFileOps::TargetWrite> writes;
         {
             CTornWriteFileOps whole(target, -1, 0);

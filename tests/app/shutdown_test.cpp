@@ -536,15 +536,7 @@ TEST_F(ExitSaveTest, program_steps_save_back_up_and_delete_the_working_copy)
     AddCollectionItemRow(11);
     ASSERT_EQ(Save(), SaveResult::Saved);
 
-    class Steps : public CProgramExitSteps {
-    public:
-        void ClearMainFrame() override {}
-        void CloseVideoEditors() override {}
-        void WriteSettings() override {}
-        void StopQueueTimer() override {}
-        bool PictureThreadRunning() override { return false; }
-        int RunningWorkers() override { return 0; }
-    } steps;
+    ProgramExitSteps steps;
     const ExitOutcome outcome = RunExitSequence(steps, ProgramExitRequest(ExitKind::Normal));
     wxLog::SetLogLevel(wxLOG_Max);
     EXPECT_TRUE(outcome.m_Saved) << S(outcome.m_Failure);

@@ -4,6 +4,7 @@
 // "Returned Loan" message, the person page with its filmography in every
 // order, and a video file linked and played through a fake desktop program.
 #include "tests/gui/gui_fixture.h"
+#include "tests/gui/busiest_person.h"
 
 #include "app/collection.h"
 #include "app/collection_seams.h"
@@ -315,15 +316,8 @@ TEST_F(ActionsTest, the_loan_icon_of_a_movie_not_owned_opens_nothing)
 TEST_F(ActionsTest, the_person_page_shows_the_person_and_stores_the_rating)
 {
     // The sample's person with the longest filmography.
-    int person = 0;
-    size_t longest = 0;
-    for (int r = 1; r < PersonTable.GetSize(); ++r) {
-        const size_t n = PersonCredits(r).size();
-        if (n > longest) {
-            longest = n;
-            person = r;
-        }
-    }
+    const int person = BusiestPerson();
+    const size_t longest = PersonCredits(person).size();
     ASSERT_GT(longest, 10u);
     CurrentPerson = person;
     MakeMain(1000, 760);
