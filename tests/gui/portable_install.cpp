@@ -136,8 +136,10 @@ std::string PortableInstall::ServerSettings(const std::string& serverBase)
     std::string lines;
     for (const char* key : {"site", "imdb", "episodes", "videos", "wall"})
         lines += std::string(key) + " = " + serverBase + "/" + key + "/\n";
-    for (int i = 1; i <= 3; ++i)
-        lines += "pictures" + std::to_string(i) + " = " + serverBase + "/pictures" + std::to_string(i) + "/RivuzoDev/\n";
+    for (int i = 1; i <= 3; ++i) {
+        const std::string key = "pictures" + std::to_string(i);
+        lines += key + " = " + serverBase + "/" + key + "/RivuzoDev/\n";
+    }
     return lines;
 }
 

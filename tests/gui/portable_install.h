@@ -76,7 +76,8 @@ public:
     void WriteNumberedDatabase(int movies, int persons);
     // A collection with one movie record, wished, of the database row; the
     // rows of its information view given values.
-    void WriteCollection(const std::string& name, int movieRow, const std::vector<std::pair<int, int>>& information = {});
+    void WriteCollection(const std::string& name, int movieRow,
+                         const std::vector<std::pair<int, int>>& information = {});
 
     // "Portable.txt": the text, then every server setting (the site, the page
     // links, the wall viewer and the three picture servers) at a path of its
