@@ -87,6 +87,10 @@ void DefaultStartupMessage(const wxString& text, const wxString& caption)
 // crash handler.
 std::atomic<bool> PathsReady{false};
 
+// The questions of the files' steps, which the GUI thread answers while it
+// waits for them.
+CQuestionRelay* StartupQuestions = nullptr;
+
 // A message of the files' steps, shown by the GUI thread.
 struct StartupNote {
     wxString m_Text;
@@ -180,8 +184,12 @@ bool OpenStartupFiles(const std::vector<wxString>& args, std::vector<StartupNote
     // 12 to 15. The working copy, repaired or seeded, the record pass and the
     // outdated-database check; a failure has told its message.
     Seams().ShowMessageBox = [tell](const wxString& caption, const wxString& text) { tell(text, caption); };
+    Seams().ContinueWithWorkingCopy = [](const wxString& text) {
+        return StartupQuestions->Ask([&] { return AskContinueWithWorkingCopy(text); });
+    };
     CollectionOpenResult opened = OpenCollection(&message);
     Seams().ShowMessageBox = nullptr;
+    Seams().ContinueWithWorkingCopy = nullptr;
     return opened == CollectionOpenResult::Opened || opened == CollectionOpenResult::Created;
 }
 
@@ -243,16 +251,23 @@ bool CApp::RunStartup()
     std::vector<StartupNote> notes;
     bool opened = false;
     {
+        CQuestionRelay questions;
+        StartupQuestions = &questions;
         std::thread files;
         try {
-            files = std::thread([&] { opened = OpenStartupFiles(args, notes); });
+            files = std::thread([&] {
+                opened = OpenStartupFiles(args, notes);
+                questions.Finish();
+            });
         } catch (const std::system_error&) {
             opened = OpenStartupFiles(args, notes);
         }
         if (files.joinable()) {
             LoadToolkitTheme();
+            questions.Serve();
             files.join();
         }
+        StartupQuestions = nullptr;
     }
     for (const StartupNote& note : notes)
         ShowStartupMessage(note.m_Text, note.m_Caption);

@@ -9,6 +9,7 @@
 #include "app/save_collection.h"
 #include "app/schema.h"
 #include "app/settings.h"
+#include "app/shutdown.h"
 #include "app/textkeys.h"
 
 #include <wx/ffile.h>
@@ -643,34 +644,155 @@ namespace {
 
 wxString FolderOf(const wxString& path) { return wxFileName(path).GetPath(); }
 
-// The note the last exit left when it could not save: the working copy of
-// that run is moved aside (nothing is lost), and the user is told once.
-void ReportLastExitFailure(const wxString& collectionPath, const wxString& workingCopyPath)
+// The note the last exit left when it could not save, read and removed:
+// true when there was one, with its reason.
+bool TakeExitFailureNote(const wxString& workingCopyPath, wxString& reason)
 {
     const wxString note = ExitFailureNotePath(workingCopyPath);
     if (!wxFileName::FileExists(note))
-        return;
-    wxString reason;
+        return false;
     {
         wxFFile file;
         wxLogNull quiet;
         if (file.Open(note, "rb"))
             file.ReadAll(&reason, wxConvUTF8);
     }
+    ::unlink(Native(note).c_str());
+    return true;
+}
+
+wxString KeptWorkingCopyName(const wxString& workingCopyPath)
+{
     wxString kept = workingCopyPath + ".kept";
     for (int n = 2; wxFileName::Exists(kept); ++n)
         kept = wxString::Format("%s.kept%d", workingCopyPath, n);
-    const bool moved = wxFileName::FileExists(workingCopyPath) &&
-                       ::rename(Native(workingCopyPath).c_str(), Native(kept).c_str()) == 0;
-    ::unlink(Native(note).c_str());
-    wxString text = wxString::Format("When the program closed last time, it could not save your "
-                                     "reelkeeping\n\n%s\n\n%s\n\nThe file holds what the last save before that put "
-                                     "there.",
-                                     collectionPath, reason);
-    if (moved)
-        text += wxString::Format(" The working copy of that session was kept as\n\n%s", kept);
-    if (Seams().ShowMessageBox)
-        Seams().ShowMessageBox("Message", text);
+    return kept;
+}
+
+// The program's Backups folder; for tools and tests without the program's
+// folders, one beside the collection.
+wxString BackupsFolder(const wxString& collectionPath)
+{
+    return ProgramPaths::IsInitialized() ? wxString(GetDirPath(FolderKind::Backups))
+                                         : FolderOf(collectionPath) + "/Backups";
+}
+
+// The working copy an earlier run left, next to the collection file as
+// start-up finds it (after any cut rewrite of the file was finished).
+enum class LeftWorkingCopy {
+    Nothing, // none, or nothing the program could go on with
+    Same,    // it holds what the collection file holds
+    Ahead,   // it holds changes the file does not: a save or the exit failed
+};
+
+LeftWorkingCopy InspectLeftWorkingCopy(const wxString& collectionPath, const wxString& workingCopyPath,
+                                       int32_t fileStamps[3])
+{
+    for (int i = 0; i < 3; ++i)
+        fileStamps[i] = 0;
+    if (!IsWholeCollectionFile(workingCopyPath))
+        return LeftWorkingCopy::Nothing;
+    int32_t kept[3];
+    if (!ReadFileChangeStamps(workingCopyPath, kept))
+        return LeftWorkingCopy::Nothing;
+    // Every save draws new stamps into the working copy and puts them in the
+    // file with the copy; a working copy whose stamps the file lacks holds a
+    // change that never reached it. (A file that another user saved after
+    // this run ended differs too: the question says so.)
+    struct stat st {};
+    if (::stat(Native(collectionPath).c_str(), &st) != 0) {
+        // No file at all: a new collection is started, from nothing (the
+        // file was removed, or moved away with what it holds).
+        return LeftWorkingCopy::Nothing;
+    }
+    // An empty file is one whose first save failed.
+    if (st.st_size == 0 || !ReadFileChangeStamps(collectionPath, fileStamps)) {
+        for (int i = 0; i < 3; ++i)
+            fileStamps[i] = 0;
+        return LeftWorkingCopy::Ahead;
+    }
+    for (int i = 0; i < 3; ++i)
+        if (kept[i] != fileStamps[i])
+            return LeftWorkingCopy::Ahead;
+    return LeftWorkingCopy::Same;
+}
+
+// Decides what becomes of the working copy an earlier run left, before it
+// would be replaced by a copy of the collection file. One that holds more
+// than the file is never lost: the user chooses between going on with it
+// (`useIt`; the file gets a backup first) and opening the file, and then it
+// is kept aside under a name of its own. False (and `message`) when it could
+// be kept neither way: start-up must end.
+bool SettleLeftWorkingCopy(const wxString& collectionPath, const wxString& workingCopyPath, bool& useIt,
+                           int32_t fileStamps[3], wxString* message)
+{
+    useIt = false;
+    wxString reason;
+    const bool noted = TakeExitFailureNote(workingCopyPath, reason);
+    const LeftWorkingCopy left = InspectLeftWorkingCopy(collectionPath, workingCopyPath, fileStamps);
+    if (left != LeftWorkingCopy::Ahead && !noted)
+        return true;
+    const wxString kept = KeptWorkingCopyName(workingCopyPath);
+    const wxString why = reason.empty() ? wxString()
+                                        : wxString::Format("When the program closed last time, it could not save "
+                                                           "them:\n\n%s\n\n",
+                                                           reason);
+    bool asked = false;
+    if (left == LeftWorkingCopy::Ahead && Seams().ContinueWithWorkingCopy) {
+        asked = true;
+        useIt = Seams().ContinueWithWorkingCopy(wxString::Format(
+            "The working copy of an earlier session\n\n%s\n\nholds changes that your reelkeeping\n\n%s\n\ndoes not "
+            "hold (or another user saved the reelkeeping since).\n\n%sContinue with the working copy? Its changes are "
+            "then saved to your reelkeeping, after a copy of the reelkeeping as it is now was added to the "
+            "folder\n\n%s\n\nOtherwise your reelkeeping is opened as it is, and the working copy is kept as\n\n%s",
+            workingCopyPath, collectionPath, why, BackupsFolder(collectionPath), kept));
+    }
+    if (useIt) {
+        struct stat st {};
+        if (::stat(Native(collectionPath).c_str(), &st) != 0 || st.st_size == 0)
+            return true; // nothing to back up
+        wxString error;
+        if (!AddBackup(collectionPath, BackupsFolder(collectionPath), &error).empty())
+            return true;
+        useIt = false;
+        if (Seams().ShowMessageBox)
+            Seams().ShowMessageBox("Message", wxString::Format("Your reelkeeping\n\n%s\n\ncould not be copied to the "
+                                                               "backups, so it is opened as it is:\n\n%s\n\nThe "
+                                                               "working copy of the earlier session is kept as\n\n%s",
+                                                               collectionPath, error, kept));
+        asked = true; // told
+    }
+    if (!wxFileName::FileExists(workingCopyPath)) {
+        if (noted && Seams().ShowMessageBox)
+            Seams().ShowMessageBox("Message", wxString::Format("When the program closed last time, it could not "
+                                                               "save your reelkeeping\n\n%s\n\n%s\n\nThe file holds "
+                                                               "what the last save before that put there.",
+                                                               collectionPath, reason));
+        return true;
+    }
+    if (::rename(Native(workingCopyPath).c_str(), Native(kept).c_str()) != 0) {
+        Tell(message, wxString::Format("The program must stop because the working copy of an earlier "
+                                       "session\n\n%s\n\nholds changes that your reelkeeping\n\n%s\n\ndoes not hold, "
+                                       "and it could not be kept as\n\n%s\n\n%s",
+                                       workingCopyPath, collectionPath, kept, wxString(std::strerror(errno))));
+        return false;
+    }
+    if (asked || !Seams().ShowMessageBox)
+        return true;
+    if (left == LeftWorkingCopy::Ahead) {
+        Seams().ShowMessageBox("Message", wxString::Format("The working copy of an earlier session holds changes "
+                                                           "that your reelkeeping\n\n%s\n\ndoes not hold. %sYour "
+                                                           "reelkeeping was opened as it is; the working copy was "
+                                                           "kept as\n\n%s",
+                                                           collectionPath, why, kept));
+    } else {
+        Seams().ShowMessageBox("Message", wxString::Format("When the program closed last time, it could not save "
+                                                           "your reelkeeping\n\n%s\n\n%s\n\nThe file holds what the "
+                                                           "last save before that put there. The working copy of "
+                                                           "that session was kept as\n\n%s",
+                                                           collectionPath, reason, kept));
+    }
+    return true;
 }
 
 } // namespace
@@ -685,13 +807,19 @@ CollectionOpenResult OpenCollectionFiles(const wxString& collectionPath, const w
         return CollectionOpenResult::CopyFailed;
     }
     WorkingCopy = c4_Storage();
-    ReportLastExitFailure(collectionPath, workingCopyPath);
     RemoveLeftoverTempFiles(FolderOf(collectionPath), wxFileName(collectionPath).GetFullName());
     RemoveLeftoverTempFiles(tmp, wxFileName(workingCopyPath).GetFullName());
 
     struct stat st {};
-    if (::stat(Native(collectionPath).c_str(), &st) == 0) {
-        CFileLock lock;
+    const bool exists = ::stat(Native(collectionPath).c_str(), &st) == 0;
+    if (!exists && errno != ENOENT) {
+        Tell(message, wxString::Format("The program must stop because it could not read your "
+                                       "reelkeeping\n\n%s\n\n%s",
+                                       collectionPath, wxString(std::strerror(errno))));
+        return CollectionOpenResult::CopyFailed;
+    }
+    CFileLock lock;
+    if (exists) {
         wxString why;
         if (lock.Lock(collectionPath, CollectionLockTimeoutMs, &why) &&
             RecoverInterruptedRewrite(collectionPath, tmp, IsWholeCollectionFile, &why) == RecoveryResult::Failed) {
@@ -702,15 +830,21 @@ CollectionOpenResult OpenCollectionFiles(const wxString& collectionPath, const w
         }
         const wxString problem = CollectionFileProblem(collectionPath);
         if (!problem.empty()) {
-            const wxString backups =
-                ProgramPaths::IsInitialized() ? wxString(GetDirPath(FolderKind::Backups)) : wxString("Backups");
             Tell(message, wxString::Format("The program must stop because your reelkeeping\n\n%s\n\ncannot be "
                                            "opened: %s.\n\nThe file was left untouched. The automatic backups in "
                                            "the folder\n\n%s\n\nmay hold an earlier copy.",
-                                           collectionPath, problem, backups));
+                                           collectionPath, problem, BackupsFolder(collectionPath)));
             return IsReadableStorage(collectionPath) ? CollectionOpenResult::Damaged
                                                      : CollectionOpenResult::OpenFailed;
         }
+    }
+    bool useWorkingCopy = false;
+    int32_t fileStamps[3];
+    if (!SettleLeftWorkingCopy(collectionPath, workingCopyPath, useWorkingCopy, fileStamps, message))
+        return CollectionOpenResult::CopyFailed;
+    if (useWorkingCopy) {
+        // Opened as it is; its changes are saved below.
+    } else if (exists) {
         // A failed copy must stop here: opening what an earlier run left
         // would show, and later save, stale data.
         wxString error;
@@ -720,11 +854,6 @@ CollectionOpenResult OpenCollectionFiles(const wxString& collectionPath, const w
                                            collectionPath, workingCopyPath, error));
             return CollectionOpenResult::CopyFailed;
         }
-    } else if (errno != ENOENT) {
-        Tell(message, wxString::Format("The program must stop because it could not read your "
-                                       "reelkeeping\n\n%s\n\n%s",
-                                       collectionPath, wxString(std::strerror(errno))));
-        return CollectionOpenResult::CopyFailed;
     } else if (::unlink(Native(workingCopyPath).c_str()) != 0 && errno != ENOENT) {
         // A new collection starts from nothing, never from a stale copy.
         Tell(message, wxString::Format("The program must stop because it could not remove the old working "
@@ -732,6 +861,7 @@ CollectionOpenResult OpenCollectionFiles(const wxString& collectionPath, const w
                                        workingCopyPath, wxString(std::strerror(errno))));
         return CollectionOpenResult::CopyFailed;
     }
+    lock.Unlock();
 
     WorkingCopy = c4_Storage(Native(workingCopyPath).c_str(), 1);
     if (!WorkingCopy.IsValid()) {
@@ -743,7 +873,14 @@ CollectionOpenResult OpenCollectionFiles(const wxString& collectionPath, const w
         return CollectionOpenResult::OpenFailed;
     }
     BindCollectionViews(WorkingCopy);
-    return PrepareBoundCollection(collectionPath, message);
+    const CollectionOpenResult result = PrepareBoundCollection(collectionPath, message);
+    if (useWorkingCopy && result == CollectionOpenResult::Opened) {
+        // The file holds what it held: the save goes over those stamps.
+        for (int i = 0; i < 3; ++i)
+            CurrentChangeStamps[i] = fileStamps[i];
+        SaveCollectionFiles(collectionPath, workingCopyPath);
+    }
+    return result;
 }
 
 CollectionOpenResult OpenCollection(wxString* message)

@@ -1,13 +1,72 @@
 // The collection's hooks into the windows and its random and clock sources.
 #include "app/collection_seams.h"
 
+#include <condition_variable>
 #include <ctime>
+#include <mutex>
 #include <random>
+#include <thread>
 
 CollectionSeams& Seams()
 {
     static CollectionSeams seams;
     return seams;
+}
+
+struct CQuestionRelay::Impl {
+    std::thread::id server = std::this_thread::get_id();
+    std::mutex mutex;
+    std::condition_variable changed;
+    const std::function<bool()>* pending = nullptr;
+    bool answered = false, answer = false, finished = false;
+};
+
+CQuestionRelay::CQuestionRelay() : m_Impl(new Impl) {}
+CQuestionRelay::~CQuestionRelay() = default;
+
+bool CQuestionRelay::Ask(const std::function<bool()>& ask)
+{
+    Impl& m = *m_Impl;
+    std::unique_lock<std::mutex> lock(m.mutex);
+    if (std::this_thread::get_id() == m.server || m.finished) {
+        lock.unlock();
+        return ask();
+    }
+    m.changed.wait(lock, [&] { return m.pending == nullptr; }); // one question at a time
+    m.pending = &ask;
+    m.answered = false;
+    m.changed.notify_all();
+    m.changed.wait(lock, [&] { return m.answered; });
+    m.pending = nullptr;
+    m.changed.notify_all();
+    return m.answer;
+}
+
+void CQuestionRelay::Serve()
+{
+    Impl& m = *m_Impl;
+    std::unique_lock<std::mutex> lock(m.mutex);
+    for (;;) {
+        m.changed.wait(lock, [&] { return m.finished || (m.pending && !m.answered); });
+        if (m.pending && !m.answered) {
+            const std::function<bool()>* ask = m.pending;
+            lock.unlock();
+            const bool answer = (*ask)();
+            lock.lock();
+            m.answer = answer;
+            m.answered = true;
+            m.changed.notify_all();
+            continue;
+        }
+        return;
+    }
+}
+
+void CQuestionRelay::Finish()
+{
+    std::lock_guard<std::mutex> lock(m_Impl->mutex);
+    m_Impl->finished = true;
+    m_Impl->changed.notify_all();
 }
 
 struct CEntropyRandomSource::Impl {

@@ -21,8 +21,15 @@ struct CollectionSeams {
     // A message frame of the given kind (the save conflict, kind 11).
     std::function<void(const wxString& title, int messageKind)> ShowMessageFrame;
     // A save that could not be written: title and a text naming the file and
-    // the reason. The working copy still holds the change.
+    // the reason. The working copy still holds the change. Empty: the text
+    // goes to ShowMessageBox (start-up, before the main window exists).
     std::function<void(const wxString& title, const wxString& text)> ShowSaveFailure;
+    // Start-up found the working copy of an earlier session holding changes
+    // that the collection file lacks: the text asks whether to go on with it
+    // (true) or to open the file and keep the working copy aside (false).
+    // Empty: it is kept aside, and the user told through ShowMessageBox. It
+    // may be called on the thread that opens the files (see CQuestionRelay).
+    std::function<bool(const wxString& text)> ContinueWithWorkingCopy;
 
     // The movie filter's status choice (1 owned, 2 loaned, ...), -1 without a filter panel.
     std::function<int()> MovieFilterStatus;
@@ -45,6 +52,30 @@ struct CollectionSeams {
 
 // The process-wide hooks.
 CollectionSeams& Seams();
+
+// Questions that a worker thread puts to the user through the thread that
+// serves them: start-up opens the files on a thread of its own while the
+// GUI thread waits for it, and a question must be shown by the GUI thread.
+class CQuestionRelay {
+public:
+    // Made on the serving thread.
+    CQuestionRelay();
+    ~CQuestionRelay();
+    CQuestionRelay(const CQuestionRelay&) = delete;
+    CQuestionRelay& operator=(const CQuestionRelay&) = delete;
+
+    // Runs `ask` on the serving thread and returns its answer; on the
+    // serving thread itself, or once Finish was called, it runs at once.
+    bool Ask(const std::function<bool()>& ask);
+    // On the serving thread: runs the questions put until Finish.
+    void Serve();
+    // On the worker, when it puts no more questions.
+    void Finish();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_Impl;
+};
 
 // Random numbers for the change stamps.
 class IRandomSource {

@@ -12,8 +12,28 @@
 #include <wx/datetime.h>
 
 #include <algorithm>
+#include <atomic>
 
 int CurrentYear() { return wxDateTime::Now().GetYear(); }
+
+namespace {
+std::atomic<int> StoredYearListBase{0};
+} // namespace
+
+int YearListBase(int (*clock)())
+{
+    int year = StoredYearListBase.load();
+    if (year == 0) {
+        int unset = 0;
+        year = clock();
+        // Two first calls at once agree on the first year stored.
+        if (!StoredYearListBase.compare_exchange_strong(unset, year))
+            year = unset;
+    }
+    return year;
+}
+
+void ForgetYearListBase() { StoredYearListBase = 0; }
 
 namespace {
 
@@ -280,7 +300,7 @@ ComboValueList BuildComboValues(int kind, const ComboContext& c)
     case 6:
         return Built({"owned", "loaned", "wished", "ordered", "existing video is available in stores",
                       "wished + video is available in stores"});
-    case 7: return Built(Years(c.m_CurrentYear, kFirstFilterYear));
+    case 7: return Built(Years(c.m_YearListBase, kFirstFilterYear));
     case 8: return Built({"movie", "series"});
     case 9: return Built({"black & white", "color"});
     case 10: return Built({"silent", "talkie"});
@@ -290,7 +310,7 @@ ComboValueList BuildComboValues(int kind, const ComboContext& c)
     case 12: return Built({"unrated", "G", "PG", "PG-13", "NC-17", "R", "X"});
     case 13: return Built(RunningTimes());
     case 14: {
-        std::vector<wxString> years = Years(c.m_CurrentYear, kFirstReleaseListYear);
+        std::vector<wxString> years = Years(c.m_YearListBase, kFirstReleaseListYear);
         years.push_back("before 1990");
         return Built(years);
     }
@@ -409,12 +429,12 @@ wxString ComboDefaultText(int kind)
     return wxString(); // 101, 212, 901
 }
 
-int YearOfComboEntry(int kind, int value, int currentYear)
+int YearOfComboEntry(int kind, int value, int baseYear)
 {
     const int last = kind == 7 ? kFirstFilterYear : kind == 14 ? kFirstReleaseListYear : 0;
     if (last == 0 || value <= 0)
         return 0;
-    const int year = currentYear - (value - 1);
+    const int year = baseYear - (value - 1);
     return year >= last ? year : 0;
 }
 
@@ -476,6 +496,11 @@ ComboKeyVerdict ComboKeyRule(int kind, const wxString& text, bool selected, int 
         return ComboKeyVerdict::Ignore;
     if (key == 13 || key == 27)
         return ComboKeyVerdict::EndEdit;
+    // The free text takes any letter, so that a borrower the collection
+    // cannot store is refused with a message at the end instead of losing a
+    // letter unseen; the other boxes hold Latin-1 only.
+    if (kind == 901 && key >= 256 && key <= 0x10FFFF && (key < 0xD800 || key > 0xDFFF))
+        return ComboKeyVerdict::Accept;
     if (key >= 256 || key < 0)
         return ComboKeyVerdict::Ignore;
     if (key == 8 || key == 127)

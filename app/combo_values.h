@@ -18,14 +18,23 @@ constexpr int kFirstFilterYear = 1894;     // kind 7
 constexpr int kFirstReleaseListYear = 1990; // kind 14, then "before 1990"
 constexpr int kFirstTypedYear = 1900;      // kind 806
 
-// The year of the clock, for the year lists and the typed release year.
+// The year of the clock, for the typed release year.
 int CurrentYear();
+
+// The year the year lists (7 and 14) count back from, and the one the search
+// turns their entries back into years with: the clock's year at the first
+// call, then the same for the whole session. An entry is its position in the
+// list, so a list built in one year and converted with the next would mean
+// the year after the one it shows.
+int YearListBase(int (*clock)() = CurrentYear);
+// Forgets the stored year: the next call reads the clock again.
+void ForgetYearListBase();
 
 // What a list depends on besides the views.
 struct ComboContext {
     int m_StatusValue = 0;     // the movie filter's status (1 owned, 2 loaned: the user's own values)
     int m_ProfessionValue = 0; // the person filter's profession (1 or more) for its detail list
-    int m_CurrentYear = 2026;
+    int m_YearListBase = 2026; // YearListBase()
 };
 
 // The entries of one pop-down list. An entry's value is always its source
@@ -61,8 +70,9 @@ bool ComboListIsFixed(int kind);
 wxString ComboDefaultText(int kind);
 
 // The year an entry of the year list (7) or of the release-date list (14)
-// stands for; 0 for the default entry and for "before 1990".
-int YearOfComboEntry(int kind, int value, int currentYear);
+// built from that base year stands for; 0 for the default entry and for
+// "before 1990".
+int YearOfComboEntry(int kind, int value, int baseYear);
 
 // A grey hint after an entry: the text, and where it goes: at m_X after the
 // entry's text width when m_AfterText, else at x m_X.

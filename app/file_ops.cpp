@@ -305,8 +305,8 @@ bool RewriteContent(IFileOps& ops, const std::string& target, const char* data, 
 // folder is not ours to write) is rewritten through its own end, so that
 // whoever opens it next, any user, finds what a cut left:
 //
-//   old content (L bytes) | zeros up to P | new content (N bytes) | record |
-//   mark that skips the record | mark that leads back to L
+//   old content (L bytes) | zeros up to P | new content (N bytes) | zeros |
+//   record | mark that skips the zeros and the record | mark that leads back to L
 //
 // A storage file is read from its last 8 bytes: a skip mark sends the reader
 // back by its distance (the storage library does the same). While the last
@@ -318,9 +318,18 @@ bool RewriteContent(IFileOps& ops, const std::string& target, const char* data, 
 // and a checksum) lets the next opener finish the copy, or undo a rewrite
 // that never reached its change. P lies past the old and the new length, so
 // that the copy to the front never writes over the bytes it copies.
+//
+// The file ends on a multiple of kSectorSize, so that its end marks never
+// cross a sector of the disk: a write cut by a power loss tears at sector
+// bounds, never inside a mark. The first write, the two end marks past the
+// old end, is the only one that makes the file longer; should a system tear
+// it all the same, the part of it that reached the file is recognised
+// (InspectRewrite) and cut off by the next opener.
 
 constexpr size_t kMarkSize = 8;
 constexpr size_t kRecordSize = 48;
+// Disks write 512 or 4096 bytes at once; a multiple of both.
+constexpr uint64_t kSectorSize = 4096;
 const char kRecordMark[8] = {'R', 'K', 'R', 'E', 'W', 'R', 'T', '2'};
 // Positions in the storage format's marks are 31-bit numbers.
 constexpr uint64_t kLargestRewrite = 0x7fffffff;
@@ -388,6 +397,83 @@ bool IsStorageEnd(int fd, uint64_t end)
     return skip && commit;
 }
 
+bool IsZeros(int fd, uint64_t from, uint64_t to)
+{
+    unsigned char buffer[4096];
+    while (from < to) {
+        const size_t n = (size_t)std::min<uint64_t>(to - from, sizeof buffer);
+        if (!ReadExactlyAt(fd, buffer, n, from))
+            return false;
+        if (!std::all_of(buffer, buffer + n, [](unsigned char c) { return c == 0; }))
+            return false;
+        from += n;
+    }
+    return true;
+}
+
+// The position just past the last byte before `to` that is not zero; 0
+// when there is none.
+uint64_t EndOfNonZero(int fd, uint64_t to)
+{
+    unsigned char buffer[1 << 16];
+    while (to > 0) {
+        const size_t n = (size_t)std::min<uint64_t>(to, sizeof buffer);
+        if (!ReadExactlyAt(fd, buffer, n, to - n))
+            return to;
+        for (size_t i = n; i > 0; --i)
+            if (buffer[i - 1] != 0)
+                return to - n + i;
+        to -= n;
+    }
+    return 0;
+}
+
+// A file whose rewrite was cut inside its first write, the two end marks
+// that go kSectorSize - 16 bytes past a multiple of kSectorSize: the old
+// content, zeros, and the first 1 to 15 bytes of those marks. No reader
+// finds a storage in it; the old content ends at `keep`.
+bool IsTornFirstWrite(int fd, uint64_t size, uint64_t& keep)
+{
+    const uint64_t marksAt = kSectorSize - 2 * kMarkSize;
+    const uint64_t inSector = size % kSectorSize;
+    if (inSector <= marksAt || IsStorageEnd(fd, size))
+        return false;
+    const size_t part = (size_t)(inSector - marksAt); // 1 to 15
+    const uint64_t at = size - part;
+    unsigned char m[2 * kMarkSize];
+    if (!ReadExactlyAt(fd, m, part, at))
+        return false;
+    for (size_t i = 0; i < part; ++i)
+        if (i % kMarkSize < 4 && m[i] != (i % kMarkSize == 0 ? 0x80 : 0))
+            return false;
+    // Whatever of the two distances reached the file must lead to `old`.
+    auto fits = [&](uint64_t old) {
+        if (old > at || (old != 0 && !IsStorageEnd(fd, old)) || !IsZeros(fd, old, at))
+            return false;
+        const std::string marks = SkipMark(at - old) + SkipMark(at + kMarkSize - old);
+        return std::memcmp(marks.data(), m, part) == 0;
+    };
+    if (part >= kMarkSize) {
+        const uint64_t d = GetU32(m + 4);
+        if (d == 0 || d > at || !fits(at - d))
+            return false;
+        keep = at - d;
+        return true;
+    }
+    // The first distance is cut: the old content ends within the last 8
+    // bytes before the zeros (the end of its commit mark may be zeros).
+    const uint64_t last = EndOfNonZero(fd, at);
+    for (uint64_t old = last; old <= std::min(last + kMarkSize, at); ++old) {
+        if (fits(old)) {
+            keep = old;
+            return true;
+        }
+        if (old == 0)
+            break;
+    }
+    return false;
+}
+
 struct InFileRewrite {
     enum class State {
         None,       // the file is as its last writer left it
@@ -414,14 +500,22 @@ InFileRewrite InspectRewrite(int fd)
     const unsigned char* last = tail + sizeof tail - kMarkSize;
 
     RewriteRecord r;
-    if (have == sizeof tail && SkipDistance(last) == kRecordSize && DecodeRecord(tail, r) &&
-        r.newAt >= r.newSize && r.newAt + r.newSize + kRecordSize + kMarkSize == size) {
+    const uint32_t distance = SkipDistance(last);
+    if (have == sizeof tail && distance >= kRecordSize && DecodeRecord(tail, r) && r.newAt >= r.newSize &&
+        r.newAt + r.newSize + distance + kMarkSize == size) {
         found.state = InFileRewrite::State::Committed;
         found.record = r;
         return found;
     }
-    const uint32_t distance = SkipDistance(last);
-    if (distance == 0 || distance > size - kMarkSize)
+    if (distance == 0) {
+        uint64_t keep = 0;
+        if (IsTornFirstWrite(fd, size, keep)) {
+            found.state = InFileRewrite::State::Unfinished;
+            found.keep = keep;
+        }
+        return found;
+    }
+    if (distance > size - kMarkSize)
         return found;
     const uint64_t keep = size - kMarkSize - distance;
     bool ours;
@@ -632,7 +726,9 @@ ReplaceResult RewriteInPlace(IFileOps& ops, const std::string& source, const std
     const uint64_t oldSize = (uint64_t)st.st_size;
     const uint64_t newSize = bytes.size();
     const uint64_t newAt = (std::max(oldSize, newSize) + kMarkSize + 4095) / 4096 * 4096;
-    const uint64_t end = newAt + newSize + kRecordSize + 2 * kMarkSize;
+    const uint64_t end =
+        (newAt + newSize + kRecordSize + 2 * kMarkSize + kSectorSize - 1) / kSectorSize * kSectorSize;
+    const uint64_t recordAt = end - 2 * kMarkSize - kRecordSize;
     if (end > kLargestRewrite) {
         ops.Close(fd);
         return fail(wxString::Format("%s: too large to be saved in place", targetName));
@@ -642,15 +738,17 @@ ReplaceResult RewriteInPlace(IFileOps& ops, const std::string& source, const std
     record.newAt = newAt;
     record.newSize = newSize;
     record.newHash = Fnv1a(bytes.data(), bytes.size());
-    // The two marks at the end come first and lead back to the old end from
-    // either place, so that even half of them written leaves the old content
-    // current. The record's skip mark then takes the place of the first.
+    // The two marks at the end come first, in the last 16 bytes of a sector,
+    // and lead back to the old end from either place, so that the first of
+    // them alone leaves the old content current, and less than that is
+    // recognised as a cut (IsTornFirstWrite). The record's skip mark then
+    // takes the place of the first.
     const std::string marks = SkipMark(end - 2 * kMarkSize - oldSize) + SkipMark(end - kMarkSize - oldSize);
-    const std::string tail = EncodeRecord(record) + SkipMark(kRecordSize);
+    const std::string tail = EncodeRecord(record) + SkipMark(end - 2 * kMarkSize - (newAt + newSize));
     // The front grows into zeros written now, so that a full disk shows
     // before the change, not after it.
     const bool ready = WriteAllAt(ops, fd, marks.data(), marks.size(), end - marks.size()) && ops.Sync(fd) &&
-                       WriteAllAt(ops, fd, tail.data(), tail.size(), newAt + newSize) &&
+                       WriteAllAt(ops, fd, tail.data(), tail.size(), recordAt) &&
                        (newSize <= oldSize || WriteZerosAt(ops, fd, oldSize, newSize - oldSize)) &&
                        WriteAllAt(ops, fd, bytes.data(), bytes.size(), newAt) && ops.Sync(fd);
     if (!ready || !ops.Truncate(fd, (off_t)(end - kMarkSize))) {

@@ -677,14 +677,21 @@ bool StorePack(CEditedRecord& e, int mediaRow, int studioRow, PackValues& previo
 
 } // namespace
 
-static wxString UnstorableText(const wxString& text)
+bool TextIsStorable(const wxString& text)
 {
     // Stored texts are Latin-1: any other character would become "?", and
     // distinct names would merge into one entry.
     for (wxUniChar c : text)
         if (c.GetValue() > 0xFF)
-            return text;
-    return wxString();
+            return false;
+    return true;
+}
+
+wxString UnstorableTextMessage(const wxString& text)
+{
+    return wxString::Format("The text\n\n%s\n\nholds characters that your reelkeeping cannot store (only Western "
+                            "European letters can be stored). Nothing was changed; please write it another way.",
+                            text);
 }
 
 wxString FirstUnstorableText(const CEditedRecord& e)
@@ -696,7 +703,7 @@ wxString FirstUnstorableText(const CEditedRecord& e)
                                   &el.m_SubtitleValues, &el.m_DetailValues})
             texts.push_back(t);
     for (const wxString* t : texts)
-        if (!UnstorableText(*t).empty())
+        if (!TextIsStorable(*t))
             return *t;
     return wxString();
 }
@@ -708,11 +715,7 @@ bool SaveVideoRecord(CEditedRecord& e)
     const wxString unstorable = FirstUnstorableText(e);
     if (!unstorable.empty()) {
         if (Seams().ShowSaveFailure)
-            Seams().ShowSaveFailure(UnstorableTextTitle,
-                                    wxString::Format("The text\n\n%s\n\nholds characters that your reelkeeping "
-                                                     "cannot store (only Western European letters can be stored). "
-                                                     "Nothing was changed; please write it another way.",
-                                                     unstorable));
+            Seams().ShowSaveFailure(UnstorableTextTitle, UnstorableTextMessage(unstorable));
         return false;
     }
     const int mediaRow = FindOrAddName(UserMediaTypeTable, e.m_MediaTypeText, kReservedMediaTypes);

@@ -182,6 +182,10 @@ bool SaveVideoRecord();
 extern const char* const UnstorableTextTitle;
 // The first text of the record that Latin-1 cannot hold, empty when none.
 wxString FirstUnstorableText(const CEditedRecord& edited);
+// Whether Latin-1 holds every character of the text.
+bool TextIsStorable(const wxString& text);
+// The message (under UnstorableTextTitle) that refuses such a text.
+wxString UnstorableTextMessage(const wxString& text);
 
 // Takes an owned single video out of its movie: unlinks it, removes its row
 // (the last row takes its place and its references follow). With

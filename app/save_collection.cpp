@@ -103,6 +103,8 @@ void ReportFailure(const wxString& text)
 {
     if (Seams().ShowSaveFailure)
         Seams().ShowSaveFailure(SaveConflictTitle, text);
+    else if (Seams().ShowMessageBox)
+        Seams().ShowMessageBox("Message", text);
 }
 
 } // namespace

@@ -309,27 +309,64 @@ wxString DecodeSettingsBytes(const std::string& bytes)
     return text;
 }
 
+namespace {
+
+// Whether the text at `at` starts like a settings line: a key of letters,
+// digits and dots, then " = ".
+bool StartsSettingLine(const wxString& text, size_t at)
+{
+    size_t i = at;
+    while (i < text.size()) {
+        const wxUniChar c = text[i];
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.'))
+            break;
+        ++i;
+    }
+    return i > at && text.compare(i, 3, " = ") == 0;
+}
+
+} // namespace
+
 wxString NormalizeLineEnds(const wxString& text)
 {
     // A file whose line feeds are not all preceded by a carriage return uses
-    // line feeds: a carriage return in it is a character of a value (files
-    // from before the escape form hold media-type row 13 raw in "filter").
+    // line feeds. A carriage return before a line feed is then a character of
+    // the value (files from before the escape form hold media-type row 13 raw
+    // in "filter"), and so is a bare one inside such a raw "filter" value;
+    // any other bare carriage return ends a line, or the line after it would
+    // be swallowed into the value before it and lost when that key is
+    // rewritten.
     const size_t lineFeeds = text.Freq('\n');
     size_t crlf = 0;
     for (size_t at = text.find("\r\n"); at != wxString::npos; at = text.find("\r\n", at + 2))
         ++crlf;
-    if (lineFeeds > 0 && crlf != lineFeeds)
+    const bool lineFeedFile = lineFeeds > 0 && crlf != lineFeeds;
+    if (lineFeedFile && static_cast<size_t>(text.Freq('\r')) == crlf)
         return text;
     wxString out;
     out.reserve(text.size());
+    size_t lineStart = 0; // in out
     for (size_t i = 0; i < text.size(); ++i) {
         const wxUniChar c = text[i];
-        if (c == '\r') {
+        const bool beforeLineFeed = i + 1 < text.size() && text[i + 1] == '\n';
+        if (c == '\r' && lineFeedFile) {
+            const bool valueCharacter = beforeLineFeed || (out.compare(lineStart, 9, "filter = ") == 0 &&
+                                                           !StartsSettingLine(text, i + 1));
+            if (valueCharacter) {
+                out += c;
+                continue;
+            }
             out += '\n';
-            if (i + 1 < text.size() && text[i + 1] == '\n')
+            lineStart = out.size();
+        } else if (c == '\r') {
+            out += '\n';
+            lineStart = out.size();
+            if (beforeLineFeed)
                 ++i;
         } else {
             out += c;
+            if (c == '\n')
+                lineStart = out.size();
         }
     }
     return out;

@@ -103,8 +103,10 @@ extern wxString SettingsText;
 wxString DecodeSettingsBytes(const std::string& bytes);
 // The line ends of a settings file become LF, and nothing else changes: in a
 // file of CR or CRLF line ends, CR, LF and CRLF each end a line; in a file
-// of LF line ends (some line feed without a carriage return before it) only
-// LF does, so that a raw CR in an old value stays part of it.
+// of LF line ends (some line feed without a carriage return before it) LF
+// and a bare CR do, but a CR before an LF stays part of its value, and so
+// does a bare CR in an old raw "filter" value unless a key and " = " follow
+// it.
 wxString NormalizeLineEnds(const wxString& text);
 // Where the key's line starts in the text, or wxNOT_FOUND.
 int FindSettingLine(const wxString& text, const wxString& key);

@@ -62,7 +62,7 @@ ExitOutcome RunExitSequence(IExitSteps& steps, const ExitRequest& request)
         if (outcome.m_WorkersStopped)
             steps.ReleaseStorages();
         if (request.m_Kind == ExitKind::Install && request.m_CollectionChanged)
-            outcome.m_BackedUp = steps.AddBackup();
+            outcome.m_BackedUp = steps.AddBackup(&outcome.m_BackupFailure);
         const wxArrayString argv = request.m_Kind == ExitKind::Install
                                        ? InstallerArguments(request.m_UpdaterPath, request.m_ProgramFolder)
                                        : RestartArguments(request.m_ExecutablePath, request.m_CollectionPath);
@@ -79,13 +79,34 @@ ExitOutcome RunExitSequence(IExitSteps& steps, const ExitRequest& request)
     wxString reason;
     if (!steps.SaveCollectionAtExit(outcome.m_WorkersStopped, &reason)) {
         outcome.m_Failure = reason;
-        steps.KeepWorkingCopy(reason);
+        wxString error;
+        if (!steps.KeepWorkingCopy(reason, &error))
+            outcome.m_NoteFailure = error.empty() ? wxString("the note could not be written") : error;
         return outcome;
     }
     outcome.m_Saved = true;
-    outcome.m_BackedUp = steps.AddBackup();
+    outcome.m_BackedUp = steps.AddBackup(&outcome.m_BackupFailure);
     steps.DeleteWorkingCopy();
     return outcome;
+}
+
+wxString ExitReportText(const ExitOutcome& outcome, const wxString& collectionPath, const wxString& workingCopyPath)
+{
+    wxString text;
+    if (!outcome.m_NoteFailure.empty()) {
+        text = wxString::Format("Your reelkeeping\n\n%s\n\ncould not be saved as the program closed:\n\n%s\n\nThe file "
+                                "holds what the last save before put there. Your changes are kept in the working "
+                                "copy\n\n%s\n\nbut the note that tells the next start about it could not be "
+                                "written:\n\n%s\n\nThe next start asks what to do with that working copy.",
+                                collectionPath, outcome.m_Failure, workingCopyPath, outcome.m_NoteFailure);
+    }
+    if (!outcome.m_BackupFailure.empty()) {
+        if (!text.empty())
+            text += "\n\n";
+        text += wxString::Format("No automatic backup of your reelkeeping\n\n%s\n\ncould be made:\n\n%s",
+                                 collectionPath, outcome.m_BackupFailure);
+    }
+    return text;
 }
 
 // ---------------------------------------------------------------------------
@@ -245,17 +266,20 @@ bool CProgramExitSteps::SaveCollectionAtExit(bool releaseWorkingCopy, wxString* 
                                     reason);
 }
 
-bool CProgramExitSteps::AddBackup()
+bool CProgramExitSteps::AddBackup(wxString* error)
 {
-    return !::AddBackup(CollectionPath, GetDir(FolderKind::Backups)).empty();
+    return !::AddBackup(CollectionPath, GetDir(FolderKind::Backups), error).empty();
 }
 
 void CProgramExitSteps::DeleteWorkingCopy() { ::unlink(Native(WorkingCopyPath).c_str()); }
 
-void CProgramExitSteps::KeepWorkingCopy(const wxString& reason)
+bool CProgramExitSteps::KeepWorkingCopy(const wxString& reason, wxString* error)
 {
     const wxScopedCharBuffer bytes = reason.utf8_str();
-    WriteFileAtomically(ExitFailureNotePath(WorkingCopyPath), std::string(bytes.data(), bytes.length()), nullptr);
+    // Not flushed to its folder is still written: the next start finds it
+    // unless the system fails meanwhile, and then asks all the same.
+    return WriteFileAtomically(ExitFailureNotePath(WorkingCopyPath), std::string(bytes.data(), bytes.length()),
+                               error) != ReplaceResult::Failed;
 }
 
 ExitRequest ProgramExitRequest(ExitKind kind)
@@ -269,4 +293,9 @@ ExitRequest ProgramExitRequest(ExitKind kind)
     r.m_ExecutablePath = ExecutablePath;
     r.m_CollectionPath = CollectionPath;
     return r;
+}
+
+wxString ProgramExitReportText(const ExitOutcome& outcome)
+{
+    return ExitReportText(outcome, CollectionPath, WorkingCopyPath);
 }

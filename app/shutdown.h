@@ -19,7 +19,10 @@
 //     file under the same lock and stamp test as every save, adds a backup,
 //     and deletes the working copy. When any of that fails, the collection
 //     file keeps what the last save put there, the working copy stays, and a
-//     note tells the next start (which keeps that working copy aside).
+//     note tells the next start (which asks the user what becomes of that
+//     working copy, as it does whenever one holds more than the file). What
+//     the next start cannot learn, a note that could not be written or a
+//     backup that failed, the exit tells itself (ExitReportText).
 // Storages are released only when every worker has ended: a worker still
 // running after the bound may still read them.
 #pragma once
@@ -51,10 +54,12 @@ public:
     // The compacted working copy over the collection file; false with the
     // reason when the collection file was left as it was.
     virtual bool SaveCollectionAtExit(bool releaseWorkingCopy, wxString* reason) = 0;
-    virtual bool AddBackup() = 0;
+    // False with the reason when no backup could be added.
+    virtual bool AddBackup(wxString* error) = 0;
     virtual void DeleteWorkingCopy() = 0;
-    // Leaves the working copy and a note for the next start.
-    virtual void KeepWorkingCopy(const wxString& reason) = 0;
+    // Leaves the working copy and a note for the next start; false with the
+    // reason when the note could not be written.
+    virtual bool KeepWorkingCopy(const wxString& reason, wxString* error) = 0;
 };
 
 // The bounds of the waits at exit, in polls of kExitPollMs.
@@ -83,9 +88,17 @@ struct ExitOutcome {
     bool m_BackedUp = false;
     bool m_Started = false;   // the installer or the program was started
     wxString m_Failure;       // why the exit save failed, empty otherwise
+    wxString m_BackupFailure; // why the backup that was due failed
+    wxString m_NoteFailure;   // why the note for the next start could not be written
 };
 
 ExitOutcome RunExitSequence(IExitSteps& steps, const ExitRequest& request);
+
+// What the user must be told as the program ends: a backup that failed, and
+// an exit save that failed when the next start will not know of it (its
+// note could not be written). Empty when there is nothing to tell.
+wxString ExitReportText(const ExitOutcome& outcome, const wxString& collectionPath,
+                        const wxString& workingCopyPath);
 
 // The argument lists of the two exits that start a program.
 wxArrayString InstallerArguments(const wxString& updaterPath, const wxString& programFolder);
@@ -123,10 +136,12 @@ public:
     void ReleaseWorkingCopy() override;
     bool StartProgram(const wxArrayString& argv) override;
     bool SaveCollectionAtExit(bool releaseWorkingCopy, wxString* reason) override;
-    bool AddBackup() override;
+    bool AddBackup(wxString* error) override;
     void DeleteWorkingCopy() override;
-    void KeepWorkingCopy(const wxString& reason) override;
+    bool KeepWorkingCopy(const wxString& reason, wxString* error) override;
 };
 
 // The request of the running program for an exit of that kind.
 ExitRequest ProgramExitRequest(ExitKind kind);
+// ExitReportText on the program's paths.
+wxString ProgramExitReportText(const ExitOutcome& outcome);

@@ -44,34 +44,14 @@ void PaintAll(wxWindow* window)
             PaintAll(child);
 }
 
-void Settle()
-{
-    for (int i = 0; i < 20; ++i) {
-        wxTheApp->Yield(true);
-        wxTheApp->ProcessIdle();
-        wxMilliSleep(2);
-    }
-}
-
 struct PanelFixture {
     CFrameMain* main = nullptr;
     CPanelItemFilteredSearch* panel = nullptr;
 
     bool Open(benchmark::State& state)
     {
-        if (!OpenScaleDatabase(state, true))
+        if (!OpenScaleCollection(state))
             return false;
-        DatabaseMovieCount = MovieTable.GetSize();
-        DatabasePersonCount = PersonTable.GetSize();
-        PriceChangeCount = PriceChanges.GetSize();
-        const wxString root = wxString::FromUTF8(ScratchFolder()) + "/";
-        if (!OpenRatedCollection(root))
-            return false;
-        const wxRect area = wxGetClientDisplayRect();
-        WorkAreaWidth = area.GetWidth();
-        WorkAreaHeight = area.GetHeight();
-        CurrentMovie = 1;
-        CurrentPerson = 1;
         main = new CFrameMain("filter panel bench", 0, 0, 1100, 800, false);
         MainFrame = main;
         main->Show();
@@ -79,8 +59,8 @@ struct PanelFixture {
         panel->Search(true);
         // The whole lists of the three orders, filled once as start-up does.
         for (int i = 0; i < 2000 && MovieFilterGrid->WaitingForRows(); ++i)
-            Settle();
-        Settle();
+            SettleEvents();
+        SettleEvents();
         return true;
     }
 
@@ -90,22 +70,8 @@ struct PanelFixture {
             MainFrame = nullptr;
             main->Destroy();
         }
-        Settle();
-        WorkingCopy = c4_Storage();
-        CloseScaleDatabase();
-        // The next benchmark makes its collection afresh.
-        std::error_code ignored;
-        std::filesystem::remove(CollectionPath.utf8_string(), ignored);
-        std::filesystem::remove(WorkingCopyPath.utf8_string(), ignored);
-    }
-
-    static const std::string& ScratchFolder()
-    {
-        static std::string folder = [] {
-            char path[] = "/tmp/reelkeeper-filter-bench-XXXXXX";
-            return std::string(mkdtemp(path) ? path : "/tmp");
-        }();
-        return folder;
+        SettleEvents();
+        CloseScaleCollection();
     }
 };
 
@@ -173,13 +139,8 @@ wxIMPLEMENT_APP_NO_MAIN(CBenchApp);
 
 int main(int argc, char** argv)
 {
-    const int rc = RunGuiBenchmarks(argc, argv, "filter panel", [] {
-        const wxString root = wxString::FromUTF8(PanelFixture::ScratchFolder()) + "/";
-        ProgramPaths::Init(root, root);
+    return RunGuiBenchmarksInScratchFolder(argc, argv, "filter panel", "filter", [] {
         RegisterProgramFonts();
         return true;
     });
-    std::error_code ignored;
-    std::filesystem::remove_all(PanelFixture::ScratchFolder(), ignored);
-    return rc;
 }

@@ -2,7 +2,9 @@
 #include "pages/panel_new_loan.h"
 
 #include "app/bitmaps.h"
+#include "app/collection_seams.h"
 #include "app/movie_flags.h"
+#include "app/records.h"
 #include "app/startup.h"
 #include "pages/icon.h"
 #include "pages/new_loan_logic.h"
@@ -59,6 +61,14 @@ void CPanelNewLoan::OnLoan(wxCommandEvent&)
     const wxString borrower = TrimBorrower(m_BorrowerBox->m_Text);
     if (borrower.empty())
         return;
+    // Stored as Latin-1, any other letter would become "?": refused as the
+    // video editor refuses such a text, and the dialog stays for another
+    // spelling.
+    if (!TextIsStorable(borrower)) {
+        if (Seams().ShowSaveFailure)
+            Seams().ShowSaveFailure(UnstorableTextTitle, UnstorableTextMessage(borrower));
+        return;
+    }
     SetLoanStore(borrower, TodayDateValue());
     if (ItemPanel) {
         if (CIcon* loan = FindIcon(ItemPanel, IconKindLoan)) {

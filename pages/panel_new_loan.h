@@ -20,7 +20,9 @@ public:
     // closes; any other key goes to the borrower box, which takes it by the
     // combos' rules (lower case, no control character).
     void OnChar(int keyCode) override;
-    // Records the loan and closes the frame; a blank borrower does nothing.
+    // Records the loan and closes the frame; a blank borrower does nothing,
+    // and one with a letter the collection cannot store (outside Latin-1) is
+    // refused with a message while the frame stays.
     void OnLoan(wxCommandEvent& event);
     void Draw(wxDC& dc);
 

@@ -85,33 +85,31 @@ junit_count() { sed -n "s/^[[:space:]]*$2=\"\([0-9]*\)\".*/\1/p" "$1" | head -n 
 # at the end.
 FUZZ_LOG="$BUILD/fuzz-run.log"
 TSAN_LOG="$BUILD/tsan-run.log"
+# background_check NAME DIR-VARIABLE: builds and then runs scripts/NAME.sh
+# with its folder in $BUILD/NAME; NAME.status gets 0 (passed), 1 (failed) or
+# 2 (did not build), and BACKGROUND_PID the job's process group.
+background_check() {
+  rm -f "$BUILD/$1.status"
+  (
+    status=0
+    if ! env "$2=$BUILD/$1" REELKEEPER_JOBS="$JOBS" \
+      nice -n 19 bash "$ROOT/scripts/$1.sh" --build-only >"$BUILD/$1-build.log" 2>&1; then
+      status=2
+    elif ! env "$2=$BUILD/$1" bash "$ROOT/scripts/$1.sh" --run-only >"$BUILD/$1-run.log" 2>&1; then
+      status=1
+    fi
+    echo "$status" >"$BUILD/$1.status"
+  ) &
+  BACKGROUND_PID=$!
+}
 set -m
 if [ -x "$ROOT/scripts/fuzz.sh" ]; then
-  rm -f "$BUILD/fuzz.status"
-  (
-    status=0
-    if ! REELKEEPER_FUZZ_DIR="$BUILD/fuzz" nice -n 19 bash "$ROOT/scripts/fuzz.sh" --build-only >"$BUILD/fuzz-build.log" 2>&1; then
-      status=2
-    elif ! REELKEEPER_FUZZ_DIR="$BUILD/fuzz" bash "$ROOT/scripts/fuzz.sh" --run-only >"$FUZZ_LOG" 2>&1; then
-      status=1
-    fi
-    echo "$status" >"$BUILD/fuzz.status"
-  ) &
-  FUZZ_PID=$!
+  background_check fuzz REELKEEPER_FUZZ_DIR
+  FUZZ_PID=$BACKGROUND_PID
 fi
 if [ -x "$ROOT/scripts/tsan.sh" ]; then
-  rm -f "$BUILD/tsan.status"
-  (
-    status=0
-    if ! REELKEEPER_TSAN_DIR="$BUILD/tsan" REELKEEPER_JOBS="$JOBS" \
-      nice -n 19 bash "$ROOT/scripts/tsan.sh" --build-only >"$BUILD/tsan-build.log" 2>&1; then
-      status=2
-    elif ! REELKEEPER_TSAN_DIR="$BUILD/tsan" bash "$ROOT/scripts/tsan.sh" --run-only >"$TSAN_LOG" 2>&1; then
-      status=1
-    fi
-    echo "$status" >"$BUILD/tsan.status"
-  ) &
-  TSAN_PID=$!
+  background_check tsan REELKEEPER_TSAN_DIR
+  TSAN_PID=$BACKGROUND_PID
 fi
 set +m
 

@@ -34,6 +34,7 @@
 #include <wx/utils.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <map>
 #include <set>
@@ -658,6 +659,7 @@ bool CGrid::IsGroupEnd(int line) const
 
 void CGrid::OnPaint(wxPaintEvent&)
 {
+    ++m_Paints;
     wxAutoBufferedPaintDC dc(this);
     const int w = m_ClientWidth;
     const wxSize client = GetClientSize();
@@ -1292,6 +1294,7 @@ void CGrid::SmoothScroll()
     m_ServeByPointer = request->byPointer;
     m_LastPointer = wxGetMousePosition();
     m_Phase = Phase::Plan;
+    m_Repeating = false;
     RunServing([this] { return ServeStep(); });
 }
 
@@ -1305,6 +1308,11 @@ int CGrid::ServeStep()
     case Phase::Idle:
         return SmoothScrollServing::Ended;
     case Phase::Plan: {
+        if (m_Repeating && !request->repeat && request->wheelNotches == 0) {
+            // The key came up during the pause before its next move.
+            FinishServing();
+            return SmoothScrollServing::Ended;
+        }
         GridMoveInput in;
         in.m_Code = m_ServeCode;
         in.m_ByPointer = m_ServeByPointer;
@@ -1323,6 +1331,7 @@ int CGrid::ServeStep()
         }
         m_PlannedHasTarget = move.m_HasTarget;
         m_PlannedTarget = move.m_TargetLine;
+        m_PlannedMoved = move.m_SelectionMoved;
         if (m_ServeCode == GridWheel) {
             const int notches = request->wheelNotches;
             request->wheelNotches = 0;
@@ -1330,9 +1339,7 @@ int CGrid::ServeStep()
             const int maximum = m_Scrollbar->IsShown() ? m_Scrollbar->MaxPosition() : 0;
             m_AnimStart = position;
             m_AnimDelta = std::clamp(position - WheelNotchPixels * notches, 0, maximum) - position;
-            m_AnimStep = 0;
-            m_Phase = Phase::Animate;
-            return 0;
+            return BeginFrames();
         }
         if (move.m_SelectionMoved) {
             int s = move.m_Selection;
@@ -1351,9 +1358,20 @@ int CGrid::ServeStep()
                     m_PlannedTarget = CentringFirstLine(s, C, m_RowsPerPage);
             }
             OpenItem(s);
+        } else if (m_ServeCode < 0 && m_ServeCode != GridWheel && !m_ServeByPointer && m_Selection >= 0) {
+            // The key left the selection where it was (End on the last
+            // cell): nothing is skipped; its item is opened again only when
+            // the page shows another one meanwhile.
+            const int item = ItemAt(m_Selection);
+            if (item >= 0 && item != (m_ListsMovies ? CurrentMovie : CurrentPerson)) {
+                OpenItem(m_Selection);
+                m_PlannedMoved = true;
+            }
         }
+        // A held arrow in a grid of several columns waits before each
+        // further move (below); the press itself moves at once.
         m_Phase = Phase::Paused;
-        return move.m_Pause ? 400 : 0;
+        return 0;
     }
     case Phase::Paused: {
         if (!m_PlannedHasTarget) {
@@ -1369,24 +1387,29 @@ int CGrid::ServeStep()
                                                            maximum - position));
         if (position + m_AnimDelta < 0)
             m_AnimDelta = -position;
-        m_AnimStep = 0;
-        m_Phase = m_AnimDelta == 0 || !m_Scrollbar->IsShown() ? Phase::AfterAnimation : Phase::Animate;
-        return 0;
+        if ((m_AnimDelta == 0 || !m_Scrollbar->IsShown()) && !m_PlannedMoved && m_ServeCode < 0 &&
+            !m_ServeByPointer) {
+            // A key that moved nothing (End on the last cell, Home on the
+            // first, with the cell in view) ends at once, also while held.
+            FinishServing();
+            return SmoothScrollServing::Ended;
+        }
+        return BeginFrames();
     }
     case Phase::Animate: {
-        if (m_AnimDelta == 0 || !m_Scrollbar->IsShown()) {
+        if (m_AnimDelta == 0 || !m_Scrollbar->IsShown() || m_Frames.IsDone()) {
             m_Phase = Phase::AfterAnimation;
             return 0;
         }
-        // Several animation steps per timer turn when they move nothing, so
-        // that a short scroll takes no longer than its moving steps need.
-        while (m_AnimStep < SmoothScrollSteps) {
-            const int position = SmoothScrollPosition(m_AnimStart, m_AnimDelta, m_AnimStep++);
-            if (position == m_Scrollbar->ThumbPosition())
-                continue;
-            const int firstRow = m_FirstRow;
+        // One frame: the position of this moment, painted at once; the
+        // next frame comes when it is due (never sooner than the display
+        // shows one), the event loop running in between.
+        const int64_t now = ServingClock();
+        const int position = m_Frames.FrameAt(now);
+        if (position != m_Scrollbar->ThumbPosition()) {
             m_Scrollbar->SetThumbPosition(position);
             Update();
+            ++m_ScrollFramesShown;
             // The hover follows the content moving under a still pointer.
             const wxPoint pointer = wxGetMousePosition();
             if (pointer == m_LastPointer && !m_PictureState.empty()) {
@@ -1395,20 +1418,43 @@ int CGrid::ServeStep()
             } else {
                 m_LastPointer = pointer;
             }
-            return m_FirstRow == firstRow ? 1 : 0;
         }
-        m_Phase = Phase::AfterAnimation;
-        return 0;
+        if (m_Frames.IsDone()) {
+            m_Phase = Phase::AfterAnimation;
+            return 0;
+        }
+        return m_Frames.PauseAfter(ServingClock());
     }
     case Phase::AfterAnimation:
         if (request->repeat || request->wheelNotches != 0) {
             m_Phase = Phase::Plan;
+            m_Repeating = true;
+            if (request->repeat && HeldMovePauses(m_ServeCode, m_ServeByPointer, C, m_Selection))
+                return HeldMovePause;
             return 0;
         }
         FinishServing();
         return SmoothScrollServing::Ended;
     }
     return SmoothScrollServing::Ended;
+}
+
+int64_t CGrid::ServingClock()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+int CGrid::BeginFrames()
+{
+    if (m_AnimDelta == 0 || !m_Scrollbar->IsShown()) {
+        m_Phase = Phase::AfterAnimation;
+        return 0;
+    }
+    const int64_t now = ServingClock();
+    m_Frames.Begin(m_AnimStart, m_AnimStart + m_AnimDelta, m_RowHeight, now);
+    m_Phase = Phase::Animate;
+    return m_Frames.PauseAfter(now);
 }
 
 void CGrid::FinishServing()

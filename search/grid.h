@@ -156,6 +156,9 @@ public:
     // Counters the tests read: pages drawn and lines drawn by the last page.
     int m_PagesDrawn = 0;
     int m_LinesDrawnLast = 0;
+    // Frames the smooth scrolls have shown, and paints of the window.
+    int m_ScrollFramesShown = 0;
+    int m_Paints = 0;
 
 private:
     void OnPaint(wxPaintEvent& event);
@@ -187,9 +190,15 @@ private:
     Phase m_Phase = Phase::Idle;
     int m_ServeCode = 0;
     bool m_ServeByPointer = false;
-    int m_AnimStart = 0, m_AnimDelta = 0, m_AnimStep = 0;
+    int m_AnimStart = 0, m_AnimDelta = 0;
+    ScrollFrames m_Frames;
     int m_PlannedTarget = 0;
     bool m_PlannedHasTarget = false;
+    bool m_PlannedMoved = false;
+    bool m_Repeating = false; // the request is served again for a held key
+    // Starts the frames of a scroll by m_AnimDelta from m_AnimStart.
+    int BeginFrames();
+    static int64_t ServingClock();
     wxPoint m_LastPointer;
 
     // The wrapped titles of the items drawn since the last layout (a page

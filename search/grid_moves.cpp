@@ -3,10 +3,25 @@
 
 #include <algorithm>
 
+namespace {
+// A page keeps one line of the previous page in view, but always moves at
+// least one line, also on a page of a single line.
+int PageStep(int P) { return std::max(P - 1, 1); }
+
+// The line a page move selects on the page from `target`: the middle one
+// (the upper of two), never above the page.
+int PageSelectionLine(int target, int P) { return target + std::max(P / 2 - 1, 0); }
+} // namespace
+
 int CentringFirstLine(int s, int columns, int P)
 {
     const int C = std::max(1, columns);
     return std::max(0, s / C + 1 - P / 2 - P % 2);
+}
+
+bool HeldMovePauses(int code, bool byPointer, int columns, int selection)
+{
+    return code < 0 && code != GridWheel && !byPointer && columns > 1 && selection >= 0 && selection % columns != 0;
 }
 
 GridMove PlanGridMove(const GridMoveInput& in)
@@ -62,7 +77,7 @@ GridMove PlanGridMove(const GridMoveInput& in)
     case GridPageUp: {
         if (F == 0)
             return done();
-        int target = F - P + 1;
+        int target = F - PageStep(P);
         m.m_HasTarget = true;
         m.m_PageMove = true;
         if (in.m_ByPointer) {
@@ -71,14 +86,17 @@ GridMove PlanGridMove(const GridMoveInput& in)
         } else {
             target = std::max(target, 0);
             m.m_TargetLine = target;
-            s = C * (P / 2 + target - 1) + C / 2;
+            s = C * PageSelectionLine(target, P) + C / 2;
         }
         break;
     }
     case GridPageDown: {
-        if (F == n / C - P)
+        // The last page begins at the last line less a page (a last line
+        // that is only partly filled counts as a line).
+        const int lines = (n + C - 1) / C;
+        if (F >= lines - P)
             return done();
-        int target = F + P - 1;
+        int target = F + PageStep(P);
         m.m_HasTarget = true;
         m.m_PageMove = true;
         if (in.m_ByPointer) {
@@ -86,9 +104,9 @@ GridMove PlanGridMove(const GridMoveInput& in)
             moved = false;
         } else {
             if (n < C * (F + 2 * P - 2))
-                target = n / C - P + 1;
+                target = std::min(target, n / C - P + 1);
             m.m_TargetLine = std::max(target, 0);
-            s = C * (P / 2 + target - 1) + C / 2;
+            s = C * PageSelectionLine(m.m_TargetLine, P) + C / 2;
         }
         break;
     }
@@ -105,9 +123,14 @@ GridMove PlanGridMove(const GridMoveInput& in)
         // A page move in a list shorter than a page (fewer items than
         // columns, say) would land before the first or after the last cell.
         s = std::max(0, std::min(s, n - 1));
-        m.m_SelectionMoved = true;
+        // Home on the first cell, End on the last, a page move that lands on
+        // the selected cell: the selection stays, so nothing is skipped or
+        // opened again; the page still brings it into view. A click on the
+        // selected cell opens its item all the same (the page beside may
+        // show another one).
+        m.m_SelectionMoved = in.m_Code >= 0 || s != in.m_Selection;
         m.m_Selection = s;
-        m.m_Pause = C > 1 && in.m_Code < 0 && in.m_Selection >= 0 && in.m_Selection % C != 0;
+        m.m_Pause = m.m_SelectionMoved && C > 1 && in.m_Code < 0 && in.m_Selection >= 0 && in.m_Selection % C != 0;
         if (!m.m_PageMove) {
             m.m_HasTarget = true;
             m.m_TargetLine = CentringFirstLine(s, C, P);
@@ -118,6 +141,9 @@ GridMove PlanGridMove(const GridMoveInput& in)
 
 int SkipSameItem(int s, int previous, int n, int oldItem, const std::function<int(int)>& itemAt)
 {
+    // Nothing moved: nothing to step over (the old item is the one there).
+    if (s == previous)
+        return s;
     const int step = s > previous ? 1 : -1;
     while (s >= 0 && s < n && itemAt(s) == oldItem) {
         s += step;

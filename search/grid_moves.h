@@ -44,6 +44,12 @@ struct GridMove {
 // Step 1 of serving a request, and the centring target of step 5.
 GridMove PlanGridMove(const GridMoveInput& in);
 
+// A held arrow key in a grid of several columns waits this long before each
+// further move while the selection is not in the first column (the press
+// itself moves at once).
+constexpr int HeldMovePause = 400;
+bool HeldMovePauses(int code, bool byPointer, int columns, int selection);
+
 // The first line that centres a selection on a page of that many lines.
 int CentringFirstLine(int selection, int columns, int rowsPerPage);
 

@@ -246,7 +246,8 @@ int CPanelItemFilteredSearch::FilterSummary() const
 MovieFilterValues CPanelItemFilteredSearch::FilterValues() const
 {
     MovieFilterValues v;
-    v.m_CurrentYear = CCombo::ms_CurrentYear();
+    // The year entries are read with the year their lists were built from.
+    v.m_CurrentYear = CCombo::ListBaseYear();
     v.m_Status = ValueOf(m_FixedCombos[FixedStatus]);
     v.m_Rating = ValueOf(m_FixedCombos[FixedRating]);
     v.m_Genre = ValueOf(m_FixedCombos[FixedGenre]);

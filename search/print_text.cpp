@@ -193,11 +193,28 @@ std::vector<ExportNote> SplitIntoNotes(const wxString& text, const wxString& nam
 
 bool ExportNameAcceptable(const wxString& name, wxString* error)
 {
+    auto refuse = [error](const wxString& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    if (name.empty())
+        return refuse("The file has no name: type a name for it.");
+    for (wxUniChar c : name)
+        if (c.GetValue() < 0x20 || c.GetValue() == 0x7F)
+            return refuse("The name holds a line break, a tab or another control character: type a file name "
+                          "on one line.");
     if (name.find('/') != wxString::npos || name.find('\\') != wxString::npos) {
         if (error)
             *error = wxString::Format("The name \"%s\" holds a folder separator: type a file name only.", name);
         return false;
     }
+    // ".txt", "..txt" or ".list000" would be hidden files that the folder
+    // opened afterwards does not show.
+    if (name[0] == '.')
+        return refuse(wxString::Format("The name \"%s\" starts with a dot, which would make a hidden file: "
+                                       "type a name that starts with a letter or a digit.",
+                                       name));
     if (std::strlen(name.fn_str()) > kMaxNameBytes) {
         if (error)
             *error = wxString::Format("The name is too long for a file name: at most %d characters.",

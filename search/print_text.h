@@ -71,8 +71,10 @@ struct ExportOutcome {
     wxString m_Error; // when not written: what failed and why
 };
 
-// Checks a typed name: a name holding a path separator, or too long for a
-// file name with its extension or note number, is refused with the reason.
+// Checks a typed name: an empty name, one that starts with a dot (a hidden
+// file), one holding a control character (a line break, a tab) or a path
+// separator, or one too long for a file name with its extension or note
+// number, is refused with the reason.
 bool ExportNameAcceptable(const wxString& name, wxString* error);
 
 // The Export folder as the export panel names it before the file-name box:

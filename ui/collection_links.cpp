@@ -11,16 +11,21 @@
 #include "ui/globals.h"
 #include "ui/message_panel.h"
 
+#include "app/app.h"
+
+#include <wx/app.h>
+#include <wx/msgdlg.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
 void ConnectCollectionSeams()
 {
     CollectionSeams& s = Seams();
     s.ShowMessageFrame = [](const wxString& title, int kind) { ShowMessage(title, kind); };
-    s.ShowSaveFailure = [](const wxString& title, const wxString& text) {
-        wxString first = text.BeforeFirst('\n');
-        wxString rest = text.AfterFirst('\n');
-        rest.Replace("\n", " ");
-        ShowMessageLines(title, first, rest.Trim().Trim(false));
-    };
+    // The whole text, wrapped: the file and the reason are its point.
+    s.ShowSaveFailure = [](const wxString& title, const wxString& text) { ShowMessageLines(title, text); };
     s.MovieFilterStatus = [] { return ItemFilteredSearchPanel ? ItemFilteredSearchPanel->m_StatusValue : -1; };
     s.RerunMovieFilter = [] {
         if (ItemFilteredSearchPanel)
@@ -48,3 +53,18 @@ void ConnectCollectionSeams()
 }
 
 void DisconnectCollectionSeams() { Seams() = CollectionSeams(); }
+
+bool AskContinueWithWorkingCopy(const wxString& text)
+{
+    const char* where = std::getenv("REELKEEPER_MESSAGES");
+    if ((where && std::strcmp(where, "stderr") == 0) || !wxTheApp) {
+        std::fprintf(stderr, "Message: %s\n(answered: open the reelkeeping, keep the working copy)\n",
+                     static_cast<const char*>(text.utf8_str()));
+        std::fflush(stderr);
+        return false;
+    }
+    RegisterProgramFonts(); // a message box reads the font configuration
+    wxMessageDialog dialog(nullptr, text, "Message", wxYES_NO | wxNO_DEFAULT | wxCENTRE | wxICON_QUESTION);
+    dialog.SetYesNoLabels("Continue with the working copy", "Open the reelkeeping");
+    return dialog.ShowModal() == wxID_YES;
+}

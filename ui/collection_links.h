@@ -1,7 +1,15 @@
 // Fills and clears the collection's hooks into the windows.
 #pragma once
 
+#include <wx/string.h>
+
 // Called by start-up once the collection is open; the main window's
 // destructor clears them again.
 void ConnectCollectionSeams();
 void DisconnectCollectionSeams();
+
+// The start-up question of a working copy that holds more than the
+// collection file (the seam ContinueWithWorkingCopy), shown on the GUI
+// thread: true to go on with the working copy. With the program's messages
+// on stderr it is printed there and answered no, which keeps both files.
+bool AskContinueWithWorkingCopy(const wxString& text);

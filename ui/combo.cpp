@@ -211,10 +211,12 @@ CComboOwner* CCombo::Owner() const
     return nullptr;
 }
 
+int CCombo::ListBaseYear() { return YearListBase(ms_CurrentYear); }
+
 ComboContext CCombo::Context() const
 {
     ComboContext c;
-    c.m_CurrentYear = ms_CurrentYear();
+    c.m_YearListBase = ListBaseYear();
     if (m_Kind == ComboStatus)
         c.m_StatusValue = Value();
     else if (CCombo* status = Sibling(ComboStatus))

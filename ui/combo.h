@@ -98,7 +98,7 @@ public:
     // The nearest parent that answers the combos, or null.
     CComboOwner* Owner() const;
     // What the value lists need of the panel: the status and profession
-    // filters' values and the year.
+    // filters' values and the base year of the year lists.
     ComboContext Context() const;
     // Applies a choice's or a commit's effects to the other combos.
     void ApplyEffects(const std::vector<ComboSiblingEffect>& effects);
@@ -126,6 +126,9 @@ public:
     // The clock's year and the ding of a refused key; tests replace them.
     static int (*ms_CurrentYear)();
     static void (*ms_Ding)();
+    // The year the year lists are built from and their entries are read
+    // with (YearListBase over ms_CurrentYear): one for the session.
+    static int ListBaseYear();
 
 private:
     void Init(int kind);

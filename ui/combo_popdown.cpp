@@ -172,10 +172,27 @@ bool CComboPopDown::OpenList()
     }
     DrawFirstRow();
     SetSize(m_ClientWidth, m_ClientHeight);
+    if (!IsShown())
+        DrawOverSiblings();
     Show();
-    Raise(); // over the siblings the list covers
+    Raise(); // the pointer's events too go to the list first
     Refresh(false);
     return true;
+}
+
+void CComboPopDown::DrawOverSiblings()
+{
+    // GTK draws the children of a window in the order they were added to it,
+    // whatever order Raise gives their windows: a list made with its combo
+    // would be drawn under every control made after it. Handed to another
+    // parent and back while hidden, it becomes the last child, drawn last.
+    wxWindow* parent = GetParent();
+    if (!parent || !m_Combo || m_Combo->GetParent() != parent || parent->GetChildren().GetLast()->GetData() == this)
+        return;
+    const wxPoint position = GetPosition();
+    Reparent(m_Combo);
+    Reparent(parent);
+    Move(position);
 }
 
 void CComboPopDown::CloseList()

@@ -9,7 +9,8 @@
 // combos of the panel run and the combo's owner is told.
 //
 // The list is a sibling of its combo (a child of the same parent) and is
-// hidden except while its combo is edited. GUI thread only.
+// hidden except while its combo is edited; opening makes it the parent's
+// last child, so that it is drawn over every sibling. GUI thread only.
 #pragma once
 
 #include "app/combo_values.h"
@@ -80,6 +81,9 @@ protected:
 private:
     bool HasDefault() const;
     void BuildEntries();
+    // Makes the hidden list its parent's last child, drawn after (over)
+    // every sibling.
+    void DrawOverSiblings();
     void SetHover(int row);
     // Makes the entry at that position the value (-1: none) and ends the
     // combo's edit.

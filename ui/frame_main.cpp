@@ -184,7 +184,9 @@ CFrameMain::~CFrameMain()
         CMainWindowExitSteps steps(*this);
         const ExitKind kind =
             m_InstallOnExit ? ExitKind::Install : m_RestartOnExit ? ExitKind::Restart : ExitKind::Normal;
-        RunExitSequence(steps, ProgramExitRequest(kind));
+        const wxString report = ProgramExitReportText(RunExitSequence(steps, ProgramExitRequest(kind)));
+        if (!report.empty())
+            ShowStartupMessage(report, "Message");
     } else {
         StopWorkers();
         DetachMainFrame(this);

@@ -6,6 +6,7 @@
 #include "app/collection.h"
 #include "app/collection_seams.h"
 #include "app/format.h"
+#include "app/message_text.h"
 #include "app/paths.h"
 #include "app/save_collection.h"
 #include "app/schema.h"
@@ -25,6 +26,8 @@
 #include <wx/dcmemory.h>
 #include <wx/font.h>
 
+#include <algorithm>
+
 wxString MessageLine1;
 wxString MessageLine2;
 
@@ -41,6 +44,24 @@ CPanelMessage::CPanelMessage(CFrame* frame, int kind)
         m_Lines[i] = m_Layout.lines[i];
     m_Width = m_Layout.width;
     m_Height = m_Layout.height;
+    if (m_Layout.kind == 0) {
+        // The caller's text whole, wrapped: a file name and the reason of a
+        // failure must be readable, however long. Two short lines keep the
+        // message's own size.
+        wxClientDC dc(this);
+        dc.SetFont(ProgramFont(10));
+        const int widest = WorkAreaWidth > 0 ? std::min(kMessageWidestText, WorkAreaWidth - 40) : kMessageWidestText;
+        CMessageText text([&dc](const wxString& s) { return dc.GetTextExtent(s).GetWidth(); }, m_Layout.width,
+                          widest, kMessageTextMargin);
+        text.Lay(MessageLine2.empty() ? MessageLine1 : MessageLine1 + "\n" + MessageLine2);
+        m_TextLines = text.Lines();
+        if (m_TextLines.size() > 2 || text.Width() > m_Width) {
+            m_Width = text.Width();
+            m_Height = text.Height(kMessageTextTop, kMessageLineHeight, 42);
+        }
+        for (int i = 0; i < 4; ++i)
+            m_Lines[i] = i < (int)m_TextLines.size() ? m_TextLines[i] : wxString();
+    }
     for (const MessageButton& b : m_Layout.buttons) {
         CButton* button = new CButton(this, b.id, b.caption, b.id == 10);
         if (b.id == 10)
@@ -217,6 +238,11 @@ void CPanelMessage::Draw(wxDC& dc)
         wxSize size = dc.GetTextExtent(text);
         dc.DrawText(text, (m_Width - size.GetWidth()) / 2, y);
     };
+    if (m_Layout.kind == 0) {
+        for (size_t i = 0; i < m_TextLines.size(); ++i)
+            centred(m_TextLines[i], kMessageTextTop + kMessageLineHeight * (int)i);
+        return;
+    }
     std::vector<int> ys = MessageLineYs(m_Layout);
     if (m_Layout.illustration && ys[1] >= 0 && ys[2] >= 0)
         dc.DrawBitmap(MessageIllustration(), 57, 50, true);

@@ -7,12 +7,15 @@
 
 #include <wx/string.h>
 
+#include <vector>
+
 class CButton;
 class wxPaintEvent;
 class wxCommandEvent;
 
 // The caller's two lines of a MessageKind 0 message; an empty second line
-// makes a one-line message.
+// makes a one-line message. Either may hold a longer text with line breaks:
+// the message then shows it whole, wrapped, in a frame of its size.
 extern wxString MessageLine1;
 extern wxString MessageLine2;
 
@@ -44,6 +47,9 @@ public:
     int m_Kind = 0;
     wxString m_Lines[4];
     MessageLayout m_Layout;
+    // A kind 0 message's whole text in the lines it is drawn in, wrapped to
+    // the panel's width, kMessageLineHeight apart from kMessageTextTop.
+    std::vector<wxString> m_TextLines;
 
 private:
     void OnPaint(wxPaintEvent& event);
@@ -53,6 +59,13 @@ private:
 
     wxDECLARE_EVENT_TABLE();
 };
+
+// Where a kind 0 message draws its lines, and the room left for its
+// button below them.
+constexpr int kMessageTextTop = 10;
+constexpr int kMessageLineHeight = 15;
+constexpr int kMessageTextMargin = 12;
+constexpr int kMessageWidestText = 600;
 
 // Opens a message frame of that kind with the title (parent: the main
 // window when there is one) and shows it.

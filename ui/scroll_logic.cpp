@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 
 namespace {
 int ToInt(int64_t value)
@@ -222,6 +223,55 @@ int ScrollAnimation::Next()
     if (m_Step < StepCount)
         ++m_Step;
     return position;
+}
+
+// ---- ScrollFrames ----------------------------------------------------------
+
+void ScrollFrames::Begin(int start, int end, int rowHeight, int64_t now)
+{
+    m_Start = start;
+    m_End = end;
+    m_Begin = now;
+    const int64_t h = std::max(rowHeight, 1);
+    const int64_t distance = std::abs(static_cast<int64_t>(end) - start);
+    const int64_t rows = std::clamp<int64_t>((distance + h - 1) / h, 1, MaxRows);
+    m_Duration = ToInt(rows * MsPerRow);
+    m_FrameCount = distance == 0 ? 0 : std::max(1, m_Duration / FrameInterval);
+    m_Frame = 0;
+}
+
+int64_t ScrollFrames::DueTime(int k) const
+{
+    if (m_FrameCount <= 0)
+        return 0;
+    return static_cast<int64_t>(m_Duration) * k / m_FrameCount;
+}
+
+int ScrollFrames::FrameAt(int64_t now)
+{
+    if (IsDone())
+        return m_End;
+    const int64_t elapsed = std::max<int64_t>(now - m_Begin, 0);
+    // The latest frame that is due, and never one already shown.
+    int k = m_Duration > 0 ? ToInt(std::min<int64_t>(elapsed * m_FrameCount / m_Duration, m_FrameCount))
+                           : m_FrameCount;
+    while (k < m_FrameCount && DueTime(k + 1) <= elapsed)
+        ++k;
+    if (k <= m_Frame)
+        return m_Frame == 0 ? m_Start
+                            : ToInt(m_Start + (static_cast<int64_t>(m_End) - m_Start) * m_Frame / m_FrameCount);
+    m_Frame = k;
+    if (IsDone())
+        return m_End;
+    return ToInt(m_Start + (static_cast<int64_t>(m_End) - m_Start) * k / m_FrameCount);
+}
+
+int ScrollFrames::PauseAfter(int64_t now) const
+{
+    if (IsDone())
+        return 1;
+    const int64_t left = m_Begin + DueTime(m_Frame + 1) - now;
+    return ToInt(std::clamp<int64_t>(left, 1, m_Duration + 1));
 }
 
 // ---- SmoothScrollServing ---------------------------------------------------

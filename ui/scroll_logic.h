@@ -162,6 +162,42 @@ private:
     int m_Step = StepCount;
 };
 
+// The grid's smooth scroll as frames paced by the clock: the scroll takes
+// 10 ms for every row it crosses (at most 200 rows' worth, 2 s, however far
+// it goes), shown in frames no closer than 16 ms apart (the display shows no
+// more), the last one exactly at the end. A scroll of one row is so one
+// frame 10 ms after it starts. A frame that comes late (a slow paint, a busy
+// event loop) shows the position of its own moment, so that a slow machine
+// shows fewer frames, not a longer scroll. Times are in milliseconds of any
+// steady clock; the tests give their own.
+class ScrollFrames {
+public:
+    static constexpr int MsPerRow = 10;
+    static constexpr int MaxRows = 200;
+    static constexpr int FrameInterval = 16;
+
+    // From position start to end (pixels) on rows of that height, at `now`.
+    void Begin(int start, int end, int rowHeight, int64_t now);
+    bool IsDone() const { return m_Frame >= m_FrameCount; }
+    // The position the frame shown at `now` shows (the start before the
+    // first frame is due, the end once the time is over); advances.
+    int FrameAt(int64_t now);
+    // Milliseconds from `now` to the next frame (at least 1).
+    int PauseAfter(int64_t now) const;
+    int Duration() const { return m_Duration; }
+    int FrameCount() const { return m_FrameCount; }
+    // When frame k (1 .. FrameCount) is due, from the start.
+    int64_t DueTime(int k) const;
+
+private:
+    int m_Start = 0;
+    int m_End = 0;
+    int64_t m_Begin = 0;
+    int m_Duration = 0;
+    int m_FrameCount = 0;
+    int m_Frame = 0;
+};
+
 // What serving a request needs of the window it scrolls (the serving reads
 // the window afresh at every step, since events run between steps).
 class ScrollHost {

@@ -15,7 +15,7 @@ ComboContext Context(int status = 0, int year = 2026)
 {
     ComboContext c;
     c.m_StatusValue = status;
-    c.m_CurrentYear = year;
+    c.m_YearListBase = year;
     return c;
 }
 
@@ -85,6 +85,30 @@ TEST(ComboValues, year_lists_follow_the_current_year)
     EXPECT_EQ(YearOfComboEntry(14, release.EntryCount() - 2, 2031), 1990);
     EXPECT_EQ(YearOfComboEntry(14, release.EntryCount() - 1, 2031), 0) << "before 1990";
     EXPECT_EQ(YearOfComboEntry(12, 3, 2031), 0) << "not a year list";
+}
+
+int ClockYear = 2026;
+int TestClock() { return ClockYear; }
+
+TEST(ComboValues, the_year_lists_keep_one_base_year_for_the_session)
+{
+    // The lists are built once and their entries read back at every
+    // search: both must count from the same year, whatever the clock says
+    // in between.
+    ForgetYearListBase();
+    ClockYear = 2026;
+    EXPECT_EQ(YearListBase(TestClock), 2026);
+    ClockYear = 2027; // past 31 December
+    EXPECT_EQ(YearListBase(TestClock), 2026) << "the year stored at the first call";
+    ComboValueList years = BuildComboValues(7, Context(0, YearListBase(TestClock)));
+    EXPECT_EQ(years.EntryText(1), "2026");
+    EXPECT_EQ(YearOfComboEntry(7, 1, YearListBase(TestClock)), 2026) << "the entry \"2026\" selects 2026";
+    ComboValueList release = BuildComboValues(14, Context(0, YearListBase(TestClock)));
+    EXPECT_EQ(release.EntryText(1), "2026");
+    EXPECT_EQ(YearOfComboEntry(14, 1, YearListBase(TestClock)), 2026);
+    ForgetYearListBase();
+    EXPECT_EQ(YearListBase(TestClock), 2027) << "a new session reads the clock again";
+    ForgetYearListBase();
 }
 
 TEST(ComboValues, default_texts_of_the_kinds)

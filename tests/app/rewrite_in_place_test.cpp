@@ -322,6 +322,22 @@ protected:
         return testsupport::ReadFile(path);
     }
 
+    // The old storage (`oldRows` rows) at the target in the shared folder,
+    // given `targetMode` unless it is 0, and the new one at the source; the
+    // shared folder is then closed to writes. Call through
+    // ASSERT_NO_FATAL_FAILURE.
+    void MakeOldAndNew(const std::string& target, int oldRows, const std::string& source, int newRows,
+                       std::string& oldBytes, std::string& newBytes, mode_t targetMode = 0)
+    {
+        ASSERT_EQ(::chmod(dir.file("shared").c_str(), 0755), 0);
+        oldBytes = MakeStorage(target, oldRows, 'o');
+        newBytes = MakeStorage(source, newRows, 'n');
+        if (targetMode) {
+            ASSERT_EQ(::chmod(target.c_str(), targetMode), 0);
+        }
+        ASSERT_EQ(::chmod(dir.file("shared").c_str(), 0555), 0);
+    }
+
     static int RowsOf(const std::string& path)
     {
         c4_Storage s(path.c_str(), 0);
@@ -354,11 +370,8 @@ TEST_F(InPlaceRewriteTest, rewrites_of_every_size_cut_at_every_step_end_as_befor
     for (const SizeCase& row : kSizeCases) {
         for (int failAt = 0;; ++failAt) {
             SCOPED_TRACE(testing::Message() << row.tag << ", killed at operation " << failAt);
-            ASSERT_EQ(::chmod(dir.file("shared").c_str(), 0755), 0);
-            const std::string oldBytes = MakeStorage(target, row.oldRows, 'o');
-            const std::string newBytes = MakeStorage(source, row.newRows, 'n');
-            ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
-            ASSERT_EQ(::chmod(dir.file("shared").c_str(), 0555), 0);
+            std::string oldBytes, newBytes;
+            ASSERT_NO_FATAL_FAILURE(MakeOldAndNew(target, row.oldRows, source, row.newRows, oldBytes, newBytes, 0640));
 
             CutFileOps ops;
             ops.failAt = failAt;
@@ -530,10 +543,8 @@ TEST_F(InPlaceRewriteTest, rewrites_survive_a_power_cut_whatever_part_of_the_unf
         if (row.oldRows < 0 || row.oldRows == row.newRows)
             continue; // told apart by their row counts alone
         for (int cutAt = 0;; ++cutAt) {
-            ASSERT_EQ(::chmod(dir.file("shared").c_str(), 0755), 0);
-            const std::string oldBytes = MakeStorage(target, row.oldRows, 'o');
-            const std::string newBytes = MakeStorage(source, row.newRows, 'n');
-            ASSERT_EQ(::chmod(dir.file("shared").c_str(), 0555), 0);
+            std::string oldBytes, newBytes;
+            ASSERT_NO_FATAL_FAILURE(MakeOldAndNew(target, row.oldRows, source, row.newRows, oldBytes, newBytes));
             CPowerCutFileOps ops(target, cutAt);
             ReplaceFileWithCopy(source, target, nullptr, ops);
 
@@ -568,6 +579,254 @@ TEST_F(InPlaceRewriteTest, rewrites_survive_a_power_cut_whatever_part_of_the_unf
                 break;
             ASSERT_LT(cutAt, 200) << "the rewrite never ends";
         }
+    }
+}
+
+// The system's operations without flushes (the cut here is the process's
+// end, and the files are read back at once), cut inside the target's write
+// number `cutWrite`: its first `cutBytes` bytes reach the file, and every
+// operation after it fails, as after a power loss.
+class CTornWriteFileOps : public CPosixFileOps {
+public:
+    CTornWriteFileOps(const std::string& target, int cutWrite, size_t cutBytes)
+        : m_Target(target), m_CutWrite(cutWrite), m_CutBytes(cutBytes)
+    {
+    }
+    ~CTornWriteFileOps() override
+    {
+        for (int fd : m_Open)
+            CPosixFileOps::Close(fd);
+    }
+    struct TargetWrite {
+        uint64_t at;
+        size_t size;
+    };
+    std::vector<TargetWrite> writes; // the target's, in their order
+
+    int Open(const std::string& path, int flags, mode_t mode) override
+    {
+        if (Dead())
+            return -1;
+        const int fd = CPosixFileOps::Open(path, flags, mode);
+        if (fd >= 0) {
+            m_Open.push_back(fd);
+            if (path == m_Target)
+                m_TargetFds.push_back(fd);
+        }
+        return fd;
+    }
+    bool Close(int fd) override
+    {
+        if (Dead())
+            return false;
+        m_Open.erase(std::remove(m_Open.begin(), m_Open.end(), fd), m_Open.end());
+        m_TargetFds.erase(std::remove(m_TargetFds.begin(), m_TargetFds.end(), fd), m_TargetFds.end());
+        return CPosixFileOps::Close(fd);
+    }
+    ssize_t Read(int fd, void* b, size_t n) override { return Dead() ? -1 : CPosixFileOps::Read(fd, b, n); }
+    ssize_t ReadAt(int fd, void* b, size_t n, off_t at) override
+    {
+        return Dead() ? -1 : CPosixFileOps::ReadAt(fd, b, n, at);
+    }
+    ssize_t Write(int fd, const void* b, size_t n) override
+    {
+        EXPECT_FALSE(IsTarget(fd)) << "the target is written at positions only";
+        return Dead() ? -1 : CPosixFileOps::Write(fd, b, n);
+    }
+    ssize_t WriteAt(int fd, const void* b, size_t n, off_t at) override
+    {
+        if (Dead())
+            return -1;
+        if (!IsTarget(fd))
+            return CPosixFileOps::WriteAt(fd, b, n, at);
+        writes.push_back({(uint64_t)at, n});
+        if ((int)writes.size() - 1 != m_CutWrite)
+            return CPosixFileOps::WriteAt(fd, b, n, at);
+        const size_t put = std::min(n, m_CutBytes);
+        if (put > 0) {
+            EXPECT_EQ(CPosixFileOps::WriteAt(fd, b, put, at), (ssize_t)put);
+        }
+        m_Dead = true;
+        errno = EIO;
+        return -1;
+    }
+    bool Truncate(int fd, off_t size) override { return !Dead() && CPosixFileOps::Truncate(fd, size); }
+    bool Sync(int) override { return !Dead(); }
+    bool SyncFolder(const std::string&) override { return !Dead(); }
+    bool SetOwnerAndMode(int fd, uid_t o, gid_t g, mode_t m, bool c) override
+    {
+        return !Dead() && CPosixFileOps::SetOwnerAndMode(fd, o, g, m, c);
+    }
+    bool Rename(const std::string& a, const std::string& b) override { return !Dead() && CPosixFileOps::Rename(a, b); }
+    bool Link(const std::string& a, const std::string& b) override { return !Dead() && CPosixFileOps::Link(a, b); }
+    bool Remove(const std::string& p) override { return !Dead() && CPosixFileOps::Remove(p); }
+
+private:
+    bool Dead()
+    {
+        if (m_Dead)
+            errno = EIO;
+        return m_Dead;
+    }
+    bool IsTarget(int fd) const { return std::find(m_TargetFds.begin(), m_TargetFds.end(), fd) != m_TargetFds.end(); }
+
+    std::string m_Target;
+    int m_CutWrite;
+    size_t m_CutBytes;
+    bool m_Dead = false;
+    std::vector<int> m_Open, m_TargetFds;
+};
+
+uint32_t BigEndian32(const unsigned char* p)
+{
+    return (uint32_t)p[0] << 24 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 8 | p[3];
+}
+
+// What a reader finds that looks for the storage the way the format's
+// reference library does: from the file's last 8 bytes, skip marks followed
+// back; then a commit mark, the skip mark before it, and a header where
+// that one leads. Found: the storage's bytes. Otherwise the library scans
+// for a header of the old format, and without one opens an empty storage.
+enum class ReferenceRead { Found, Empty, OldFormat };
+
+ReferenceRead ReadAsTheReferenceReader(const std::string& file, std::string* storage)
+{
+    const unsigned char* f = (const unsigned char*)file.data();
+    auto isSkip = [](const unsigned char* m) {
+        return (m[0] == 0x80 || (m[0] & 0xf0) == 0x90) && m[1] == 0 && m[2] == 0 && m[3] == 0 &&
+               BigEndian32(m + 4) > 0;
+    };
+    uint64_t end = file.size();
+    while (end >= 8) {
+        const unsigned char* m = f + end - 8;
+        if (isSkip(m)) {
+            const uint64_t d = BigEndian32(m + 4);
+            if (d > end - 8)
+                break; // before the start of the file
+            end = end - 8 - d;
+            continue;
+        }
+        const bool commit = m[0] == 0x80 && (m[1] | m[2] | m[3]) != 0 && BigEndian32(m + 4) > 0;
+        if (commit && end >= 16 && isSkip(f + end - 16)) {
+            const uint64_t d = BigEndian32(f + end - 12);
+            if (d <= end - 16) {
+                const uint64_t h = end - 16 - d;
+                const unsigned char* hd = f + h;
+                if (h + 8 <= file.size() && ((hd[0] == 'J' && hd[1] == 'L') || (hd[0] == 'L' && hd[1] == 'J')) &&
+                    hd[2] == 0x1a && (hd[3] & 0x40) == 0) {
+                    *storage = file.substr((size_t)h, (size_t)(end - h));
+                    return ReferenceRead::Found;
+                }
+            }
+        }
+        break;
+    }
+    for (size_t at = 0; at + 8 <= file.size() && at <= 4096; at += 8)
+        if (((f[at] == 'J' && f[at + 1] == 'L') || (f[at] == 'L' && f[at + 1] == 'J')) && f[at + 2] == 0x1a &&
+            f[at + 3] == 0x80)
+            return ReferenceRead::OldFormat;
+    return ReferenceRead::Empty;
+}
+
+// Whether that reader finds `expected` in the file (an empty file's content
+// is found as the empty storage the library opens).
+bool ReferenceReaderFinds(const std::string& file, const std::string& expected)
+{
+    std::string storage;
+    const ReferenceRead r = ReadAsTheReferenceReader(file, &storage);
+    return r == ReferenceRead::Found ? storage == expected : r == ReferenceRead::Empty && expected.empty();
+}
+
+TEST(ReferenceReader, finds_a_storage_through_its_end_and_nothing_in_a_torn_one)
+{
+    testsupport::TempDir dir;
+    const std::string path = dir.file("s.reel");
+    {
+        c4_Storage s(path.c_str(), 1);
+        c4_View v = s.GetAs("v[s:S]");
+        v.Add(c4_StringProp("s")["text"]);
+        ASSERT_TRUE(s.Commit());
+    }
+    const std::string storage = testsupport::ReadFile(path);
+    std::string lead = "some other data in front: ";
+    std::string found;
+    EXPECT_TRUE(ReferenceReaderFinds(storage, storage));
+    EXPECT_EQ(ReadAsTheReferenceReader(lead + storage, &found), ReferenceRead::Found);
+    EXPECT_EQ(found, storage);
+    EXPECT_EQ(ReadAsTheReferenceReader(storage + "x", &found), ReferenceRead::Empty);
+    EXPECT_EQ(ReadAsTheReferenceReader(storage.substr(0, storage.size() - 1), &found), ReferenceRead::Empty);
+    EXPECT_TRUE(ReferenceReaderFinds("", ""));
+}
+
+// Small storages, so that every write can be cut at every byte.
+const SizeCase kSmallSizeCases[] = {
+    {"grows", 3, 12},
+    {"shrinks", 12, 3},
+    {"an empty file", -1, 6},
+    {"the same size", 6, 6},
+};
+
+TEST_F(InPlaceRewriteTest, rewrites_torn_at_every_byte_of_every_write_read_as_before_or_after_to_both_readers)
+{
+    const std::string target = dir.file("shared/file.reel");
+    const std::string source = dir.file("own/new.reel");
+    const std::string scratch = dir.file("own/seen.reel");
+    auto isWhole = [](const wxString&) { return true; };
+    for (const SizeCase& row : kSmallSizeCases) {
+        std::string oldBytes, newBytes;
+        ASSERT_NO_FATAL_FAILURE(MakeOldAndNew(target, row.oldRows, source, row.newRows, oldBytes, newBytes, 0640));
+        std::vector<CTornWriteFileOps::TargetWrite> writes;
+        {
+            CTornWriteFileOps whole(target, -1, 0);
+            wxString error;
+            ASSERT_EQ(ReplaceFileWithCopy(source, target, &error, whole), ReplaceResult::Replaced) << S(error);
+            writes = whole.writes;
+        }
+        ASSERT_GE(writes.size(), 3u);
+        int tornInsideASector = 0;
+        for (size_t w = 0; w < writes.size(); ++w) {
+            for (size_t cut = 0; cut <= writes[w].size; ++cut) {
+                SCOPED_TRACE(testing::Message() << row.tag << ", write " << w << " of " << writes[w].size
+                                                << " bytes at " << writes[w].at << " cut after " << cut);
+                testsupport::WriteFile(target, oldBytes);
+                CTornWriteFileOps ops(target, (int)w, cut);
+                ReplaceFileWithCopy(source, target, nullptr, ops);
+                const std::string file = testsupport::ReadFile(target);
+
+                // This program's readers: the current content, and the rows
+                // read through the end.
+                CTornWriteFileOps plain(target, -1, 0);
+                ::unlink(scratch.c_str());
+                wxString error;
+                ASSERT_TRUE(CopyToNewFile(target, scratch, &error, plain)) << S(error);
+                const std::string seen = testsupport::ReadFile(scratch);
+                ASSERT_TRUE(seen == oldBytes || seen == newBytes);
+                if (!seen.empty()) {
+                    EXPECT_EQ(RowsOf(target), seen == newBytes ? row.newRows : row.oldRows);
+                }
+                // The reference reader, wherever a disk can tear the write:
+                // at the bound of a sector. Cut inside a sector, the part of
+                // the marks is recognised and cut off by the next opener.
+                const uint64_t to = writes[w].at + cut;
+                if (cut == 0 || cut == writes[w].size || to % 512 == 0) {
+                    EXPECT_TRUE(ReferenceReaderFinds(file, seen));
+                } else if (!ReferenceReaderFinds(file, seen)) {
+                    ++tornInsideASector;
+                }
+
+                ASSERT_NE(RecoverInterruptedRewrite(target, wxString(), isWhole, &error, plain),
+                          RecoveryResult::Failed)
+                    << S(error);
+                const std::string after = testsupport::ReadFile(target);
+                EXPECT_EQ(after, seen);
+                EXPECT_TRUE(ReferenceReaderFinds(after, seen));
+                EXPECT_EQ(RecoverInterruptedRewrite(target, wxString(), isWhole, &error, plain),
+                          RecoveryResult::Nothing);
+            }
+        }
+        // Only the two end marks' write, which never crosses a sector, could
+        // not be read by the reference reader before it was finished.
+        EXPECT_LE(tornInsideASector, 15) << row.tag;
     }
 }
 

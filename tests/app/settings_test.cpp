@@ -11,6 +11,7 @@
 #include <wx/utils.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <sys/stat.h>
@@ -625,6 +626,51 @@ TEST_F(Settings, cr_lf_and_crlf_all_end_lines_and_every_line_is_kept)
         EXPECT_EQ(now.rfind("mode = 1\nmy own line\nwidth = 900\n", 0), 0u) << row.tag << ": " << now;
         EXPECT_EQ(now.find('\r'), std::string::npos) << row.tag;
     }
+}
+
+TEST_F(Settings, a_bare_cr_among_line_feeds_ends_its_line_and_a_rewritten_key_keeps_the_next_line)
+{
+    // Each file mixes line feeds with carriage returns; the key is rewritten
+    // through its writer and the file written at exit: every other line must
+    // survive, and only the CRs of an old raw filter value stay.
+    struct Row {
+        const char* tag;
+        const char* text;
+        const char* key;
+        const char* value;
+        const char* startOfFile; // the written file begins with this
+    } rows[] = {
+        {"unknown line after the CR", "auto = Y\rmy own line\nwidth = 900\n", "auto", "N",
+         "auto = N\nmy own line\nwidth = 900\n"},
+        {"a key after the CR", "print = films\rauto = N\nscan = /films\n", "print", "cast",
+         "print = cast\nauto = N\nscan = /films\n"},
+        {"CR at the end of the last line", "auto = N\nprint = films\r", "print", "cast", "auto = N\nprint = cast\n"},
+        {"two CRs in a row", "print = films\r\rauto = N\n", "print", "cast", "print = cast\n\nauto = N\n"},
+        {"raw filter code before the line feed", "filter = \x03\r\nprint = films\rauto = N\n", "print", "cast",
+         "filter = \x03\r\nprint = cast\nauto = N\n"},
+        {"raw filter code inside the value", "filter = \r\x05\nprint = films\n", "print", "cast",
+         "filter = \r\x05\nprint = cast\n"},
+        {"a key after a CR of the filter", "filter = \x05\rprint = films\nauto = N\n", "filter", "\x07",
+         "filter = |07\nprint = films\nauto = N\n"},
+    };
+    for (const Row& row : rows) {
+        ASSERT_TRUE(ReadPortable(row.text)) << row.tag;
+        ASSERT_TRUE(WriteTextSetting(row.key, row.value)) << row.tag;
+        ASSERT_TRUE(WriteSettingsAtExit(StartWindowGeometry)) << row.tag;
+        const std::string now = ReadFile(PortableFile());
+        EXPECT_EQ(now.rfind(row.startOfFile, 0), 0u) << row.tag << ": " << now;
+        const size_t rawCrs = std::count(row.startOfFile, row.startOfFile + strlen(row.startOfFile), '\r');
+        EXPECT_EQ(static_cast<size_t>(std::count(now.begin(), now.end(), '\r')), rawCrs) << row.tag << ": " << now;
+    }
+    // What was read from them.
+    ASSERT_TRUE(ReadPortable("mode = 1\rprint = films\nauto = N\n"));
+    EXPECT_EQ(MovieListMode, 1);
+    EXPECT_EQ(ExportFileName, "films") << "the key after the CR is read";
+    EXPECT_FALSE(AutoUpdateCheck);
+    ASSERT_TRUE(ReadPortable("filter = \r\x05\nprint = films\rmode = 2\n"));
+    EXPECT_EQ(PriceMediaFilter, "\r\x05") << "an old raw code stays in the filter";
+    EXPECT_EQ(ExportFileName, "films");
+    EXPECT_EQ(MovieListMode, 2);
 }
 
 TEST_F(Settings, a_read_only_settings_file_is_never_written_and_said_once)

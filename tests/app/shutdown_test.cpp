@@ -65,13 +65,23 @@ public:
             *reason = "full disk";
         return saveSucceeds;
     }
-    bool AddBackup() override
+    bool backupSucceeds = true;
+    bool noteSucceeds = true;
+    bool AddBackup(wxString* error) override
     {
         log.push_back("backup");
-        return true;
+        if (!backupSucceeds)
+            *error = "Backups: Permission denied";
+        return backupSucceeds;
     }
     void DeleteWorkingCopy() override { log.push_back("delete working copy"); }
-    void KeepWorkingCopy(const wxString& reason) override { log.push_back("keep working copy: " + S(reason)); }
+    bool KeepWorkingCopy(const wxString& reason, wxString* error) override
+    {
+        log.push_back("keep working copy: " + S(reason));
+        if (!noteSucceeds)
+            *error = "working.reel.unsaved.txt: No space left on device";
+        return noteSucceeds;
+    }
 };
 
 ExitRequest Request(ExitKind kind, bool changed)
@@ -165,6 +175,36 @@ TEST(ExitSequence, waits_are_bounded_and_storages_stay_while_a_thread_runs)
     quick.pictureRunsFor = 3;
     RunExitSequence(quick, Request(ExitKind::Normal, false));
     EXPECT_EQ(std::count(quick.log.begin(), quick.log.end(), "wait picture"), 3);
+}
+
+TEST(ExitSequence, a_note_or_a_backup_that_fails_is_told_as_the_program_ends)
+{
+    struct Row {
+        const char* tag;
+        ExitKind kind;
+        bool saveSucceeds, noteSucceeds, backupSucceeds;
+        std::vector<std::string> told; // empty: nothing to tell
+    } rows[] = {
+        {"all well", ExitKind::Normal, true, true, true, {}},
+        {"a failed save with its note: the next start tells", ExitKind::Normal, false, true, true, {}},
+        {"a failed save without its note", ExitKind::Normal, false, false, true,
+         {"/home/me/My Films.reel", "full disk", "/u/Tmp/working.reel", "No space left on device"}},
+        {"a failed backup", ExitKind::Normal, true, true, false, {"backup", "Permission denied"}},
+        {"a failed backup before an install", ExitKind::Install, true, true, false, {"backup", "Permission denied"}},
+    };
+    for (const Row& row : rows) {
+        ScriptSteps steps;
+        steps.saveSucceeds = row.saveSucceeds;
+        steps.noteSucceeds = row.noteSucceeds;
+        steps.backupSucceeds = row.backupSucceeds;
+        const ExitOutcome outcome = RunExitSequence(steps, Request(row.kind, true));
+        const std::string text = S(ExitReportText(outcome, "/home/me/My Films.reel", "/u/Tmp/working.reel"));
+        if (row.told.empty()) {
+            EXPECT_EQ(text, "") << row.tag;
+        }
+        for (const std::string& part : row.told)
+            EXPECT_NE(text.find(part), std::string::npos) << row.tag << ": " << part << " in " << text;
+    }
 }
 
 TEST(Backups, names_number_before_the_ending_for_any_file_name)
@@ -301,6 +341,191 @@ TEST_F(ExitSaveTest, a_failed_exit_is_told_at_the_next_start_and_its_working_cop
     EXPECT_TRUE(log.boxes.empty());
 }
 
+// A disk with no byte free: files can be made and renamed, but nothing written.
+class CFullDiskFileOps : public CPosixFileOps {
+public:
+    ssize_t Write(int, const void*, size_t) override
+    {
+        errno = ENOSPC;
+        return -1;
+    }
+    ssize_t WriteAt(int, const void*, size_t, off_t) override
+    {
+        errno = ENOSPC;
+        return -1;
+    }
+};
+
+class ProgramExitSteps : public CProgramExitSteps {
+public:
+    void ClearMainFrame() override {}
+    void CloseVideoEditors() override {}
+    void WriteSettings() override {}
+    void StopQueueTimer() override {}
+    bool PictureThreadRunning() override { return false; }
+    int RunningWorkers() override { return 0; }
+};
+
+class FullDiskTest : public ExitSaveTest {
+protected:
+    void SetUp() override
+    {
+        ExitSaveTest::SetUp();
+        ProgramPaths::Init(dir.file("shared/"), dir.path() + "/");
+        CollectionPath = collection;
+        WorkingCopyPath = working;
+    }
+    void TearDown() override
+    {
+        SetFileOps(nullptr);
+        wxLog::SetLogLevel(wxLOG_Max);
+        CollectionPath.clear();
+        WorkingCopyPath.clear();
+        ExitSaveTest::TearDown();
+    }
+
+    // A saved collection; then, with the disk full, a change that reaches
+    // the working copy but not the file, and the exit.
+    ExitOutcome ChangeOnAFullDiskAndExit()
+    {
+        MakeSavedCollection();
+        AddCollectionItemRow(3);
+        EXPECT_EQ(Save(), SaveResult::Saved);
+        saved = testsupport::ReadFile(collection);
+        recordsSaved = CollectionMovieCount;
+        SetFileOps(&m_Full);
+        AddCollectionItemRow(12);
+        recordsChanged = CollectionMovieCount;
+        EXPECT_EQ(Save(), SaveResult::CopyFailed);
+        ProgramExitSteps steps;
+        const ExitOutcome outcome = RunExitSequence(steps, ProgramExitRequest(ExitKind::Normal));
+        SetFileOps(nullptr);
+        wxLog::SetLogLevel(wxLOG_Max);
+        session = testsupport::ReadFile(working);
+        return outcome;
+    }
+
+    CFullDiskFileOps m_Full;
+    std::string saved, session;
+    int recordsSaved = 0, recordsChanged = 0;
+};
+
+TEST_F(FullDiskTest, the_failed_save_names_the_file_and_the_reason_and_the_failed_note_is_told_at_exit)
+{
+    const ExitOutcome outcome = ChangeOnAFullDiskAndExit();
+    ASSERT_EQ(log.failures.size(), 1u);
+    EXPECT_NE(log.failures[0].find(collection), std::string::npos) << log.failures[0];
+    EXPECT_NE(log.failures[0].find("No space left on device"), std::string::npos) << log.failures[0];
+    EXPECT_FALSE(outcome.m_Saved);
+    EXPECT_NE(S(outcome.m_NoteFailure).find("No space left on device"), std::string::npos)
+        << S(outcome.m_NoteFailure);
+    const std::string told = S(ProgramExitReportText(outcome));
+    for (const std::string& part : {collection, working, std::string("No space left on device")})
+        EXPECT_NE(told.find(part), std::string::npos) << part << " in " << told;
+    EXPECT_FALSE(fs::exists(S(ExitFailureNotePath(working))));
+    EXPECT_EQ(testsupport::ReadFile(collection), saved);
+    EXPECT_NE(session, saved);
+}
+
+TEST_F(FullDiskTest, the_next_start_never_drops_the_working_copy_without_the_users_word)
+{
+    enum class Answer { None, Continue, OpenTheFile };
+    const struct Row {
+        const char* tag;
+        Answer answer;
+    } rows[] = {
+        {"no one to ask", Answer::None},
+        {"the user goes on with the working copy", Answer::Continue},
+        {"the user opens the file", Answer::OpenTheFile},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.tag);
+        WorkingCopy = c4_Storage();
+        fs::remove_all(dir.path());
+        fs::create_directories(dir.path());
+        log = SeamLog();
+        ChangeOnAFullDiskAndExit();
+        WorkingCopy = c4_Storage();
+        std::vector<std::string> asked;
+        if (row.answer != Answer::None) {
+            Seams().ContinueWithWorkingCopy = [&](const wxString& text) {
+                asked.push_back(S(text));
+                return row.answer == Answer::Continue;
+            };
+        }
+        log = SeamLog();
+        ASSERT_EQ(Open(), CollectionOpenResult::Opened);
+        Seams().ContinueWithWorkingCopy = nullptr;
+        const std::string kept = working + ".kept";
+        if (row.answer == Answer::None) {
+            ASSERT_EQ(log.boxes.size(), 1u);
+            EXPECT_NE(log.boxes[0].find(kept), std::string::npos) << log.boxes[0];
+        } else {
+            ASSERT_EQ(asked.size(), 1u);
+            for (const std::string& part : {working, collection, kept})
+                EXPECT_NE(asked[0].find(part), std::string::npos) << part << " in " << asked[0];
+            EXPECT_TRUE(log.boxes.empty());
+        }
+        if (row.answer == Answer::Continue) {
+            // The change is back, and saved; the file as it was is a backup.
+            EXPECT_EQ(CollectionMovieCount, recordsChanged);
+            EXPECT_FALSE(CollectionSaveFailed);
+            EXPECT_EQ(testsupport::ReadFile(collection), testsupport::ReadFile(working));
+            EXPECT_EQ(testsupport::ReadFile(dir.file("Backups/MyReelkeeping.reel")), saved);
+            EXPECT_FALSE(fs::exists(kept));
+            AddCollectionItemRow(13);
+            EXPECT_EQ(Save(), SaveResult::Saved);
+        } else {
+            // The file as it is, and the working copy kept whole beside it.
+            EXPECT_EQ(CollectionMovieCount, recordsSaved);
+            EXPECT_EQ(testsupport::ReadFile(collection), saved);
+            EXPECT_EQ(testsupport::ReadFile(kept), session);
+        }
+    }
+}
+
+TEST_F(FullDiskTest, a_first_save_that_found_the_disk_full_leaves_its_working_copy_to_the_users_word)
+{
+    // The lock made the file, empty; the copy found no room; then the
+    // program was killed.
+    ASSERT_EQ(Open(), CollectionOpenResult::Created);
+    AddCollectionItemRow(4);
+    SetFileOps(&m_Full);
+    EXPECT_EQ(Save(), SaveResult::CopyFailed);
+    SetFileOps(nullptr);
+    ASSERT_EQ(testsupport::ReadFile(collection), "");
+    WorkingCopy = c4_Storage();
+    const std::string first = testsupport::ReadFile(working);
+    std::vector<std::string> asked;
+    Seams().ContinueWithWorkingCopy = [&](const wxString& text) {
+        asked.push_back(S(text));
+        return true;
+    };
+    ASSERT_EQ(Open(), CollectionOpenResult::Opened);
+    EXPECT_EQ(asked.size(), 1u);
+    EXPECT_EQ(testsupport::ReadFile(collection), testsupport::ReadFile(working));
+    EXPECT_NE(testsupport::ReadFile(collection), "");
+    EXPECT_EQ(CollectionMovieCount, 2) << "the movie of the first run is there";
+}
+
+TEST_F(FullDiskTest, a_working_copy_that_the_file_holds_is_replaced_without_a_question)
+{
+    // Killed after a save that went well: nothing to ask.
+    MakeSavedCollection();
+    AddCollectionItemRow(5);
+    ASSERT_EQ(Save(), SaveResult::Saved);
+    int asked = 0;
+    Seams().ContinueWithWorkingCopy = [&](const wxString&) {
+        ++asked;
+        return true;
+    };
+    log = SeamLog();
+    ASSERT_EQ(Reopen(), CollectionOpenResult::Opened);
+    EXPECT_EQ(asked, 0);
+    EXPECT_TRUE(log.boxes.empty());
+    EXPECT_FALSE(fs::exists(working + ".kept"));
+}
+
 TEST_F(ExitSaveTest, program_steps_save_back_up_and_delete_the_working_copy)
 {
     // The program's own steps on its paths, the way the main window runs them.
@@ -311,15 +536,7 @@ TEST_F(ExitSaveTest, program_steps_save_back_up_and_delete_the_working_copy)
     AddCollectionItemRow(11);
     ASSERT_EQ(Save(), SaveResult::Saved);
 
-    class Steps : public CProgramExitSteps {
-    public:
-        void ClearMainFrame() override {}
-        void CloseVideoEditors() override {}
-        void WriteSettings() override {}
-        void StopQueueTimer() override {}
-        bool PictureThreadRunning() override { return false; }
-        int RunningWorkers() override { return 0; }
-    } steps;
+    ProgramExitSteps steps;
     const ExitOutcome outcome = RunExitSequence(steps, ProgramExitRequest(ExitKind::Normal));
     wxLog::SetLogLevel(wxLOG_Max);
     EXPECT_TRUE(outcome.m_Saved) << S(outcome.m_Failure);

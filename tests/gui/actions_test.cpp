@@ -4,8 +4,10 @@
 // "Returned Loan" message, the person page with its filmography in every
 // order, and a video file linked and played through a fake desktop program.
 #include "tests/gui/gui_fixture.h"
+#include "tests/gui/busiest_person.h"
 
 #include "app/collection.h"
+#include "app/collection_seams.h"
 #include "app/movie_flags.h"
 #include "app/paths.h"
 #include "app/records.h"
@@ -108,6 +110,7 @@ protected:
         WorkingCopyPath.clear();
         CollectionChanged = false;
         SetLoanStore(wxString(), 0);
+        SetClock(nullptr);
     }
 
     static int FindMovie(const char* title, int year)
@@ -231,6 +234,11 @@ TEST_F(ActionsTest, a_loan_through_the_dialog_and_its_return_through_the_message
     MakeMain(1000, 760);
     CIcon* loan = MovieIcon(IconKindLoan, 420, 60);
     loan->m_Value = IconNone;
+    // The loan is dated by the clock: 7 March 2011.
+    struct March7 : IClock {
+        void Today(int& y, int& m, int& d) const override { y = 2011, m = 3, d = 7; }
+    };
+    SetClock(std::make_unique<March7>());
 
     ClickAt(loan, 10, 10);
     CFrame* dialog = nullptr;
@@ -270,8 +278,9 @@ TEST_F(ActionsTest, a_loan_through_the_dialog_and_its_return_through_the_message
     const int record = col::RowId(MovieRecordIndex[m_Movie]);
     EXPECT_EQ(std::string((const char*)col::LoanBorrower(MovieRecord(record))), "ann lee")
         << "trimmed, and lower case as every combo's typed text";
-    EXPECT_EQ(col::LoanDate(MovieRecord(record)), TodayDateValue());
-    EXPECT_TRUE(loan->GetToolTipText().StartsWith("Loaned to ann lee\r\nsince "));
+    EXPECT_EQ(col::LoanDate(MovieRecord(record)), 2011 * 372 + 2 * 31 + 7) << "year, month and day of the clock";
+    EXPECT_TRUE(loan->GetToolTipText().StartsWith("Loaned to ann lee\r\nsince MAR 7, 2011\r\n"))
+        << loan->GetToolTipText();
     ExpectCountersMatchRecount("lent");
 
     // The return: the loan icon opens the message, its confirmation ends the loan.
@@ -307,15 +316,8 @@ TEST_F(ActionsTest, the_loan_icon_of_a_movie_not_owned_opens_nothing)
 TEST_F(ActionsTest, the_person_page_shows_the_person_and_stores_the_rating)
 {
     // The sample's person with the longest filmography.
-    int person = 0;
-    size_t longest = 0;
-    for (int r = 1; r < PersonTable.GetSize(); ++r) {
-        const size_t n = PersonCredits(r).size();
-        if (n > longest) {
-            longest = n;
-            person = r;
-        }
-    }
+    const int person = BusiestPerson();
+    const size_t longest = PersonCredits(person).size();
     ASSERT_GT(longest, 10u);
     CurrentPerson = person;
     MakeMain(1000, 760);

@@ -106,6 +106,7 @@ protected:
             FindOrAddName(UserLanguageTable, language, kReservedLanguages);
         ASSERT_GT(UserLanguageTable.GetSize(), 10) << message;
         CCombo::ms_CurrentYear = FixedYear;
+        ForgetYearListBase();
         CCombo::ms_Ding = CountDing;
         Dings = 0;
         ActiveCombo = nullptr;
@@ -126,6 +127,7 @@ protected:
         Pump(3);
         ActiveCombo = nullptr;
         CCombo::ms_CurrentYear = CurrentYear;
+        ForgetYearListBase();
         CCombo::ms_Ding = PlayDingSound;
         ShellTest::TearDown();
         WorkingCopy = c4_Storage();

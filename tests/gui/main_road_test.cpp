@@ -2,6 +2,7 @@
 // own process in a portable folder with the sample database, under a window
 // manager (openbox), driven by real input through xdotool and judged by what
 // it shows on the screen and what it saves.
+#include "tests/gui/portable_install.h"
 #include "tests/gui/program_process.h"
 #include "tests/gui/x_window.h"
 #include "tests/support/test_support.h"
@@ -17,9 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,109 +27,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path BuildFolder()
-{
-    // tests_gui lives in <build>/tests.
-    return fs::read_symlink("/proc/self/exe").parent_path().parent_path();
-}
-
 void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-// A portable installation of the program on the sample database.
-class Installation {
-public:
-    Installation()
-    {
-        std::string pattern = (BuildFolder() / "tests" / "road-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            throw std::runtime_error("no scratch folder");
-        m_Dir = pattern;
-        Link(BuildFolder() / "reelkeeper", m_Dir / "reelkeeper");
-        fs::create_directories(m_Dir / "Databases");
-        for (const char* name : {"english.movies.dat", "english.movies.prices.dat"})
-            if (fs::exists(BuildFolder() / "Databases" / name))
-                Link(BuildFolder() / "Databases" / name, m_Dir / "Databases" / name);
-        fs::create_directories(m_Dir / "home");
-        fs::create_directories(m_Dir / "run");
-    }
-    ~Installation()
-    {
-        if (std::getenv("REELKEEPER_KEEP_ROAD"))
-            return;
-        std::error_code ec;
-        fs::remove_all(m_Dir, ec);
-    }
-
-    // The settings of a new user, but with every server on the loopback
-    // interface (nothing answers there).
-    void WriteSettings(const std::string& more)
-    {
-        std::string text;
-        for (const char* key : {"pictures1", "pictures2", "pictures3"})
-            text += std::string(key) + " = http://127.0.0.1:9/RivuzoDev/\n";
-        for (const char* key : {"site", "imdb", "episodes", "videos", "wall", "update1", "update2", "update3", "updatepage"})
-            text += std::string(key) + " = http://127.0.0.1:9/\n";
-        testsupport::WriteFile((m_Dir / "Portable.txt").string(), text + more);
-    }
-
-    std::map<std::string, std::string> Settings() const
-    {
-        std::map<std::string, std::string> values;
-        std::istringstream in(testsupport::ReadFile((m_Dir / "Portable.txt").string()));
-        std::string line;
-        while (std::getline(in, line)) {
-            const size_t eq = line.find(" = ");
-            if (eq != std::string::npos)
-                values[line.substr(0, eq)] = line.substr(eq + 3);
-        }
-        return values;
-    }
-
-    // Starts the program as its own process, with its messages in err.txt.
-    bool Start(testprocess::ProgramProcess& program)
-    {
-        const std::string home = (m_Dir / "home").string();
-        testprocess::Launch launch;
-        launch.m_Program = (m_Dir / "reelkeeper").string();
-        launch.m_Directory = m_Dir.string();
-        launch.m_Environment = {{"HOME", home},
-                                {"XDG_CONFIG_HOME", home + "/.config"},
-                                {"XDG_DATA_DIRS", home + "/share"},
-                                {"XDG_RUNTIME_DIR", (m_Dir / "run").string()},
-                                {"PATH", FakeBinPath()}};
-        launch.m_Stderr = (m_Dir / "err.txt").string();
-        launch.m_TimeLimitSeconds = 90;
-        return program.Start(launch);
-    }
-
-    std::string Messages() const { return testsupport::ReadFile((m_Dir / "err.txt").string()); }
-
-    const fs::path& dir() const { return m_Dir; }
-
-private:
-    static void Link(const fs::path& from, const fs::path& to)
-    {
-        std::error_code ec;
-        fs::create_hard_link(from, to, ec);
-        if (ec)
-            fs::copy_file(from, to);
-    }
-
-    // The program opens files and pages through xdg-open: a fake one that
-    // records its argument stands first on the path.
-    std::string FakeBinPath() const
-    {
-        const fs::path bin = m_Dir / "bin";
-        fs::create_directories(bin);
-        testsupport::WriteFile((bin / "xdg-open").string(),
-                               "#!/bin/sh\nprintf '%s\\n' \"$1\" >>'" + (m_Dir / "opened.txt").string() + "'\n");
-        fs::permissions(bin / "xdg-open", fs::perms::owner_all);
-        const char* path = std::getenv("PATH");
-        return bin.string() + ":" + (path ? path : "/usr/bin:/bin");
-    }
-
-    fs::path m_Dir;
-};
 
 std::string Run(const std::string& command)
 {
@@ -235,8 +132,7 @@ class MainRoad : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(fs::exists(BuildFolder() / "Databases" / "english.movies.dat"))
-            << "the build makes the sample database";
+        ASSERT_TRUE(m_Install.LinkSampleDatabase()) << "the build makes the sample database";
         ASSERT_TRUE(m_WindowManager.Start((m_Install.dir() / "openbox").string()))
             << m_WindowManager.Error() << " (scripts/setup.sh installs openbox)";
     }
@@ -246,8 +142,12 @@ protected:
     // only one.
     MainWindow StartProgram()
     {
+        // Messages show as windows, as they do for a user.
+        testinstall::StartOptions options;
+        options.m_MessagesOnStderr = false;
+        options.m_TimeLimitSeconds = 90;
         m_Program = std::make_unique<testprocess::ProgramProcess>();
-        EXPECT_TRUE(m_Install.Start(*m_Program)) << m_Program->Error();
+        EXPECT_TRUE(m_Program->Start(m_Install.MakeLaunch(options))) << m_Program->Error();
         MainWindow w = WaitForMainWindow(20);
         EXPECT_NE(w.id, 0u) << m_Install.Messages();
         Eventually([] { return !OtherWindowShown(); }, 10);
@@ -271,7 +171,9 @@ protected:
         Sleep(400);
     }
 
-    Installation m_Install;
+    // A new user's portable installation on the sample database; kept for a
+    // look when REELKEEPER_KEEP_ROAD is set.
+    testinstall::PortableInstall m_Install{"road", "REELKEEPER_KEEP_ROAD"};
     testprocess::WindowManager m_WindowManager;
     std::unique_ptr<testprocess::ProgramProcess> m_Program;
 };
@@ -374,6 +276,29 @@ TEST_F(MainRoad, a_rating_given_on_the_movie_page_shows_again_after_a_restart)
     Sleep(600);
     EXPECT_LT(Changed(rated, Grab(w.x + facesX, w.y + facesY, facesWidth, facesHeight)), 0.005)
         << "the rating was not kept";
+    CloseProgram(w);
+}
+
+TEST_F(MainRoad, an_opened_genre_list_is_drawn_over_the_controls_below_it_and_its_choice_filters_the_grid)
+{
+    m_Install.WriteSettings("auto = N\n");
+    MainWindow w = StartProgram();
+    ASSERT_NE(w.id, 0u);
+    const int slotWidth = (w.width - 30) / 2;
+    // The genre box stands at (10, 64) of the movie filter panel, its list
+    // opens below it over the country box (10, 96) and the buttons.
+    const int boxX = kLeftSlotX + 10, genreY = kSlotY + 64, countryY = kSlotY + 96;
+    const int boxWidth = slotWidth / 2 - 20;
+    const std::vector<unsigned long> country = Grab(w.x + boxX, w.y + countryY, boxWidth, 60);
+    const std::vector<unsigned long> grid = Grab(w.x + kLeftSlotX + 10, w.y + 400, slotWidth - 40, 300);
+    Click(w, boxX + 40, genreY + 9);
+    EXPECT_GT(Changed(country, Grab(w.x + boxX, w.y + countryY, boxWidth, 60)), 0.3)
+        << "the country box is still drawn over the opened list";
+    // The third entry of the list is a genre: the grid shows its movies.
+    Click(w, boxX + 40, genreY + 22 + 2 * 16 + 8);
+    EXPECT_TRUE(Eventually(
+        [&] { return Changed(grid, Grab(w.x + kLeftSlotX + 10, w.y + 400, slotWidth - 40, 300)) > 0.05; }, 5))
+        << "the chosen genre did not filter the grid";
     CloseProgram(w);
 }
 

@@ -4,9 +4,14 @@
 #include "app/paths.h"
 #include "platform/fake_platform.h"
 #include "tests/support/test_support.h"
+#include "app/collection_seams.h"
 #include "ui/button.h"
+#include "ui/collection_links.h"
+#include "ui/globals.h"
 #include "ui/message_panel.h"
 
+#include <wx/arrstr.h>
+#include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/filename.h>
 
@@ -52,6 +57,77 @@ TEST_F(MessagePanelTest, kind_zero_takes_the_callers_lines_and_size)
     wxPoint p = m_Frame->GetPosition();
     EXPECT_EQ(p.x, (WorkAreaWidth - m_Frame->GetSize().GetWidth()) / 2);
     EXPECT_EQ(p.y, (WorkAreaHeight - m_Frame->GetSize().GetHeight()) / 2);
+}
+
+TEST_F(MessagePanelTest, a_save_failure_shows_its_whole_text_wrapped_with_the_file_and_the_reason)
+{
+    MakeMain();
+    ConnectCollectionSeams();
+    const wxString path = "/home/somebody/Documents/My Movie Collection/Reelkeeper/Shared/MyReelkeeping.reel";
+    const wxString text = "Your reelkeeping\n\n" + path +
+                          "\n\ncould not be replaced; it is as it was before this change, which is kept in the "
+                          "working copy.\n\n" + path + ": No space left on device";
+    ASSERT_TRUE(Seams().ShowSaveFailure);
+    Seams().ShowSaveFailure("Changes could not be saved", text);
+    Pump(3);
+    CPanelMessage* panel = nullptr;
+    for (wxWindow* w : wxTopLevelWindows) {
+        auto* frame = dynamic_cast<CFrame*>(w);
+        auto* p = frame ? dynamic_cast<CPanelMessage*>(frame->m_Panel) : nullptr;
+        if (p) {
+            panel = p;
+            m_Frame = frame;
+        }
+    }
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(m_Frame->GetTitle(), "Changes could not be saved");
+
+    // Every word of the text is laid out, in its order, and each line fits
+    // between the margins in the font it is drawn in.
+    const std::vector<wxString>& lines = panel->m_TextLines;
+    ASSERT_GT(lines.size(), 4u);
+    wxClientDC dc(panel);
+    dc.SetFont(ProgramFont(10));
+    wxString all;
+    for (const wxString& line : lines) {
+        EXPECT_LE(dc.GetTextExtent(line).GetWidth(), panel->m_Width - 2 * kMessageTextMargin) << line;
+        all += line + " ";
+    }
+    auto words = [](wxString t) {
+        t.Replace("\n", " ");
+        wxString out;
+        for (const wxString& w : wxSplit(t, ' ', '\0'))
+            if (!w.empty())
+                out += w + " ";
+        return out;
+    };
+    EXPECT_EQ(words(all), words(text));
+    // The text's own line breaks stay: the file stands on its own line.
+    EXPECT_EQ(lines[0], "Your reelkeeping");
+    EXPECT_EQ(lines[1], "");
+    EXPECT_EQ(lines[2].Find("/home/somebody/"), 0) << lines[2];
+    EXPECT_NE(all.Find("No space left on device"), wxNOT_FOUND);
+
+    // The frame is as large as the lines, and the button stands below them.
+    const int lastBottom = kMessageTextTop + kMessageLineHeight * (int)lines.size();
+    EXPECT_EQ(m_Frame->GetClientSize(), wxSize(panel->m_Width, panel->m_Height));
+    EXPECT_GT(panel->m_Width, 293);
+    ASSERT_NE(panel->m_Button10, nullptr);
+    EXPECT_GE(panel->m_Button10->GetPosition().y, lastBottom);
+    EXPECT_LE(panel->m_Button10->GetPosition().y + panel->m_Button10->GetSize().GetHeight(), panel->m_Height);
+
+    // Painted: the last line, the reason, has its dark pixels in its row.
+    wxBitmap bitmap(panel->m_Width, panel->m_Height);
+    {
+        wxMemoryDC memory(bitmap);
+        panel->Draw(memory);
+    }
+    wxImage image = bitmap.ConvertToImage();
+    bool dark = false;
+    for (int y = lastBottom - kMessageLineHeight; y < lastBottom && !dark; ++y)
+        for (int x = 0; x < panel->m_Width && !dark; ++x)
+            dark = image.GetRed(x, y) < 90 && image.GetGreen(x, y) < 90 && image.GetBlue(x, y) < 90;
+    EXPECT_TRUE(dark) << "the last line is painted";
 }
 
 TEST_F(MessagePanelTest, buttons_stand_on_their_line_in_the_kinds_order)

@@ -15,6 +15,7 @@
 #include "pages/panel_item.h"
 #include "pages/panel_person.h"
 #include "platform/fake_platform.h"
+#include "tests/gui/portable_install.h"
 #include "tests/gui/x_window.h"
 #include "ui/message_panel.h"
 #include "ui/panel.h"
@@ -27,11 +28,7 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
-#include <chrono>
-#include <csignal>
-#include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 static void PrintTo(const wxString& text, std::ostream* out) { *out << '"' << text.utf8_str() << '"'; }
@@ -255,106 +252,42 @@ TEST_F(PictureContributionTest, the_character_message_searches_the_role_once_and
 
 // ---- The built program -------------------------------------------------------
 
-namespace fs = std::filesystem;
-
-std::string Quote(const std::string& s) { return "'" + s + "'"; }
-
 // The program in portable mode in a scratch folder beside the build, on a
-// database of three movies and three persons, with an xdg-open on its PATH
+// database of two movies and two persons, with an xdg-open on its PATH
 // that appends each address it is given to "opened.txt".
-class ContributingProgram {
+class ContributingProgram : public testinstall::PortableInstall {
 public:
-    ContributingProgram()
+    ContributingProgram() : PortableInstall("contribute")
     {
-        const fs::path program = fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "reelkeeper";
-        std::string pattern = (program.parent_path() / "tests" / "contribute-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            throw std::runtime_error("no scratch folder");
-        m_Dir = pattern;
-        std::error_code ec;
-        fs::create_hard_link(program, m_Dir / "reelkeeper", ec);
-        if (ec)
-            fs::copy_file(program, m_Dir / "reelkeeper");
-        for (const char* folder : {"home", "run", "bin", "Databases"})
-            fs::create_directories(m_Dir / folder);
-        testsupport::WriteFile((m_Dir / "Portable.txt").string(), "auto = N\nmaximized = N\n");
-        testsupport::WriteFile((m_Dir / "bin" / "xdg-open").string(),
-                               "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"$REELKEEPER_FAKE_OPEN_LOG\"\n");
-        fs::permissions(m_Dir / "bin" / "xdg-open", fs::perms::owner_all);
-
-        storage_rules::Install();
-        c4_Storage db((m_Dir / "Databases" / "english.movies.dat").string().c_str(), 1);
-        c4_View views[schema::kDatabaseViewCount];
-        BindDatabaseLayout(db, views);
-        views[0].SetSize(4);
-        col::InfoValue(views[0][3]) = 1000;
-        views[1].SetSize(3);
-        col::Text(views[1][1]) = "Kelly, Grace";
-        col::Text(views[1][2]) = "Stewart, James";
-        views[2].SetSize(3);
-        col::Title(views[2][1]) = "Vertigo";
-        col::Year(views[2][1]) = 1958;
-        col::Title(views[2][2]) = "Rear Window";
-        col::Year(views[2][2]) = 1954;
-        db.Commit();
+        WriteSettings("auto = N\nmaximized = N\n");
+        WriteDatabase({"Kelly, Grace", "Stewart, James"}, {{"Vertigo", 1958}, {"Rear Window", 1954}});
     }
-    ~ContributingProgram()
-    {
-        if (m_Pid > 0) {
-            kill(m_Pid, SIGTERM);
-            for (int i = 0; i < 50 && kill(m_Pid, 0) == 0; ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        std::error_code ec;
-        fs::remove_all(m_Dir, ec);
-    }
-    ContributingProgram(const ContributingProgram&) = delete;
-    ContributingProgram& operator=(const ContributingProgram&) = delete;
 
     bool Start()
     {
-        const std::string home = (m_Dir / "home").string();
-        const std::string env = "HOME=" + Quote(home) + " XDG_CONFIG_HOME=" + Quote(home + "/.config") +
-                                " XDG_DATA_DIRS=" + Quote(home + "/share") +
-                                " XDG_RUNTIME_DIR=" + Quote((m_Dir / "run").string()) +
-                                " REELKEEPER_MESSAGES=stderr REELKEEPER_FAKE_OPEN_LOG=" + Quote(OpenedLog()) +
-                                " PATH=" + Quote((m_Dir / "bin").string()) + ":\"$PATH\"";
-        const std::string cmd = "cd " + Quote(m_Dir.string()) + " && (" + env +
-                                " timeout 60 ./reelkeeper >out.txt 2>err.txt & echo $! >pid.txt)";
-        if (std::system(cmd.c_str()) != 0)
-            return false;
-        m_Pid = std::atoi(testsupport::ReadFile((m_Dir / "pid.txt").string()).c_str());
-        return m_Pid > 0;
+        const bool started = PortableInstall::Start();
+        EXPECT_TRUE(started) << program().Error();
+        return started;
     }
 
-    std::string OpenedLog() const { return (m_Dir / "opened.txt").string(); }
     // The addresses opened so far, sorted (each xdg-open runs on its own).
     std::vector<wxString> Opened() const
     {
         std::vector<wxString> lines;
-        if (!fs::exists(OpenedLog()))
-            return lines;
-        const wxString text = wxString::FromUTF8(testsupport::ReadFile(OpenedLog()));
-        for (const wxString& line : wxSplit(text, '\n', '\0'))
-            if (!line.empty())
-                lines.push_back(line);
+        for (const std::string& line : PortableInstall::Opened())
+            lines.push_back(wxString::FromUTF8(line));
         std::sort(lines.begin(), lines.end());
         return lines;
     }
-    std::string Errors() const { return testsupport::ReadFile((m_Dir / "err.txt").string()); }
-
-private:
-    fs::path m_Dir;
-    int m_Pid = 0;
+    std::string Errors() const { return Messages(); }
 };
 
 TEST(PictureContributionProcess, a_control_click_on_the_missing_poster_opens_the_movie_searches_and_fills_the_clipboard)
 {
     ContributingProgram program;
     ASSERT_TRUE(program.Start());
-    const std::string title = "^Portable Reelkeeper Movie Database  v2\\.99\\.4$";
-    const std::string wait = "timeout 15 xdotool search --sync --onlyvisible --name " + Quote(title) + " >/dev/null";
-    ASSERT_EQ(std::system(wait.c_str()), 0) << program.Errors();
+    const std::string title = testinstall::kPortableTitle;
+    ASSERT_TRUE(testinstall::WindowAppears(title, 15)) << program.Errors();
     const unsigned long window = xwindow::Find(title);
     ASSERT_NE(window, 0u);
     const xwindow::Size size = xwindow::SizeOf(window);

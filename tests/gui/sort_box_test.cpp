@@ -2,6 +2,7 @@
 // main window over the sample database: each reads and stores its order
 // under its own key, and the person page orders the filmography by its box.
 #include "grid_fixture.h"
+#include "tests/gui/busiest_person.h"
 
 #include "app/settings.h"
 #include "pages/filmography_logic.h"
@@ -22,21 +23,6 @@ protected:
     {
         EXPECT_TRUE(grid && grid->m_Controls && grid->m_Controls->m_OrderBox);
         return grid && grid->m_Controls ? grid->m_Controls->m_OrderBox : nullptr;
-    }
-
-    // The sample's person with the longest filmography.
-    static int BusiestPerson()
-    {
-        int person = 0;
-        size_t longest = 0;
-        for (int r = 1; r < PersonTable.GetSize(); ++r) {
-            const size_t n = PersonCredits(r).size();
-            if (n > longest) {
-                longest = n;
-                person = r;
-            }
-        }
-        return person;
     }
 
     static std::vector<int> ShownMovies()

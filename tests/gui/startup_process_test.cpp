@@ -2,8 +2,7 @@
 // from a scratch folder as a child of the test, with its messages sent to
 // stderr and every server it may ask on the loopback interface, and its
 // windows found on the X server with xdotool.
-#include "app/schema.h"
-#include "app/storage_rules.h"
+#include "tests/gui/portable_install.h"
 #include "tests/gui/program_process.h"
 #include "tests/gui/x_window.h"
 #include "tests/support/http_test_server.h"
@@ -14,7 +13,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,104 +21,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using Environment = std::vector<std::pair<std::string, std::string>>;
-
-fs::path ProgramPath() { return testprocess::BuiltProgramPath(); }
-
 std::string Quote(const std::string& s) { return "'" + s + "'"; }
 
-// A portable installation in a scratch folder beside the build: the program
-// (hard-linked when it can be), "Portable.txt" and, when asked, a database.
-// Every server setting of "Portable.txt" names a loopback server of the
-// test, which answers 404 to everything: no run reaches beyond 127.0.0.1.
-class Installation {
+// A portable installation whose every server setting names a loopback server
+// of the test, which answers 404 to everything.
+class Installation : public testinstall::PortableInstall {
 public:
-    Installation()
-    {
-        fs::path base = ProgramPath().parent_path() / "tests";
-        std::string pattern = (base / "process-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            throw std::runtime_error("no scratch folder");
-        m_Dir = pattern;
-        std::error_code ec;
-        fs::create_hard_link(ProgramPath(), m_Dir / "reelkeeper", ec);
-        if (ec)
-            fs::copy_file(ProgramPath(), m_Dir / "reelkeeper");
-        fs::create_directories(m_Dir / "home");
-        fs::create_directories(m_Dir / "run");
-        WriteSettings("auto = N\n");
-    }
-    ~Installation()
-    {
-        m_Program.Stop(5);
-        std::error_code ec;
-        fs::remove_all(m_Dir, ec);
-    }
+    Installation() : PortableInstall("process") { WriteSettings("auto = N\n"); }
+    // The program ends before its server does.
+    ~Installation() { Stop(); }
 
-    // "Portable.txt": the text, then the server settings.
-    void WriteSettings(const std::string& text)
-    {
-        testsupport::WriteFile((m_Dir / "Portable.txt").string(), text + ServerSettings());
-    }
-
-    // The site, the page links, the wall viewer and the three picture
-    // servers, each at a path of its own on the loopback server.
-    std::string ServerSettings() const
-    {
-        std::string lines;
-        for (const char* key : {"site", "imdb", "episodes", "videos", "wall"})
-            lines += std::string(key) + " = " + m_Server.Url("/" + std::string(key) + "/") + "\n";
-        for (int i = 1; i <= 3; ++i)
-            lines += "pictures" + std::to_string(i) + " = " + m_Server.Url("/pictures" + std::to_string(i) + "/RivuzoDev/") +
-                     "\n";
-        for (const char* key : {"update1", "update2", "update3", "updatepage"})
-            lines += std::string(key) + " = " + m_Server.Url("/" + std::string(key) + "/") + "\n";
-        return lines;
-    }
-
-    // A movie database of `movies` movies and `persons` persons (row 0 a
-    // placeholder in each).
-    void WriteDatabase(int movies, int persons)
-    {
-        fs::create_directories(m_Dir / "Databases");
-        storage_rules::Install();
-        c4_Storage db((m_Dir / "Databases" / "english.movies.dat").string().c_str(), 1);
-        c4_View views[schema::kDatabaseViewCount];
-        BindDatabaseLayout(db, views);
-        views[0].SetSize(4);
-        col::InfoValue(views[0][3]) = 1000;
-        views[1].SetSize(persons);
-        for (int r = 1; r < persons; ++r)
-            col::Text(views[1][r]) = ("Person " + std::to_string(r)).c_str();
-        views[2].SetSize(movies);
-        for (int r = 1; r < movies; ++r) {
-            col::Title(views[2][r]) = ("Movie " + std::to_string(r)).c_str();
-            col::Year(views[2][r]) = 1950 + r;
-        }
-        ASSERT_TRUE(db.Commit());
-    }
-
-    // A collection with one movie record of the given database row.
-    void WriteCollection(const std::string& name, int movieRow)
-    {
-        storage_rules::Install();
-        c4_Storage storage((m_Dir / name).string().c_str(), 1);
-        c4_View v[schema::kCollectionViewCount];
-        for (int i = 0; i < schema::kCollectionViewCount; ++i)
-            v[i] = storage.GetAs(schema::CollectionViewDescription(i));
-        v[0].SetSize(39);
-        v[1].SetSize(1);
-        c4_View persons = col::Block(v[1][0]);
-        persons.SetSize(1);
-        v[2].SetSize(1);
-        c4_View movies = col::Block(v[2][0]);
-        movies.SetSize(2);
-        col::DatabaseRow(movies[1]) = movieRow;
-        col::FlagWord(movies[1]) = 8; // wished
-        for (int i : {3, 4, 5, 18, 16, 17})
-            v[i].SetSize(1);
-        ASSERT_TRUE(storage.Commit());
-    }
+    void WriteSettings(const std::string& text) { PortableInstall::WriteSettings(text, m_Server.BaseUrl()); }
+    void WriteDatabase(int movies, int persons) { WriteNumberedDatabase(movies, persons); }
 
     // Runs another instance of the program to its end (at most `seconds`)
     // with the arguments; returns its exit code (124 when it had to be
@@ -128,12 +40,16 @@ public:
     // stderr.
     int Run(const std::vector<std::string>& args, std::string& err, int seconds = 20)
     {
+        testinstall::StartOptions options;
+        options.m_Arguments = args;
+        options.m_TimeLimitSeconds = seconds;
+        options.m_LogPrefix = "run-";
         testprocess::ProgramProcess run;
-        const bool started = run.Start(MakeLaunch(args, {}, seconds, "run-"));
+        const bool started = run.Start(MakeLaunch(options));
         EXPECT_TRUE(started) << run.Error();
         if (started)
             run.Wait(seconds + 5);
-        err = testsupport::ReadFile((m_Dir / "run-err.txt").string());
+        err = Messages("run-");
         if (!started || run.TimedOut())
             return started ? 124 : -1;
         return run.ExitCode();
@@ -141,10 +57,12 @@ public:
 
     // Starts the program, a child of the test, for at most a minute; false
     // when it could not be started.
-    bool Start(const Environment& extra = {})
+    bool Start(const testinstall::Environment& extra = {})
     {
-        const bool started = m_Program.Start(MakeLaunch({}, extra, 60, ""));
-        EXPECT_TRUE(started) << m_Program.Error();
+        testinstall::StartOptions options;
+        options.m_Environment = extra;
+        const bool started = PortableInstall::Start(options);
+        EXPECT_TRUE(started) << program().Error();
         return started;
     }
 
@@ -158,59 +76,19 @@ public:
     }
 
     // Whether the program started by Start ended within the time.
-    bool Ends(int seconds) { return m_Program.Wait(seconds); }
+    bool Ends(int seconds) { return program().Wait(seconds); }
     // Ends the program started by Start, if it still runs, and waits for it.
-    void Stop() { m_Program.Stop(5); }
+    void Stop() { program().Stop(5); }
 
-    // The program's environment: the test's, with home, configuration, data
-    // and runtime folders in the scratch folder, messages on stderr and no
-    // proxy.
-    Environment ProgramEnvironment() const
-    {
-        const std::string home = (m_Dir / "home").string();
-        return {{"HOME", home},
-                {"XDG_CONFIG_HOME", home + "/.config"},
-                {"XDG_DATA_DIRS", home + "/share"},
-                {"XDG_RUNTIME_DIR", (m_Dir / "run").string()},
-                {"REELKEEPER_MESSAGES", "stderr"}};
-    }
-
-    const fs::path& dir() const { return m_Dir; }
     const testsupport::HttpTestServer& server() const { return m_Server; }
     // stderr of the program started by Start.
-    std::string Err() const { return testsupport::ReadFile((m_Dir / "err.txt").string()); }
+    std::string Err() const { return Messages(); }
 
 private:
-    testprocess::Launch MakeLaunch(const std::vector<std::string>& args, const Environment& extra, int seconds,
-                               const std::string& logPrefix) const
-    {
-        testprocess::Launch launch;
-        launch.m_Program = (m_Dir / "reelkeeper").string();
-        launch.m_Arguments = args;
-        launch.m_Directory = m_Dir.string();
-        launch.m_Environment = ProgramEnvironment();
-        launch.m_Environment.insert(launch.m_Environment.end(), extra.begin(), extra.end());
-        launch.m_Unset = {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"};
-        launch.m_Stdout = (m_Dir / (logPrefix + "out.txt")).string();
-        launch.m_Stderr = (m_Dir / (logPrefix + "err.txt")).string();
-        launch.m_TimeLimitSeconds = seconds;
-        return launch;
-    }
-
     testsupport::HttpTestServer m_Server;
-    fs::path m_Dir;
-    // Stopped by the destructor before the folder goes.
-    testprocess::ProgramProcess m_Program;
 };
 
-// Whether a visible window whose name matches the pattern appears within
-// the time.
-bool WindowAppears(const std::string& pattern, int seconds)
-{
-    std::string cmd = "timeout " + std::to_string(seconds) + " xdotool search --sync --onlyvisible --name " +
-                      Quote(pattern) + " >/dev/null 2>&1";
-    return std::system(cmd.c_str()) == 0;
-}
+using testinstall::WindowAppears;
 
 bool WindowShown(const std::string& pattern)
 {
@@ -291,7 +169,7 @@ TEST(StartupProcess, the_main_window_opens_with_the_portable_title_and_a_second_
     // movie and person of the database, at the size it had.
     ASSERT_TRUE(xwindow::RequestClose(window));
     EXPECT_TRUE(inst.Ends(15)) << "the program did not end after its window was closed";
-    std::string settings = testsupport::ReadFile((inst.dir() / "Portable.txt").string());
+    std::string settings = inst.SettingsText();
     EXPECT_NE(settings.find("movies.item = 1\n"), std::string::npos) << settings;
     EXPECT_NE(settings.find("movies.person = 1\n"), std::string::npos) << settings;
     EXPECT_NE(settings.find("width = 795\n"), std::string::npos) << settings;

@@ -280,6 +280,34 @@ TEST(CellTextsTest, popularity_and_rating_colours_at_their_thresholds)
     EXPECT_EQ(RatingText(75), "7.5");
 }
 
+TEST(CellTextsTest, rating_colours_change_exactly_at_each_threshold)
+{
+    // Text: below 3.0 red, below 4.0 light red, below 5.0 pink, below 6.0
+    // pale yellow, below 7.0 light green, below 8.0 green, from 8.0 dark
+    // green. Outline: light grey below 4.0 and above 6.9, olive from 4.0 to
+    // 4.9 and from 6.0 to 6.9, dark olive from 5.0 to 5.9.
+    const GridRgb red(255, 0, 0), lightRed(255, 106, 106), pink(255, 191, 191), paleYellow(255, 255, 200),
+        lightGreen(177, 248, 177), green(38, 153, 38), darkGreen(10, 100, 10);
+    const GridRgb grey(240, 240, 240), olive(176, 176, 47), darkOlive(150, 150, 40);
+    struct Row {
+        int rating;
+        GridRgb text, outline;
+    } rows[] = {
+        {1, red, grey},          {29, red, grey},         {30, lightRed, grey},       {39, lightRed, grey},
+        {40, pink, olive},       {49, pink, olive},       {50, paleYellow, darkOlive}, {59, paleYellow, darkOlive},
+        {60, lightGreen, olive}, {69, lightGreen, olive}, {70, green, grey},          {79, green, grey},
+        {80, darkGreen, grey},   {100, darkGreen, grey},
+    };
+    for (const Row& r : rows) {
+        const OutlinedColours c = RatingColours(r.rating);
+        EXPECT_TRUE(c.m_Text == r.text) << "text of rating " << r.rating;
+        EXPECT_TRUE(c.m_Outline == r.outline) << "outline of rating " << r.rating;
+    }
+    EXPECT_EQ(RatingText(80), "8.0");
+    EXPECT_EQ(RatingText(79), "7.9");
+    EXPECT_EQ(RatingText(100), "10.0");
+}
+
 TEST(CellTextsTest, offer_texts)
 {
     EXPECT_EQ(OfferPriceText(998), "  $9.98");

@@ -27,27 +27,30 @@ GridMoveInput In(int code, int columns, int n, int first, int perPage, int selec
 
 TEST(GridMoveTest, keys_move_the_selection_or_do_nothing_at_the_ends)
 {
+    // 3 columns, 4 lines a page: the centring first line is the
+    // selection's line less 1 (line + 1 - 4 / 2 - 4 % 2), never below 0.
     struct Row {
         const char* tag;
         GridMoveInput in;
         bool done;
         int selection;
+        int line;
     } rows[] = {
-        {"Right", In(GridRight, 3, 30, 0, 4, 4), false, 5},
-        {"Right on the last cell does nothing", In(GridRight, 3, 30, 8, 4, 29), true, -1},
-        {"Left", In(GridLeft, 3, 30, 0, 4, 4), false, 3},
-        {"Left on cell 0 does nothing", In(GridLeft, 3, 30, 0, 4, 0), true, -1},
-        {"Down", In(GridLineDown, 3, 30, 0, 4, 4), false, 7},
-        {"Down on the last line of 3 columns does nothing", In(GridLineDown, 3, 30, 7, 4, 27), true, -1},
-        {"Up", In(GridLineUp, 3, 30, 0, 4, 4), false, 1},
-        {"Up on the first line does nothing", In(GridLineUp, 3, 30, 0, 4, 2), true, -1},
-        {"Home", In(GridHome, 3, 30, 5, 4, 20), false, 0},
-        {"End", In(GridEnd, 3, 30, 0, 4, 2), false, 29},
-        {"a click selects its cell", In(12, 3, 30, 0, 4, 2), false, 12},
+        {"Right", In(GridRight, 3, 30, 0, 4, 4), false, 5, 0},
+        {"Right on the last cell does nothing", In(GridRight, 3, 30, 8, 4, 29), true, -1, 0},
+        {"Left", In(GridLeft, 3, 30, 0, 4, 4), false, 3, 0},
+        {"Left on cell 0 does nothing", In(GridLeft, 3, 30, 0, 4, 0), true, -1, 0},
+        {"Down", In(GridLineDown, 3, 30, 0, 4, 4), false, 7, 1},
+        {"Down on the last line of 3 columns does nothing", In(GridLineDown, 3, 30, 7, 4, 27), true, -1, 0},
+        {"Up", In(GridLineUp, 3, 30, 0, 4, 4), false, 1, 0},
+        {"Up on the first line does nothing", In(GridLineUp, 3, 30, 0, 4, 2), true, -1, 0},
+        {"Home", In(GridHome, 3, 30, 5, 4, 20), false, 0, 0},
+        {"End", In(GridEnd, 3, 30, 0, 4, 2), false, 29, 8},
+        {"a click selects its cell", In(12, 3, 30, 0, 4, 2), false, 12, 3},
         // a selection scrolled off the page lands on the page's first cell
-        {"Down with the selection off the page", In(GridLineDown, 3, 30, 5, 4, 2), false, 15},
-        {"Left with no selection", In(GridLeft, 3, 30, 5, 4, -1), false, 15},
-        {"Right with the selection below the page", In(GridRight, 3, 30, 0, 4, 25), false, 0},
+        {"Down with the selection off the page", In(GridLineDown, 3, 30, 5, 4, 2), false, 15, 4},
+        {"Left with no selection", In(GridLeft, 3, 30, 5, 4, -1), false, 15, 4},
+        {"Right with the selection below the page", In(GridRight, 3, 30, 0, 4, 25), false, 0, 0},
     };
     for (const Row& r : rows) {
         GridMove m = PlanGridMove(r.in);
@@ -56,9 +59,131 @@ TEST(GridMoveTest, keys_move_the_selection_or_do_nothing_at_the_ends)
             EXPECT_TRUE(m.m_SelectionMoved) << r.tag;
             EXPECT_EQ(m.m_Selection, r.selection) << r.tag;
             EXPECT_TRUE(m.m_HasTarget) << r.tag;
-            EXPECT_EQ(m.m_TargetLine, CentringFirstLine(r.selection, 3, 4)) << r.tag;
+            EXPECT_EQ(m.m_TargetLine, r.line) << r.tag;
         }
     }
+}
+
+TEST(GridMoveTest, the_centring_line_puts_the_selection_in_the_middle_of_the_page)
+{
+    // first line = line + 1 - P / 2 - P % 2, at least 0: the selection's line
+    // is the (P + 1) / 2-th of the page
+    struct Row {
+        int selection, columns, perPage, line;
+    } rows[] = {
+        {50, 1, 6, 48}, {50, 1, 5, 48}, {50, 1, 1, 50}, {50, 1, 2, 50}, {50, 1, 3, 49},
+        {10, 4, 3, 1},  {49, 5, 7, 6},  {1, 1, 6, 0},   {0, 3, 4, 0},   {5, 3, 4, 0},
+        {6, 3, 4, 1},   {499999, 9, 8, 55552},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(CentringFirstLine(r.selection, r.columns, r.perPage), r.line)
+            << r.selection << " in " << r.columns << " columns, " << r.perPage << " lines a page";
+}
+
+TEST(GridMoveTest, down_and_up_at_the_edges_of_a_three_column_grid)
+{
+    // The last line full (30 cells), holding two cells (29) and one (28).
+    struct Row {
+        int cells, selection, code;
+        bool done;
+        int selection2;
+    } rows[] = {
+        {30, 26, GridLineDown, false, 29}, {30, 27, GridLineDown, true, 0}, {30, 28, GridLineDown, true, 0},
+        {30, 29, GridLineDown, true, 0},   {29, 25, GridLineDown, false, 28}, {29, 26, GridLineDown, true, 0},
+        {29, 27, GridLineDown, true, 0},   {28, 24, GridLineDown, false, 27}, {28, 25, GridLineDown, true, 0},
+        {28, 26, GridLineDown, true, 0},   {28, 27, GridLineDown, true, 0},
+        {30, 2, GridLineUp, true, 0},      {30, 3, GridLineUp, false, 0},    {30, 0, GridLineUp, true, 0},
+        {30, 29, GridRight, true, 0},      {29, 28, GridRight, true, 0},     {29, 27, GridRight, false, 28},
+    };
+    for (const Row& r : rows) {
+        const int first = r.selection >= 12 ? 6 : 0; // the selection on the page
+        GridMove m = PlanGridMove(In(r.code, 3, r.cells, first, 4, r.selection));
+        EXPECT_EQ(m.m_Done, r.done) << "code " << r.code << " from " << r.selection << " of " << r.cells;
+        if (!r.done) {
+            EXPECT_EQ(m.m_Selection, r.selection2) << "code " << r.code << " from " << r.selection << " of " << r.cells;
+        }
+    }
+}
+
+TEST(GridMoveTest, home_and_end_where_the_selection_already_is_move_nothing)
+{
+    struct Row {
+        const char* tag;
+        GridMoveInput in;
+        int line;
+    } rows[] = {
+        {"End on the last cell", In(GridEnd, 3, 30, 6, 4, 29), 8},
+        {"Home on the first cell", In(GridHome, 3, 30, 0, 4, 0), 0},
+        {"End on the last cell of one column", In(GridEnd, 1, 8, 4, 4, 7), 6},
+        {"Home on cell 0 scrolled off the page", In(GridHome, 3, 30, 5, 4, 0), 0},
+        {"End on the only cell", In(GridEnd, 5, 1, 0, 1, 0), 0},
+    };
+    for (const Row& r : rows) {
+        GridMove m = PlanGridMove(r.in);
+        EXPECT_FALSE(m.m_Done) << r.tag << ": the page still brings the cell into view";
+        EXPECT_FALSE(m.m_SelectionMoved) << r.tag;
+        EXPECT_EQ(m.m_Selection, r.in.m_Selection) << r.tag;
+        EXPECT_FALSE(m.m_Pause) << r.tag;
+        EXPECT_EQ(m.m_TargetLine, r.line) << r.tag;
+    }
+    // A click on the selected cell opens it again: the page may show
+    // another item since.
+    GridMove click = PlanGridMove(In(29, 3, 30, 6, 4, 29));
+    EXPECT_TRUE(click.m_SelectionMoved);
+    EXPECT_EQ(click.m_Selection, 29);
+    // Moved or not, a skip from the cell onto itself stays there (the
+    // item there is the old item by definition).
+    const std::vector<int> items = {1, 2, 3, 3};
+    auto at = [&](int i) { return items[i]; };
+    EXPECT_EQ(SkipSameItem(3, 3, 4, 3, at), 3) << "End on the last cell";
+    EXPECT_EQ(SkipSameItem(0, 0, 4, 1, at), 0) << "Home on the first cell";
+}
+
+TEST(GridMoveTest, page_keys_move_at_least_one_line_on_a_page_of_one_line)
+{
+    struct Row {
+        const char* tag;
+        GridMoveInput in;
+        bool done;
+        int line, selection;
+    } rows[] = {
+        // 5 columns, 100 cells (20 lines)
+        {"Page Down, one line a page", In(GridPageDown, 5, 100, 3, 1, 17), false, 4, 22},
+        {"Page Up, one line a page", In(GridPageUp, 5, 100, 3, 1, 17), false, 2, 12},
+        {"Page Down on the last line", In(GridPageDown, 5, 100, 19, 1, 97), true, 0, 0},
+        {"Page Up on the first line", In(GridPageUp, 5, 100, 0, 1, 2), true, 0, 0},
+        {"Page Down, two lines a page", In(GridPageDown, 5, 100, 0, 2, 2), false, 1, 7},
+        {"Page Up, two lines a page", In(GridPageUp, 5, 100, 4, 2, 22), false, 3, 17},
+        // 102 cells: 21 lines, the last holding two; the last page of 4
+        // lines begins at line 17
+        {"Page Down onto the last page", In(GridPageDown, 5, 102, 16, 4, 82), false, 17, 92},
+        {"Page Down on the last page", In(GridPageDown, 5, 102, 17, 4, 92), true, 0, 0},
+        // one column, one row a page
+        {"Page Down in a list", In(GridPageDown, 1, 10, 0, 1, 0), false, 1, 1},
+    };
+    for (const Row& r : rows) {
+        GridMove m = PlanGridMove(r.in);
+        EXPECT_EQ(m.m_Done, r.done) << r.tag;
+        if (r.done)
+            continue;
+        EXPECT_EQ(m.m_TargetLine, r.line) << r.tag;
+        EXPECT_EQ(m.m_Selection, r.selection) << r.tag;
+        EXPECT_TRUE(m.m_SelectionMoved) << r.tag;
+        const int line = m.m_Selection / r.in.m_Columns;
+        EXPECT_GE(line, m.m_TargetLine) << r.tag << ": the selection is on the new page";
+        EXPECT_LT(line, m.m_TargetLine + r.in.m_RowsPerPage) << r.tag;
+    }
+}
+
+TEST(GridMoveTest, a_held_arrow_waits_before_each_further_move_outside_the_first_column)
+{
+    EXPECT_TRUE(HeldMovePauses(GridLineDown, false, 4, 2));
+    EXPECT_TRUE(HeldMovePauses(GridRight, false, 4, 5));
+    EXPECT_FALSE(HeldMovePauses(GridLineDown, false, 4, 4)) << "first column";
+    EXPECT_FALSE(HeldMovePauses(GridLineDown, false, 1, 3)) << "one column";
+    EXPECT_FALSE(HeldMovePauses(GridLineDown, true, 4, 2)) << "the scroll bar";
+    EXPECT_FALSE(HeldMovePauses(GridWheel, true, 4, 2)) << "the wheel";
+    EXPECT_FALSE(HeldMovePauses(6, false, 4, 2)) << "a click";
 }
 
 TEST(GridMoveTest, page_keys_put_the_selection_in_the_middle_of_the_new_page)

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -181,9 +182,6 @@ TEST(PrintTextTest, the_text_file_is_written_in_utf8_in_the_export_folder)
     // A second export replaces the first.
     ASSERT_TRUE(ExportListText(folder, "list", "T", ExportKind::TextFile).m_Written);
     EXPECT_EQ(ReadBytes(scratch.path + "/Export/deeper/list.txt"), "T");
-    // An empty name is the extension alone.
-    ASSERT_TRUE(ExportListText(folder, "", "U", ExportKind::TextFile).m_Written);
-    EXPECT_EQ(ReadBytes(scratch.path + "/Export/deeper/.txt"), "U");
 }
 
 TEST(PrintTextTest, notes_are_numbered_files_and_the_folder_is_opened)
@@ -216,6 +214,14 @@ TEST(PrintTextTest, a_failed_export_names_its_reason_and_opens_nothing)
         {"a folder under a file", wxString::FromUTF8(file + "/Export"), "list", "Not a directory"},
         {"a separator in the name", wxString::FromUTF8(scratch.path), "../list", "separator"},
         {"a name too long", wxString::FromUTF8(scratch.path), wxString(wxUniChar('n'), 240), "too long"},
+        {"an empty name", wxString::FromUTF8(scratch.path), "", "no name"},
+        {"a dot alone", wxString::FromUTF8(scratch.path), ".", "hidden"},
+        {"two dots", wxString::FromUTF8(scratch.path), "..", "hidden"},
+        {"a leading dot", wxString::FromUTF8(scratch.path), ".list", "hidden"},
+        {"a line feed", wxString::FromUTF8(scratch.path), "my\nlist", "line break"},
+        {"a carriage return", wxString::FromUTF8(scratch.path), "my\rlist", "line break"},
+        {"a tab", wxString::FromUTF8(scratch.path), "my\tlist", "tab"},
+        {"a delete character", wxString::FromUTF8(scratch.path), "my\x7Flist", "control character"},
     };
     for (const Row& r : rows) {
         for (ExportKind kind : {ExportKind::TextFile, ExportKind::Notes}) {
@@ -225,6 +231,19 @@ TEST(PrintTextTest, a_failed_export_names_its_reason_and_opens_nothing)
             EXPECT_NE(out.m_Error.find(r.reasonPart), wxString::npos) << r.tag << ": " << out.m_Error;
         }
     }
+    // Nothing at all was written into the folder, hidden files included.
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(scratch.path))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"plain-file"});
+    // Dots inside a name are a name's own.
+    ASSERT_TRUE(ExportListText(wxString::FromUTF8(scratch.path), "my.list", "U", ExportKind::TextFile).m_Written);
+    EXPECT_EQ(ReadBytes(scratch.path + "/my.list.txt"), "U");
+    // Any letter may be typed into the name box: the file is named in UTF-8.
+    const ExportOutcome unicode = ExportListText(wxString::FromUTF8(scratch.path),
+                                                 wxString::FromUTF8("\xC5\x82\xC3\xB3" "d\xC5\xBA"), "V", ExportKind::TextFile);
+    ASSERT_TRUE(unicode.m_Written) << unicode.m_Error;
+    EXPECT_EQ(ReadBytes(scratch.path + "/\xC5\x82\xC3\xB3" "d\xC5\xBA.txt"), "V");
 }
 
 TEST(PrintTextTest, the_export_folder_is_named_within_the_room_before_the_name_box)

@@ -80,6 +80,8 @@ TEST(ComboTyping, each_kind_takes_the_keys_its_rule_allows)
         {"escape ends too", 804, "1", false, {27}, "1", "e"},
         {"the month combo ignores every key", 151, "JAN", false, {'a', 13, 27, 8}, "JAN", "iiii"},
         {"keys of 256 and more are ignored", 215, "ab", false, {256, 315}, "ab", "ii"},
+        {"the free text takes any letter", 901, "", true, {0x141, 'u', 0x4E2D}, "\xC5\x81u\xE4\xB8\xAD", "aaa"},
+        {"but no surrogate or code past Unicode", 901, "a", false, {0xD800, 0x110000, -1}, "a", "iii"},
         {"a control character rings", 215, "ab", false, {9, 1}, "ab", "rr"},
         {"the value-list separator 0xA4 rings", 301, "", true, {0xA4}, "", "r"},
         {"a Latin-1 letter is typed", 215, "", true, {0xE9}, "\xC3\xA9", "a"},

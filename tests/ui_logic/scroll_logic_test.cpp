@@ -244,6 +244,72 @@ TEST(ScrollAnimationSteps, two_hundred_steps_end_exactly_and_never_overflow)
     EXPECT_EQ(ScrollAnimation::PositionAt(0, 20, 198), 19);
 }
 
+TEST(ScrollFramesPacing, a_scroll_takes_ten_ms_a_row_in_frames_at_least_sixteen_ms_apart)
+{
+    struct Case {
+        const char* tag;
+        int start, end, rowHeight;
+        int duration, frames;
+    } cases[] = {
+        {"one row down", 0, 60, 60, 10, 1},
+        {"one row up", 600, 540, 60, 10, 1},
+        {"part of a row (a wheel notch)", 100, 127, 60, 10, 1},
+        {"a notch onto the next row", 50, 77, 30, 10, 1},
+        {"three rows", 0, 180, 60, 30, 1},
+        {"four rows", 0, 64, 16, 40, 2},
+        {"ten rows", 0, 600, 60, 100, 6},
+        {"two hundred rows", 0, 200 * 20, 20, 2000, 125},
+        {"an End over a million rows: no longer than 200 rows", 0, 1000000 * 60, 60, 2000, 125},
+    };
+    for (const Case& c : cases) {
+        ScrollFrames frames;
+        frames.Begin(c.start, c.end, c.rowHeight, 5000);
+        EXPECT_EQ(frames.Duration(), c.duration) << c.tag;
+        EXPECT_EQ(frames.FrameCount(), c.frames) << c.tag;
+        EXPECT_EQ(frames.DueTime(c.frames), c.duration) << c.tag << ": the last frame ends the time";
+        // (the start shows no frame: the first comes after the first interval)
+        for (int k = 2; k <= c.frames; ++k)
+            EXPECT_GE(frames.DueTime(k) - frames.DueTime(k - 1), ScrollFrames::FrameInterval) << c.tag << " frame " << k;
+        // Shown on time: one position a frame, moving one way, the last exact.
+        int64_t now = 5000;
+        int last = c.start, shown = 0;
+        while (!frames.IsDone()) {
+            now += frames.PauseAfter(now);
+            const int position = frames.FrameAt(now);
+            ASSERT_LT(++shown, 1000) << c.tag;
+            if (c.end > c.start)
+                EXPECT_GT(position, last) << c.tag;
+            else
+                EXPECT_LT(position, last) << c.tag;
+            last = position;
+        }
+        EXPECT_EQ(shown, c.frames) << c.tag;
+        EXPECT_EQ(last, c.end) << c.tag;
+        EXPECT_EQ(now, 5000 + c.duration) << c.tag;
+    }
+}
+
+TEST(ScrollFramesPacing, a_frame_before_its_time_shows_nothing_new_and_a_late_one_catches_up)
+{
+    ScrollFrames frames;
+    frames.Begin(0, 600, 60, 0); // 100 ms, frames at 16, 33, 50, 66, 83, 100
+    EXPECT_EQ(frames.PauseAfter(0), 16);
+    EXPECT_EQ(frames.FrameAt(10), 0) << "too early";
+    EXPECT_FALSE(frames.IsDone());
+    EXPECT_EQ(frames.PauseAfter(10), 6);
+    // The event loop was held up: the frame at 60 ms shows the third frame's
+    // position, not the first's.
+    EXPECT_EQ(frames.FrameAt(60), 300);
+    EXPECT_EQ(frames.PauseAfter(60), 6);
+    EXPECT_EQ(frames.FrameAt(60), 300) << "the same moment again shows the same";
+    EXPECT_EQ(frames.FrameAt(5000), 600) << "long after its time the scroll is at its end";
+    EXPECT_TRUE(frames.IsDone());
+    // No distance: no frame at all.
+    frames.Begin(120, 120, 60, 0);
+    EXPECT_TRUE(frames.IsDone());
+    EXPECT_EQ(frames.FrameCount(), 0);
+}
+
 // A window in memory: rows of 20 pixels, and the record of what serving did.
 class FakeHost : public ScrollHost {
 public:

@@ -1,0 +1,219 @@
+// An arrow key in the movie filter grid of the main window on the scale
+// database, as a person feels it: the key is pressed and released through the
+// X server's test extension (XTest), so it comes back as a real key event
+// through the toolkit, the main window's key router and the scroll queue;
+// the clock runs from the press to the end of the grid's last paint of that
+// key (the event loop turn that painted it), and the GUI thread's CPU time
+// over the same span is taken from its own clock. Figures per key:
+// paints of the grid, milliseconds to the last paint, GUI CPU milliseconds.
+// Targets for Down: under 100 ms and under 20 ms of GUI CPU.
+//
+// Needs a display (Xvfb) and the scale database:
+//   reelkeeper_build_db --scale --seed data --out /tmp/reelkeeper-scale
+//   DISPLAY=:99 REELKEEPER_SCALE_DATABASE=/tmp/reelkeeper-scale/english.movies.dat grid_keys_gui
+#include "app/app.h"
+#include "app/collection.h"
+#include "app/paths.h"
+#include "app/prices.h"
+#include "app/schema.h"
+#include "app/settings.h"
+#include "app/startup.h"
+#include "bench/scale_database.h"
+#include "search/grid.h"
+#include "search/panel_item_filtered_search.h"
+#include "ui/frame.h"
+#include "ui/frame_main.h"
+#include "ui/globals.h"
+#include "ui/scrollbar.h"
+
+#include "bench/gui_bench_main.h"
+
+#include <benchmark/benchmark.h>
+#include <wx/app.h>
+#include <wx/display.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+double WallMs()
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+double ThreadCpuMs()
+{
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// The main window of that size over the scale database, the encyclopedia in
+// its movie filter grid, the keyboard on the window and the pointer over it
+// (not over the grid, whose hover would add its own drawing).
+struct KeysFixture {
+    CFrameMain* main = nullptr;
+    CGrid* grid = nullptr;
+    int paints = 0;
+
+    bool Open(benchmark::State& state, int width, int height)
+    {
+        if (!OpenScaleCollection(state))
+            return false;
+        // The program's routing of every key to the frame's handler.
+        CKeyRouter::Install();
+        main = new CFrameMain("grid keys bench", 0, 0, width, height, false);
+        MainFrame = main;
+        main->Show();
+        for (int i = 0; i < 200 && !main->IsShownOnScreen(); ++i)
+            SettleEvents(1);
+        main->Raise();
+        main->SetFocus();
+        ItemFilteredSearchPanel->Search(true);
+        grid = MovieFilterGrid;
+        for (int i = 0; i < 2000 && grid->WaitingForRows(); ++i)
+            SettleEvents();
+        SettleEvents();
+        grid->Bind(wxEVT_PAINT, [this](wxPaintEvent& event) {
+            ++paints;
+            event.Skip();
+        });
+        wxUIActionSimulator sim;
+        // Without a window manager the keyboard follows the pointer, and no
+        // focus-in event gives a child the keyboard.
+        sim.MouseMove(grid->ClientToScreen(wxPoint(grid->GetSize().GetWidth() / 2, -20)));
+        ItemFilteredSearchPanel->SetFocus();
+        SettleEvents();
+        return true;
+    }
+
+    // Selects the first cell of the line, centred as a key move leaves it.
+    void SelectLine(int line)
+    {
+        const int C = grid->m_Columns, P = grid->m_RowsPerPage;
+        const int cell = line * C;
+        grid->SelectItem(grid->ItemAt(cell));
+        grid->m_Selection = cell;
+        grid->ScrollToRow(std::max(0, line + 1 - P / 2 - P % 2));
+        SettleEvents(10);
+    }
+
+    struct Felt {
+        int paints = 0;
+        double wallMs = 0, cpuMs = 0;
+    };
+
+    // Presses and releases the key; returns what it cost up to its last
+    // paint, once the queue is idle and no paint came for 200 ms.
+    Felt Press(int key)
+    {
+        SettleEvents(5);
+        const int paintsBefore = paints;
+        wxUIActionSimulator sim;
+        const double wall0 = WallMs(), cpu0 = ThreadCpuMs();
+        sim.KeyDown(key);
+        sim.KeyUp(key);
+        Felt felt;
+        double lastPaintWall = wall0, lastPaintCpu = cpu0, quietSince = WallMs();
+        int seen = paintsBefore;
+        for (;;) {
+            wxTheApp->Yield(true);
+            wxTheApp->ProcessIdle();
+            const double now = WallMs();
+            if (paints != seen) {
+                seen = paints;
+                lastPaintWall = now;
+                lastPaintCpu = ThreadCpuMs();
+                quietSince = now;
+            }
+            if (CurrentScrollRequest == -1 && now - quietSince > 200)
+                break;
+            if (now - wall0 > 10000)
+                break;
+            wxMilliSleep(1);
+        }
+        felt.paints = paints - paintsBefore;
+        felt.wallMs = lastPaintWall - wall0;
+        felt.cpuMs = lastPaintCpu - cpu0;
+        return felt;
+    }
+
+    ~KeysFixture()
+    {
+        if (main) {
+            MainFrame = nullptr;
+            main->Destroy();
+        }
+        SettleEvents();
+        CloseScaleCollection();
+    }
+};
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// One key from a centred selection in the first column, in a main window of
+// that size; each run starts from the same line.
+void KeyInGrid(benchmark::State& state, int key, int width, int height)
+{
+    KeysFixture f;
+    if (!f.Open(state, width, height))
+        return;
+    std::vector<double> paints, walls, cpus;
+    const int line = 1000;
+    for (auto _ : state) {
+        state.PauseTiming();
+        f.SelectLine(line);
+        state.ResumeTiming();
+        const KeysFixture::Felt felt = f.Press(key);
+        state.SetIterationTime(felt.wallMs / 1000);
+        paints.push_back(felt.paints);
+        walls.push_back(felt.wallMs);
+        cpus.push_back(felt.cpuMs);
+    }
+    if (walls.empty())
+        return;
+    // Medians: the machine's load disturbs single runs; the worst run (most
+    // often the first, whose page and movie are read cold) beside them.
+    state.counters["paints"] = Median(paints);
+    state.counters["ms_to_last_paint"] = Median(walls);
+    state.counters["gui_cpu_ms"] = Median(cpus);
+    state.counters["worst_ms"] = *std::max_element(walls.begin(), walls.end());
+    state.counters["worst_cpu_ms"] = *std::max_element(cpus.begin(), cpus.end());
+    state.counters["lines_a_page"] = f.grid->m_RowsPerPage;
+    state.counters["movies"] = f.grid->m_RowCount;
+}
+
+// The program's first window (795 x 550) and a larger one.
+BENCHMARK_CAPTURE(KeyInGrid, down_first_window, WXK_DOWN, 795, 550)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
+BENCHMARK_CAPTURE(KeyInGrid, down_1100x800, WXK_DOWN, 1100, 800)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
+BENCHMARK_CAPTURE(KeyInGrid, page_down_first_window, WXK_PAGEDOWN, 795, 550)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
+BENCHMARK_CAPTURE(KeyInGrid, page_down_1100x800, WXK_PAGEDOWN, 1100, 800)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
+BENCHMARK_CAPTURE(KeyInGrid, end_1100x800, WXK_END, 1100, 800)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+wxIMPLEMENT_APP_NO_MAIN(CBenchApp);
+
+int main(int argc, char** argv)
+{
+    return RunGuiBenchmarksInScratchFolder(argc, argv, "grid keys", "grid-keys", [] {
+        RegisterProgramFonts();
+        return true;
+    });
+}

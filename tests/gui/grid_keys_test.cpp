@@ -1,0 +1,166 @@
+// The result grid's keys on real windows: one arrow press scrolls in a few
+// frames and paints a bounded number of times, Page Down moves also on a page
+// of one line, and End or Home where the selection already is keeps the
+// selection and the movie it opened.
+#include "grid_fixture.h"
+
+#include "pages/panel_item.h"
+#include "search/grid.h"
+#include "search/panel_item_filtered_search.h"
+#include "ui/scrollbar.h"
+#include "ui/scrolled_window.h"
+
+#include <wx/uiaction.h>
+
+namespace {
+
+using namespace guitest;
+
+class GridKeysTest : public GridTest {
+protected:
+    // The encyclopedia in a main window of that size, with the keyboard on
+    // the movie filter grid.
+    CGrid* Show(int width, int height)
+    {
+        CurrentMovie = 0;
+        CGrid* grid = ShowEncyclopedia(width, height);
+        wxUIActionSimulator sim;
+        // Without a window manager the keyboard follows the pointer, and no
+        // focus-in event comes to give a child the keyboard.
+        sim.MouseMove(grid->ClientToScreen(wxPoint(grid->m_ClientWidth / 2, -20)));
+        ItemFilteredSearchPanel->SetFocus();
+        Pump(5);
+        return grid;
+    }
+
+    // Selects the cell and shows it centred (the page's first line as a
+    // key move leaves it), all drawn and painted.
+    static void SelectCentred(CGrid* grid, int cell, int firstLine)
+    {
+        grid->SelectItem(grid->ItemAt(cell));
+        grid->m_Selection = cell;
+        grid->ScrollToRow(firstLine);
+        Pump(10);
+    }
+
+    static void Press(int key)
+    {
+        wxUIActionSimulator sim;
+        sim.Char(key);
+    }
+};
+
+TEST_F(GridKeysTest, one_down_arrow_scrolls_one_line_in_one_frame_with_few_paints)
+{
+    CGrid* grid = Show(1000, 760);
+    const int C = grid->m_Columns;
+    const int P = grid->m_RowsPerPage;
+    ASSERT_GE(P, 2);
+    ASSERT_GT(grid->m_RowCount, C * (P + 10));
+    // The selection on line 5 of the list, in the second column, centred:
+    // first line = line + 1 - P / 2 - P % 2.
+    const int line = P + 2;
+    const int cell = line * C + (C > 1 ? 1 : 0);
+    const int centred = std::max(0, line + 1 - P / 2 - P % 2);
+    SelectCentred(grid, cell, centred);
+    ASSERT_EQ(grid->m_FirstRow, centred);
+    const int movie = grid->ItemAt(cell + C);
+    const int paints = grid->m_Paints;
+    const int frames = grid->m_ScrollFramesShown;
+    Press(WXK_DOWN);
+    ASSERT_TRUE(RunUntil([grid, cell, C] { return grid->m_Selection == cell + C && Idle(); })) << grid->m_Selection;
+    Pump(10);
+    EXPECT_EQ(CurrentMovie, movie);
+    EXPECT_EQ(grid->m_FirstRow, std::max(0, line + 2 - P / 2 - P % 2)) << "the selection is centred again";
+    EXPECT_EQ(grid->m_PixelOffset, 0) << "the scroll ends on a whole line";
+    EXPECT_EQ(grid->m_ScrollFramesShown - frames, 1) << "one line takes 10 ms: one frame";
+    // The frame, the selection moving and the page opening it: a handful of
+    // paints, not one for every pixel of the line.
+    EXPECT_LE(grid->m_Paints - paints, 6);
+    EXPECT_GE(grid->m_Paints - paints, 1);
+    // Up brings it back, as few frames again.
+    const int framesBefore = grid->m_ScrollFramesShown;
+    Press(WXK_UP);
+    ASSERT_TRUE(RunUntil([grid, cell] { return grid->m_Selection == cell && Idle(); })) << grid->m_Selection;
+    EXPECT_EQ(grid->m_FirstRow, centred);
+    EXPECT_EQ(grid->m_ScrollFramesShown - framesBefore, 1);
+}
+
+TEST_F(GridKeysTest, page_down_moves_one_line_on_a_page_of_one_line)
+{
+    // The program's first window: one line of cells fits.
+    CGrid* grid = Show(795, 550);
+    if (grid->m_RowsPerPage != 1) {
+        // A page counts the line that shows in part: a grid one line high.
+        grid->m_MaxHeight = grid->m_RowHeight + 2;
+        grid->UpdateLayout(false);
+        Pump(10);
+    }
+    ASSERT_EQ(grid->m_RowsPerPage, 1);
+    const int C = grid->m_Columns;
+    SelectCentred(grid, 0, 0);
+    ASSERT_EQ(grid->m_FirstRow, 0);
+    Press(WXK_PAGEDOWN);
+    // The new page is line 1; the selection its middle cell.
+    ASSERT_TRUE(RunUntil([grid, C] { return grid->m_Selection == C + C / 2 && Idle(); })) << grid->m_Selection;
+    EXPECT_EQ(grid->m_FirstRow, 1);
+    EXPECT_EQ(grid->m_PixelOffset, 0);
+    EXPECT_EQ(CurrentMovie, grid->ItemAt(C + C / 2));
+    Press(WXK_PAGEDOWN);
+    ASSERT_TRUE(RunUntil([grid, C] { return grid->m_Selection == 2 * C + C / 2 && Idle(); })) << grid->m_Selection;
+    EXPECT_EQ(grid->m_FirstRow, 2);
+    Press(WXK_PAGEUP);
+    ASSERT_TRUE(RunUntil([grid, C] { return grid->m_Selection == C + C / 2 && Idle(); })) << grid->m_Selection;
+    EXPECT_EQ(grid->m_FirstRow, 1);
+}
+
+TEST_F(GridKeysTest, end_on_the_last_cell_and_home_on_the_first_keep_the_selection_and_its_movie)
+{
+    CGrid* grid = Show(1000, 760);
+    const int n = grid->m_RowCount;
+    Press(WXK_END);
+    ASSERT_TRUE(RunUntil([grid, n] { return grid->m_Selection == n - 1 && Idle(); })) << grid->m_Selection;
+    Pump(5);
+    const int last = grid->ItemAt(n - 1);
+    ASSERT_EQ(CurrentMovie, last);
+    const int first = grid->m_FirstRow;
+    const int paints = grid->m_Paints;
+    Press(WXK_END);
+    Pump(30);
+    ASSERT_TRUE(RunUntil([] { return Idle(); }));
+    EXPECT_EQ(grid->m_Selection, n - 1) << "nothing moved: no step back";
+    EXPECT_EQ(CurrentMovie, last);
+    EXPECT_EQ(grid->m_SelectedItem, last);
+    EXPECT_EQ(grid->m_FirstRow, first);
+    EXPECT_LE(grid->m_Paints - paints, 1) << "nothing to scroll or redraw";
+    Press(WXK_HOME);
+    ASSERT_TRUE(RunUntil([grid] { return grid->m_Selection == 0 && grid->m_FirstRow == 0 && Idle(); }));
+    const int top = grid->ItemAt(0);
+    EXPECT_EQ(CurrentMovie, top);
+    Press(WXK_HOME);
+    Pump(30);
+    ASSERT_TRUE(RunUntil([] { return Idle(); }));
+    EXPECT_EQ(grid->m_Selection, 0);
+    EXPECT_EQ(CurrentMovie, top);
+    EXPECT_EQ(grid->m_FirstRow, 0);
+    // End on the last cell scrolled out of view brings it back into view
+    // without moving it.
+    Press(WXK_END);
+    ASSERT_TRUE(RunUntil([grid, n] { return grid->m_Selection == n - 1 && Idle(); }));
+    grid->ScrollToRow(0);
+    Pump(5);
+    Press(WXK_END);
+    ASSERT_TRUE(RunUntil([grid, first] { return grid->m_FirstRow == first && Idle(); })) << grid->m_FirstRow;
+    EXPECT_EQ(grid->m_Selection, n - 1);
+    EXPECT_EQ(CurrentMovie, last);
+    // The movie page shows another movie meanwhile: End opens the last one
+    // again, still without a step back.
+    ItemPanel->ShowMovie(grid->ItemAt(0));
+    Pump(5);
+    ASSERT_EQ(CurrentMovie, grid->ItemAt(0));
+    Press(WXK_END);
+    ASSERT_TRUE(RunUntil([last] { return CurrentMovie == last && Idle(); })) << CurrentMovie;
+    EXPECT_EQ(grid->m_Selection, n - 1);
+}
+
+} // namespace

@@ -1,0 +1,130 @@
+// The "Loan to" dialog on the real windows: Escape typed into it closes it,
+// and a borrower the collection cannot store is refused with a message while
+// the dialog stays for another spelling.
+#include "tests/gui/gui_fixture.h"
+
+#include "app/collection.h"
+#include "app/collection_seams.h"
+#include "app/movie_flags.h"
+#include "app/records.h"
+#include "pages/panel_item.h"
+#include "pages/panel_new_loan.h"
+#include "tests/support/collection_state.h"
+#include "tests/support/test_support.h"
+#include "ui/collection_links.h"
+#include "ui/combo.h"
+
+#include <wx/log.h>
+#include <wx/uiaction.h>
+
+#include <string>
+
+using namespace guitest;
+
+namespace {
+
+class NewLoanTest : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        ASSERT_EQ(OpenNewCollectionIn(m_Dir.path()), CollectionOpenResult::Created);
+        // Vertigo is owned, so it may be lent.
+        CEditedRecord owned = testsupport::NewVideoRecord(2, "DVD R1");
+        ASSERT_TRUE(SaveVideoRecord(owned));
+        CurrentMovie = 2;
+    }
+    void TearDown() override
+    {
+        ShellTest::TearDown();
+        DisconnectCollectionSeams();
+        WorkingCopy = c4_Storage();
+        CollectionPath.clear();
+        WorkingCopyPath.clear();
+        SetLoanStore(wxString(), 0);
+        wxLog::SetLogLevel(wxLOG_Max);
+    }
+
+    // The main window on Vertigo's page and the dialog opened over it as
+    // the loan icon opens it; the dialog raised with the pointer on it, as
+    // a window manager would give it the keyboard.
+    CPanelNewLoan* OpenDialog()
+    {
+        CFrameMain* main = MakeMain(1000, 760);
+        ConnectCollectionSeams();
+        ItemPanel->ShowMovie(2);
+        Pump(3);
+        (new CFrame(main, "Loan to", FrameNewLoan, 0, 0, 0))->Show();
+        if (!PumpUntil([] { return Dialog() && Dialog()->IsShownOnScreen(); }))
+            return nullptr;
+        CPanelNewLoan* panel = Dialog();
+        panel->m_Frame->Raise();
+        m_Sim.MouseMove(panel->ClientToScreen(wxPoint(CPanelNewLoan::kWidth / 2, 60)));
+        Pump(10);
+        return panel;
+    }
+    static CPanelNewLoan* Dialog()
+    {
+        std::vector<CFrame*> frames = FramesTitled("Loan to");
+        return frames.size() == 1 ? dynamic_cast<CPanelNewLoan*>(frames[0]->m_Panel) : nullptr;
+    }
+    static std::string StoredBorrower()
+    {
+        const int record = col::RowId(MovieRecordIndex[2]);
+        const char* stored = col::LoanBorrower(MovieRecord(record));
+        return stored ? stored : "";
+    }
+    static void Type(CPanelNewLoan* panel, const wxString& text)
+    {
+        for (wxUniChar c : text)
+            panel->OnChar(static_cast<int>(c.GetValue()));
+    }
+
+    testsupport::TempDir m_Dir;
+    wxUIActionSimulator m_Sim;
+};
+
+TEST_F(NewLoanTest, escape_typed_into_the_dialog_closes_it_and_lends_nothing)
+{
+    CPanelNewLoan* panel = OpenDialog();
+    ASSERT_NE(panel, nullptr);
+    m_Sim.Char('a');
+    ASSERT_TRUE(PumpUntil([panel] { return panel->m_BorrowerBox->m_Text == "a"; }))
+        << "the keys reach the dialog: " << panel->m_BorrowerBox->m_Text;
+    m_Sim.Char(WXK_ESCAPE);
+    EXPECT_TRUE(PumpUntil([] { return FramesTitled("Loan to").empty(); })) << "Escape closes the dialog";
+    EXPECT_EQ(LoanedMovieCount, 0);
+    EXPECT_FALSE(FlagIsLoaned(MovieFlagWord(2)));
+    EXPECT_TRUE(MainFrame.load()->IsEnabled()) << "the other windows are free again";
+}
+
+TEST_F(NewLoanTest, a_borrower_outside_latin1_is_refused_with_a_message_and_the_dialog_stays)
+{
+    CPanelNewLoan* panel = OpenDialog();
+    ASSERT_NE(panel, nullptr);
+    // "Łukasz": L with stroke has no Latin-1 form and would be stored as "?".
+    Type(panel, wxString::FromUTF8("\xC5\x81ukasz"));
+    EXPECT_EQ(std::string(panel->m_BorrowerBox->m_Text.utf8_str()), "\xC5\x81ukasz") << "the box shows it all";
+    panel->OnChar(13);
+    ASSERT_TRUE(PumpUntil([] { return FramesTitled(UnstorableTextTitle).size() == 1; }))
+        << "refused as the video editor refuses such a text";
+    EXPECT_EQ(Dialog(), panel) << "the dialog stays for another spelling";
+    EXPECT_EQ(LoanedMovieCount, 0);
+    EXPECT_FALSE(FlagIsLoaned(MovieFlagWord(2)));
+    EXPECT_EQ(StoredBorrower(), "");
+    for (CFrame* message : FramesTitled(UnstorableTextTitle))
+        message->Close(false);
+    ASSERT_TRUE(PumpUntil([] { return FramesTitled(UnstorableTextTitle).empty(); }));
+
+    // A Latin-1 spelling is lent, stored in Latin-1.
+    for (int i = 0; i < 6; ++i)
+        panel->OnChar(8);
+    Type(panel, wxString::FromUTF8("jos\xC3\xA9"));
+    panel->OnChar(13);
+    ASSERT_TRUE(PumpUntil([] { return FramesTitled("Loan to").empty(); }));
+    EXPECT_TRUE(FramesTitled(UnstorableTextTitle).empty());
+    EXPECT_EQ(LoanedMovieCount, 1);
+    EXPECT_EQ(StoredBorrower(), "jos\xE9");
+}
+
+} // namespace
