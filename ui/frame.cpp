@@ -119,6 +119,17 @@ void CFrame::SetFocus()
         wxFrame::SetFocus();
 }
 
+void CFrame::TakeKeyboard()
+{
+    SetFocus();
+    // The toolkit's own handling of the activation runs after this one and
+    // may move the focus again: the sink takes it back once that is done.
+    CallAfter([this] {
+        if (m_Active && IsShown())
+            SetFocus();
+    });
+}
+
 bool CFrame::Enable(bool enable)
 {
     const bool changed = wxFrame::Enable(enable);
@@ -155,7 +166,7 @@ void CFrame::OnActivate(wxActivateEvent& event)
     if (active) {
         if (m_Kind == FrameMediaEditor)
             ActiveMediaEditor = static_cast<CPanelMedia*>(m_Panel);
-        SetFocus();
+        TakeKeyboard();
     } else if (m_Kind == FrameMediaEditor && ActiveMediaEditor && ActiveMediaEditor->m_ShowsPackElements &&
                ActiveMediaEditor->m_ElementGrid) {
         ActiveMediaEditor->m_ElementGrid->m_HoverCell = -999;

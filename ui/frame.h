@@ -72,6 +72,10 @@ public:
     bool m_Active = true;
 
 protected:
+    // An activated frame gives GTK's focus to its sink, now and once more
+    // after the toolkit's own activation handling; a frame that handles its
+    // activation itself calls it too.
+    void TakeKeyboard();
     void OnEraseBackground(wxEraseEvent& event) {}
     void OnMouseWheel(wxMouseEvent& event);
 

@@ -404,6 +404,8 @@ void CFrameMain::OnActivate(wxActivateEvent& event)
     m_Active = active;
     if (!active)
         KeyboardLost();
+    else
+        TakeKeyboard();
     if (ContextMenu && ContextMenu->IsShown())
         ContextMenu->Hide();
     HidePictureZoom();
