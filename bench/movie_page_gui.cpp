@@ -6,7 +6,7 @@
 //   DISPLAY=:99 movie_page_gui
 // Without a scale database the sample's longest cast is measured instead.
 // The movie has a poster in the picture cache.
-#include "app/app.h"
+#include "shell/app.h"
 #include "app/bitmaps.h"
 #include "app/paths.h"
 #include "app/schema.h"
@@ -17,7 +17,7 @@
 #include "pages/panel_item.h"
 #include "search/grid.h"
 #include "search/grid_controls.h"
-#include "ui/frame_main.h"
+#include "shell/frame_main.h"
 #include "ui/globals.h"
 #include "ui/picture.h"
 #include "ui/scrollbar.h"

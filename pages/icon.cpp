@@ -1,7 +1,7 @@
 // CIcon: painting, hover, tool tips and the clicks of the page icons.
 #include "pages/icon.h"
 
-#include "app/app.h"
+#include "ui/app_support.h"
 #include "app/bitmaps.h"
 #include "app/movie_flags.h"
 #include "app/schema.h"
@@ -13,7 +13,7 @@
 #include "platform/platform.h"
 #include "ui/context_menu.h"
 #include "ui/frame.h"
-#include "ui/frame_main.h"
+#include "ui/frame_main_base.h"
 #include "ui/globals.h"
 
 #include <wx/bitmap.h>

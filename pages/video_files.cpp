@@ -13,7 +13,7 @@
 #include "platform/platform.h"
 #include "ui/context_menu.h"
 #include "ui/frame.h"
-#include "ui/frame_main.h"
+#include "ui/frame_main_base.h"
 #include "ui/globals.h"
 #include "ui/message_panel.h"
 

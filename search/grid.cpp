@@ -1534,3 +1534,14 @@ void CGrid::ThumbDragEnded()
 {
     m_PicturesWanted = true;
 }
+
+void ResetGrid(CGrid* grid)
+{
+    if (!grid)
+        return;
+    grid->m_FirstRow = 0;
+    grid->m_PixelOffset = 0;
+    grid->m_Selection = -1;
+    grid->m_DrawnFirstRow = -999;
+    grid->UpdateLayout(true);
+}

@@ -1,7 +1,7 @@
 // CInputPopdown: the suggestion list window of the word search.
 #include "search/input_popdown.h"
 
-#include "app/app.h"
+#include "ui/app_support.h"
 #include "app/schema.h"
 #include "pages/panel_item.h"
 #include "pages/panel_person.h"

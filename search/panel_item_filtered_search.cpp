@@ -18,7 +18,7 @@
 #include "ui/combo_popdown.h"
 #include "ui/context_menu.h"
 #include "ui/frame.h"
-#include "ui/frame_main.h"
+#include "ui/frame_main_base.h"
 #include "ui/globals.h"
 
 #include <wx/dcclient.h>

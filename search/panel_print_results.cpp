@@ -15,7 +15,7 @@
 #include "ui/button.h"
 #include "ui/combo.h"
 #include "ui/frame.h"
-#include "ui/frame_main.h"
+#include "ui/frame_main_base.h"
 #include "ui/globals.h"
 #include "ui/message_panel.h"
 

@@ -11,7 +11,7 @@
 #include "search/nb_results.h"
 #include "search/panel_item_filtered_search.h"
 #include "search/panel_person_filtered_search.h"
-#include "ui/frame_main.h"
+#include "ui/frame_main_base.h"
 #include "ui/globals.h"
 
 #include <algorithm>
@@ -88,7 +88,7 @@ void CStringSearchPanel::Activate()
     }
     if (!m_ListsMovies) {
         // The name search keeps to the right half.
-        if (CFrameMain* main = MainFrame.load())
+        if (CFrameMainBase* main = MainFrame.load())
             Move(main->m_ClientWidth - main->m_PanelWidth - 10, 26);
     }
     ActiveSearchInput = m_Input;

@@ -8,7 +8,7 @@
 #include "app/shell_layout.h"
 #include "search/grid.h"
 #include "ui/context_menu.h"
-#include "ui/frame_main.h"
+#include "ui/frame_main_base.h"
 #include "ui/globals.h"
 #include "ui/message_panel.h"
 #include "ui/panel.h"
@@ -194,7 +194,7 @@ void CFrame::OnClose(wxCloseEvent& event)
         ReleaseDisabler();
     }
     if (m_Kind != 0) {
-        CFrameMain* main = MainFrame.load();
+        CFrameMainBase* main = MainFrame.load();
         if (main && (main->m_InstallOnExit || main->m_RestartOnExit))
             main->Close(false);
     }

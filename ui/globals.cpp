@@ -1,8 +1,10 @@
 // The process-wide window pointers and window state.
 #include "ui/globals.h"
 
-#include "app/app.h"
+#include "ui/app_support.h"
+#include "ui/button.h"
 #include "ui/combo.h"
+#include "ui/frame_main_base.h"
 #include "ui/picture_zoom.h"
 
 #include <wx/bitmap.h>
@@ -13,7 +15,7 @@
 
 #include <map>
 
-std::atomic<CFrameMain*> MainFrame{nullptr};
+std::atomic<CFrameMainBase*> MainFrame{nullptr};
 CPanelItem* ItemPanel = nullptr;
 CPanelPerson* PersonPanel = nullptr;
 CPanelItemFilteredSearch* ItemFilteredSearchPanel = nullptr;
@@ -39,6 +41,14 @@ void EndActiveComboEdit()
 {
     if (ActiveCombo)
         ActiveCombo->EndEdit();
+}
+
+void RedrawListTabs()
+{
+    if (CFrameMainBase* main = MainFrame.load())
+        for (int i = 0; i < 3; ++i)
+            if (main->m_TabButtons[i])
+                main->m_TabButtons[i]->Redraw();
 }
 
 void HidePictureZoom()

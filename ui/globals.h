@@ -10,7 +10,6 @@
 class wxBitmap;
 class wxFont;
 class wxString;
-class CFrameMain;
 class CPanelItem;
 class CPanelPerson;
 class CPanelItemFilteredSearch;
@@ -24,10 +23,6 @@ class CGrid;
 class CInput;
 class CInputPopdown;
 class CNbResults;
-
-// The main window; set by start-up once it is built, cleared first thing by
-// its destructor (which also tells the picture thread to end).
-extern std::atomic<CFrameMain*> MainFrame;
 
 // The six main panels, made by the main window and kept for its whole life.
 // Left slot: the person page or one of the two movie searches; right slot:

@@ -1,7 +1,7 @@
 // CPanelMessage: the message frames' panel.
 #include "ui/message_panel.h"
 
-#include "app/app.h"
+#include "ui/app_support.h"
 #include "app/bitmaps.h"
 #include "app/collection.h"
 #include "app/collection_seams.h"
@@ -17,7 +17,7 @@
 #include "platform/platform.h"
 #include "ui/button.h"
 #include "ui/frame.h"
-#include "ui/frame_main.h"
+#include "ui/frame_main_base.h"
 #include "ui/globals.h"
 
 #include <wx/app.h>
@@ -188,7 +188,7 @@ void CPanelMessage::OnYes()
             editor->RemoveElementFromPack(6);
         break;
     case 8:
-        if (CFrameMain* main = MainFrame.load())
+        if (CFrameMainBase* main = MainFrame.load())
             main->SearchPicturesOnWeb();
         break;
     case 9:
@@ -198,7 +198,7 @@ void CPanelMessage::OnYes()
         Platform().OpenPath(GetDir(FolderKind::Backups));
         break;
     case 11:
-        if (CFrameMain* main = MainFrame.load())
+        if (CFrameMainBase* main = MainFrame.load())
             main->m_RestartOnExit = true;
         break;
     default: // 0, 12

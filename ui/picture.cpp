@@ -10,7 +10,7 @@
 #include "services/picture_index.h"
 #include "services/picture_transfers.h"
 #include "services/thread.h"
-#include "ui/frame_main.h"
+#include "ui/frame_main_base.h"
 #include "ui/globals.h"
 #include "ui/picture_queue.h"
 #include "ui/picture_zoom.h"
@@ -222,7 +222,7 @@ void CPicture::SetPicture(bool relayout, bool redownload)
     Refresh(true);
     if (m_State != Downloading) {
         const wxPoint pointer = ScreenToClient(wxGetMousePosition());
-        CFrameMain* main = MainFrame.load();
+        CFrameMainBase* main = MainFrame.load();
         if (wxRect(GetClientSize()).Contains(pointer) && main && main->m_Active)
             StartHoverZoom(PictureZoom && PictureZoom->IsShown() ? ZoomCurrentStep : 0);
     }
@@ -357,7 +357,7 @@ void CPicture::OnTimer(wxTimerEvent&)
         return;
     }
     m_ZoomTimer.Stop();
-    CFrameMain* main = MainFrame.load();
+    CFrameMainBase* main = MainFrame.load();
     if (m_Kind == PictureTableVideos || m_Kind == PictureTablePacks || (main && main->m_Active))
         StartHoverZoom(0);
     // A small picture asks once for its big one; a big one the server does
@@ -381,7 +381,7 @@ void CPicture::OnMouseDown(wxMouseEvent& event)
             wxBell();
             return;
         }
-        if (CFrameMain* main = MainFrame.load())
+        if (CFrameMainBase* main = MainFrame.load())
             main->SearchPicturesOnWeb();
         return;
     }

@@ -10,7 +10,7 @@
 #include "search/panel_person_string_search.h"
 #include "services/picture_thread.h"
 #include "services/thread.h"
-#include "ui/frame_main.h"
+#include "ui/frame_main_base.h"
 #include "ui/globals.h"
 #include "ui/picture.h"
 #include "ui/picture_zoom.h"
@@ -112,7 +112,7 @@ void QueuePictureRequest(const wxString& request)
 {
     PictureQueue.Append(request + "|");
     if (!QueueTimerRunning) {
-        CFrameMain* main = MainFrame.load();
+        CFrameMainBase* main = MainFrame.load();
         if (!main)
             return;
         QueueTimerRunning = true;
@@ -190,7 +190,7 @@ void ClearMissingPictures()
 bool PostThreadEvent(int id, const wxString& text)
 {
     std::lock_guard<std::mutex> lock(PostLock);
-    CFrameMain* main = MainFrame.load();
+    CFrameMainBase* main = MainFrame.load();
     if (!main)
         return false;
     wxCommandEvent* event = new wxCommandEvent(wxEVT_COMMAND_MENU_SELECTED, id);
@@ -199,7 +199,7 @@ bool PostThreadEvent(int id, const wxString& text)
     return true;
 }
 
-void DetachMainFrame(CFrameMain* frame)
+void DetachMainFrame(CFrameMainBase* frame)
 {
     {
         std::lock_guard<std::mutex> lock(PostLock);

@@ -27,7 +27,7 @@
 
 #include <functional>
 
-class CFrameMain;
+class CFrameMainBase;
 class CGrid;
 class CPicture;
 class wxTimer;
@@ -104,7 +104,7 @@ bool PostThreadEvent(int id, const wxString& text);
 // Called first by the main window's destructor: clears MainFrame, so that
 // no event is posted to the window afterwards, and wakes the picture thread
 // so that it ends; the exit waits for it with a bound.
-void DetachMainFrame(CFrameMain* frame);
+void DetachMainFrame(CFrameMainBase* frame);
 
 // The queue timer's tick (the application object forwards its timer event).
 void OnQueueTimerTick(wxTimer& timer);

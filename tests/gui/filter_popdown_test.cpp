@@ -11,7 +11,7 @@
 #include "search/panel_person_filtered_search.h"
 #include "tests/support/test_support.h"
 #include "ui/button.h"
-#include "ui/collection_links.h"
+#include "shell/collection_links.h"
 #include "ui/combo.h"
 #include "ui/combo_popdown.h"
 #include "ui/scrollbar.h"

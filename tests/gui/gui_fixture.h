@@ -3,7 +3,7 @@
 // helpers that pump the event loop and read pixels.
 #pragma once
 
-#include "app/app.h"
+#include "shell/app.h"
 #include "app/collection.h"
 #include "app/paths.h"
 #include "app/bitmaps.h"
@@ -17,7 +17,7 @@
 #include "services/list_passes.h"
 #include "services/picture_probe.h"
 #include "ui/frame.h"
-#include "ui/frame_main.h"
+#include "shell/frame_main.h"
 #include "ui/globals.h"
 #include "tests/support/collection_state.h"
 #include "tests/support/test_support.h"
@@ -234,7 +234,7 @@ protected:
     void TearDown() override
     {
         CloseAllFrames();
-        if (CFrameMain* main = MainFrame.load()) {
+        if (CFrameMainBase* main = MainFrame.load()) {
             MainFrame = nullptr;
             main->Destroy();
         }

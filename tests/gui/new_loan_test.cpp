@@ -11,7 +11,7 @@
 #include "pages/panel_new_loan.h"
 #include "tests/support/collection_state.h"
 #include "tests/support/test_support.h"
-#include "ui/collection_links.h"
+#include "shell/collection_links.h"
 #include "ui/combo.h"
 
 #include <wx/log.h>

@@ -6,7 +6,7 @@
 
 #include "search/grid.h"
 #include "services/thread.h"
-#include "ui/frame_main.h"
+#include "shell/frame_main.h"
 
 #include <atomic>
 #include <chrono>

@@ -94,7 +94,7 @@ TEST_F(SortBoxTest, the_filmography_box_reads_order2_and_the_person_page_follows
     EXPECT_NE(SettingsText.Find("order2 = 10\n"), wxNOT_FOUND) << SettingsText.utf8_string();
     EXPECT_NE(SettingsText.Find("order1 = 2\n"), wxNOT_FOUND);
     EXPECT_NE(SettingsText.Find("order3 = 9\n"), wxNOT_FOUND);
-    CFrameMain* first = MainFrame.load();
+    CFrameMain* first = TheFrameMain();
     MainFrame = nullptr;
     first->Destroy();
     Pump(3);

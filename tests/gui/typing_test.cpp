@@ -304,7 +304,7 @@ TEST_F(TypingTest, ctrl_p_writes_the_locations_in_the_export_folder_and_opens_th
     ASSERT_TRUE(wxFileName::Mkdir(expected));
     ASSERT_TRUE(wxFileName::Mkdir(expected + "/inside"));
     const size_t opened = m_Platform->m_Opened.size();
-    CFrameMain* main = MainFrame.load();
+    CFrameMain* main = TheFrameMain();
     EXPECT_FALSE(main->ListLocations());
     EXPECT_EQ(m_Platform->m_Opened.size(), opened);
     CloseAllFrames();

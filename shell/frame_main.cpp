@@ -1,8 +1,9 @@
 // CFrameMain: construction, layout, painting, activation and the wiring of
 // the tabs to the movie filter panel and the pop-up menu.
-#include "ui/frame_main.h"
+#include "shell/frame_main.h"
 
-#include "app/app.h"
+#include "shell/app.h"
+#include "shell/menu_actions.h"
 #include "app/bitmaps.h"
 #include "app/settings.h"
 #include "app/schema.h"
@@ -18,7 +19,7 @@
 #include "search/panel_person_string_search.h"
 #include "services/thread.h"
 #include "ui/button.h"
-#include "ui/collection_links.h"
+#include "shell/collection_links.h"
 #include "ui/context_menu.h"
 #include "ui/globals.h"
 #include "ui/picture_contribution.h"
@@ -40,7 +41,7 @@ wxBEGIN_EVENT_TABLE(CFrameMain, CFrame)
 wxEND_EVENT_TABLE()
 
 CFrameMain::CFrameMain(const wxString& title, int x, int y, int width, int height, bool maximized)
-    : CFrame(nullptr, title, wxPoint(x, y), wxSize(width, height)), m_CaretTimer(), m_QueueTimer()
+    : CFrameMainBase(title, wxPoint(x, y), wxSize(width, height))
 {
     m_FirstSize = true;
     m_RestartOnExit = false;
@@ -113,6 +114,7 @@ CFrameMain::CFrameMain(const wxString& title, int x, int y, int width, int heigh
     HidePictureZoom();
 
     ConnectButtonLinks();
+    ConnectMenuActions();
 }
 
 namespace {
@@ -212,14 +214,6 @@ CFrameMain::~CFrameMain()
     PictureZoomSecond = nullptr;
     CurrentList = nullptr;
     PageCoveredBySearch = false;
-}
-
-void RedrawListTabs()
-{
-    if (CFrameMain* main = MainFrame.load())
-        for (int i = 0; i < 3; ++i)
-            if (main->m_TabButtons[i])
-                main->m_TabButtons[i]->Redraw();
 }
 
 void CFrameMain::ConnectButtonLinks()
