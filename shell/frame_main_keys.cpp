@@ -339,8 +339,7 @@ void CFrameMain::TypedCharacter(int k, bool /*control*/)
         }
         return;
     }
-    // Both pages shown: no search covers one. (The flag alone misses the
-    // filter panel that start-up shows before the person page was ever in view.)
+    // Both pages shown: no search covers one.
     const bool bothPages = ItemPanel && ItemPanel->IsShown() && PersonPanel && PersonPanel->IsShown();
     if (!PageCoveredBySearch && bothPages) {
         if (CurrentList == CastGrid && ItemFilteredSearchPanel)

@@ -23,6 +23,7 @@
 #include <wx/app.h>
 #include <wx/iconbndl.h>
 #include <wx/utils.h>
+#include <wx/toplevel.h>
 #include <wx/window.h>
 
 std::function<bool(wxWindow*, int)> WheelScrollHook;
@@ -34,7 +35,6 @@ wxBEGIN_EVENT_TABLE(CFrame, wxFrame)
     EVT_CHAR(CFrame::OnCharEvent)
     EVT_KEY_UP(CFrame::OnKeyUpEvent)
     EVT_ACTIVATE(CFrame::OnActivateEvent)
-    EVT_SHOW(CFrame::OnShowEvent)
     EVT_CLOSE(CFrame::OnCloseEvent)
 wxEND_EVENT_TABLE()
 
@@ -127,15 +127,6 @@ bool CFrame::Enable(bool enable)
     return changed;
 }
 
-void CFrame::OnShowEvent(wxShowEvent& event)
-{
-    event.Skip();
-    // GTK keeps the focus child of a window that has no keyboard focus yet,
-    // so the keys reach the sink from the frame's first activation, whether
-    // or not an activation event ever arrives (no window manager).
-    if (event.IsShown() && m_KeySink)
-        m_KeySink->SetFocus();
-}
 
 void CFrame::OnChar(wxKeyEvent& event)
 {

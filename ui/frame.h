@@ -5,8 +5,10 @@
 // Keys: on wxGTK the key events of a frame go to the child that GTK gave the
 // focus, never to the frame itself, and a frame none of whose children take
 // the focus gets no key events at all. Every CFrame therefore holds a key
-// sink: a one-pixel child outside the client area that takes GTK's focus
-// whenever the frame is shown or activated, and is never hidden, so that a
+// sink: a one-pixel child outside the client area, the frame's first child
+// that takes the focus (GTK gives it the focus when the frame first gets the
+// keyboard), focused again whenever the frame is activated or enabled, and
+// never hidden, so that a
 // click on a panel or a panel hidden while it held the focus cannot leave
 // the frame without one. CKeyRouter, one application-level event filter,
 // hands every key event of a window inside a CFrame (the sink or a panel a
@@ -77,7 +79,6 @@ private:
     void OnCharEvent(wxKeyEvent& event) { OnChar(event); }
     void OnKeyUpEvent(wxKeyEvent& event) { OnKeyUp(event); }
     void OnActivateEvent(wxActivateEvent& event) { OnActivate(event); }
-    void OnShowEvent(wxShowEvent& event);
     void MakeKeySink();
     void OnCloseEvent(wxCloseEvent& event) { OnClose(event); }
     void ReleaseDisabler();

@@ -376,4 +376,27 @@ TEST_F(MainRoad, a_rating_given_on_the_movie_page_shows_again_after_a_restart)
     CloseProgram(w);
 }
 
+TEST_F(MainRoad, an_opened_genre_list_is_drawn_over_the_controls_below_it_and_its_choice_filters_the_grid)
+{
+    m_Install.WriteSettings("auto = N\n");
+    MainWindow w = StartProgram();
+    ASSERT_NE(w.id, 0u);
+    const int slotWidth = (w.width - 30) / 2;
+    // The genre box stands at (10, 64) of the movie filter panel, its list
+    // opens below it over the country box (10, 96) and the buttons.
+    const int boxX = kLeftSlotX + 10, genreY = kSlotY + 64, countryY = kSlotY + 96;
+    const int boxWidth = slotWidth / 2 - 20;
+    const std::vector<unsigned long> country = Grab(w.x + boxX, w.y + countryY, boxWidth, 60);
+    const std::vector<unsigned long> grid = Grab(w.x + kLeftSlotX + 10, w.y + 400, slotWidth - 40, 300);
+    Click(w, boxX + 40, genreY + 9);
+    EXPECT_GT(Changed(country, Grab(w.x + boxX, w.y + countryY, boxWidth, 60)), 0.3)
+        << "the country box is still drawn over the opened list";
+    // The third entry of the list is a genre: the grid shows its movies.
+    Click(w, boxX + 40, genreY + 22 + 2 * 16 + 8);
+    EXPECT_TRUE(Eventually(
+        [&] { return Changed(grid, Grab(w.x + kLeftSlotX + 10, w.y + 400, slotWidth - 40, 300)) > 0.05; }, 5))
+        << "the chosen genre did not filter the grid";
+    CloseProgram(w);
+}
+
 } // namespace
