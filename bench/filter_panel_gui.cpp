@@ -23,6 +23,7 @@
 #include "ui/globals.h"
 
 #include "bench/gui_bench_main.h"
+#include "search/search_globals.h"
 
 #include <benchmark/benchmark.h>
 #include <wx/app.h>

@@ -27,6 +27,7 @@
 #include "ui/scrollbar.h"
 
 #include "bench/gui_bench_main.h"
+#include "search/search_globals.h"
 
 #include <benchmark/benchmark.h>
 #include <wx/app.h>

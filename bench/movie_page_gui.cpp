@@ -23,6 +23,7 @@
 #include "ui/scrollbar.h"
 
 #include "bench/gui_bench_main.h"
+#include "pages/page_globals.h"
 
 #include <benchmark/benchmark.h>
 #include <wx/app.h>

@@ -24,6 +24,8 @@
 #include "ui/scrollbar.h"
 
 #include "bench/gui_bench_main.h"
+#include "pages/page_globals.h"
+#include "pages/page_switch.h"
 
 #include <benchmark/benchmark.h>
 #include <wx/app.h>
@@ -101,6 +103,7 @@ struct PagesFixture {
         movie = new CPanelItem(frame, 640, 26, 620, 900);
         PersonPanel = person;
         ItemPanel = movie;
+        ConnectSearchPageLinks();
         frame->Show();
         wxTheApp->Yield(true);
         return true;

@@ -15,6 +15,7 @@
 #include "ui/frame.h"
 #include "ui/frame_main_base.h"
 #include "ui/globals.h"
+#include "pages/page_globals.h"
 
 #include <wx/bitmap.h>
 #include <wx/dcclient.h>

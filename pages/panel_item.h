@@ -23,6 +23,8 @@ extern int CurrentSeriesId;
 
 class CPanelItem : public CPanel {
 public:
+    // A click on the movie page makes the cast the keyboard's list.
+    void OnMouseDown(wxMouseEvent& event) override;
     CPanelItem(CFrame* frame, int x, int y, int width, int height);
     ~CPanelItem() override;
 

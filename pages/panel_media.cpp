@@ -4,6 +4,7 @@
 #include "app/bitmaps.h"
 #include "ui/frame.h"
 #include "ui/globals.h"
+#include "pages/page_globals.h"
 
 #include <wx/dcclient.h>
 

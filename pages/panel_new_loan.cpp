@@ -13,6 +13,7 @@
 #include "ui/combo.h"
 #include "ui/frame.h"
 #include "ui/globals.h"
+#include "pages/page_globals.h"
 
 #include <wx/dcclient.h>
 #include <wx/font.h>

@@ -16,6 +16,7 @@
 #include "ui/frame_main_base.h"
 #include "ui/globals.h"
 #include "ui/message_panel.h"
+#include "pages/page_globals.h"
 
 #include <wx/dir.h>
 #include <wx/filedlg.h>

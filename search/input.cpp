@@ -7,6 +7,7 @@
 #include "search/panel_person_string_search.h"
 #include "search/search_box_layout.h"
 #include "ui/globals.h"
+#include "search/search_globals.h"
 
 #include <wx/brush.h>
 #include <wx/cursor.h>

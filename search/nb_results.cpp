@@ -13,6 +13,7 @@
 #include "ui/globals.h"
 #include "ui/message_panel.h"
 #include "ui/panel.h"
+#include "search/search_globals.h"
 
 #include <wx/bitmap.h>
 #include <wx/dcbuffer.h>

@@ -18,6 +18,7 @@
 #include "ui/frame_main_base.h"
 #include "ui/globals.h"
 #include "ui/message_panel.h"
+#include "search/search_globals.h"
 
 #include <wx/checkbox.h>
 #include <wx/dcclient.h>

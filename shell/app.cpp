@@ -35,6 +35,8 @@
 #include "ui/globals.h"
 #include "ui/message_panel.h"
 #include "ui/picture_queue.h"
+#include "search/search_globals.h"
+#include "pages/page_globals.h"
 
 #include <wx/debugrpt.h>
 #include <wx/display.h>

@@ -12,6 +12,8 @@
 #include "ui/message_panel.h"
 
 #include "shell/app.h"
+#include "search/search_globals.h"
+#include "pages/page_globals.h"
 
 #include <wx/app.h>
 #include <wx/msgdlg.h>

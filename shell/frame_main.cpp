@@ -4,6 +4,7 @@
 
 #include "shell/app.h"
 #include "shell/menu_actions.h"
+#include "pages/page_switch.h"
 #include "app/bitmaps.h"
 #include "app/settings.h"
 #include "app/schema.h"
@@ -25,6 +26,8 @@
 #include "ui/picture_contribution.h"
 #include "ui/picture_queue.h"
 #include "ui/picture_zoom.h"
+#include "search/search_globals.h"
+#include "pages/page_globals.h"
 
 #include <algorithm>
 
@@ -115,6 +118,7 @@ CFrameMain::CFrameMain(const wxString& title, int x, int y, int width, int heigh
 
     ConnectButtonLinks();
     ConnectMenuActions();
+    ConnectSearchPageLinks();
 }
 
 namespace {

@@ -36,6 +36,8 @@
 #include "ui/picture.h"
 #include "ui/picture_queue.h"
 #include "ui/scrolled_window.h"
+#include "search/search_globals.h"
+#include "pages/page_globals.h"
 
 #include <wx/msgdlg.h>
 #include <wx/textdlg.h>

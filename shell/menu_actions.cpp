@@ -20,6 +20,8 @@
 #include "ui/frame_main_base.h"
 #include "ui/globals.h"
 #include "ui/message_panel.h"
+#include "search/search_globals.h"
+#include "pages/page_globals.h"
 
 #include <wx/dirdlg.h>
 #include <wx/utils.h>

@@ -19,6 +19,7 @@
 #include "services/panel_scan_hdd.h"
 #include "services/panel_settings.h"
 #include "services/panel_update.h"
+#include "pages/page_globals.h"
 
 #include <wx/app.h>
 #include <wx/iconbndl.h>

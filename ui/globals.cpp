@@ -16,21 +16,9 @@
 #include <map>
 
 std::atomic<CFrameMainBase*> MainFrame{nullptr};
-CPanelItem* ItemPanel = nullptr;
-CPanelPerson* PersonPanel = nullptr;
-CPanelItemFilteredSearch* ItemFilteredSearchPanel = nullptr;
-CPanelItemStringSearch* ItemStringSearchPanel = nullptr;
-CPanelPersonFilteredSearch* PersonFilteredSearchPanel = nullptr;
-CPanelPersonStringSearch* PersonStringSearchPanel = nullptr;
 CContextMenu* ContextMenu = nullptr;
 CPictureZoom* PictureZoom = nullptr;
 CPictureZoom* PictureZoomSecond = nullptr;
-CGrid* CurrentList = nullptr;
-bool PageCoveredBySearch = false;
-CPanelMedia* ActiveMediaEditor = nullptr;
-CInput* ActiveSearchInput = nullptr;
-CInputPopdown* ActiveSearchPopdown = nullptr;
-CNbResults* ActiveResultSentence = nullptr;
 int CurrentScrollRequest = -1;
 int PagePictureWidth = 0;
 int PagePictureHeight = 0;

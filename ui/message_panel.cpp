@@ -19,6 +19,7 @@
 #include "ui/frame.h"
 #include "ui/frame_main_base.h"
 #include "ui/globals.h"
+#include "pages/page_globals.h"
 
 #include <wx/app.h>
 #include <wx/bitmap.h>

@@ -14,6 +14,7 @@
 #include "ui/globals.h"
 #include "ui/picture_queue.h"
 #include "ui/picture_zoom.h"
+#include "pages/page_globals.h"
 
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>

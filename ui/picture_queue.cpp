@@ -14,6 +14,7 @@
 #include "ui/globals.h"
 #include "ui/picture.h"
 #include "ui/picture_zoom.h"
+#include "search/search_globals.h"
 
 #include <wx/dcmemory.h>
 #include <wx/image.h>

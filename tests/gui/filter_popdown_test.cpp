@@ -15,6 +15,7 @@
 #include "ui/combo.h"
 #include "ui/combo_popdown.h"
 #include "ui/scrollbar.h"
+#include "search/search_globals.h"
 
 #include <wx/dcmemory.h>
 #include <wx/log.h>

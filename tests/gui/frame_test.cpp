@@ -7,6 +7,7 @@
 #include "ui/button.h"
 #include "ui/message_panel.h"
 #include "ui/placeholder_panel.h"
+#include "pages/page_globals.h"
 
 #include <wx/iconbndl.h>
 #include <wx/uiaction.h>

@@ -21,6 +21,7 @@
 #include "ui/globals.h"
 #include "tests/support/collection_state.h"
 #include "tests/support/test_support.h"
+#include "search/search_globals.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>

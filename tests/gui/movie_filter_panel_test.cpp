@@ -22,6 +22,8 @@
 #include "ui/combo_popdown.h"
 #include "ui/context_menu.h"
 #include "app/collection_seams.h"
+#include "search/search_globals.h"
+#include "pages/page_globals.h"
 
 #include <wx/ffile.h>
 #include <wx/filefn.h>

@@ -13,6 +13,7 @@
 #include "tests/support/test_support.h"
 #include "shell/collection_links.h"
 #include "ui/combo.h"
+#include "pages/page_globals.h"
 
 #include <wx/log.h>
 #include <wx/uiaction.h>

@@ -23,6 +23,7 @@
 #include "ui/combo.h"
 #include "ui/combo_popdown.h"
 #include "ui/context_menu.h"
+#include "search/search_globals.h"
 
 #include <wx/checkbox.h>
 #include <wx/log.h>

@@ -8,7 +8,9 @@
 #include "pages/panel_person.h"
 #include "search/grid_controls.h"
 #include "ui/globals.h"
+#include "pages/page_switch.h"
 #include "ui/panel.h"
+#include "pages/page_globals.h"
 
 #include <vector>
 

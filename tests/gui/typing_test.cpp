@@ -24,9 +24,12 @@
 #include "tests/search/wx_print.h"
 #include "tests/support/test_support.h"
 #include "ui/context_menu.h"
+#include "pages/page_switch.h"
 #include "ui/panel.h"
 #include "ui/picture.h"
 #include "ui/picture_queue.h"
+#include "search/search_globals.h"
+#include "pages/page_globals.h"
 
 #include <wx/filename.h>
 #include <wx/uiaction.h>
