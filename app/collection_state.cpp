@@ -23,6 +23,7 @@ int WishedMovieCount = 0;
 int OrderedMovieCount = 0;
 int CurrentMovieRecord = 0;
 int CurrentPersonRecord = 0;
+int CurrentSeriesId = 0;
 
 bool LocationIsFile(const c4_StringRef& ref)
 {

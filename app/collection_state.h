@@ -36,6 +36,9 @@ extern int OrderedMovieCount;
 // the person page, 0 for none (kept by the pages; followed by record moves).
 extern int CurrentMovieRecord;
 extern int CurrentPersonRecord;
+// The SeriesId of the movie shown on the movie page (0 for a film; kept by
+// the movie page).
+extern int CurrentSeriesId;
 
 // Whether the movie record has an owned video, or a pack, whose Location is
 // a file path. Walks are bounded by their views.

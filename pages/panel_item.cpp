@@ -33,7 +33,6 @@
 #include <algorithm>
 #include <vector>
 
-int CurrentSeriesId = 0;
 
 namespace {
 

@@ -5,6 +5,7 @@
 // LayoutMedias place the children for the page's size and contents.
 #pragma once
 
+#include "app/collection_state.h"
 #include "pages/movie_texts_logic.h"
 #include "ui/panel.h"
 
@@ -17,9 +18,6 @@ class CItemDescription;
 class CItemMedias;
 class CPicture;
 class wxPaintEvent;
-
-// The SeriesId of the shown movie (0 for a film).
-extern int CurrentSeriesId;
 
 class CPanelItem : public CPanel {
 public:

@@ -17,6 +17,7 @@
 #include "ui/globals.h"
 #include "ui/message_panel.h"
 #include "pages/page_globals.h"
+#include "pages/media_frames.h"
 
 #include <wx/dir.h>
 #include <wx/filedlg.h>

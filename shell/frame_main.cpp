@@ -4,7 +4,9 @@
 
 #include "shell/app.h"
 #include "shell/menu_actions.h"
+#include "pages/message_answers.h"
 #include "pages/page_switch.h"
+#include "shell/frame_panels.h"
 #include "app/bitmaps.h"
 #include "app/settings.h"
 #include "app/schema.h"
@@ -119,6 +121,8 @@ CFrameMain::CFrameMain(const wxString& title, int x, int y, int width, int heigh
     ConnectButtonLinks();
     ConnectMenuActions();
     ConnectSearchPageLinks();
+    ConnectFrameLinks();
+    ConnectMessageLinks();
 }
 
 namespace {

@@ -38,6 +38,7 @@
 #include "ui/scrolled_window.h"
 #include "search/search_globals.h"
 #include "pages/page_globals.h"
+#include "pages/media_frames.h"
 
 #include <wx/msgdlg.h>
 #include <wx/textdlg.h>

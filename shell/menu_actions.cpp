@@ -22,6 +22,7 @@
 #include "ui/message_panel.h"
 #include "search/search_globals.h"
 #include "pages/page_globals.h"
+#include "pages/media_frames.h"
 
 #include <wx/dirdlg.h>
 #include <wx/utils.h>

@@ -8,7 +8,6 @@
 #include "app/format.h"
 #include "app/settings.h"
 #include "app/startup.h"
-#include "pages/panel_item.h"
 #include "ui/button.h"
 #include "ui/frame.h"
 #include "ui/frame_main_base.h"

@@ -12,14 +12,11 @@
 #include "app/schema.h"
 #include "app/startup.h"
 #include "app/textkeys.h"
-#include "pages/panel_item.h"
-#include "pages/panel_media.h"
 #include "platform/platform.h"
 #include "ui/button.h"
 #include "ui/frame.h"
 #include "ui/frame_main_base.h"
 #include "ui/globals.h"
-#include "pages/page_globals.h"
 
 #include <wx/app.h>
 #include <wx/bitmap.h>
@@ -28,6 +25,8 @@
 #include <wx/font.h>
 
 #include <algorithm>
+
+MessageLinks TheMessageLinks;
 
 wxString MessageLine1;
 wxString MessageLine2;
@@ -157,36 +156,14 @@ void CPanelMessage::Cancel() { CloseFrame(); }
 
 void CPanelMessage::OnYes()
 {
-    CPanelMedia* editor = ActiveMediaEditor;
     switch (m_Layout.kind) {
     case 2:
-        if (ItemPanel)
-            ItemPanel->EndLoan();
-        break;
     case 3:
-        if (editor) {
-            editor->UpdateOwnedRecord();
-            editor->m_Frame->Close(false);
-            SaveCollection();
-        }
-        break;
     case 4:
-        if (editor) {
-            editor->UpdateAllElements();
-            editor->m_Frame->Close(false);
-            SaveCollection();
-        }
-        break;
     case 5:
-        if (editor) {
-            editor->UpdateElementRecord(0);
-            editor->RemoveElementFromPack(5);
-            SaveCollection();
-        }
-        break;
     case 6:
-        if (editor)
-            editor->RemoveElementFromPack(6);
+        if (TheMessageLinks.m_Yes)
+            TheMessageLinks.m_Yes(m_Layout.kind);
         break;
     case 8:
         if (CFrameMainBase* main = MainFrame.load())
@@ -210,19 +187,8 @@ void CPanelMessage::OnYes()
 
 void CPanelMessage::OnNo()
 {
-    CPanelMedia* editor = ActiveMediaEditor;
-    if (editor) {
-        editor->UpdateElementRecord(1);
-        SaveCollection();
-        wxString title;
-        int movie = editor->m_ElementMovieRow;
-        if (InRange(movie, MovieTable.GetSize())) {
-            title = DisplayTitle(latin1::ToWx(col::Title(MovieTable[movie]))) +
-                    " (" + FormatNumberOrUnknown(col::Year(MovieTable[movie])) + ")";
-        }
-        editor->RemoveElementFromPack(7);
-        OpenMediaFrame(title, 2, VideoRecordCount - 1, 0);
-    }
+    if (TheMessageLinks.m_No)
+        TheMessageLinks.m_No();
     if (wxTheApp && wxTheApp->Pending())
         wxTheApp->Yield(true);
     CloseFrame();
