@@ -7,7 +7,7 @@
 // Without a scale database the sample's longest cast is measured instead.
 // The movie has a poster in the picture cache.
 #include "shell/app.h"
-#include "app/bitmaps.h"
+#include "ui/bitmaps.h"
 #include "app/paths.h"
 #include "app/schema.h"
 #include "app/settings.h"

@@ -4,7 +4,7 @@
 // the save of a collection of 10,000 records. Needs a display (Xvfb):
 //   reelkeeper_build_db --scale --out /tmp/reelkeeper-scale
 //   DISPLAY=:99 REELKEEPER_SCALE_DATABASE=/tmp/reelkeeper-scale/english.movies.dat pages_gui
-#include "app/bitmaps.h"
+#include "ui/bitmaps.h"
 #include "app/collection.h"
 #include "app/movie_flags.h"
 #include "app/paths.h"

@@ -2,7 +2,7 @@
 #include "pages/icon.h"
 
 #include "ui/app_support.h"
-#include "app/bitmaps.h"
+#include "ui/bitmaps.h"
 #include "app/movie_flags.h"
 #include "app/schema.h"
 #include "app/settings.h"

@@ -1,7 +1,7 @@
 // CGrid: binding, layout, page and cell drawing, pointer and request serving.
 #include "search/grid.h"
 
-#include "app/bitmaps.h"
+#include "ui/bitmaps.h"
 #include "app/collection.h"
 #include "app/format.h"
 #include "app/paths.h"

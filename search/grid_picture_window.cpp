@@ -4,7 +4,7 @@
 // finished and failed downloads, and the hover zoom.
 #include "search/grid.h"
 
-#include "app/bitmaps.h"
+#include "ui/bitmaps.h"
 #include "app/paths.h"
 #include "app/picture_names.h"
 #include "app/schema.h"
@@ -12,7 +12,7 @@
 #include "app/textkeys.h"
 #include "search/page_links.h"
 #include "services/picture_index.h"
-#include "services/picture_requests.h"
+#include "app/picture_requests.h"
 #include "services/thread.h"
 #include "ui/globals.h"
 #include "ui/message_panel.h"

@@ -2,7 +2,7 @@
 // it writes.
 #include "search/panel_print_results.h"
 
-#include "app/bitmaps.h"
+#include "ui/bitmaps.h"
 #include "app/paths.h"
 #include "app/settings.h"
 #include "app/startup.h"

@@ -7,7 +7,7 @@
 // start-up at once; what was opened until then is released at process end.
 #include "shell/app.h"
 
-#include "app/bitmaps.h"
+#include "ui/bitmaps.h"
 #include "app/collection.h"
 #include "app/collection_seams.h"
 #include "app/database_warm_up.h"
@@ -37,6 +37,7 @@
 #include "ui/picture_queue.h"
 #include "search/search_globals.h"
 #include "pages/page_globals.h"
+#include "shell/thread_events.h"
 
 #include <wx/debugrpt.h>
 #include <wx/display.h>

@@ -7,7 +7,7 @@
 #include "pages/message_answers.h"
 #include "pages/page_switch.h"
 #include "shell/frame_panels.h"
-#include "app/bitmaps.h"
+#include "ui/bitmaps.h"
 #include "app/settings.h"
 #include "app/schema.h"
 #include "app/shell_layout.h"
@@ -30,6 +30,7 @@
 #include "ui/picture_zoom.h"
 #include "search/search_globals.h"
 #include "pages/page_globals.h"
+#include "shell/thread_events.h"
 
 #include <algorithm>
 
@@ -123,6 +124,7 @@ CFrameMain::CFrameMain(const wxString& title, int x, int y, int width, int heigh
     ConnectSearchPageLinks();
     ConnectFrameLinks();
     ConnectMessageLinks();
+    ConnectPictureControlLinks();
 }
 
 namespace {

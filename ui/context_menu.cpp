@@ -3,7 +3,7 @@
 #include "ui/context_menu.h"
 
 #include "ui/app_support.h"
-#include "app/bitmaps.h"
+#include "ui/bitmaps.h"
 #include "app/collection.h"
 #include "app/format.h"
 #include "app/settings.h"

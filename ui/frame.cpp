@@ -1,7 +1,7 @@
 // CFrame: top-level windows, their frame kinds and the key router.
 #include "ui/frame.h"
 
-#include "app/bitmaps.h"
+#include "ui/bitmaps.h"
 #include "app/schema.h"
 #include "app/settings.h"
 #include "app/shell_layout.h"

@@ -2,7 +2,7 @@
 #include "ui/message_panel.h"
 
 #include "ui/app_support.h"
-#include "app/bitmaps.h"
+#include "ui/bitmaps.h"
 #include "app/collection.h"
 #include "app/collection_seams.h"
 #include "app/format.h"

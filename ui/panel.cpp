@@ -1,7 +1,7 @@
 // CPanel, the base of every panel, and the slot helpers.
 #include "ui/panel.h"
 
-#include "app/bitmaps.h"
+#include "ui/bitmaps.h"
 #include "ui/button.h"
 #include "ui/context_menu.h"
 #include "ui/frame.h"

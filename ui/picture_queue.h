@@ -10,7 +10,7 @@
 // event reaches a window being destroyed.
 //
 // Who drains it: CFrameMain::OnThreadEvent hands each event to
-// HandleThreadEvent, which removes the request from the queue, records
+// HandleThreadEvent (shell/thread_events.h), which removes the request from the queue, records
 // failures in the missing lists and tells every list, page, editor and menu
 // that shows the picture. While requests are pending, the 100 ms queue timer
 // turns the download mark of everything waiting (OnQueueTimerTick); the tick
@@ -20,7 +20,7 @@
 // started twice; the timer keeps turning the marks until they are removed.
 #pragma once
 
-#include "services/picture_requests.h"
+#include "app/picture_requests.h"
 
 #include <wx/bitmap.h>
 #include <wx/string.h>
@@ -106,7 +106,3 @@ bool PostThreadEvent(int id, const wxString& text);
 // so that it ends; the exit waits for it with a bound.
 void DetachMainFrame(CFrameMainBase* frame);
 
-// The queue timer's tick (the application object forwards its timer event).
-void OnQueueTimerTick(wxTimer& timer);
-// The main window's handling of a thread event.
-void HandleThreadEvent(int id, const wxString& text);

@@ -27,6 +27,7 @@
 #include "ui/picture_zoom.h"
 #include "ui/scrollbar.h"
 #include "search/search_globals.h"
+#include "shell/thread_events.h"
 
 #include <wx/dcmemory.h>
 #include <wx/filename.h>

@@ -6,7 +6,7 @@
 #include "shell/app.h"
 #include "app/collection.h"
 #include "app/paths.h"
-#include "app/bitmaps.h"
+#include "ui/bitmaps.h"
 #include "app/schema.h"
 #include "app/settings.h"
 #include "app/startup.h"

@@ -7,6 +7,7 @@
 #include "search/grid.h"
 #include "services/thread.h"
 #include "shell/frame_main.h"
+#include "shell/thread_events.h"
 
 #include <atomic>
 #include <chrono>
