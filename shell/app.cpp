@@ -38,6 +38,10 @@
 #include "search/search_globals.h"
 #include "pages/page_globals.h"
 #include "shell/thread_events.h"
+#include "shell/menu_actions.h"
+#include "shell/frame_panels.h"
+#include "pages/page_switch.h"
+#include "pages/message_answers.h"
 
 #include <wx/debugrpt.h>
 #include <wx/display.h>
@@ -253,6 +257,14 @@ bool CApp::RunStartup()
     ConnectMovieFilterMenuLinks();
     ConnectPersonFilterMenuLinks();
     ConnectGridBarIcons();
+    // The rooms' seams to the rooms above them, before any window opens (the
+    // main window's constructor connects them again for the GUI tests,
+    // which make it without the start-up).
+    ConnectMenuActions();
+    ConnectSearchPageLinks();
+    ConnectFrameLinks();
+    ConnectMessageLinks();
+    ConnectPictureControlLinks();
 
     // 16 to 18.5: the skin, the geometry, the main window with its first
     // movie list, movie and person.
