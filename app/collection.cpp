@@ -23,22 +23,6 @@
 #include <unistd.h>
 #include <vector>
 
-int32_t CurrentChangeStamps[3] = {0, 0, 0};
-int CollectionPersonCount = 0;
-int CollectionMovieCount = 0;
-int PackRecordCount = 0;
-int VideoRecordCount = 0;
-int PackElementRecordCount = 0;
-int PackLinkRecordCount = 0;
-int RatedPersonCount = 0;
-int OwnedMovieCount = 0;
-int FileLinkedMovieCount = 0;
-int LoanedMovieCount = 0;
-int RatedMovieCount = 0;
-int WishedMovieCount = 0;
-int OrderedMovieCount = 0;
-int CurrentMovieRecord = 0;
-int CurrentPersonRecord = 0;
 
 
 namespace {
@@ -219,12 +203,6 @@ void ForEachRecord(c4_View& blocks, int count, F&& f)
     }
 }
 
-bool LocationIsFile(const c4_StringRef& ref)
-{
-    const char* s = ref;
-    return s && *s && IsAbsolutePath(latin1::ToWx(s));
-}
-
 // Damage text of an IdList whose rows leave the vocabulary.
 bool IdListInside(const char* list, int size)
 {
@@ -259,33 +237,6 @@ wxString OutdatedDatabaseMessage(const wxString& missingKind)
            "s that are missing from this old database.\n\nPlease download the latest movie database from our "
            "website:\n\n" +
            WebSiteAddress;
-}
-
-bool MovieRecordIsFileLinked(int record)
-{
-    if (record <= 0 || record >= CollectionMovieCount || record / kRecordBlockSize >= MovieRecordBlocks.GetSize())
-        return false;
-    c4_View block = col::Block(MovieRecordBlocks[record / kRecordBlockSize]);
-    if (record % kRecordBlockSize >= block.GetSize())
-        return false;
-    c4_RowRef rec = block[record % kRecordBlockSize];
-    const int videos = OwnedVideoTable.GetSize();
-    int v = col::FirstVideo(rec);
-    for (int steps = 0; InRange(v, videos) && steps < videos; ++steps) {
-        if (LocationIsFile(col::Location(OwnedVideoTable[v])))
-            return true;
-        v = col::Next(OwnedVideoTable[v]);
-    }
-    const int links = OwnedPackLinkTable.GetSize();
-    const int packs = OwnedPackTable.GetSize();
-    int k = col::FirstPackLink(rec);
-    for (int steps = 0; InRange(k, links) && steps < links; ++steps) {
-        const int p = col::PackRef(OwnedPackLinkTable[k]);
-        if (InRange(p, packs) && LocationIsFile(col::Location(OwnedPackTable[p])))
-            return true;
-        k = col::Next(OwnedPackLinkTable[k]);
-    }
-    return false;
 }
 
 void ResetCollectionState()

@@ -12,40 +12,11 @@
 // Everything here is touched by the GUI thread only.
 #pragma once
 
+#include "app/collection_state.h"
+
 #include <wx/string.h>
 
-#include <cstdint>
 #include <string>
-
-// ---------------------------------------------------------------------------
-// Process-wide values, filled by OpenCollection and kept by the record code.
-
-// The three change stamps this process last wrote into the working copy's
-// info rows 2 to 4, or read from them at start-up.
-extern int32_t CurrentChangeStamps[3];
-
-// Records of the blocked tables, row 0 included: the next RecordId to use.
-extern int CollectionPersonCount;
-extern int CollectionMovieCount;
-// Rows of the owned tables, placeholder row 0 included.
-extern int PackRecordCount;
-extern int VideoRecordCount;
-extern int PackElementRecordCount;
-extern int PackLinkRecordCount;
-
-// Counters shown by the pop-up menu and the pages.
-extern int RatedPersonCount;
-extern int OwnedMovieCount;      // movies with an owned video or pack link
-extern int FileLinkedMovieCount; // movies with a video or pack whose Location is a file
-extern int LoanedMovieCount;
-extern int RatedMovieCount;
-extern int WishedMovieCount;
-extern int OrderedMovieCount;
-
-// The RecordId of the movie shown on the movie page and of the person shown on
-// the person page, 0 for none (kept by the pages; followed by record moves).
-extern int CurrentMovieRecord;
-extern int CurrentPersonRecord;
 
 // Info rows of the collection.
 constexpr int kCollectionInfoRows = 39;
@@ -111,10 +82,6 @@ wxString CheckCollectionIntegrity();
 bool RunRecordPass(wxString* missingKind);
 // The outdated-database message for "person" or "movie".
 wxString OutdatedDatabaseMessage(const wxString& missingKind);
-
-// Whether the movie record has an owned video, or a pack, whose Location is
-// a file path. Walks are bounded by their views.
-bool MovieRecordIsFileLinked(int record);
 
 // Sets every value above to its state before any collection is opened.
 void ResetCollectionState();

@@ -2,7 +2,7 @@
 // and the store of owned videos and packs.
 #include "app/records.h"
 
-#include "app/collection.h"
+#include "app/collection_state.h"
 #include "app/collection_seams.h"
 #include "app/paths.h"
 #include "app/schema.h"

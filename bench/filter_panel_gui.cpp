@@ -5,7 +5,7 @@
 //   reelkeeper_build_db --scale --out /tmp/reelkeeper-scale
 //   DISPLAY=:99 REELKEEPER_SCALE_DATABASE=/tmp/reelkeeper-scale/english.movies.dat filter_panel_gui
 // Target: under 150 ms for every filter. found= the grid's rows.
-#include "app/app.h"
+#include "shell/app.h"
 #include "app/collection.h"
 #include "app/combo_values.h"
 #include "app/movie_flags.h"
@@ -19,10 +19,11 @@
 #include "search/grid.h"
 #include "search/panel_item_filtered_search.h"
 #include "ui/combo.h"
-#include "ui/frame_main.h"
+#include "shell/frame_main.h"
 #include "ui/globals.h"
 
 #include "bench/gui_bench_main.h"
+#include "search/search_globals.h"
 
 #include <benchmark/benchmark.h>
 #include <wx/app.h>

@@ -11,7 +11,7 @@
 // Needs a display (Xvfb) and the scale database:
 //   reelkeeper_build_db --scale --seed data --out /tmp/reelkeeper-scale
 //   DISPLAY=:99 REELKEEPER_SCALE_DATABASE=/tmp/reelkeeper-scale/english.movies.dat grid_keys_gui
-#include "app/app.h"
+#include "shell/app.h"
 #include "app/collection.h"
 #include "app/paths.h"
 #include "app/prices.h"
@@ -22,11 +22,12 @@
 #include "search/grid.h"
 #include "search/panel_item_filtered_search.h"
 #include "ui/frame.h"
-#include "ui/frame_main.h"
+#include "shell/frame_main.h"
 #include "ui/globals.h"
 #include "ui/scrollbar.h"
 
 #include "bench/gui_bench_main.h"
+#include "search/search_globals.h"
 
 #include <benchmark/benchmark.h>
 #include <wx/app.h>

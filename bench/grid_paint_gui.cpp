@@ -4,7 +4,7 @@
 //   reelkeeper_build_db --scale --out /tmp/reelkeeper-scale
 //   DISPLAY=:99 REELKEEPER_SCALE_DATABASE=/tmp/reelkeeper-scale/english.movies.dat grid_paint_gui
 // Without a scale database only the sample figures are made.
-#include "app/bitmaps.h"
+#include "ui/bitmaps.h"
 #include "app/paths.h"
 #include "app/picture_names.h"
 #include "app/row_list.h"

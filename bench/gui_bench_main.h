@@ -3,7 +3,7 @@
 // scroll-bar pictures, then every benchmark that was asked for.
 #pragma once
 
-#include "app/bitmaps.h"
+#include "ui/bitmaps.h"
 #include "app/collection.h"
 #include "app/movie_flags.h"
 #include "app/paths.h"

@@ -6,7 +6,7 @@
 //   DISPLAY=:99 REELKEEPER_SCALE_DATABASE=/tmp/reelkeeper-scale/english.movies.dat menu_open_gui
 // The sample database's movie with most videos is measured too (its menu is
 // the larger: the scale database gives every movie few videos).
-#include "app/bitmaps.h"
+#include "ui/bitmaps.h"
 #include "app/paths.h"
 #include "app/prices.h"
 #include "app/schema.h"

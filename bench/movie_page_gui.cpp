@@ -6,8 +6,8 @@
 //   DISPLAY=:99 movie_page_gui
 // Without a scale database the sample's longest cast is measured instead.
 // The movie has a poster in the picture cache.
-#include "app/app.h"
-#include "app/bitmaps.h"
+#include "shell/app.h"
+#include "ui/bitmaps.h"
 #include "app/paths.h"
 #include "app/schema.h"
 #include "app/settings.h"
@@ -17,12 +17,13 @@
 #include "pages/panel_item.h"
 #include "search/grid.h"
 #include "search/grid_controls.h"
-#include "ui/frame_main.h"
+#include "shell/frame_main.h"
 #include "ui/globals.h"
 #include "ui/picture.h"
 #include "ui/scrollbar.h"
 
 #include "bench/gui_bench_main.h"
+#include "pages/page_globals.h"
 
 #include <benchmark/benchmark.h>
 #include <wx/app.h>

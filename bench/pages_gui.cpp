@@ -4,7 +4,7 @@
 // the save of a collection of 10,000 records. Needs a display (Xvfb):
 //   reelkeeper_build_db --scale --out /tmp/reelkeeper-scale
 //   DISPLAY=:99 REELKEEPER_SCALE_DATABASE=/tmp/reelkeeper-scale/english.movies.dat pages_gui
-#include "app/bitmaps.h"
+#include "ui/bitmaps.h"
 #include "app/collection.h"
 #include "app/movie_flags.h"
 #include "app/paths.h"
@@ -24,6 +24,8 @@
 #include "ui/scrollbar.h"
 
 #include "bench/gui_bench_main.h"
+#include "pages/page_globals.h"
+#include "pages/page_switch.h"
 
 #include <benchmark/benchmark.h>
 #include <wx/app.h>
@@ -101,6 +103,7 @@ struct PagesFixture {
         movie = new CPanelItem(frame, 640, 26, 620, 900);
         PersonPanel = person;
         ItemPanel = movie;
+        ConnectSearchPageLinks();
         frame->Show();
         wxTheApp->Yield(true);
         return true;

@@ -6,6 +6,7 @@
 #include "ui/picture_queue.h"
 #include "ui/picture_zoom.h"
 #include "ui/globals.h"
+#include "shell/thread_events.h"
 
 #include <benchmark/benchmark.h>
 #include <wx/app.h>

@@ -4,6 +4,7 @@
 #include "pages/page_common.h"
 #include "search/grid.h"
 #include "ui/globals.h"
+#include "pages/page_switch.h"
 #include "ui/panel.h"
 #include "ui/scrolled_window.h"
 

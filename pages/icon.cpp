@@ -1,8 +1,8 @@
 // CIcon: painting, hover, tool tips and the clicks of the page icons.
 #include "pages/icon.h"
 
-#include "app/app.h"
-#include "app/bitmaps.h"
+#include "ui/app_support.h"
+#include "ui/bitmaps.h"
 #include "app/movie_flags.h"
 #include "app/schema.h"
 #include "app/settings.h"
@@ -13,8 +13,9 @@
 #include "platform/platform.h"
 #include "ui/context_menu.h"
 #include "ui/frame.h"
-#include "ui/frame_main.h"
+#include "ui/frame_main_base.h"
 #include "ui/globals.h"
+#include "pages/page_globals.h"
 
 #include <wx/bitmap.h>
 #include <wx/dcclient.h>

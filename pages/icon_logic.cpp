@@ -6,7 +6,7 @@
 
 namespace {
 
-// The pictures' indices (IconIndex of app/bitmaps.h).
+// The pictures' indices (IconIndex of ui/bitmaps.h).
 enum { IconWished = 7, IconOrdered = 8, IconLoanedPicture = 9, IconVideoFile = 10, IconEpisodeGuide = 11,
        IconTrailers = 12, IconImdb = 13, IconPictureWall = 14 };
 

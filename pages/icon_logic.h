@@ -61,7 +61,7 @@ wxString IconToolTip(const IconState& state, const wxString& borrower, const wxS
 // The fixed tool tip of the other kinds.
 wxString IconFixedToolTip(int kind);
 
-// The forms of an icon picture (see app/bitmaps.h).
+// The forms of an icon picture (see ui/bitmaps.h).
 enum class IconForm {
     Big,     // IconBitmaps
     Pressed, // DarkIconBitmaps

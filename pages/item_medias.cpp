@@ -1,7 +1,7 @@
 // CItemMedias, the video boxes of the movie page.
 #include "pages/item_medias.h"
 
-#include "app/bitmaps.h"
+#include "ui/bitmaps.h"
 #include "app/collection.h"
 #include "app/records.h"
 #include "app/save_collection.h"

@@ -15,6 +15,8 @@
 #include "search/panel_item_filtered_search.h"
 #include "ui/context_menu.h"
 #include "ui/globals.h"
+#include "search/search_globals.h"
+#include "pages/page_globals.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "search/grid_controls.h"
 #include "ui/context_menu.h"
 #include "ui/globals.h"
+#include "pages/page_globals.h"
 
 void ConnectPageMenuLinks()
 {

@@ -18,11 +18,14 @@
 #include "pages/item_description.h"
 #include "pages/item_medias.h"
 #include "pages/video_files.h"
+#include "pages/page_switch.h"
+#include "pages/page_globals.h"
 #include "search/grid.h"
 #include "search/grid_controls.h"
 #include "ui/globals.h"
 #include "ui/picture.h"
 #include "ui/picture_queue.h"
+#include "search/search_globals.h"
 
 #include <wx/bitmap.h>
 #include <wx/dcclient.h>
@@ -30,7 +33,6 @@
 #include <algorithm>
 #include <vector>
 
-int CurrentSeriesId = 0;
 
 namespace {
 
@@ -351,4 +353,13 @@ void CPanelItem::OnPaint(wxPaintEvent&)
 {
     wxPaintDC dc(this);
     Draw(dc);
+}
+
+void CPanelItem::OnMouseDown(wxMouseEvent& event)
+{
+    CPanel::OnMouseDown(event);
+    if (CurrentScrollRequest != -1)
+        return;
+    if (this == ItemPanel && CastGrid && !CastGrid->m_Highlight)
+        FocusItemPanel();
 }

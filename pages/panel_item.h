@@ -5,6 +5,7 @@
 // LayoutMedias place the children for the page's size and contents.
 #pragma once
 
+#include "app/collection_state.h"
 #include "pages/movie_texts_logic.h"
 #include "ui/panel.h"
 
@@ -18,11 +19,10 @@ class CItemMedias;
 class CPicture;
 class wxPaintEvent;
 
-// The SeriesId of the shown movie (0 for a film).
-extern int CurrentSeriesId;
-
 class CPanelItem : public CPanel {
 public:
+    // A click on the movie page makes the cast the keyboard's list.
+    void OnMouseDown(wxMouseEvent& event) override;
     CPanelItem(CFrame* frame, int x, int y, int width, int height);
     ~CPanelItem() override;
 

@@ -1,9 +1,10 @@
 // CPanelMedia, the video editor.
 #include "pages/panel_media.h"
 
-#include "app/bitmaps.h"
+#include "ui/bitmaps.h"
 #include "ui/frame.h"
 #include "ui/globals.h"
+#include "pages/page_globals.h"
 
 #include <wx/dcclient.h>
 

@@ -1,7 +1,7 @@
 // CPanelNewLoan: the borrower of a new loan.
 #include "pages/panel_new_loan.h"
 
-#include "app/bitmaps.h"
+#include "ui/bitmaps.h"
 #include "app/collection_seams.h"
 #include "app/movie_flags.h"
 #include "app/records.h"
@@ -13,6 +13,7 @@
 #include "ui/combo.h"
 #include "ui/frame.h"
 #include "ui/globals.h"
+#include "pages/page_globals.h"
 
 #include <wx/dcclient.h>
 #include <wx/font.h>

@@ -14,6 +14,7 @@
 #include "pages/page_common.h"
 #include "pages/panel_item.h"
 #include "pages/person_logic.h"
+#include "pages/page_switch.h"
 #include "search/grid.h"
 #include "search/grid_controls.h"
 #include "search/panel_person_filtered_search.h"
@@ -21,6 +22,8 @@
 #include "ui/globals.h"
 #include "ui/picture.h"
 #include "ui/picture_queue.h"
+#include "search/search_globals.h"
+#include "pages/page_globals.h"
 
 #include <wx/bitmap.h>
 #include <wx/dcclient.h>
@@ -207,4 +210,13 @@ void CPanelPerson::OnPaint(wxPaintEvent&)
 {
     wxPaintDC dc(this);
     Draw(dc);
+}
+
+void CPanelPerson::OnMouseDown(wxMouseEvent& event)
+{
+    CPanel::OnMouseDown(event);
+    if (CurrentScrollRequest != -1)
+        return;
+    if (this == PersonPanel && FilmographyGrid && !FilmographyGrid->m_Highlight)
+        FocusPersonPanel();
 }

@@ -25,6 +25,8 @@ int ValidPersonRow(int row, int personRows);
 
 class CPanelPerson : public CPanel {
 public:
+    // A click on the person page makes the filmography the keyboard's list.
+    void OnMouseDown(wxMouseEvent& event) override;
     CPanelPerson(CFrame* frame, int x, int y, int width, int height);
     ~CPanelPerson() override;
 

@@ -13,9 +13,11 @@
 #include "platform/platform.h"
 #include "ui/context_menu.h"
 #include "ui/frame.h"
-#include "ui/frame_main.h"
+#include "ui/frame_main_base.h"
 #include "ui/globals.h"
 #include "ui/message_panel.h"
+#include "pages/page_globals.h"
+#include "pages/media_frames.h"
 
 #include <wx/dir.h>
 #include <wx/filedlg.h>

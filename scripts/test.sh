@@ -8,6 +8,9 @@
 # Exits non-zero when anything fails, and also when GUI tests exist but did
 # not all run.
 set -euo pipefail
+# Includes run one way down the ladder of rooms (README, Source layout): a
+# climbing include fails the run before anything builds.
+python3 "$(dirname "$0")/check_includes.py"
 source "$(dirname "$0")/build.sh"
 
 # The GUI tests run on several X displays at once, one test on each at a

@@ -1,7 +1,7 @@
 // CGrid: binding, layout, page and cell drawing, pointer and request serving.
 #include "search/grid.h"
 
-#include "app/bitmaps.h"
+#include "ui/bitmaps.h"
 #include "app/collection.h"
 #include "app/format.h"
 #include "app/paths.h"
@@ -11,8 +11,7 @@
 #include "app/settings.h"
 #include "app/startup.h"
 #include "app/textkeys.h"
-#include "pages/panel_item.h"
-#include "pages/panel_person.h"
+#include "search/page_links.h"
 #include "search/cell_texts.h"
 #include "search/grid_controls.h"
 #include "search/grid_moves.h"
@@ -26,6 +25,7 @@
 #include "ui/picture_queue.h"
 #include "ui/picture_zoom.h"
 #include "ui/scrollbar.h"
+#include "search/search_globals.h"
 
 #include <wx/dcbuffer.h>
 #include <wx/dcclient.h>
@@ -1485,19 +1485,19 @@ void CGrid::OpenItem(int s)
     m_Selection = s;
     m_SelectedItem = item;
     if (m_ListsMovies) {
-        if (ItemPanel)
-            ItemPanel->ShowMovie(item);
+        if (ThePageLinks.m_ShowMovie)
+            ThePageLinks.m_ShowMovie(item);
         else
             CurrentMovie = item;
-        if (click && !m_Highlight)
-            FocusPersonPanel();
+        if (click && !m_Highlight && ThePageLinks.m_FocusPersonPanel)
+            ThePageLinks.m_FocusPersonPanel();
     } else {
-        if (PersonPanel)
-            PersonPanel->ShowPerson(item);
+        if (ThePageLinks.m_ShowPerson)
+            ThePageLinks.m_ShowPerson(item);
         else
             CurrentPerson = item;
-        if (click && !m_Highlight)
-            FocusItemPanel();
+        if (click && !m_Highlight && ThePageLinks.m_FocusItemPanel)
+            ThePageLinks.m_FocusItemPanel();
     }
     RedrawRun(m_PreviousSelection, m_Style != 2);
     RedrawRun(s, false);
@@ -1533,4 +1533,15 @@ bool ListScrollKeyUp(int keyCode)
 void CGrid::ThumbDragEnded()
 {
     m_PicturesWanted = true;
+}
+
+void ResetGrid(CGrid* grid)
+{
+    if (!grid)
+        return;
+    grid->m_FirstRow = 0;
+    grid->m_PixelOffset = 0;
+    grid->m_Selection = -1;
+    grid->m_DrawnFirstRow = -999;
+    grid->UpdateLayout(true);
 }

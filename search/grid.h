@@ -244,3 +244,7 @@ wxBitmap OutlinedTextForTest(const wxString& text, bool bold, const GridRgb& out
 // key up ends it. True when the key is a navigation key.
 bool ListScrollKeyDown(int keyCode);
 bool ListScrollKeyUp(int keyCode);
+
+// After a re-sort (the sort menus, a mark that changes a page's order): the
+// grid back at its top with nothing selected, drawn and laid out again.
+void ResetGrid(CGrid* grid);

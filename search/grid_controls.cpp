@@ -2,7 +2,7 @@
 #include "search/grid_controls.h"
 
 #include "app/settings.h"
-#include "pages/panel_item.h"
+#include "search/page_links.h"
 #include "search/grid.h"
 #include "ui/button.h"
 #include "ui/context_menu.h"
@@ -226,8 +226,9 @@ void CGridControls::OnCommand(wxCommandEvent& event)
     grid->m_Columns = s.m_Columns;
     grid->m_Style = s.m_Style;
     grid->m_FirstRow = s.m_FirstRow;
-    if (grid == CastGrid && ItemPanel) {
-        ItemPanel->LayoutMedias();
+    if (grid == CastGrid && ItemPage()) {
+        if (ThePageLinks.m_LayoutMedias)
+            ThePageLinks.m_LayoutMedias();
         return;
     }
     const int before = grid->m_ClientHeight;
@@ -247,8 +248,8 @@ void CGridControls::OnMouseDown(wxMouseEvent&)
 {
     if (CurrentScrollRequest != -1 || !m_Grid)
         return;
-    if (m_Grid == CastGrid && !m_Grid->m_Highlight)
-        FocusItemPanel();
-    else if (m_Grid == FilmographyGrid && !m_Grid->m_Highlight)
-        FocusPersonPanel();
+    if (m_Grid == CastGrid && !m_Grid->m_Highlight && ThePageLinks.m_FocusItemPanel)
+        ThePageLinks.m_FocusItemPanel();
+    else if (m_Grid == FilmographyGrid && !m_Grid->m_Highlight && ThePageLinks.m_FocusPersonPanel)
+        ThePageLinks.m_FocusPersonPanel();
 }

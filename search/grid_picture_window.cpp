@@ -4,15 +4,15 @@
 // finished and failed downloads, and the hover zoom.
 #include "search/grid.h"
 
-#include "app/bitmaps.h"
+#include "ui/bitmaps.h"
 #include "app/paths.h"
 #include "app/picture_names.h"
 #include "app/schema.h"
 #include "app/startup.h"
 #include "app/textkeys.h"
-#include "pages/panel_item.h"
+#include "search/page_links.h"
 #include "services/picture_index.h"
-#include "services/picture_requests.h"
+#include "app/picture_requests.h"
 #include "services/thread.h"
 #include "ui/globals.h"
 #include "ui/message_panel.h"
@@ -533,7 +533,7 @@ void CGrid::ContributeRolePicture(int g)
     const int person = ItemAt(g);
     if (!InRange(person, PersonTable.GetSize()))
         return;
-    const wxString title = ItemPanel ? ItemPanel->TitleLine() : wxString();
+    const wxString title = ThePageLinks.m_TitleLine ? ThePageLinks.m_TitleLine() : wxString();
     PictureContributionName =
         RoleContributionFileName(title, latin1::ToWx(col::Text(PersonTable[person])), person, CurrentMovie);
     ShowMessage("Confirmation Needed", 8);

@@ -3,7 +3,7 @@
 // the page that holds the grid's current row.
 #include "search/grid_controls.h"
 
-#include "app/app.h"
+#include "ui/app_support.h"
 #include "app/format.h"
 #include "app/paths.h"
 #include "app/picture_names.h"

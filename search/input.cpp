@@ -1,12 +1,13 @@
 // CInput: the search box window and its two eraser pictures.
 #include "search/input.h"
 
-#include "app/app.h"
+#include "ui/app_support.h"
 #include "search/grid.h"
 #include "search/panel_item_string_search.h"
 #include "search/panel_person_string_search.h"
 #include "search/search_box_layout.h"
 #include "ui/globals.h"
+#include "search/search_globals.h"
 
 #include <wx/brush.h>
 #include <wx/cursor.h>

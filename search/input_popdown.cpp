@@ -1,15 +1,15 @@
 // CInputPopdown: the suggestion list window of the word search.
 #include "search/input_popdown.h"
 
-#include "app/app.h"
+#include "ui/app_support.h"
 #include "app/schema.h"
-#include "pages/panel_item.h"
-#include "pages/panel_person.h"
+#include "search/page_links.h"
 #include "search/grid.h"
 #include "search/input.h"
 #include "search/nb_results.h"
 #include "ui/globals.h"
 #include "ui/scrollbar.h"
+#include "search/search_globals.h"
 
 #include <wx/brush.h>
 #include <wx/cursor.h>
@@ -223,14 +223,14 @@ void CInputPopdown::ShowOnGrid(const ChooseResult& r)
     if (d >= 0) {
         if (m_ListsMovies && d != CurrentMovie) {
             grid->m_SelectedItem = d;
-            if (ItemPanel)
-                ItemPanel->ShowMovie(d);
+            if (ThePageLinks.m_ShowMovie)
+                ThePageLinks.m_ShowMovie(d);
             else
                 CurrentMovie = d;
         } else if (!m_ListsMovies && d != CurrentPerson) {
             grid->m_SelectedItem = d;
-            if (PersonPanel)
-                PersonPanel->ShowPerson(d);
+            if (ThePageLinks.m_ShowPerson)
+                ThePageLinks.m_ShowPerson(d);
             else
                 CurrentPerson = d;
         }

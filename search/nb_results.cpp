@@ -9,10 +9,11 @@
 #include "search/panel_item_filtered_search.h"
 #include "search/panel_person_filtered_search.h"
 #include "search/result_sentence.h"
-#include "ui/frame_main.h"
+#include "ui/frame_main_base.h"
 #include "ui/globals.h"
 #include "ui/message_panel.h"
 #include "ui/panel.h"
+#include "search/search_globals.h"
 
 #include <wx/bitmap.h>
 #include <wx/dcbuffer.h>
@@ -81,7 +82,7 @@ void CNbResults::Update()
     m_Sentence = s.m_Sentence;
     if (s.m_NothingOwned && !m_NothingOwnedShown) {
         m_NothingOwnedShown = true;
-        CFrameMain* main = MainFrame.load();
+        CFrameMainBase* main = MainFrame.load();
         if (main && main->IsShown()) {
             ++m_NothingOwnedMessages;
             ShowMessage("How to add an owned video", 12);

@@ -2,13 +2,12 @@
 // buttons, the layout, the search with the grid it rebinds, paint, and the
 // pop-up menu's links into it.
 #include "search/panel_item_filtered_search.h"
+#include "search/page_links.h"
 #include "search/panel_print_results.h"
 
 #include "app/combo_values.h"
 #include "app/schema.h"
 #include "app/settings.h"
-#include "pages/panel_item.h"
-#include "pages/panel_person.h"
 #include "search/grid.h"
 #include "search/grid_controls.h"
 #include "search/nb_results.h"
@@ -18,8 +17,9 @@
 #include "ui/combo_popdown.h"
 #include "ui/context_menu.h"
 #include "ui/frame.h"
-#include "ui/frame_main.h"
+#include "ui/frame_main_base.h"
 #include "ui/globals.h"
+#include "search/search_globals.h"
 
 #include <wx/dcclient.h>
 #include <wx/utils.h>
@@ -81,18 +81,20 @@ void CPanelItemFilteredSearch::Activate()
     if (ItemStringSearchPanel && ItemStringSearchPanel->IsShown())
         shown = ItemStringSearchPanel;
     else
-        shown = PersonPanel;
+        shown = PersonPage();
     if (shown == ItemStringSearchPanel && shown)
         ItemStringSearchPanel->StopCaretTimer();
     TakePlaceOf(shown);
-    if (shown == PersonPanel && shown) {
+    if (shown == PersonPage() && shown) {
         if (PageCoveredBySearch) {
-            RestoreItemPanel();
+            if (ThePageLinks.m_RestoreItemPanel)
+                ThePageLinks.m_RestoreItemPanel();
         } else {
             PageCoveredBySearch = true;
             CastGrid->m_Highlight = false;
             CastGrid->SelectItem(-1);
-            ItemPanel->Refresh();
+            if (CPanel* page = ItemPage())
+                page->Refresh();
         }
     }
     CurrentList = MovieFilterGrid;

@@ -4,8 +4,7 @@
 #include "app/schema.h"
 #include "app/textkeys.h"
 #include "app/settings.h"
-#include "pages/panel_item.h"
-#include "pages/panel_person.h"
+#include "search/page_links.h"
 #include "search/grid.h"
 #include "search/grid_controls.h"
 #include "search/nb_results.h"
@@ -15,6 +14,7 @@
 #include "ui/button.h"
 #include "ui/combo_popdown.h"
 #include "ui/globals.h"
+#include "search/search_globals.h"
 
 #include <wx/cursor.h>
 #include <wx/datetime.h>
@@ -89,18 +89,20 @@ void CPanelPersonFilteredSearch::Activate()
     if (PersonStringSearchPanel && PersonStringSearchPanel->IsShown())
         shown = PersonStringSearchPanel;
     else
-        shown = ItemPanel;
+        shown = ItemPage();
     if (shown && shown == PersonStringSearchPanel)
         PersonStringSearchPanel->StopCaretTimer();
     TakePlaceOf(shown);
-    if (shown && shown == ItemPanel) {
+    if (shown && shown == ItemPage()) {
         if (PageCoveredBySearch) {
-            RestorePersonPanel();
+            if (ThePageLinks.m_RestorePersonPanel)
+                ThePageLinks.m_RestorePersonPanel();
         } else {
             PageCoveredBySearch = true;
             FilmographyGrid->m_Highlight = false;
             FilmographyGrid->SelectItem(-1);
-            PersonPanel->Refresh();
+            if (CPanel* page = PersonPage())
+                page->Refresh();
         }
     }
     CurrentList = PersonFilterGrid;

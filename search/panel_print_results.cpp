@@ -2,7 +2,7 @@
 // it writes.
 #include "search/panel_print_results.h"
 
-#include "app/bitmaps.h"
+#include "ui/bitmaps.h"
 #include "app/paths.h"
 #include "app/settings.h"
 #include "app/startup.h"
@@ -15,9 +15,10 @@
 #include "ui/button.h"
 #include "ui/combo.h"
 #include "ui/frame.h"
-#include "ui/frame_main.h"
+#include "ui/frame_main_base.h"
 #include "ui/globals.h"
 #include "ui/message_panel.h"
+#include "search/search_globals.h"
 
 #include <wx/checkbox.h>
 #include <wx/dcclient.h>

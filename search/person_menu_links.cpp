@@ -4,6 +4,7 @@
 #include "search/panel_person_filtered_search.h"
 #include "ui/context_menu.h"
 #include "ui/globals.h"
+#include "search/search_globals.h"
 
 void ConnectPersonFilterMenuLinks()
 {

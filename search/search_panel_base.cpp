@@ -1,11 +1,11 @@
 // The search panels' shared base.
 #include "search/search_panel_base.h"
 
-#include "pages/page_common.h"
 #include "search/grid.h"
 #include "search/grid_controls.h"
 #include "search/nb_results.h"
 #include "ui/globals.h"
+#include "search/search_globals.h"
 
 #include <wx/bitmap.h>
 #include <wx/dcclient.h>

@@ -2,8 +2,7 @@
 #include "search/string_search_panel.h"
 
 #include "app/settings.h"
-#include "pages/panel_item.h"
-#include "pages/panel_person.h"
+#include "search/page_links.h"
 #include "search/grid.h"
 #include "search/grid_controls.h"
 #include "search/input.h"
@@ -11,8 +10,9 @@
 #include "search/nb_results.h"
 #include "search/panel_item_filtered_search.h"
 #include "search/panel_person_filtered_search.h"
-#include "ui/frame_main.h"
+#include "ui/frame_main_base.h"
 #include "ui/globals.h"
+#include "search/search_globals.h"
 
 #include <algorithm>
 
@@ -61,7 +61,7 @@ void CStringSearchPanel::Activate()
     m_Input->Enable(true);
     CPanel* twin = m_ListsMovies ? static_cast<CPanel*>(ItemFilteredSearchPanel)
                                  : static_cast<CPanel*>(PersonFilteredSearchPanel);
-    CPanel* page = m_ListsMovies ? static_cast<CPanel*>(PersonPanel) : static_cast<CPanel*>(ItemPanel);
+    CPanel* page = m_ListsMovies ? PersonPage() : ItemPage();
     if (twin && twin->IsShown()) {
         TakePlaceOf(twin);
     } else if (page) {
@@ -70,14 +70,13 @@ void CStringSearchPanel::Activate()
         TakePlaceOf(page);
         if (PageCoveredBySearch) {
             // The other half's search gives its page back.
-            if (m_ListsMovies)
-                RestoreItemPanel();
-            else
-                RestorePersonPanel();
+            const auto& restore = m_ListsMovies ? ThePageLinks.m_RestoreItemPanel : ThePageLinks.m_RestorePersonPanel;
+            if (restore)
+                restore();
         } else {
             PageCoveredBySearch = true;
             CGrid* beside = m_ListsMovies ? CastGrid : FilmographyGrid;
-            CPanel* visible = m_ListsMovies ? static_cast<CPanel*>(ItemPanel) : static_cast<CPanel*>(PersonPanel);
+            CPanel* visible = m_ListsMovies ? ItemPage() : PersonPage();
             if (beside) {
                 beside->m_Highlight = false;
                 beside->SelectItem(-1);
@@ -88,7 +87,7 @@ void CStringSearchPanel::Activate()
     }
     if (!m_ListsMovies) {
         // The name search keeps to the right half.
-        if (CFrameMain* main = MainFrame.load())
+        if (CFrameMainBase* main = MainFrame.load())
             Move(main->m_ClientWidth - main->m_PanelWidth - 10, 26);
     }
     ActiveSearchInput = m_Input;

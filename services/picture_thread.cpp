@@ -6,6 +6,7 @@
 #include "services/picture_probe.h"
 #include "services/picture_transfers.h"
 #include "services/thread.h"
+#include "ui/frame_main_base.h"
 #include "ui/globals.h"
 #include "ui/picture_queue.h"
 

@@ -17,8 +17,9 @@
 // thousands of pictures waits for none of it.
 #pragma once
 
+#include "app/jpeg_check.h"
 #include "services/download.h"
-#include "services/picture_requests.h"
+#include "app/picture_requests.h"
 
 #include <atomic>
 #include <functional>
@@ -43,11 +44,6 @@ struct PictureTransferSettings {
     int m_IdleWaitMs = 300;  // nothing in progress: wait this long for new requests
     int m_CycleWaitMs = 100; // transfers running: wait at most this long for progress
 };
-
-// Checks that a file is a whole JPEG (start and end marks, a frame header)
-// of at most maxSide x maxSide pixels and maxBytes bytes, without decoding it.
-bool CheckJpegFile(const std::string& path, long long maxBytes, int maxSide, wxString& why,
-                   int* width = nullptr, int* height = nullptr);
 
 class PictureTransfers {
 public:

@@ -10,7 +10,6 @@
 #include <thread>
 
 std::atomic<int> RunningWorkers{0};
-std::atomic<bool> PictureIndexReady{false};
 std::atomic<bool> PictureProbeRunning{false};
 std::atomic<CThreadPictures*> PictureThread{nullptr};
 std::atomic<bool> WorkersStopping{false};

@@ -26,6 +26,7 @@
 // list, its download job, the views it copied), never windows.
 #pragma once
 
+#include "app/picture_requests.h"
 #include "app/row_list.h"
 #include "services/download.h"
 #include "storage/mk4.h"
@@ -54,8 +55,6 @@ enum CThreadKind {
 // Workers count themselves here while they run; the main window waits for
 // them at exit by polling it.
 extern std::atomic<int> RunningWorkers;
-// Set by the probe once the picture index is loaded; stays set.
-extern std::atomic<bool> PictureIndexReady;
 // Set just before the probe starts, cleared by the probe when it ends.
 extern std::atomic<bool> PictureProbeRunning;
 // The picture download thread while it runs.

@@ -2,10 +2,10 @@
 // start and end of an edit; and the main window's keys for the edited combo.
 #include "ui/combo.h"
 
-#include "app/app.h"
+#include "ui/app_support.h"
 #include "ui/button.h"
 #include "ui/combo_popdown.h"
-#include "ui/frame_main.h"
+#include "ui/frame_main_base.h"
 #include "ui/globals.h"
 #include "ui/panel.h"
 
@@ -56,7 +56,7 @@ void ConnectButtonLinks()
 
 wxTimer& ComboCaretTimer()
 {
-    if (CFrameMain* main = MainFrame.load())
+    if (CFrameMainBase* main = MainFrame.load())
         return main->m_CaretTimer;
     // Windows without the main window (tests, tools) blink with this one.
     static wxTimer* spare = new wxTimer();

@@ -2,16 +2,15 @@
 // the pointer, the buttons, the timer and the keys.
 #include "ui/context_menu.h"
 
-#include "app/app.h"
-#include "app/bitmaps.h"
+#include "ui/app_support.h"
+#include "ui/bitmaps.h"
 #include "app/collection.h"
 #include "app/format.h"
 #include "app/settings.h"
 #include "app/startup.h"
-#include "pages/panel_item.h"
 #include "ui/button.h"
 #include "ui/frame.h"
-#include "ui/frame_main.h"
+#include "ui/frame_main_base.h"
 #include "ui/globals.h"
 #include "ui/menu_layout.h"
 #include "ui/panel.h"
@@ -148,7 +147,7 @@ void CContextMenu::Popup(int x, int y, bool runWithoutShowing)
     DrawRows();
 
     int clientWidth, clientHeight;
-    if (auto* main = dynamic_cast<CFrameMain*>(GetParent())) {
+    if (auto* main = dynamic_cast<CFrameMainBase*>(GetParent())) {
         clientWidth = main->m_ClientWidth;
         clientHeight = main->m_ClientHeight;
     } else {
@@ -543,7 +542,8 @@ void CContextMenu::RunSelectedRow()
     }
     HidePictureZoom();
     PlayStartSound();
-    RunMenuRow(*this, m_Kind, row);
+    if (TheMenuActions.m_RunRow)
+        TheMenuActions.m_RunRow(*this, m_Kind, row);
     // A row that pops the menu up again (the add-video menu) leaves it shown
     // with the mouse.
     if (!IsShown() && HasCapture())
@@ -673,4 +673,27 @@ bool CContextMenu::OnEscapeKey()
     HidePictureZoom();
     CloseMenu();
     return true;
+}
+
+// ---- What the menu reads of the windows above it --------------------------
+
+MenuLinks TheMenuLinks;
+MenuActions TheMenuActions;
+
+void CurrentSortOrder(int kind, int& code, wxString& text)
+{
+    if (TheMenuLinks.m_CurrentOrder) {
+        TheMenuLinks.m_CurrentOrder(kind, code, text);
+        return;
+    }
+    if (TheMenuActions.m_SortBoxOrder && TheMenuActions.m_SortBoxOrder(kind, code, text))
+        return;
+    const std::vector<SortChoice> choices = SortChoices(kind);
+    code = choices.back().m_Code;
+    text = choices.back().m_Text;
+}
+
+std::vector<wxString> OptionalFilterLabels(bool shown)
+{
+    return TheMenuLinks.m_OptionalFilters ? TheMenuLinks.m_OptionalFilters(shown) : std::vector<wxString>();
 }

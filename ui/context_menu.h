@@ -6,7 +6,7 @@
 // fills its rows (ui/menu_rows.h), draws them once into its back buffer,
 // places itself (ui/menu_layout.h), shows itself and takes the mouse. The
 // row under the pointer at a release that follows a press over a row is run
-// (ui/menu_actions.cpp); the menu closes when a row runs, when the pointer
+// (shell/menu_actions.cpp, through TheMenuActions); the menu closes when a row runs, when the pointer
 // stayed outside for 500 ms, on a press over the tab that opened it, or when
 // the capture is lost. Painting only copies the buffer and draws the border;
 // a change of the row under the pointer redraws just the two rows.
@@ -147,7 +147,7 @@ private:
 // What the menu's rows reach in the windows built above the menu (the
 // pages, the searches, the editors): each owner fills its entries; an empty
 // entry does nothing (or gives the default noted). The menu itself runs the
-// rows through RunMenuRow (ui/menu_actions.cpp).
+// rows through TheMenuActions.
 struct MenuLinks {
     // Kinds 0 to 2: the sort box's current order and the text it shows.
     std::function<void(int kind, int& code, wxString& text)> m_CurrentOrder;
@@ -183,16 +183,18 @@ struct MenuLinks {
 };
 extern MenuLinks TheMenuLinks;
 
-// Runs row `row` of the menu kind (the rows are those the menu shows).
-void RunMenuRow(CContextMenu& menu, int kind, int row);
-// After a re-sort (the sort menus, a mark that changes a page's order): the
-// grid back at its top with nothing selected, drawn and laid out again.
-void ResetGrid(CGrid* grid);
-// "add from on an existing video": the existing videos of the movie page to
-// pick a model from (MenuKind 13) at the pointer; a box whose one entry is
-// a single video takes it at once, without a menu. False, and nothing
-// shown, when the box lists no video.
-bool OpenAddFromExistingMenu(CContextMenu& menu);
+// What running a row does, kind by kind: the shell's menu actions
+// (shell/menu_actions.cpp), connected when the main window is made. Apart
+// from TheMenuLinks, which each owner and test fills and clears at will.
+struct MenuActions {
+    // Runs row `row` of the menu kind (the rows are those the menu shows).
+    std::function<void(CContextMenu& menu, int kind, int row)> m_RunRow;
+    // Kinds 0 to 2 without m_CurrentOrder: the order shown by the sort box
+    // of the sorted grid; false when that grid has none.
+    std::function<bool(int kind, int& code, wxString& text)> m_SortBoxOrder;
+};
+extern MenuActions TheMenuActions;
+
 // The inputs the menu reads from the windows above it.
 void CurrentSortOrder(int kind, int& code, wxString& text);
 std::vector<wxString> OptionalFilterLabels(bool shown);

@@ -3,10 +3,10 @@
 // the refresh when it arrives, and the enlarged picture of the hovered row.
 #include "ui/context_menu.h"
 
-#include "app/bitmaps.h"
+#include "ui/bitmaps.h"
 #include "app/picture_names.h"
 #include "app/startup.h"
-#include "services/thread.h"
+#include "app/picture_requests.h"
 #include "ui/globals.h"
 #include "ui/menu_layout.h"
 #include "ui/picture_queue.h"

@@ -1,24 +1,14 @@
-// CFrame: top-level windows, their frame kinds, the key router and the
-// opening of video editors.
+// CFrame: top-level windows, their frame kinds and the key router.
 #include "ui/frame.h"
 
-#include "app/bitmaps.h"
+#include "ui/bitmaps.h"
 #include "app/schema.h"
 #include "app/settings.h"
 #include "app/shell_layout.h"
-#include "search/grid.h"
 #include "ui/context_menu.h"
-#include "ui/frame_main.h"
+#include "ui/frame_main_base.h"
 #include "ui/globals.h"
-#include "ui/message_panel.h"
 #include "ui/panel.h"
-#include "pages/panel_item.h"
-#include "pages/panel_media.h"
-#include "pages/panel_new_loan.h"
-#include "search/panel_print_results.h"
-#include "services/panel_scan_hdd.h"
-#include "services/panel_settings.h"
-#include "services/panel_update.h"
 
 #include <wx/app.h>
 #include <wx/iconbndl.h>
@@ -28,6 +18,7 @@
 
 std::function<bool(wxWindow*, int)> WheelScrollHook;
 std::function<void(int)> MenuWheelHook;
+FrameLinks TheFrameLinks;
 
 wxBEGIN_EVENT_TABLE(CFrame, wxFrame)
     EVT_ERASE_BACKGROUND(CFrame::OnEraseBackground)
@@ -60,19 +51,14 @@ CFrame::CFrame(wxWindow* parent, const wxString& title, int kind, int first, int
     HostedPanel hosted = HostedPanelFor(kind);
     if (hosted == HostedPanel::MediaEditor) {
         m_HostWindow = new wxWindow(this, wxID_ANY, wxPoint(0, 0), wxDefaultSize, 0, "panel");
-        m_Panel = new CPanelMedia(m_HostWindow, this, first, second, third);
+        if (TheFrameLinks.m_MakePanel)
+            m_Panel = TheFrameLinks.m_MakePanel(*this, hosted, first, second, third);
         return;
     }
     // The disabler comes first so that the panel's own windows stay enabled.
     m_Disabler = new wxWindowDisabler(this);
-    switch (hosted) {
-    case HostedPanel::Message: m_Panel = new CPanelMessage(this, first); break;
-    case HostedPanel::NewLoan: m_Panel = new CPanelNewLoan(this); break;
-    case HostedPanel::Settings: m_Panel = new CPanelSettings(this); break;
-    case HostedPanel::ScanHDD: m_Panel = new CPanelScanHDD(this); break;
-    case HostedPanel::Update: m_Panel = new CPanelUpdate(this); break;
-    default: m_Panel = new CPanelPrintResults(this, first); break;
-    }
+    if (TheFrameLinks.m_MakePanel)
+        m_Panel = TheFrameLinks.m_MakePanel(*this, hosted, first, second, third);
 }
 
 CFrame::~CFrame()
@@ -163,14 +149,10 @@ void CFrame::OnActivate(wxActivateEvent& event)
     EndActiveComboEdit();
     if (m_Panel)
         m_Panel->Enable(active);
-    if (active) {
-        if (m_Kind == FrameMediaEditor)
-            ActiveMediaEditor = static_cast<CPanelMedia*>(m_Panel);
+    if (m_Kind == FrameMediaEditor && TheFrameLinks.m_EditorActivated)
+        TheFrameLinks.m_EditorActivated(*this, active);
+    if (active)
         TakeKeyboard();
-    } else if (m_Kind == FrameMediaEditor && ActiveMediaEditor && ActiveMediaEditor->m_ShowsPackElements &&
-               ActiveMediaEditor->m_ElementGrid) {
-        ActiveMediaEditor->m_ElementGrid->m_HoverCell = -999;
-    }
 }
 
 void CFrame::OnClose(wxCloseEvent& event)
@@ -196,7 +178,7 @@ void CFrame::OnClose(wxCloseEvent& event)
         ReleaseDisabler();
     }
     if (m_Kind != 0) {
-        CFrameMain* main = MainFrame.load();
+        CFrameMainBase* main = MainFrame.load();
         if (main && (main->m_InstallOnExit || main->m_RestartOnExit))
             main->Close(false);
     }
@@ -266,35 +248,4 @@ void CKeyRouter::Uninstall()
     wxEvtHandler::RemoveFilter(TheKeyRouter);
     delete TheKeyRouter;
     TheKeyRouter = nullptr;
-}
-
-// ---- Video editors ---------------------------------------------------------
-
-void OpenMediaFrame(const wxString& title, int mode, int row, int pack)
-{
-    EditorListChoice choice = ChooseEditorList(mode, row, pack, CurrentMovie);
-    c4_View& list = OpenEditorLists[choice.list];
-    for (int r = 0; r < list.GetSize(); ++r) {
-        if (col::RowId(list[r]) != choice.key)
-            continue;
-        if (wxWindow* editor = wxWindow::FindWindowById(col::WindowId(list[r]))) {
-            if (wxWindow* top = wxGetTopLevelParent(editor)) {
-                top->Raise();
-                top->SetFocus();
-            }
-        }
-        return;
-    }
-    CFrame* frame = new CFrame(nullptr, title, FrameMediaEditor, mode, row, pack);
-    frame->Show();
-    c4_Row entry;
-    col::WindowId(entry) = frame->m_Panel->GetId();
-    col::RowId(entry) = choice.key;
-    list.Add(entry);
-}
-
-void OpenItemVideo()
-{
-    wxString title = ItemPanel ? ItemPanel->TitleLine() : wxString();
-    OpenMediaFrame(title, 7, 0, CurrentSeriesId != 0 ? -1 : 0);
 }

@@ -23,6 +23,7 @@
 
 class CPanel;
 class wxWindowDisabler;
+enum class HostedPanel;
 
 // FrameKind: the panel a secondary frame hosts.
 enum FrameKind {
@@ -111,7 +112,15 @@ extern std::function<bool(wxWindow* underPointer, int notches)> WheelScrollHook;
 // The pop-up menu's share of the wheel while the menu is shown.
 extern std::function<void(int notches)> MenuWheelHook;
 
-// Opens or raises the video editor for (mode, row, pack); see ChooseEditorList.
-void OpenMediaFrame(const wxString& title, int mode, int row, int pack);
-// The "add from scratch" editor of the shown movie.
-void OpenItemVideo();
+// What a frame needs of the rooms above it: the panel of each hosted kind
+// (the shell's frame_panels.cpp) and the video editor's share of its
+// frame's activation (the pages). The main window's constructor fills it;
+// empty, a secondary frame hosts no panel.
+struct FrameLinks {
+    // The panel for a frame of the hosted kind, built from the frame's three
+    // values; a video editor's parent is the frame's m_HostWindow.
+    std::function<CPanel*(CFrame& frame, HostedPanel hosted, int first, int second, int third)> m_MakePanel;
+    // The video editor's frame was activated (true) or deactivated.
+    std::function<void(CFrame& frame, bool active)> m_EditorActivated;
+};
+extern FrameLinks TheFrameLinks;

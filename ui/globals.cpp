@@ -1,8 +1,10 @@
 // The process-wide window pointers and window state.
 #include "ui/globals.h"
 
-#include "app/app.h"
+#include "ui/app_support.h"
+#include "ui/button.h"
 #include "ui/combo.h"
+#include "ui/frame_main_base.h"
 #include "ui/picture_zoom.h"
 
 #include <wx/bitmap.h>
@@ -13,22 +15,10 @@
 
 #include <map>
 
-std::atomic<CFrameMain*> MainFrame{nullptr};
-CPanelItem* ItemPanel = nullptr;
-CPanelPerson* PersonPanel = nullptr;
-CPanelItemFilteredSearch* ItemFilteredSearchPanel = nullptr;
-CPanelItemStringSearch* ItemStringSearchPanel = nullptr;
-CPanelPersonFilteredSearch* PersonFilteredSearchPanel = nullptr;
-CPanelPersonStringSearch* PersonStringSearchPanel = nullptr;
+std::atomic<CFrameMainBase*> MainFrame{nullptr};
 CContextMenu* ContextMenu = nullptr;
 CPictureZoom* PictureZoom = nullptr;
 CPictureZoom* PictureZoomSecond = nullptr;
-CGrid* CurrentList = nullptr;
-bool PageCoveredBySearch = false;
-CPanelMedia* ActiveMediaEditor = nullptr;
-CInput* ActiveSearchInput = nullptr;
-CInputPopdown* ActiveSearchPopdown = nullptr;
-CNbResults* ActiveResultSentence = nullptr;
 int CurrentScrollRequest = -1;
 int PagePictureWidth = 0;
 int PagePictureHeight = 0;
@@ -39,6 +29,14 @@ void EndActiveComboEdit()
 {
     if (ActiveCombo)
         ActiveCombo->EndEdit();
+}
+
+void RedrawListTabs()
+{
+    if (CFrameMainBase* main = MainFrame.load())
+        for (int i = 0; i < 3; ++i)
+            if (main->m_TabButtons[i])
+                main->m_TabButtons[i]->Redraw();
 }
 
 void HidePictureZoom()

@@ -1,62 +1,21 @@
-// The process-wide window pointers and window state of the program. Every
-// subsystem reaches the main window, its six panels, the pop-up menu and the
-// zoom through these, so they are gathered here rather than declared where
-// each is set. All of them belong to the GUI thread, except MainFrame, which
-// the workers read as the target of their events (an atomic).
+// The process-wide window pointers and window state of the window framework:
+// the pop-up menu, the zoom, the slot backgrounds and the program's font.
+// The main window is MainFrame (ui/frame_main_base.h); the searches' and the
+// pages' pointers are in search/search_globals.h and pages/page_globals.h.
+// All of them belong to the GUI thread.
 #pragma once
-
-#include <atomic>
 
 class wxBitmap;
 class wxFont;
 class wxString;
-class CFrameMain;
-class CPanelItem;
-class CPanelPerson;
-class CPanelItemFilteredSearch;
-class CPanelItemStringSearch;
-class CPanelPersonFilteredSearch;
-class CPanelPersonStringSearch;
-class CPanelMedia;
 class CContextMenu;
 class CPictureZoom;
-class CGrid;
-class CInput;
-class CInputPopdown;
-class CNbResults;
-
-// The main window; set by start-up once it is built, cleared first thing by
-// its destructor (which also tells the picture thread to end).
-extern std::atomic<CFrameMain*> MainFrame;
-
-// The six main panels, made by the main window and kept for its whole life.
-// Left slot: the person page or one of the two movie searches; right slot:
-// the movie page or one of the two person searches.
-extern CPanelItem* ItemPanel;
-extern CPanelPerson* PersonPanel;
-extern CPanelItemFilteredSearch* ItemFilteredSearchPanel;
-extern CPanelItemStringSearch* ItemStringSearchPanel;
-extern CPanelPersonFilteredSearch* PersonFilteredSearchPanel;
-extern CPanelPersonStringSearch* PersonStringSearchPanel;
 
 // The owner-drawn pop-up menu, the hover zoom and the zoom animation's
 // second pop-up.
 extern CContextMenu* ContextMenu;
 extern CPictureZoom* PictureZoom;
 extern CPictureZoom* PictureZoomSecond;
-
-// The grid that the navigation keys drive and whose kind decides where
-// type-ahead goes.
-extern CGrid* CurrentList;
-// A search panel covers a page that has not been given back yet.
-extern bool PageCoveredBySearch;
-// The video editor whose frame was activated last (null when none is open).
-extern CPanelMedia* ActiveMediaEditor;
-// The word-search state: the shown search box, its suggestion list and the
-// result sentence in view (null when none).
-extern CInput* ActiveSearchInput;
-extern CInputPopdown* ActiveSearchPopdown;
-extern CNbResults* ActiveResultSentence;
 
 // The size of the movie and person pages' picture, and the two slot-sized
 // backgrounds tiled from "BGD" (pages) and "BGD2" (searches); the main

@@ -1,7 +1,7 @@
 // The plain half of the main window's keyboard: which action a key down
 // asks for, how a typed character folds to a search letter, which keys are
 // held, and the texts of the two location shortcuts. CFrameMain's key
-// handlers (ui/frame_main_keys.cpp) read these and act.
+// handlers (shell/frame_main_keys.cpp) read these and act.
 #pragma once
 
 #include "storage/mk4.h"

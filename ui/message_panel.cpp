@@ -1,8 +1,8 @@
 // CPanelMessage: the message frames' panel.
 #include "ui/message_panel.h"
 
-#include "app/app.h"
-#include "app/bitmaps.h"
+#include "ui/app_support.h"
+#include "ui/bitmaps.h"
 #include "app/collection.h"
 #include "app/collection_seams.h"
 #include "app/format.h"
@@ -12,12 +12,10 @@
 #include "app/schema.h"
 #include "app/startup.h"
 #include "app/textkeys.h"
-#include "pages/panel_item.h"
-#include "pages/panel_media.h"
 #include "platform/platform.h"
 #include "ui/button.h"
 #include "ui/frame.h"
-#include "ui/frame_main.h"
+#include "ui/frame_main_base.h"
 #include "ui/globals.h"
 
 #include <wx/app.h>
@@ -27,6 +25,8 @@
 #include <wx/font.h>
 
 #include <algorithm>
+
+MessageLinks TheMessageLinks;
 
 wxString MessageLine1;
 wxString MessageLine2;
@@ -156,39 +156,17 @@ void CPanelMessage::Cancel() { CloseFrame(); }
 
 void CPanelMessage::OnYes()
 {
-    CPanelMedia* editor = ActiveMediaEditor;
     switch (m_Layout.kind) {
     case 2:
-        if (ItemPanel)
-            ItemPanel->EndLoan();
-        break;
     case 3:
-        if (editor) {
-            editor->UpdateOwnedRecord();
-            editor->m_Frame->Close(false);
-            SaveCollection();
-        }
-        break;
     case 4:
-        if (editor) {
-            editor->UpdateAllElements();
-            editor->m_Frame->Close(false);
-            SaveCollection();
-        }
-        break;
     case 5:
-        if (editor) {
-            editor->UpdateElementRecord(0);
-            editor->RemoveElementFromPack(5);
-            SaveCollection();
-        }
-        break;
     case 6:
-        if (editor)
-            editor->RemoveElementFromPack(6);
+        if (TheMessageLinks.m_Yes)
+            TheMessageLinks.m_Yes(m_Layout.kind);
         break;
     case 8:
-        if (CFrameMain* main = MainFrame.load())
+        if (CFrameMainBase* main = MainFrame.load())
             main->SearchPicturesOnWeb();
         break;
     case 9:
@@ -198,7 +176,7 @@ void CPanelMessage::OnYes()
         Platform().OpenPath(GetDir(FolderKind::Backups));
         break;
     case 11:
-        if (CFrameMain* main = MainFrame.load())
+        if (CFrameMainBase* main = MainFrame.load())
             main->m_RestartOnExit = true;
         break;
     default: // 0, 12
@@ -209,19 +187,8 @@ void CPanelMessage::OnYes()
 
 void CPanelMessage::OnNo()
 {
-    CPanelMedia* editor = ActiveMediaEditor;
-    if (editor) {
-        editor->UpdateElementRecord(1);
-        SaveCollection();
-        wxString title;
-        int movie = editor->m_ElementMovieRow;
-        if (InRange(movie, MovieTable.GetSize())) {
-            title = DisplayTitle(latin1::ToWx(col::Title(MovieTable[movie]))) +
-                    " (" + FormatNumberOrUnknown(col::Year(MovieTable[movie])) + ")";
-        }
-        editor->RemoveElementFromPack(7);
-        OpenMediaFrame(title, 2, VideoRecordCount - 1, 0);
-    }
+    if (TheMessageLinks.m_No)
+        TheMessageLinks.m_No();
     if (wxTheApp && wxTheApp->Pending())
         wxTheApp->Yield(true);
     CloseFrame();

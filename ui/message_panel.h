@@ -7,6 +7,7 @@
 
 #include <wx/string.h>
 
+#include <functional>
 #include <vector>
 
 class CButton;
@@ -75,3 +76,14 @@ CFrame* ShowMessageLines(const wxString& title, const wxString& line1, const wxS
 
 // The picture drawn by the kind 12 message, 336 x 43.
 const wxBitmap& MessageIllustration();
+
+// The answers that reach the pages above the window framework: Yes to the
+// MessageKinds 2 to 6 (the loan's end, the video editor's saves and
+// removals) and No (the element the video editor keeps as a video of its
+// own). The pages fill it (ConnectMessageLinks, pages/message_answers.h)
+// when the main window is made; empty, the answer only closes the frame.
+struct MessageLinks {
+    std::function<void(int kind)> m_Yes;
+    std::function<void()> m_No;
+};
+extern MessageLinks TheMessageLinks;

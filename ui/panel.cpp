@@ -1,14 +1,7 @@
-// CPanel and the page switching of the main window's slots.
+// CPanel, the base of every panel, and the slot helpers.
 #include "ui/panel.h"
 
-#include "app/bitmaps.h"
-#include "search/grid.h"
-#include "search/panel_item_filtered_search.h"
-#include "search/panel_item_string_search.h"
-#include "search/panel_person_filtered_search.h"
-#include "search/panel_person_string_search.h"
-#include "pages/panel_item.h"
-#include "pages/panel_person.h"
+#include "ui/bitmaps.h"
 #include "ui/button.h"
 #include "ui/context_menu.h"
 #include "ui/frame.h"
@@ -42,12 +35,6 @@ void CPanel::OnMouseDown(wxMouseEvent& event)
 {
     event.Skip();
     EndActiveComboEdit();
-    if (CurrentScrollRequest != -1)
-        return;
-    if (this == ItemPanel && CastGrid && !CastGrid->m_Highlight)
-        FocusItemPanel();
-    else if (this == PersonPanel && FilmographyGrid && !FilmographyGrid->m_Highlight)
-        FocusPersonPanel();
 }
 
 void CPanel::DrawBorder(wxDC& dc)
@@ -94,93 +81,6 @@ bool TakeSlotSize(CPanel* page, const CPanel* replaced)
     return true;
 }
 
-void RestoreItemPanel()
-{
-    ActiveSearchInput = nullptr;
-    CPanel* replaced = PersonStringSearchPanel->IsShown() ? static_cast<CPanel*>(PersonStringSearchPanel)
-                                                           : static_cast<CPanel*>(PersonFilteredSearchPanel);
-    if (TakeSlotSize(ItemPanel, replaced)) {
-        ItemPanel->LayoutPicture();
-        ItemPanel->LayoutMedias();
-    }
-    if (replaced == PersonStringSearchPanel)
-        PersonStringSearchPanel->StopCaretTimer();
-    replaced->Hide();
-    CastGrid->SelectItem(CurrentPerson);
-    ItemPanel->Show();
-}
-
-void RestorePersonPanel()
-{
-    ActiveSearchInput = nullptr;
-    bool stringSearch = ItemStringSearchPanel->IsShown();
-    CPanel* replaced = stringSearch ? static_cast<CPanel*>(ItemStringSearchPanel)
-                                    : static_cast<CPanel*>(ItemFilteredSearchPanel);
-    if (TakeSlotSize(PersonPanel, replaced)) {
-        PersonPanel->UpdateLayout();
-        PersonPanel->LayoutGrid();
-    }
-    if (stringSearch)
-        ItemStringSearchPanel->StopCaretTimer();
-    replaced->Hide();
-    if (!stringSearch && MovieListMode != -1) {
-        // The list tabs lose their look of the current list.
-        MovieListMode = -1;
-        RedrawListTabs();
-    }
-    if (!PersonPanel->HasTitle())
-        PersonPanel->ShowPerson(CurrentPerson);
-    else
-        FilmographyGrid->SelectItem(CurrentMovie);
-    PersonPanel->Show();
-}
-
-namespace {
-void ClearHighlight(CGrid* grid, wxWindow* page)
-{
-    if (!grid->m_Highlight)
-        return;
-    grid->ToggleAndRefresh();
-    page->Refresh();
-}
-} // namespace
-
-void FocusItemPanel()
-{
-    CurrentList = CastGrid;
-    if (PageCoveredBySearch) {
-        RestorePersonPanel();
-        PageCoveredBySearch = false;
-        // The search cleared only the grid beside it: the restored page's
-        // grid still shows the highlight it had when the search covered it,
-        // and two highlighted page grids would stop clicks from moving the
-        // keyboard's list.
-        ClearHighlight(FilmographyGrid, PersonPanel);
-    } else {
-        FilmographyGrid->ToggleAndRefresh();
-        PersonPanel->Refresh();
-    }
-    CastGrid->ToggleAndRefresh();
-    CastGrid->SelectItem(CurrentPerson);
-    ItemPanel->Refresh();
-}
-
-void FocusPersonPanel()
-{
-    CurrentList = FilmographyGrid;
-    if (PageCoveredBySearch) {
-        RestoreItemPanel();
-        PageCoveredBySearch = false;
-        ClearHighlight(CastGrid, ItemPanel);
-    } else {
-        CastGrid->ToggleAndRefresh();
-        ItemPanel->Refresh();
-    }
-    FilmographyGrid->ToggleAndRefresh();
-    FilmographyGrid->SelectItem(CurrentMovie);
-    PersonPanel->Refresh();
-}
-
 void HideContextMenu()
 {
     if (!ContextMenu || !ContextMenu->IsShown())
@@ -191,12 +91,4 @@ void HideContextMenu()
     ContextMenu->Hide();
     if (wxTheApp && wxTheApp->Pending())
         wxTheApp->Yield(true);
-}
-
-void RefreshPageHeaders()
-{
-    if (ItemPanel)
-        ItemPanel->SetHeaderItem();
-    if (PersonPanel && PersonPanel->HasTitle())
-        PersonPanel->SetHeaderItem();
 }

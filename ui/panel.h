@@ -48,13 +48,8 @@ private:
 // top-left corner, in steps of BackgroundTileWidth x BackgroundTileHeight.
 void TileBackground(wxDC& dc, const class wxBitmap& tile, int width, int height);
 
-// Page switching (all on the main window's panels).
-void RestoreItemPanel();   // the movie page back in the right slot
-void RestorePersonPanel(); // the person page back in the left slot
-void FocusItemPanel();     // the cast becomes the keyboard's list
-void FocusPersonPanel();   // the filmography becomes the keyboard's list
+// Hides the pop-up menu, when shown.
 void HideContextMenu();
-void RefreshPageHeaders();
 
 // Resizes a page to the size of the panel it replaces, when it differs, and
 // reports whether it changed (the page then lays itself out).

@@ -1,16 +1,13 @@
 // The picture control.
 #include "ui/picture.h"
 
-#include "app/bitmaps.h"
+#include "ui/bitmaps.h"
 #include "app/picture_names.h"
 #include "app/settings.h"
-#include "pages/panel_item.h"
-#include "pages/panel_person.h"
 #include "platform/platform.h"
-#include "services/picture_index.h"
-#include "services/picture_transfers.h"
-#include "services/thread.h"
-#include "ui/frame_main.h"
+#include "app/jpeg_check.h"
+#include "app/picture_requests.h"
+#include "ui/frame_main_base.h"
 #include "ui/globals.h"
 #include "ui/picture_queue.h"
 #include "ui/picture_zoom.h"
@@ -21,6 +18,8 @@
 #include <wx/image.h>
 #include <wx/log.h>
 #include <wx/utils.h>
+
+PictureControlLinks ThePictureControlLinks;
 
 const char* const CPicture::NoPictureTip = "No picture: click to learn how to contribute pictures";
 wxString PictureContributionName;
@@ -182,9 +181,10 @@ void CPicture::SetPicture(bool relayout, bool redownload)
     // An out-of-date cached picture of a page is fetched again, once a run.
     if ((m_Kind == PictureTableMovies || m_Kind == PictureTablePersons) && ready) {
         const bool movie = m_Kind == PictureTableMovies;
-        const int day = PictureIndexDay(movie ? DatedList::Movies : DatedList::Persons, m_Id);
+        const PictureControlLinks& l = ThePictureControlLinks;
+        const int day = l.m_IndexDay ? l.m_IndexDay(movie, m_Id) : -1;
         wxString& refreshed = movie ? RefreshedMoviePictures : RefreshedPersonPictures;
-        if (day >= 0 && day > PictureDayOfFile(m_Path) && !refreshed.Contains(m_IdText + ";")) {
+        if (day >= 0 && l.m_DayOfFile && day > l.m_DayOfFile(m_Path) && !refreshed.Contains(m_IdText + ";")) {
             refreshed += m_IdText + ";";
             const bool big = m_State == BigShown;
             m_State = big ? Refreshing : Downloading;
@@ -222,7 +222,7 @@ void CPicture::SetPicture(bool relayout, bool redownload)
     Refresh(true);
     if (m_State != Downloading) {
         const wxPoint pointer = ScreenToClient(wxGetMousePosition());
-        CFrameMain* main = MainFrame.load();
+        CFrameMainBase* main = MainFrame.load();
         if (wxRect(GetClientSize()).Contains(pointer) && main && main->m_Active)
             StartHoverZoom(PictureZoom && PictureZoom->IsShown() ? ZoomCurrentStep : 0);
     }
@@ -357,7 +357,7 @@ void CPicture::OnTimer(wxTimerEvent&)
         return;
     }
     m_ZoomTimer.Stop();
-    CFrameMain* main = MainFrame.load();
+    CFrameMainBase* main = MainFrame.load();
     if (m_Kind == PictureTableVideos || m_Kind == PictureTablePacks || (main && main->m_Active))
         StartHoverZoom(0);
     // A small picture asks once for its big one; a big one the server does
@@ -373,15 +373,17 @@ void CPicture::OnTimer(wxTimerEvent&)
 void CPicture::OnMouseDown(wxMouseEvent& event)
 {
     if (event.ControlDown()) {
-        if (m_Kind == PictureTableMovies && ItemPanel) {
-            PictureContributionName = ContributionFileName(m_Kind, ItemPanel->TitleLine(), CurrentMovie);
-        } else if (m_Kind == PictureTablePersons && PersonPanel) {
-            PictureContributionName = ContributionFileName(m_Kind, PersonPanel->m_TitleLine, CurrentPerson);
+        const PictureControlLinks& l = ThePictureControlLinks;
+        wxString title;
+        if (m_Kind == PictureTableMovies && l.m_PageTitle && l.m_PageTitle(true, title)) {
+            PictureContributionName = ContributionFileName(m_Kind, title, CurrentMovie);
+        } else if (m_Kind == PictureTablePersons && l.m_PageTitle && l.m_PageTitle(false, title)) {
+            PictureContributionName = ContributionFileName(m_Kind, title, CurrentPerson);
         } else {
             wxBell();
             return;
         }
-        if (CFrameMain* main = MainFrame.load())
+        if (CFrameMainBase* main = MainFrame.load())
             main->SearchPicturesOnWeb();
         return;
     }

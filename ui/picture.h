@@ -35,6 +35,23 @@ wxString ContributionFileName(int kind, const wxString& title, int id);
 wxString RoleContributionFileName(const wxString& title, const wxString& name, int person, int movie);
 extern wxString PictureContributionName;
 
+// What the picture control reads of the rooms above it: the picture index's
+// dates (services/picture_index.h), for the refresh of a stale cached page
+// picture, and the pages' title lines, for a contribution's name. The shell
+// fills it when the main window is made; empty, no picture counts as stale
+// and a Ctrl+click names no page.
+struct PictureControlLinks {
+    // The day the index gives the movie's (movies true) or person's picture
+    // of the database row, -1 when it gives none.
+    std::function<int(bool movies, int row)> m_IndexDay;
+    // The day of a cached picture file (PictureDayOfFile).
+    std::function<int(const wxString& path)> m_DayOfFile;
+    // The title line of the movie page (movies true) or of the person page;
+    // false while that page is not made.
+    std::function<bool(bool movies, wxString& title)> m_PageTitle;
+};
+extern PictureControlLinks ThePictureControlLinks;
+
 // F5 with the picture index loaded: both page pictures are downloaded again;
 // each keeps showing its picture, with the mark, until the new one comes.
 // False (and nothing done) while the index is not loaded.

@@ -10,7 +10,7 @@
 // event reaches a window being destroyed.
 //
 // Who drains it: CFrameMain::OnThreadEvent hands each event to
-// HandleThreadEvent, which removes the request from the queue, records
+// HandleThreadEvent (shell/thread_events.h), which removes the request from the queue, records
 // failures in the missing lists and tells every list, page, editor and menu
 // that shows the picture. While requests are pending, the 100 ms queue timer
 // turns the download mark of everything waiting (OnQueueTimerTick); the tick
@@ -20,14 +20,14 @@
 // started twice; the timer keeps turning the marks until they are removed.
 #pragma once
 
-#include "services/picture_requests.h"
+#include "app/picture_requests.h"
 
 #include <wx/bitmap.h>
 #include <wx/string.h>
 
 #include <functional>
 
-class CFrameMain;
+class CFrameMainBase;
 class CGrid;
 class CPicture;
 class wxTimer;
@@ -104,9 +104,5 @@ bool PostThreadEvent(int id, const wxString& text);
 // Called first by the main window's destructor: clears MainFrame, so that
 // no event is posted to the window afterwards, and wakes the picture thread
 // so that it ends; the exit waits for it with a bound.
-void DetachMainFrame(CFrameMain* frame);
+void DetachMainFrame(CFrameMainBase* frame);
 
-// The queue timer's tick (the application object forwards its timer event).
-void OnQueueTimerTick(wxTimer& timer);
-// The main window's handling of a thread event.
-void HandleThreadEvent(int id, const wxString& text);

@@ -1,7 +1,7 @@
 // CPlaceholderPanel: a dialog frame's panel until its own exists.
 #include "ui/placeholder_panel.h"
 
-#include "app/bitmaps.h"
+#include "ui/bitmaps.h"
 #include "app/startup.h"
 #include "ui/button.h"
 #include "ui/frame.h"

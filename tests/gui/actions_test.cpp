@@ -24,6 +24,7 @@
 #include "search/nb_results.h"
 #include "search/panel_item_filtered_search.h"
 #include "ui/context_menu.h"
+#include "pages/page_switch.h"
 #include "ui/panel.h"
 #include "app/valuelists.h"
 #include "search/grid_controls.h"
@@ -31,6 +32,8 @@
 #include "ui/button.h"
 #include "ui/combo.h"
 #include "ui/message_panel.h"
+#include "search/search_globals.h"
+#include "pages/page_globals.h"
 
 #include <wx/dcmemory.h>
 #include <wx/log.h>

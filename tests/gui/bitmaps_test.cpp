@@ -1,6 +1,6 @@
 // The built-in pictures: every set loaded at its size and colour form, the
 // darkened and faint forms, the media badges' masks, and silent failure.
-#include "app/bitmaps.h"
+#include "ui/bitmaps.h"
 
 #include <gtest/gtest.h>
 #include <wx/dcmemory.h>

@@ -26,6 +26,8 @@
 #include "ui/picture_queue.h"
 #include "ui/picture_zoom.h"
 #include "ui/scrollbar.h"
+#include "search/search_globals.h"
+#include "shell/thread_events.h"
 
 #include <wx/dcmemory.h>
 #include <wx/filename.h>

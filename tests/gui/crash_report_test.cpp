@@ -1,6 +1,6 @@
 // The crash handler's two ways: the supported-systems message alone, or the
 // closing message with a debug report whose folder is then opened.
-#include "app/app.h"
+#include "shell/app.h"
 #include "app/startup.h"
 #include "platform/fake_platform.h"
 

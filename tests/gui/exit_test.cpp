@@ -11,6 +11,7 @@
 #include "app/save_collection.h"
 #include "tests/support/test_support.h"
 #include "ui/message_panel.h"
+#include "pages/media_frames.h"
 
 #include <wx/log.h>
 

@@ -11,10 +11,11 @@
 #include "search/panel_person_filtered_search.h"
 #include "tests/support/test_support.h"
 #include "ui/button.h"
-#include "ui/collection_links.h"
+#include "shell/collection_links.h"
 #include "ui/combo.h"
 #include "ui/combo_popdown.h"
 #include "ui/scrollbar.h"
+#include "search/search_globals.h"
 
 #include <wx/dcmemory.h>
 #include <wx/log.h>

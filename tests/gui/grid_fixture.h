@@ -13,6 +13,7 @@
 #include "search/grid.h"
 #include "search/panel_item_filtered_search.h"
 #include "services/list_passes.h"
+#include "search/search_globals.h"
 
 #include <wx/filename.h>
 #include <wx/log.h>

@@ -9,6 +9,8 @@
 #include "search/panel_item_filtered_search.h"
 #include "ui/scrollbar.h"
 #include "ui/scrolled_window.h"
+#include "search/search_globals.h"
+#include "pages/page_globals.h"
 
 #include <wx/uiaction.h>
 

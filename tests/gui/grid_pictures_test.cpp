@@ -19,6 +19,8 @@
 #include "ui/picture_queue.h"
 #include "tests/gui/picture_state.h"
 #include "ui/picture_zoom.h"
+#include "pages/page_globals.h"
+#include "shell/thread_events.h"
 
 #include <wx/toplevel.h>
 #include <wx/uiaction.h>

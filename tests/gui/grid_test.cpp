@@ -22,6 +22,8 @@
 #include "ui/scrollbar.h"
 #include "ui/scrolled_window.h"
 #include "tests/support/test_support.h"
+#include "search/search_globals.h"
+#include "pages/page_globals.h"
 
 #include <wx/log.h>
 #include <wx/time.h>

@@ -16,6 +16,7 @@
 #include "search/panel_person_string_search.h"
 #include "tests/support/test_support.h"
 #include "ui/frame.h"
+#include "search/search_globals.h"
 
 #include <wx/dcmemory.h>
 #include <wx/ffile.h>

@@ -3,10 +3,10 @@
 // helpers that pump the event loop and read pixels.
 #pragma once
 
-#include "app/app.h"
+#include "shell/app.h"
 #include "app/collection.h"
 #include "app/paths.h"
-#include "app/bitmaps.h"
+#include "ui/bitmaps.h"
 #include "app/schema.h"
 #include "app/settings.h"
 #include "app/startup.h"
@@ -17,10 +17,11 @@
 #include "services/list_passes.h"
 #include "services/picture_probe.h"
 #include "ui/frame.h"
-#include "ui/frame_main.h"
+#include "shell/frame_main.h"
 #include "ui/globals.h"
 #include "tests/support/collection_state.h"
 #include "tests/support/test_support.h"
+#include "search/search_globals.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -234,7 +235,7 @@ protected:
     void TearDown() override
     {
         CloseAllFrames();
-        if (CFrameMain* main = MainFrame.load()) {
+        if (CFrameMainBase* main = MainFrame.load()) {
             MainFrame = nullptr;
             main->Destroy();
         }

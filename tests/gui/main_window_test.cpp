@@ -10,7 +10,10 @@
 #include "search/panel_person_filtered_search.h"
 #include "search/panel_person_string_search.h"
 #include "ui/button.h"
+#include "pages/page_switch.h"
 #include "ui/panel.h"
+#include "search/search_globals.h"
+#include "pages/page_globals.h"
 
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>

@@ -6,7 +6,7 @@
 #include "tests/support/test_support.h"
 #include "app/collection_seams.h"
 #include "ui/button.h"
-#include "ui/collection_links.h"
+#include "shell/collection_links.h"
 #include "ui/globals.h"
 #include "ui/message_panel.h"
 

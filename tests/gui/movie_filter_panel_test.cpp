@@ -17,11 +17,13 @@
 #include "search/panel_item_string_search.h"
 #include "tests/support/test_support.h"
 #include "ui/button.h"
-#include "ui/collection_links.h"
+#include "shell/collection_links.h"
 #include "ui/combo.h"
 #include "ui/combo_popdown.h"
 #include "ui/context_menu.h"
 #include "app/collection_seams.h"
+#include "search/search_globals.h"
+#include "pages/page_globals.h"
 
 #include <wx/ffile.h>
 #include <wx/filefn.h>

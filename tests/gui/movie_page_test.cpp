@@ -27,6 +27,8 @@
 #include "tests/support/test_support.h"
 #include "ui/context_menu.h"
 #include "ui/scrollbar.h"
+#include "search/search_globals.h"
+#include "pages/page_globals.h"
 
 #include <wx/dcmemory.h>
 #include <wx/time.h>

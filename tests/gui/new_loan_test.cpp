@@ -11,8 +11,9 @@
 #include "pages/panel_new_loan.h"
 #include "tests/support/collection_state.h"
 #include "tests/support/test_support.h"
-#include "ui/collection_links.h"
+#include "shell/collection_links.h"
 #include "ui/combo.h"
+#include "pages/page_globals.h"
 
 #include <wx/log.h>
 #include <wx/uiaction.h>

@@ -15,9 +15,11 @@
 #include "tests/gui/picture_state.h"
 #include "tests/support/http_test_server.h"
 #include "ui/globals.h"
+#include "pages/page_switch.h"
 #include "ui/panel.h"
 #include "ui/picture.h"
 #include "ui/picture_queue.h"
+#include "pages/page_globals.h"
 
 #include <wx/filefn.h>
 #include <wx/image.h>

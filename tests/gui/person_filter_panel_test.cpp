@@ -23,6 +23,7 @@
 #include "ui/combo.h"
 #include "ui/combo_popdown.h"
 #include "ui/context_menu.h"
+#include "search/search_globals.h"
 
 #include <wx/checkbox.h>
 #include <wx/log.h>
@@ -251,7 +252,7 @@ TEST_F(PersonFilterPanelTest, the_person_search_menus_rated_row_sets_the_filters
     Choose(panel->m_AgeCombo, 1);
     ASSERT_TRUE(panel->m_DetailCombo->IsShown());
 
-    CFrameMain* main = MainFrame.load();
+    CFrameMain* main = TheFrameMain();
     CButton* tab = main->m_TabButtons[ButtonTabPersonSearch];
     MoveTo(tab->ClientToScreen(wxPoint(10, 10)));
     m_Sim.MouseDown();

@@ -18,9 +18,11 @@
 #include "tests/gui/portable_install.h"
 #include "tests/gui/x_window.h"
 #include "ui/message_panel.h"
+#include "pages/page_switch.h"
 #include "ui/panel.h"
 #include "ui/picture.h"
 #include "ui/picture_contribution.h"
+#include "pages/page_globals.h"
 
 #include <wx/clipbrd.h>
 

@@ -6,7 +6,8 @@
 
 #include "search/grid.h"
 #include "services/thread.h"
-#include "ui/frame_main.h"
+#include "shell/frame_main.h"
+#include "shell/thread_events.h"
 
 #include <atomic>
 #include <chrono>

@@ -14,6 +14,7 @@
 #include "ui/picture.h"
 #include "ui/picture_queue.h"
 #include "ui/picture_zoom.h"
+#include "shell/thread_events.h"
 
 #include <wx/event.h>
 #include <wx/image.h>

@@ -14,6 +14,7 @@
 #include "ui/picture_queue.h"
 #include "tests/gui/picture_state.h"
 #include "ui/picture_zoom.h"
+#include "shell/thread_events.h"
 
 #include <wx/dcmemory.h>
 #include <wx/filefn.h>

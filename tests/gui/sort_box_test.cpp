@@ -9,7 +9,9 @@
 #include "pages/panel_person.h"
 #include "search/grid_controls.h"
 #include "ui/globals.h"
+#include "pages/page_switch.h"
 #include "ui/panel.h"
+#include "pages/page_globals.h"
 
 #include <vector>
 
@@ -80,7 +82,7 @@ TEST_F(SortBoxTest, the_filmography_box_reads_order2_and_the_person_page_follows
     EXPECT_NE(SettingsText.Find("order2 = 10\n"), wxNOT_FOUND) << SettingsText.utf8_string();
     EXPECT_NE(SettingsText.Find("order1 = 2\n"), wxNOT_FOUND);
     EXPECT_NE(SettingsText.Find("order3 = 9\n"), wxNOT_FOUND);
-    CFrameMain* first = MainFrame.load();
+    CFrameMain* first = TheFrameMain();
     MainFrame = nullptr;
     first->Destroy();
     Pump(3);

@@ -8,6 +8,8 @@
 #include "pages/panel_item.h"
 #include "pages/panel_person.h"
 #include "search/panel_item_filtered_search.h"
+#include "search/search_globals.h"
+#include "pages/page_globals.h"
 
 using namespace guitest;
 

@@ -24,9 +24,12 @@
 #include "tests/search/wx_print.h"
 #include "tests/support/test_support.h"
 #include "ui/context_menu.h"
+#include "pages/page_switch.h"
 #include "ui/panel.h"
 #include "ui/picture.h"
 #include "ui/picture_queue.h"
+#include "search/search_globals.h"
+#include "pages/page_globals.h"
 
 #include <wx/filename.h>
 #include <wx/uiaction.h>
@@ -304,7 +307,7 @@ TEST_F(TypingTest, ctrl_p_writes_the_locations_in_the_export_folder_and_opens_th
     ASSERT_TRUE(wxFileName::Mkdir(expected));
     ASSERT_TRUE(wxFileName::Mkdir(expected + "/inside"));
     const size_t opened = m_Platform->m_Opened.size();
-    CFrameMain* main = MainFrame.load();
+    CFrameMain* main = TheFrameMain();
     EXPECT_FALSE(main->ListLocations());
     EXPECT_EQ(m_Platform->m_Opened.size(), opened);
     CloseAllFrames();

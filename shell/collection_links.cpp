@@ -1,6 +1,6 @@
 // The collection's calls into the windows, filled in once the main window
 // exists: messages, the movie filter panel, the movie page and the editors.
-#include "ui/collection_links.h"
+#include "shell/collection_links.h"
 
 #include "app/collection_seams.h"
 #include "app/schema.h"
@@ -11,7 +11,9 @@
 #include "ui/globals.h"
 #include "ui/message_panel.h"
 
-#include "app/app.h"
+#include "shell/app.h"
+#include "search/search_globals.h"
+#include "pages/page_globals.h"
 
 #include <wx/app.h>
 #include <wx/msgdlg.h>

@@ -1,9 +1,13 @@
 // CFrameMain: construction, layout, painting, activation and the wiring of
 // the tabs to the movie filter panel and the pop-up menu.
-#include "ui/frame_main.h"
+#include "shell/frame_main.h"
 
-#include "app/app.h"
-#include "app/bitmaps.h"
+#include "shell/app.h"
+#include "shell/menu_actions.h"
+#include "pages/message_answers.h"
+#include "pages/page_switch.h"
+#include "shell/frame_panels.h"
+#include "ui/bitmaps.h"
 #include "app/settings.h"
 #include "app/schema.h"
 #include "app/shell_layout.h"
@@ -18,12 +22,15 @@
 #include "search/panel_person_string_search.h"
 #include "services/thread.h"
 #include "ui/button.h"
-#include "ui/collection_links.h"
+#include "shell/collection_links.h"
 #include "ui/context_menu.h"
 #include "ui/globals.h"
 #include "ui/picture_contribution.h"
 #include "ui/picture_queue.h"
 #include "ui/picture_zoom.h"
+#include "search/search_globals.h"
+#include "pages/page_globals.h"
+#include "shell/thread_events.h"
 
 #include <algorithm>
 
@@ -40,7 +47,7 @@ wxBEGIN_EVENT_TABLE(CFrameMain, CFrame)
 wxEND_EVENT_TABLE()
 
 CFrameMain::CFrameMain(const wxString& title, int x, int y, int width, int height, bool maximized)
-    : CFrame(nullptr, title, wxPoint(x, y), wxSize(width, height)), m_CaretTimer(), m_QueueTimer()
+    : CFrameMainBase(title, wxPoint(x, y), wxSize(width, height))
 {
     m_FirstSize = true;
     m_RestartOnExit = false;
@@ -113,6 +120,11 @@ CFrameMain::CFrameMain(const wxString& title, int x, int y, int width, int heigh
     HidePictureZoom();
 
     ConnectButtonLinks();
+    ConnectMenuActions();
+    ConnectSearchPageLinks();
+    ConnectFrameLinks();
+    ConnectMessageLinks();
+    ConnectPictureControlLinks();
 }
 
 namespace {
@@ -212,14 +224,6 @@ CFrameMain::~CFrameMain()
     PictureZoomSecond = nullptr;
     CurrentList = nullptr;
     PageCoveredBySearch = false;
-}
-
-void RedrawListTabs()
-{
-    if (CFrameMain* main = MainFrame.load())
-        for (int i = 0; i < 3; ++i)
-            if (main->m_TabButtons[i])
-                main->m_TabButtons[i]->Redraw();
 }
 
 void CFrameMain::ConnectButtonLinks()

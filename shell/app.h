@@ -3,10 +3,11 @@
 // handler; with the sounds and the message boxes of start-up.
 #pragma once
 
+#include "ui/app_support.h"
+
 #include <wx/app.h>
 #include <wx/string.h>
 
-#include <functional>
 #include <memory>
 
 class CFrameMain;
@@ -14,7 +15,7 @@ class CInstanceLock;
 class wxTimerEvent;
 
 // The application object. OnInit runs the start-up steps in their fixed
-// order (see app_ui.cpp) and returns false at the first that fails; every
+// order (see app.cpp) and returns false at the first that fails; every
 // failure but a second instance says why in a message box first.
 class CApp : public wxApp {
 public:
@@ -49,35 +50,9 @@ CFrameMain* OpenMainWindow();
 // of its lock file (see InstanceLockFolder).
 extern const char* const InstanceCheckerName;
 
-// The message boxes of start-up and of the crash handler ("Message",
-// "Fatal Error !"; OK button, centred). Tests, and runs with the environment
-// variable REELKEEPER_MESSAGES=stderr, get the texts on stderr instead, so
-// that no modal dialog can hang a run without a user.
-extern std::function<void(const wxString& text, const wxString& caption)> StartupMessageHook;
-void ShowStartupMessage(const wxString& text, const wxString& caption);
-
 // The crash handler's work, apart from the application object: on an
 // unsupported system only the supported-systems message; otherwise the
 // closing message, a debug report in the crash folder, and the folder opened
 // with its default program. Returns the report's folder (empty when none
 // was written).
 wxString ReportFatalException(const wxString& lowerCaseOsDescription);
-
-// Registers the program's fonts that the system may lack ("Tahoma" from the
-// Wine fonts when they are installed); a missing file is no error, the
-// layouts hold with the font the system picks instead.
-// BeginProgramFontRegistration starts the registration on a thread of its
-// own; RegisterProgramFonts waits for it (or registers on the spot when it
-// was not started) and must run before the first window or message box.
-void BeginProgramFontRegistration();
-void RegisterProgramFonts();
-
-// The two sounds (StartSoundPath, DingSoundPath), played once and
-// asynchronously; an empty path plays nothing.
-void PlaySoundAsync(const wxString& path);
-void PlayStartSound();
-void PlayDingSound();
-
-// The sound files looked up in the program's sound folder, first choice
-// first; the path of the first that exists, else empty.
-wxString FindSound(const wxString& folder, const char* first, const char* second);

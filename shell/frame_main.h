@@ -3,7 +3,7 @@
 #pragma once
 
 #include "storage/mk4.h"
-#include "ui/frame.h"
+#include "ui/frame_main_base.h"
 #include "ui/key_router_logic.h"
 
 #include <wx/timer.h>
@@ -17,10 +17,9 @@ class wxCommandEvent;
 // The main window. It makes the six main panels, the pop-up menu and the two
 // zoom pop-ups at construction and keeps them for its whole life, only
 // showing, hiding and resizing them; they are reached through the pointers
-// of ui/globals.h. Its two timers are borrowed by other parts: the caret
-// timer by the combo box being edited, the picture-queue timer by the
-// application object.
-class CFrameMain : public CFrame {
+// of ui/globals.h and the rooms' own headers; what the windows below may
+// read of it is CFrameMainBase (ui/frame_main_base.h).
+class CFrameMain : public CFrameMainBase {
 public:
     CFrameMain(const wxString& title, int x, int y, int width, int height, bool maximized);
     ~CFrameMain() override;
@@ -37,7 +36,7 @@ public:
 
     // Opens the picture-search pages of a contribution (the message of
     // MessageKind 8 confirms it).
-    void SearchPicturesOnWeb();
+    void SearchPicturesOnWeb() override;
 
     // Paints the tab band and the margins on any device context.
     void DrawShell(wxDC& dc);
@@ -57,23 +56,16 @@ public:
     // The window lost the keyboard: no key stays held.
     void KeyboardLost();
 
-    CButton* m_TabButtons[7] = {};
-    wxTimer m_CaretTimer;
-    wxTimer m_QueueTimer;
     c4_View m_ThreadWorkView; // the thread events' work view
     int m_SavedX = 0, m_SavedY = 0, m_SavedWidth = 0, m_SavedHeight = 0;
     int m_LastKey = 0;
     int m_EventPictureId = 0, m_EventMovieId = 0;
-    int m_ClientWidth = 0, m_ClientHeight = 0;
-    int m_PanelWidth = 0, m_PanelHeight = 0;
     int m_EventId = 0;
     wxString m_EventText;
     wxString m_LastCharacterPictureName;
     HeldKeys m_HeldKeys;      // the keys held down
     bool m_KeyRepeat = false;
-    bool m_InstallOnExit = false;
     bool m_FirstSize = true;
-    bool m_RestartOnExit = false;
     // Start-up sets it: the window then runs the program's exit when it goes
     // (settings, waits, the exit save and the backup; see app/shutdown.h).
     bool m_WriteSettingsAtExit = false;
@@ -97,3 +89,6 @@ private:
 
     wxDECLARE_EVENT_TABLE();
 };
+
+// The main window as the shell knows it (MainFrame holds it as its base).
+inline CFrameMain* TheFrameMain() { return static_cast<CFrameMain*>(MainFrame.load()); }

@@ -1,14 +1,13 @@
-// CApp: the start-up, the single-instance check, the crash handler and the
-// sounds.
+// CApp: the start-up, the single-instance check and the crash handler.
 //
 // Start-up order matters and is the one below; each step relies on the ones
 // before it (the settings on the work area, the database search on the
 // settings' portable mode, the collection on the database's row counts, the
 // main window on everything). A step that fails shows its message and ends
 // start-up at once; what was opened until then is released at process end.
-#include "app/app.h"
+#include "shell/app.h"
 
-#include "app/bitmaps.h"
+#include "ui/bitmaps.h"
 #include "app/collection.h"
 #include "app/collection_seams.h"
 #include "app/database_warm_up.h"
@@ -30,12 +29,19 @@
 #include "services/picture_probe.h"
 #include "services/picture_thread.h"
 #include "services/thread.h"
-#include "ui/collection_links.h"
+#include "shell/collection_links.h"
 #include "ui/frame.h"
-#include "ui/frame_main.h"
+#include "shell/frame_main.h"
 #include "ui/globals.h"
 #include "ui/message_panel.h"
 #include "ui/picture_queue.h"
+#include "search/search_globals.h"
+#include "pages/page_globals.h"
+#include "shell/thread_events.h"
+#include "shell/menu_actions.h"
+#include "shell/frame_panels.h"
+#include "pages/page_switch.h"
+#include "pages/message_answers.h"
 
 #include <wx/debugrpt.h>
 #include <wx/display.h>
@@ -45,11 +51,9 @@
 #include <wx/log.h>
 #include <wx/msgdlg.h>
 #include <wx/settings.h>
-#include <wx/sound.h>
 #include <wx/stdpaths.h>
 #include <wx/utils.h>
 
-#include <fontconfig/fontconfig.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -66,23 +70,6 @@ const char* const InstanceCheckerName = "Reelkeeper.lock";
 
 namespace {
 
-bool MessagesToStderr()
-{
-    const char* v = std::getenv("REELKEEPER_MESSAGES");
-    return v && wxString(v) == "stderr";
-}
-
-void DefaultStartupMessage(const wxString& text, const wxString& caption)
-{
-    if (MessagesToStderr() || !wxTheApp) {
-        std::fprintf(stderr, "%s: %s\n", static_cast<const char*>(caption.utf8_str()),
-                     static_cast<const char*>(text.utf8_str()));
-        std::fflush(stderr);
-        return;
-    }
-    wxMessageBox(text, caption, wxOK | wxCENTRE);
-}
-
 // Set once the folders are known (step 7, on the files' thread); read by the
 // crash handler.
 std::atomic<bool> PathsReady{false};
@@ -98,15 +85,6 @@ struct StartupNote {
 };
 
 } // namespace
-
-std::function<void(const wxString&, const wxString&)> StartupMessageHook = DefaultStartupMessage;
-
-void ShowStartupMessage(const wxString& text, const wxString& caption)
-{
-    RegisterProgramFonts(); // a message box reads the font configuration too
-    if (StartupMessageHook)
-        StartupMessageHook(text, caption);
-}
 
 wxBEGIN_EVENT_TABLE(CApp, wxApp)
     EVT_TIMER(wxID_ANY, CApp::OnQueueTimer)
@@ -279,6 +257,14 @@ bool CApp::RunStartup()
     ConnectMovieFilterMenuLinks();
     ConnectPersonFilterMenuLinks();
     ConnectGridBarIcons();
+    // The rooms' seams to the rooms above them, before any window opens (the
+    // main window's constructor connects them again for the GUI tests,
+    // which make it without the start-up).
+    ConnectMenuActions();
+    ConnectSearchPageLinks();
+    ConnectFrameLinks();
+    ConnectMessageLinks();
+    ConnectPictureControlLinks();
 
     // 16 to 18.5: the skin, the geometry, the main window with its first
     // movie list, movie and person.
@@ -364,74 +350,3 @@ wxString ReportFatalException(const wxString& os)
     Platform().OpenPath(written);
     return written;
 }
-
-namespace {
-
-// The program's fonts go into the system's font configuration itself, as
-// application fonts, before the toolkit's text layer first reads it. (The
-// toolkit's own AddPrivateFont builds a second configuration with every
-// system font for them, which costs as much again as the first.)
-void AddProgramFontFiles()
-{
-    FcConfig* config = FcConfigGetCurrent(); // loads the system configuration once
-    if (!config)
-        return;
-    for (const char* file : {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"})
-        if (::access(file, R_OK) == 0)
-            FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(file));
-}
-
-std::mutex FontLock;
-std::thread FontThread; // started by BeginProgramFontRegistration, joined by RegisterProgramFonts
-std::atomic<bool> FontsRegistered{false}; // read without the lock once set (the crash handler)
-
-} // namespace
-
-void BeginProgramFontRegistration()
-{
-    std::lock_guard<std::mutex> guard(FontLock);
-    if (FontsRegistered || FontThread.joinable())
-        return;
-    try {
-        FontThread = std::thread(AddProgramFontFiles);
-    } catch (const std::system_error&) {
-        // RegisterProgramFonts does it on the spot.
-    }
-}
-
-void RegisterProgramFonts()
-{
-    if (FontsRegistered.load())
-        return;
-    std::lock_guard<std::mutex> guard(FontLock);
-    if (FontsRegistered.load())
-        return;
-    if (FontThread.joinable())
-        FontThread.join();
-    else
-        AddProgramFontFiles();
-    FontsRegistered = true;
-}
-
-wxString FindSound(const wxString& folder, const char* first, const char* second)
-{
-    if (folder.empty())
-        return wxString();
-    for (const char* name : {first, second}) {
-        wxString path = wxFileName(folder, name).GetFullPath();
-        if (wxFileName::FileExists(path))
-            return path;
-    }
-    return wxString();
-}
-
-void PlaySoundAsync(const wxString& path)
-{
-    if (path.empty())
-        return;
-    wxLogNull quiet; // no sound device is no error
-    wxSound::Play(path, wxSOUND_ASYNC);
-}
-
-void PlayStartSound() { PlaySoundAsync(StartSoundPath); }
-void PlayDingSound() { PlaySoundAsync(DingSoundPath); }

@@ -1,9 +1,11 @@
 // Picture requests and their queue.
-#include "services/picture_requests.h"
+#include "app/picture_requests.h"
 
 #include "app/picture_names.h"
 
 #include <algorithm>
+
+std::atomic<bool> PictureIndexReady{false};
 
 namespace {
 

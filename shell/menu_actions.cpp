@@ -2,6 +2,8 @@
 // menu reads of the windows above it (the sort boxes, the filter panel).
 // This is the one file of the menu that reaches the pages and the searches;
 // what they do not offer yet goes through TheMenuLinks.
+#include "shell/menu_actions.h"
+
 #include "ui/context_menu.h"
 
 #include "app/collection.h"
@@ -15,14 +17,15 @@
 #include "search/panel_person_filtered_search.h"
 #include "search/panel_person_string_search.h"
 #include "ui/frame.h"
-#include "ui/frame_main.h"
+#include "ui/frame_main_base.h"
 #include "ui/globals.h"
 #include "ui/message_panel.h"
+#include "search/search_globals.h"
+#include "pages/page_globals.h"
+#include "pages/media_frames.h"
 
 #include <wx/dirdlg.h>
 #include <wx/utils.h>
-
-MenuLinks TheMenuLinks;
 
 namespace {
 
@@ -145,7 +148,7 @@ void RunToolRow(int row)
     case 2: ShowFrame("Checking for updates", FrameUpdate); break;
     case 3: ShowFrame("Settings", FrameSettings); break;
     case 4:
-        if (CFrameMain* main = MainFrame.load())
+        if (CFrameMainBase* main = MainFrame.load())
             main->Close(false);
         break;
     default: break;
@@ -205,17 +208,6 @@ void RunVideoRow(const CContextMenu& menu, int kind, int row)
 
 } // namespace
 
-void ResetGrid(CGrid* grid)
-{
-    if (!grid)
-        return;
-    grid->m_FirstRow = 0;
-    grid->m_PixelOffset = 0;
-    grid->m_Selection = -1;
-    grid->m_DrawnFirstRow = -999;
-    grid->UpdateLayout(true);
-}
-
 bool OpenAddFromExistingMenu(CContextMenu& menu)
 {
     const int entries = TheMenuLinks.m_ExistingVideoEntries ? TheMenuLinks.m_ExistingVideoEntries() : 0;
@@ -267,23 +259,15 @@ void RunMenuRow(CContextMenu& menu, int kind, int row)
     }
 }
 
-void CurrentSortOrder(int kind, int& code, wxString& text)
+void ConnectMenuActions()
 {
-    if (TheMenuLinks.m_CurrentOrder) {
-        TheMenuLinks.m_CurrentOrder(kind, code, text);
-        return;
-    }
-    if (COrderedBy* box = SortBox(kind)) {
+    TheMenuActions.m_RunRow = RunMenuRow;
+    TheMenuActions.m_SortBoxOrder = [](int kind, int& code, wxString& text) {
+        COrderedBy* box = SortBox(kind);
+        if (!box)
+            return false;
         code = box->m_SortOrder;
         text = box->m_Label;
-        return;
-    }
-    const std::vector<SortChoice> choices = SortChoices(kind);
-    code = choices.back().m_Code;
-    text = choices.back().m_Text;
-}
-
-std::vector<wxString> OptionalFilterLabels(bool shown)
-{
-    return TheMenuLinks.m_OptionalFilters ? TheMenuLinks.m_OptionalFilters(shown) : std::vector<wxString>();
+        return true;
+    };
 }

@@ -1,6 +1,6 @@
 // The program's entry: prepares the process environment, then runs the
 // toolkit's entry point with the one CApp.
-#include "app/app.h"
+#include "shell/app.h"
 #include "platform/toolkit_environment.h"
 
 #include <wx/init.h>

@@ -1,6 +1,6 @@
 // Loading of the built-in pictures and the making of their darkened and
 // faint forms.
-#include "app/bitmaps.h"
+#include "ui/bitmaps.h"
 
 #include <wx/iconbndl.h>
 #include <wx/image.h>

@@ -19,6 +19,7 @@
 
 #include <wx/string.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -110,3 +111,7 @@ private:
     uint64_t m_Version = 0;
     uint64_t m_Wakes = 0;
 };
+
+// Set by the probe (services/) once the picture index is loaded; stays set.
+// The windows read it to know whether a missing picture can be asked for.
+extern std::atomic<bool> PictureIndexReady;

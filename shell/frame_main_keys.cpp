@@ -4,9 +4,10 @@
 // the search text; characters make the type-ahead search and the choice of
 // a suggested word; key ups end held keys. Which action a key asks for is
 // plain logic (key_router_logic.h).
-#include "ui/frame_main.h"
+#include "shell/frame_main.h"
 
-#include "app/app.h"
+#include "shell/app.h"
+#include "shell/menu_actions.h"
 #include "app/collection.h"
 #include "app/paths.h"
 #include "app/save_collection.h"
@@ -35,6 +36,9 @@
 #include "ui/picture.h"
 #include "ui/picture_queue.h"
 #include "ui/scrolled_window.h"
+#include "search/search_globals.h"
+#include "pages/page_globals.h"
+#include "pages/media_frames.h"
 
 #include <wx/msgdlg.h>
 #include <wx/textdlg.h>

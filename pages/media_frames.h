@@ -1,0 +1,16 @@
+// The video editors' frames: opening or raising an editor, and the editor's
+// share of its frame's activation (the seam TheFrameLinks of ui/frame.h).
+#pragma once
+
+#include <wx/string.h>
+
+class CFrame;
+
+// Opens or raises the video editor for (mode, row, pack); see ChooseEditorList.
+void OpenMediaFrame(const wxString& title, int mode, int row, int pack);
+// The "add from scratch" editor of the shown movie.
+void OpenItemVideo();
+
+// The editor of an activated frame becomes ActiveMediaEditor; a deactivated
+// one forgets the element under the pointer.
+void MediaEditorActivated(CFrame& frame, bool active);

@@ -1,0 +1,80 @@
+// The message frames' answers on the movie page and in the active video
+// editor.
+#include "pages/message_answers.h"
+
+#include "app/collection.h"
+#include "app/format.h"
+#include "app/save_collection.h"
+#include "app/schema.h"
+#include "app/textkeys.h"
+#include "pages/media_frames.h"
+#include "pages/page_globals.h"
+#include "pages/panel_item.h"
+#include "pages/panel_media.h"
+#include "ui/frame.h"
+#include "ui/message_panel.h"
+
+namespace {
+
+void OnYes(int kind)
+{
+    CPanelMedia* editor = ActiveMediaEditor;
+    switch (kind) {
+    case 2:
+        if (ItemPanel)
+            ItemPanel->EndLoan();
+        break;
+    case 3:
+        if (editor) {
+            editor->UpdateOwnedRecord();
+            editor->m_Frame->Close(false);
+            SaveCollection();
+        }
+        break;
+    case 4:
+        if (editor) {
+            editor->UpdateAllElements();
+            editor->m_Frame->Close(false);
+            SaveCollection();
+        }
+        break;
+    case 5:
+        if (editor) {
+            editor->UpdateElementRecord(0);
+            editor->RemoveElementFromPack(5);
+            SaveCollection();
+        }
+        break;
+    case 6:
+        if (editor)
+            editor->RemoveElementFromPack(6);
+        break;
+    default:
+        break;
+    }
+}
+
+void OnNo()
+{
+    CPanelMedia* editor = ActiveMediaEditor;
+    if (editor) {
+        editor->UpdateElementRecord(1);
+        SaveCollection();
+        wxString title;
+        int movie = editor->m_ElementMovieRow;
+        if (InRange(movie, MovieTable.GetSize())) {
+            title = DisplayTitle(latin1::ToWx(col::Title(MovieTable[movie]))) +
+                    " (" + FormatNumberOrUnknown(col::Year(MovieTable[movie])) + ")";
+        }
+        editor->RemoveElementFromPack(7);
+        OpenMediaFrame(title, 2, VideoRecordCount - 1, 0);
+    }
+}
+
+} // namespace
+
+void ConnectMessageLinks()
+{
+    TheMessageLinks.m_Yes = OnYes;
+    TheMessageLinks.m_No = OnNo;
+}

@@ -1,0 +1,34 @@
+// What the application offers every window: the message boxes of start-up
+// and of the crash handler, the registration of the program's fonts, and its
+// two sounds. The application object (shell/app.h) uses them as the windows do.
+#pragma once
+
+#include <wx/string.h>
+
+#include <functional>
+
+// The message boxes of start-up and of the crash handler ("Message",
+// "Fatal Error !"; OK button, centred). Tests, and runs with the environment
+// variable REELKEEPER_MESSAGES=stderr, get the texts on stderr instead, so
+// that no modal dialog can hang a run without a user.
+extern std::function<void(const wxString& text, const wxString& caption)> StartupMessageHook;
+void ShowStartupMessage(const wxString& text, const wxString& caption);
+
+// Registers the program's fonts that the system may lack ("Tahoma" from the
+// Wine fonts when they are installed); a missing file is no error, the
+// layouts hold with the font the system picks instead.
+// BeginProgramFontRegistration starts the registration on a thread of its
+// own; RegisterProgramFonts waits for it (or registers on the spot when it
+// was not started) and must run before the first window or message box.
+void BeginProgramFontRegistration();
+void RegisterProgramFonts();
+
+// The two sounds (StartSoundPath, DingSoundPath), played once and
+// asynchronously; an empty path plays nothing.
+void PlaySoundAsync(const wxString& path);
+void PlayStartSound();
+void PlayDingSound();
+
+// The sound files looked up in the program's sound folder, first choice
+// first; the path of the first that exists, else empty.
+wxString FindSound(const wxString& folder, const char* first, const char* second);
