@@ -1,11 +1,11 @@
 // CPanelSettings, the price-display settings.
 #include "services/panel_settings.h"
 
-#include "app/bitmaps.h"
 #include "app/schema.h"
 #include "app/settings.h"
 #include "app/startup.h"
 #include "services/price_displays.h"
+#include "ui/bitmaps.h"
 #include "ui/button.h"
 #include "ui/frame.h"
 #include "ui/globals.h"

@@ -1,7 +1,6 @@
 // CPanelUpdate, the update window.
 #include "services/panel_update.h"
 
-#include "app/bitmaps.h"
 #include "app/paths.h"
 #include "app/prices.h"
 #include "app/settings.h"
@@ -10,9 +9,10 @@
 #include "services/price_displays.h"
 #include "services/thread.h"
 #include "services/update_download.h"
+#include "ui/bitmaps.h"
 #include "ui/button.h"
 #include "ui/frame.h"
-#include "ui/frame_main.h"
+#include "ui/frame_main_base.h"
 #include "ui/globals.h"
 
 #include <wx/checkbox.h>
@@ -409,7 +409,7 @@ void CPanelUpdate::PressCloseButton()
 {
     m_Timer.Stop();
     if (m_CloseButton->m_Caption.StartsWith("Reelkeeper")) {
-        if (CFrameMain* main = MainFrame.load())
+        if (CFrameMainBase* main = MainFrame.load())
             main->m_InstallOnExit = true;
     } else if (m_Downloading || m_Checking) {
         // The destructor stops the worker and removes what it left.

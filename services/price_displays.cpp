@@ -1,38 +1,4 @@
-// Refreshing the price displays.
+// The hook through which the services' windows refresh the price displays.
 #include "services/price_displays.h"
 
-#include "app/settings.h"
-#include "pages/panel_item.h"
-#include "search/grid.h"
-#include "search/panel_item_filtered_search.h"
-#include "ui/globals.h"
-
-void RefreshPriceDisplays()
-{
-    if (ItemPanel)
-        ItemPanel->ShowMovie(CurrentMovie);
-    if (FilmographyGrid) {
-        FilmographyGrid->m_ShowPriceSignal = ShowPriceInFilmography;
-        if (FilmographyGrid->AvailableRows() > 0)
-            FilmographyGrid->RedrawAll();
-    }
-    if (TitleSearchGrid) {
-        TitleSearchGrid->m_ShowPriceSignal = ShowPriceInResults;
-        if (TitleSearchGrid->AvailableRows() > 0)
-            TitleSearchGrid->RedrawAll();
-    }
-    if (MovieFilterGrid)
-        MovieFilterGrid->m_ShowPriceSignal = ShowPriceInResults;
-    if (ItemFilteredSearchPanel) {
-        // The offers list leaves out the hidden media types and reads the
-        // prices: the next search builds it again.
-        ItemFilteredSearchPanel->m_Filter.InvalidateOffers();
-        ItemFilteredSearchPanel->m_Filter.InvalidateCandidates();
-        if (ItemFilteredSearchPanel->IsShown()) {
-            ItemFilteredSearchPanel->Search(true);
-            return;
-        }
-    }
-    if (MovieFilterGrid && MovieFilterGrid->AvailableRows() > 0)
-        MovieFilterGrid->RedrawAll();
-}
+std::function<void()> PriceDisplaysRefresher;

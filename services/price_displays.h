@@ -1,7 +1,17 @@
 // Brings every display of prices up to date after the prices or the price
 // settings changed: the movie page's best price, the filmography grid, the
 // movie filter panel's results (its offers built again, a shown panel
-// searching again at once) and the title search grid.
+// searching again at once) and the title search grid. Those displays live in
+// rooms above the services: the shell fills the hook at start
+// (ConnectFrameLinks); unfilled, nothing is refreshed.
 #pragma once
 
-void RefreshPriceDisplays();
+#include <functional>
+
+extern std::function<void()> PriceDisplaysRefresher;
+
+inline void RefreshPriceDisplays()
+{
+    if (PriceDisplaysRefresher)
+        PriceDisplaysRefresher();
+}

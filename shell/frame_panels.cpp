@@ -1,6 +1,7 @@
 // The panel of each frame kind: the one place that names every hosted panel,
 // from the message panel of the window framework to the video editor.
 #include "shell/frame_panels.h"
+#include "shell/price_displays.h"
 
 #include "app/shell_layout.h"
 #include "pages/media_frames.h"
@@ -34,4 +35,5 @@ void ConnectFrameLinks()
 {
     TheFrameLinks.m_MakePanel = MakeFramePanel;
     TheFrameLinks.m_EditorActivated = MediaEditorActivated;
+    ConnectPriceDisplays();
 }

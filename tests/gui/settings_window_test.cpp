@@ -9,9 +9,11 @@
 #include "app/schema.h"
 #include "pages/item_medias.h"
 #include "pages/medias_logic.h"
+#include "pages/page_globals.h"
 #include "pages/panel_item.h"
 #include "search/grid.h"
 #include "search/panel_item_filtered_search.h"
+#include "search/search_globals.h"
 #include "services/panel_settings.h"
 #include "ui/combo.h"
 
