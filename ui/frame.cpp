@@ -41,7 +41,12 @@ CFrame::CFrame(wxWindow* parent, const wxString& title, const wxPoint& pos, cons
 }
 
 CFrame::CFrame(wxWindow* parent, const wxString& title, int kind, int first, int second, int third)
-    : wxFrame(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX,
+    // A frame with a parent stays above it (the window manager is told it
+    // belongs to it): the dialogs disable the main window, and one the window
+    // manager stacked below the maximized main window would leave the user
+    // before a window that takes no input and no dialog in sight.
+    : wxFrame(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize,
+              wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | (parent ? wxFRAME_FLOAT_ON_PARENT : 0),
               "frame"),
       m_Kind(kind), m_Parent(parent)
 {
@@ -105,15 +110,27 @@ void CFrame::SetFocus()
         wxFrame::SetFocus();
 }
 
+bool CFrame::PassActivationToDialog()
+{
+    if (IsEnabled())
+        return false;
+    // Disabled by a dialog that is open: the dialog takes the activation, as
+    // the window manager may have put this window over it.
+    for (wxWindow* top : wxTopLevelWindows) {
+        CFrame* dialog = dynamic_cast<CFrame*>(top);
+        if (dialog && dialog != this && dialog->m_Disabler && dialog->IsShown() && !dialog->IsBeingDeleted()) {
+            dialog->Raise();
+            return true;
+        }
+    }
+    return false;
+}
+
 void CFrame::TakeKeyboard()
 {
+    if (PassActivationToDialog())
+        return;
     SetFocus();
-    // The toolkit's own handling of the activation runs after this one and
-    // may move the focus again: the sink takes it back once that is done.
-    CallAfter([this] {
-        if (m_Active && IsShown())
-            SetFocus();
-    });
 }
 
 bool CFrame::Enable(bool enable)

@@ -77,6 +77,8 @@ protected:
     // after the toolkit's own activation handling; a frame that handles its
     // activation itself calls it too.
     void TakeKeyboard();
+    // A frame disabled by an open dialog raises the dialog instead (true).
+    bool PassActivationToDialog();
     void OnEraseBackground(wxEraseEvent& event) {}
     void OnMouseWheel(wxMouseEvent& event);
 

@@ -29,7 +29,7 @@ namespace {
 
 void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-std::string Run(const std::string& command)
+std::string RunCommand(const std::string& command)
 {
     std::string output;
     FILE* pipe = popen(command.c_str(), "r");
@@ -82,7 +82,7 @@ MainWindow WaitForMainWindow(int seconds)
 // start for a second).
 bool OtherWindowShown()
 {
-    const std::string ids = Run("xdotool search --onlyvisible --name 'Reelkeeper|Checking|update' 2>/dev/null");
+    const std::string ids = RunCommand("xdotool search --onlyvisible --name 'Reelkeeper|Checking|update' 2>/dev/null");
     return std::count(ids.begin(), ids.end(), '\n') > 1;
 }
 
@@ -137,9 +137,7 @@ protected:
             << m_WindowManager.Error() << " (scripts/setup.sh installs openbox)";
     }
 
-    // Starts the program as a new user does (the update window opens at
-    // start and closes a second later) and waits until the main window is the
-    // only one.
+    // Starts the program and waits until the main window is the only one.
     MainWindow StartProgram()
     {
         // Messages show as windows, as they do for a user.
@@ -230,6 +228,46 @@ TEST_F(MainRoad, a_typed_title_is_chosen_its_movie_opened_and_a_cast_member_show
     // The movie opened and the person shown are where the next start begins.
     EXPECT_NE(settings.at("movies.item"), "17191") << "the movie page still shows the first movie";
     EXPECT_NE(settings.at("movies.person"), "453") << "the person page never showed a cast member";
+}
+
+TEST_F(MainRoad, keys_reach_the_main_window_once_the_update_window_of_the_start_is_closed)
+{
+    // A new user's start: the update window opens over the main window and
+    // disables it; its check finds no update centre (a closed loopback port).
+    m_Install.WriteSettings("auto = Y\n");
+    testinstall::StartOptions options;
+    options.m_MessagesOnStderr = false;
+    options.m_TimeLimitSeconds = 90;
+    m_Program = std::make_unique<testprocess::ProgramProcess>();
+    ASSERT_TRUE(m_Program->Start(m_Install.MakeLaunch(options))) << m_Program->Error();
+    MainWindow w = WaitForMainWindow(20);
+    ASSERT_NE(w.id, 0u) << m_Install.Messages();
+    unsigned long update = 0;
+    ASSERT_TRUE(Eventually([&] { return (update = xwindow::Find("Checking for updates")) != 0; }, 10))
+        << "no update window";
+    const auto shown = [update] {
+        const std::string ids = RunCommand("xdotool search --onlyvisible --class reelkeeper 2>/dev/null");
+        return ids.find(std::to_string(update)) != std::string::npos;
+    };
+    // Its check ends on the closed port ("Could not connect"); the window
+    // stays above the main window it disables, and has the keyboard.
+    Sleep(1500);
+    ASSERT_TRUE(shown());
+    const std::vector<unsigned long> dialogArea = Grab(w.x + w.width / 2 - 150, w.y + w.height / 2 - 40, 300, 80);
+    // Escape closes it, as its close box would.
+    Xdotool("key Escape");
+    ASSERT_TRUE(Eventually([&] { return !shown(); }, 10)) << "Escape did not close the update window";
+    Sleep(500);
+    EXPECT_GT(Changed(dialogArea, Grab(w.x + w.width / 2 - 150, w.y + w.height / 2 - 40, 300, 80)), 0.2)
+        << "the update window was not on the screen over the main window";
+
+    const int slotWidth = (w.width - 30) / 2;
+    const std::vector<unsigned long> filterPanel = Grab(w.x + kLeftSlotX, w.y + kSlotY, slotWidth, 200);
+    Xdotool("type --delay 60 casablanca");
+    Sleep(800);
+    EXPECT_GT(Changed(filterPanel, Grab(w.x + kLeftSlotX, w.y + kSlotY, slotWidth, 200)), 0.05)
+        << "typing after the update window did not start a title search";
+    CloseProgram(w);
 }
 
 TEST_F(MainRoad, a_maximized_start_keeps_the_window_size_and_the_chosen_column_counts)
