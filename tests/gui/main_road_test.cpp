@@ -137,8 +137,9 @@ protected:
             << m_WindowManager.Error() << " (scripts/setup.sh installs openbox)";
     }
 
-    // Starts the program and waits until the main window is the only one.
-    MainWindow StartProgram()
+    // Starts the program and waits for its main window and, unless told
+    // otherwise, until the main window is the only one.
+    MainWindow StartProgram(bool untilAlone = true)
     {
         // Messages show as windows, as they do for a user.
         testinstall::StartOptions options;
@@ -148,8 +149,10 @@ protected:
         EXPECT_TRUE(m_Program->Start(m_Install.MakeLaunch(options))) << m_Program->Error();
         MainWindow w = WaitForMainWindow(20);
         EXPECT_NE(w.id, 0u) << m_Install.Messages();
-        Eventually([] { return !OtherWindowShown(); }, 10);
-        Sleep(500);
+        if (untilAlone) {
+            Eventually([] { return !OtherWindowShown(); }, 10);
+            Sleep(500);
+        }
         return w;
     }
 
@@ -235,13 +238,8 @@ TEST_F(MainRoad, keys_reach_the_main_window_once_the_update_window_of_the_start_
     // A new user's start: the update window opens over the main window and
     // disables it; its check finds no update centre (a closed loopback port).
     m_Install.WriteSettings("auto = Y\n");
-    testinstall::StartOptions options;
-    options.m_MessagesOnStderr = false;
-    options.m_TimeLimitSeconds = 90;
-    m_Program = std::make_unique<testprocess::ProgramProcess>();
-    ASSERT_TRUE(m_Program->Start(m_Install.MakeLaunch(options))) << m_Program->Error();
-    MainWindow w = WaitForMainWindow(20);
-    ASSERT_NE(w.id, 0u) << m_Install.Messages();
+    MainWindow w = StartProgram(false);
+    ASSERT_NE(w.id, 0u);
     unsigned long update = 0;
     ASSERT_TRUE(Eventually([&] { return (update = xwindow::Find("Checking for updates")) != 0; }, 10))
         << "no update window";
