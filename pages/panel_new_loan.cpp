@@ -29,12 +29,7 @@ CPanelNewLoan::CPanelNewLoan(CFrame* frame) : CPanel(frame, 0, 0, 0, 0)
 {
     m_Width = kWidth;
     m_Height = kHeight;
-    frame->SetClientSize(kWidth, kHeight);
-    SetSize(0, 0, kWidth, kHeight);
-    const wxSize outer = frame->GetSize();
-    frame->m_WindowWidth = outer.GetWidth();
-    frame->m_WindowHeight = outer.GetHeight();
-    frame->Move((WorkAreaWidth - outer.GetWidth()) / 2, (WorkAreaHeight - outer.GetHeight()) / 2);
+    FitFrameCentred();
 
     // The borrower box edits from the start: typing goes into it at once.
     m_BorrowerBox = new CCombo(this, ComboFreeText, wxString(), kBoxX, kBoxY, kWidth - 2 * kBoxX);

@@ -92,12 +92,7 @@ CPanelPrintResults::CPanelPrintResults(CFrame* frame, int listKind)
     SetFont(ProgramFont(10));
     m_Width = kPanelWidth;
     m_Height = kPanelHeight;
-    frame->SetClientSize(m_Width, m_Height);
-    SetSize(0, 0, m_Width, m_Height);
-    const wxSize outer = frame->GetSize();
-    frame->m_WindowWidth = outer.GetWidth();
-    frame->m_WindowHeight = outer.GetHeight();
-    frame->Move((WorkAreaWidth - outer.GetWidth()) / 2, (WorkAreaHeight - outer.GetHeight()) / 2);
+    FitFrameCentred();
 
     m_FileName = new CCombo(this, ComboFreeText, ExportFileName, kFileNameX, 20, m_Width - 220);
     m_FileName->m_Highlighted = true; // the white look of a box being typed into

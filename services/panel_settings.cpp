@@ -98,12 +98,7 @@ CPanelSettings::CPanelSettings(CFrame* frame) : CPanel(frame, 0, 0, 0, 0)
     m_Width = kWidth;
     m_Height = kHeight;
     SetFont(PanelFont(true));
-    frame->SetClientSize(kWidth, kHeight);
-    SetSize(0, 0, kWidth, kHeight);
-    const wxSize outer = frame->GetSize();
-    frame->m_WindowWidth = outer.GetWidth();
-    frame->m_WindowHeight = outer.GetHeight();
-    frame->Move((WorkAreaWidth - outer.GetWidth()) / 2, (WorkAreaHeight - outer.GetHeight()) / 2);
+    FitFrameCentred();
 
     for (const BoxPlace& place : kBoxes) {
         auto* box = new wxCheckBox(this, place.id, wxString(), wxPoint(place.x, place.y), wxSize(12, 12), 0,

@@ -65,12 +65,7 @@ CPanelUpdate::CPanelUpdate(CFrame* frame) : CPanel(frame, 0, 0, 0, 0), m_Timer(t
     UpdatePanel = this;
     m_Width = kWidth;
     m_Height = kHeight;
-    frame->SetClientSize(kWidth, kHeight);
-    SetSize(0, 0, kWidth, kHeight);
-    const wxSize outer = frame->GetSize();
-    frame->m_WindowWidth = outer.GetWidth();
-    frame->m_WindowHeight = outer.GetHeight();
-    frame->Move((WorkAreaWidth - outer.GetWidth()) / 2, (WorkAreaHeight - outer.GetHeight()) / 2);
+    FitFrameCentred();
 
     m_CloseButton = new CButton(this, 10, "Abort", true);
     m_CloseButton->Move((kWidth - m_CloseButton->m_Width) / 2, 65);

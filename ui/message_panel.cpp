@@ -74,12 +74,7 @@ CPanelMessage::CPanelMessage(CFrame* frame, int kind)
     if (m_Layout.playsDing)
         PlayDingSound();
 
-    frame->SetClientSize(m_Width, m_Height);
-    SetSize(0, 0, m_Width, m_Height);
-    wxSize outer = frame->GetSize();
-    frame->m_WindowWidth = outer.GetWidth();
-    frame->m_WindowHeight = outer.GetHeight();
-    frame->Move((WorkAreaWidth - outer.GetWidth()) / 2, (WorkAreaHeight - outer.GetHeight()) / 2);
+    FitFrameCentred();
 
     std::vector<CButton*> buttons;
     std::vector<int> widths;

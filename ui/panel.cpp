@@ -1,6 +1,8 @@
 // CPanel, the base of every panel, and the slot helpers.
 #include "ui/panel.h"
 
+#include "app/startup.h"
+
 #include "ui/bitmaps.h"
 #include "ui/button.h"
 #include "ui/context_menu.h"
@@ -35,6 +37,16 @@ void CPanel::OnMouseDown(wxMouseEvent& event)
 {
     event.Skip();
     EndActiveComboEdit();
+}
+
+void CPanel::FitFrameCentred()
+{
+    m_Frame->SetClientSize(m_Width, m_Height);
+    SetSize(0, 0, m_Width, m_Height);
+    const wxSize outer = m_Frame->GetSize();
+    m_Frame->m_WindowWidth = outer.GetWidth();
+    m_Frame->m_WindowHeight = outer.GetHeight();
+    m_Frame->Move((WorkAreaWidth - outer.GetWidth()) / 2, (WorkAreaHeight - outer.GetHeight()) / 2);
 }
 
 void CPanel::DrawBorder(wxDC& dc)

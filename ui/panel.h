@@ -31,6 +31,9 @@ public:
     // The red frame of the panel that holds the keyboard's list, and of the
     // search panels, three lines deep.
     void DrawBorder(wxDC& dc);
+    // A secondary frame's panel: the frame's client area takes the panel's
+    // m_Width x m_Height, and the frame stands centred in the work area.
+    void FitFrameCentred();
 
     CFrame* m_Frame = nullptr;
     wxWindow* m_Parent = nullptr;

@@ -22,12 +22,7 @@ CPlaceholderPanel::CPlaceholderPanel(CFrame* frame, const wxString& text, int wi
     m_Height = height;
     m_Close = new CButton(this, 11, "Close", true);
     m_Close->Move((width - m_Close->m_Width) / 2, height - 30);
-    frame->SetClientSize(width, height);
-    SetSize(0, 0, width, height);
-    wxSize outer = frame->GetSize();
-    frame->m_WindowWidth = outer.GetWidth();
-    frame->m_WindowHeight = outer.GetHeight();
-    frame->Move((WorkAreaWidth - outer.GetWidth()) / 2, (WorkAreaHeight - outer.GetHeight()) / 2);
+    FitFrameCentred();
 }
 
 void CPlaceholderPanel::OnChar(int keyCode)
