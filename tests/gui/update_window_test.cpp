@@ -109,6 +109,19 @@ protected:
         Pump(2);
         return UpdatePanel;
     }
+    // The window opened on a newer program (version 127) whose signed
+    // installer of 400 KB comes slowly (8 KB pieces every 20 ms), its check
+    // started.
+    CPanelUpdate* OpenOnSlowProgramDownload()
+    {
+        const std::string body(400000, 'z');
+        m_Server.Serve("/m1/303", HttpResponse::Slow(body, 8192, 20ms));
+        m_Server.Serve("/m1/303.sig", Sign(body));
+        m_Server.Serve("/m1/up.txt", "127 400000\n0 0\n");
+        CPanelUpdate* panel = Open();
+        panel->Step();
+        return panel;
+    }
     // Closes the windows of one case; the main window's going stops the
     // workers, which the next case needs again.
     void CloseWindows()
@@ -382,17 +395,9 @@ TEST_F(UpdateWindowTest, a_price_installer_that_fails_keeps_the_old_prices)
     }
 }
 
-// A slow body: 400 KB in 8 KB pieces every 20 ms.
-HttpResponse SlowBody(const std::string& body) { return HttpResponse::Slow(body, 8192, 20ms); }
-
 TEST_F(UpdateWindowTest, a_slow_download_shows_progress_in_blue_and_abort_stops_it)
 {
-    const std::string body(400000, 'z');
-    m_Server.Serve("/m1/303", SlowBody(body));
-    m_Server.Serve("/m1/303.sig", Sign(body));
-    m_Server.Serve("/m1/up.txt", "127 400000\n0 0\n");
-    CPanelUpdate* panel = Open();
-    panel->Step();
+    CPanelUpdate* panel = OpenOnSlowProgramDownload();
     ASSERT_TRUE(RunUntil([panel] { return panel->m_ProgramProgress.StartsWith("downloading ") &&
                                           !panel->m_ProgramProgress.StartsWith("downloading 0 "); }));
     EXPECT_TRUE(panel->m_ProgramProgress.EndsWith(" / 390 Kb")) << panel->m_ProgramProgress;
@@ -407,12 +412,7 @@ TEST_F(UpdateWindowTest, a_slow_download_shows_progress_in_blue_and_abort_stops_
 
 TEST_F(UpdateWindowTest, closing_the_window_mid_download_stops_and_joins_the_worker)
 {
-    const std::string body(400000, 'z');
-    m_Server.Serve("/m1/303", SlowBody(body));
-    m_Server.Serve("/m1/303.sig", Sign(body));
-    m_Server.Serve("/m1/up.txt", "127 400000\n0 0\n");
-    CPanelUpdate* panel = Open();
-    panel->Step();
+    CPanelUpdate* panel = OpenOnSlowProgramDownload();
     ASSERT_TRUE(RunUntil([panel] { return panel->m_Downloading && panel->m_ProgramProgress.StartsWith("downloading"); }));
     // The frame's close box: the window goes while the worker writes.
     m_Frame->Close(true);
