@@ -48,6 +48,14 @@ struct CollectionSeams {
     // An owned video row was moved by a removal (from -> to): an editor open
     // on it follows.
     std::function<void(int fromRow, int toRow)> OwnedVideoRowMoved;
+    // A pack element row (OwnedPackElementTable) or a pack row (OwnedPackTable)
+    // was moved by a removal (from -> to). The editors' contents have already
+    // followed (owned_media.h); the window redraws an editor that shows it.
+    std::function<void(int fromRow, int toRow)> PackElementRowMoved;
+    std::function<void(int fromRow, int toRow)> PackRowMoved;
+    // A walk met a damaged collection (a cycle or a link out of its table):
+    // the text names the file and what is damaged. Empty: ShowMessageBox.
+    std::function<void(const wxString& title, const wxString& text)> ShowCollectionDamage;
 };
 
 // The process-wide hooks.
