@@ -210,6 +210,10 @@ struct MediaEditorLayout {
     // in the edit modes).
     int m_FirstHighlight = 0;
 
+    // The measures the layout was made with (the drawing centres labels on
+    // frame lines with them).
+    const MediaEditorMeasures* m_Measures = nullptr;
+
     const EditorControl* Find(int id, EditorControlKind kind) const;
 };
 
