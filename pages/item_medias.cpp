@@ -1,6 +1,8 @@
 // CItemMedias, the video boxes of the movie page.
 #include "pages/item_medias.h"
 
+#include "pages/media_frames.h"
+
 #include "ui/bitmaps.h"
 #include "app/collection.h"
 #include "app/records.h"
@@ -184,8 +186,8 @@ int CItemMedias::ButtonUp(int screenX, int screenY)
     m_Pressed = false;
     Refresh(false);
     EndActiveComboEdit();
-    // The video editor that a new video opens comes later: until then
-    // those clicks do nothing.
+    // "ADD" offers the videos known in stores when there are some; else it,
+    // like a box without lines, opens the editor of a new video.
     if (m_Owned && m_OverAdd) {
         if (m_Other && !m_Other->m_Lines.empty()) {
             if (ContextMenu) {
@@ -194,10 +196,13 @@ int CItemMedias::ButtonUp(int screenX, int screenY)
             }
             return 1;
         }
+        OpenItemVideo();
         return 2;
     }
-    if (m_Lines.empty())
+    if (m_Lines.empty()) {
+        OpenItemVideo();
         return 2;
+    }
     // One video opens at once: the menu is built without being shown and
     // its last item runs.
     if (ContextMenu) {

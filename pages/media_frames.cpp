@@ -44,9 +44,29 @@ void OpenItemVideo()
 
 void MediaEditorActivated(CFrame& frame, bool active)
 {
+    auto* editor = dynamic_cast<CPanelMedia*>(frame.m_Panel);
     if (active) {
-        ActiveMediaEditor = static_cast<CPanelMedia*>(frame.m_Panel);
+        ActiveMediaEditor = editor;
     } else if (ActiveMediaEditor && ActiveMediaEditor->m_ShowsPackElements && ActiveMediaEditor->m_ElementGrid) {
         ActiveMediaEditor->m_ElementGrid->m_HoverCell = -999;
     }
+    // The pack band's separator follows the frame's activation.
+    if (editor && editor->m_ShowsPackElements)
+        editor->Refresh(false);
+}
+
+void ConnectMediaEditorLinks()
+{
+    TheGridEditorLinks.m_OpenMediaFrame = [](const wxString& title, int mode, int row, int pack) {
+        OpenMediaFrame(title, mode, row, pack);
+    };
+    TheGridEditorLinks.m_TitleLine = [] { return ItemPanel ? ItemPanel->TitleLine() : wxString(); };
+    TheGridEditorLinks.m_RefuseElementMove = [](CGrid& grid) {
+        auto* editor = dynamic_cast<CPanelMedia*>(grid.m_Owner);
+        return editor && ModeIsEditing(editor->m_Mode) && editor->CheckLanguages();
+    };
+    TheGridEditorLinks.m_ElementChosen = [](CGrid& grid, int s) {
+        if (auto* editor = dynamic_cast<CPanelMedia*>(grid.m_Owner))
+            editor->ElementChosen(s);
+    };
 }

@@ -14,3 +14,7 @@ void OpenItemVideo();
 // The editor of an activated frame becomes ActiveMediaEditor; a deactivated
 // one forgets the element under the pointer.
 void MediaEditorActivated(CFrame& frame, bool active);
+
+// Fills TheGridEditorLinks (search/grid.h): a click on an offer's video part
+// opens its editor, and a pack-element grid steers its editor.
+void ConnectMediaEditorLinks();

@@ -11,6 +11,7 @@
 #include "pages/page_globals.h"
 #include "pages/panel_item.h"
 #include "pages/panel_media.h"
+#include "search/grid.h"
 #include "ui/frame.h"
 #include "ui/message_panel.h"
 
@@ -57,18 +58,22 @@ void OnYes(int kind)
 void OnNo()
 {
     CPanelMedia* editor = ActiveMediaEditor;
-    if (editor) {
-        editor->UpdateElementRecord(1);
-        SaveCollection();
-        wxString title;
-        int movie = editor->m_ElementMovieRow;
-        if (InRange(movie, MovieTable.GetSize())) {
-            title = DisplayTitle(latin1::ToWx(col::Title(MovieTable[movie]))) +
-                    " (" + FormatNumberOrUnknown(col::Year(MovieTable[movie])) + ")";
-        }
-        editor->RemoveElementFromPack(7);
-        OpenMediaFrame(title, 2, VideoRecordCount - 1, 0);
+    if (!editor)
+        return;
+    // Extract from the pack: the element becomes a single owned video, which
+    // gets an editor of its own.
+    editor->UpdateElementRecord(1);
+    SaveCollection();
+    wxString title;
+    const int movie = editor->m_ElementMovieRow;
+    if (InRange(movie, MovieTable.GetSize())) {
+        title = DisplayTitle(latin1::ToWx(col::Title(MovieTable[movie]))) + " (" +
+                FormatNumberOrUnknown(col::Year(MovieTable[movie])) + ")";
     }
+    const int video = editor->m_ExtractedVideoRow;
+    editor->RemoveElementFromPack(7);
+    if (video > 0)
+        OpenMediaFrame(title, 2, video, 0);
 }
 
 } // namespace
@@ -77,4 +82,5 @@ void ConnectMessageLinks()
 {
     TheMessageLinks.m_Yes = OnYes;
     TheMessageLinks.m_No = OnNo;
+    ConnectMediaEditorLinks();
 }

@@ -2,5 +2,6 @@
 // (the seam TheMessageLinks of ui/message_panel.h).
 #pragma once
 
-// Fills TheMessageLinks; the main window's constructor calls it.
+// Fills TheMessageLinks, and the grids' links to the video editor
+// (ConnectMediaEditorLinks); the main window's constructor calls it.
 void ConnectMessageLinks();

@@ -40,6 +40,8 @@
 #include <set>
 #include <unordered_map>
 
+GridEditorLinks TheGridEditorLinks;
+
 CGrid* CastGrid = nullptr;
 CGrid* FilmographyGrid = nullptr;
 CGrid* MovieFilterGrid = nullptr;
@@ -1357,7 +1359,18 @@ int CGrid::ServeStep()
                 if (!move.m_PageMove)
                     m_PlannedTarget = CentringFirstLine(s, C, m_RowsPerPage);
             }
+            if (m_Mini && TheGridEditorLinks.m_RefuseElementMove && TheGridEditorLinks.m_RefuseElementMove(*this)) {
+                // The edited values cannot be kept: the element stays.
+                m_Selection = m_PreviousSelection;
+                FinishServing();
+                return SmoothScrollServing::Ended;
+            }
             OpenItem(s);
+            if (m_Mini && !m_NoEditorFollow && TheGridEditorLinks.m_ElementChosen) {
+                // The editor rebuilds itself around the new element.
+                FinishServing();
+                return SmoothScrollServing::Ended;
+            }
         } else if (m_ServeCode < 0 && m_ServeCode != GridWheel && !m_ServeByPointer && m_Selection >= 0) {
             // The key left the selection where it was (End on the last
             // cell): nothing is skipped; its item is opened again only when
@@ -1478,10 +1491,17 @@ void CGrid::FinishServing()
 
 void CGrid::OpenItem(int s)
 {
+    const bool click = m_ServeCode >= 0;
+    // A click on an offer's video part opens that video: its group's
+    // first line is selected.
+    const bool videoPart = m_VideosMode && click && m_HoverOverVideo;
+    if (videoPart) {
+        while (s > 0 && !m_OfferGroups.StartsGroup(RowIdAt(s - 1), RowIdAt(s)))
+            --s;
+    }
     const int item = ItemAt(s);
     if (item < 0)
         return;
-    const bool click = m_ServeCode >= 0;
     m_Selection = s;
     m_SelectedItem = item;
     if (m_ListsMovies) {
@@ -1501,6 +1521,44 @@ void CGrid::OpenItem(int s)
     }
     RedrawRun(m_PreviousSelection, m_Style != 2);
     RedrawRun(s, false);
+    if (m_Mini) {
+        if (FilmographyGrid && FilmographyGrid != this)
+            FilmographyGrid->SelectItem(item);
+        if (MovieFilterGrid && MovieFilterGrid != this)
+            MovieFilterGrid->SelectItem(item);
+        if (!m_NoEditorFollow && TheGridEditorLinks.m_ElementChosen)
+            TheGridEditorLinks.m_ElementChosen(*this, s);
+    }
+    if (videoPart)
+        OpenOfferEditor(s);
+}
+
+void CGrid::OpenOfferEditor(int s)
+{
+    const int offer = RowIdAt(s);
+    if (!InRange(offer, PriceChanges.GetSize()) || !TheGridEditorLinks.m_OpenMediaFrame)
+        return;
+    const int first = m_OfferGroups.GroupFirstRow(offer);
+    const int cover = m_OfferGroups.GroupCover(offer);
+    const int pack = InRange(first, PriceChanges.GetSize()) ? static_cast<int>(col::PackRef(PriceChanges[first])) : 0;
+    if (pack == 0) {
+        const wxString title = TheGridEditorLinks.m_TitleLine ? TheGridEditorLinks.m_TitleLine() : wxString();
+        TheGridEditorLinks.m_OpenMediaFrame(title, 0, cover, 0);
+        SetHover(-999, false);
+        SetCursor(wxNullCursor);
+        return;
+    }
+    wxString title;
+    if (InRange(pack, ExistingPackTable.GetSize())) {
+        wxString size = wxString::Format("%d", static_cast<int>(col::PackSize(ExistingPackTable[pack])));
+        if (size.StartsWith("0"))
+            size = "??";
+        title = size + "-pack";
+        const wxString name = latin1::ToWx(static_cast<const char*>(col::Text(ExistingPackTable[pack])));
+        if (!name.empty())
+            title += "   " + name;
+    }
+    TheGridEditorLinks.m_OpenMediaFrame(title, 1, cover, pack);
 }
 
 namespace {

@@ -26,6 +26,7 @@
 #include <wx/pen.h>
 #include <wx/timer.h>
 
+#include <functional>
 #include <string>
 #include <unordered_map>
 
@@ -184,6 +185,8 @@ private:
     int ServeStep();
     void FinishServing();
     void OpenItem(int s);
+    // Videos mode: the editor of the offer group at s (a video or a pack).
+    void OpenOfferEditor(int s);
 
     // The serving of the current scroll request, as timed steps.
     enum class Phase { Idle, Plan, Paused, Animate, AfterAnimation };
@@ -214,6 +217,24 @@ private:
 
     wxDECLARE_EVENT_TABLE();
 };
+
+// What the grids ask of the video editor (the pages fill it; empty entries
+// do nothing).
+struct GridEditorLinks {
+    // Opens or raises the video editor (title, mode, row, pack): a click on
+    // an offer's video part in videos mode.
+    std::function<void(const wxString& title, int mode, int row, int pack)> m_OpenMediaFrame;
+    // The movie page's title line for that editor.
+    std::function<wxString()> m_TitleLine;
+    // A pack-element grid (mini) is about to move its selection: true when
+    // its editor refuses (the edited languages mix silent and talkie
+    // tracks); the move then ends with the selection where it was.
+    std::function<bool(CGrid& grid)> m_RefuseElementMove;
+    // A pack-element grid that steers its editor selected row s: the editor
+    // makes that element current and rebuilds itself from the event loop.
+    std::function<void(CGrid& grid, int s)> m_ElementChosen;
+};
+extern GridEditorLinks TheGridEditorLinks;
 
 // The six grids of the main panels (made by their panels).
 extern CGrid* CastGrid;
