@@ -49,16 +49,21 @@ void CutAt(const wxString& text, size_t at, wxString& first, wxString& rest)
 }
 
 // Cuts where the separators say, looking from `from` on first (and before it
-// when `orBefore`); a text with no separator there is cut at a blank near
-// `from`, and one without blanks at `from` itself, so that every value
-// wraps and nothing is read past its end.
+// when `orBefore`). A text without them there is cut at a "," or "+"
+// nearest after `from` (else before it), then at a blank near `from`, and
+// one without any at `from` itself: every value wraps, and nothing is read
+// past its end.
 void Split(const wxString& text, const wxString& separators, size_t from, bool orBefore, wxString& first,
            wxString& rest)
 {
     size_t at = FirstOf(text, separators, from);
     if (at == npos && orBefore)
         at = LastBefore(text, separators, from);
-    if (at != npos) {
+    if (at == npos)
+        at = FirstOf(text, ",+", from);
+    if (at == npos)
+        at = LastBefore(text, ",+", from);
+    if (at != npos && at > 0) {
         CutAt(text, at, first, rest);
         return;
     }
