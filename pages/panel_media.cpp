@@ -221,7 +221,7 @@ void CPanelMedia::ShowMode(int mode)
         if (mode == EditVideoInPack || mode == AddNewVideoToPack) {
             int takenOver = -1;
             ReRegisterForPack(m_Content, GetId(), &takenOver);
-            if (takenOver >= 0 && takenOver != GetId()) {
+            if (takenOver != -1 && takenOver != wxID_ANY && takenOver != GetId()) {
                 // Another editor showed the pack: this one takes it over.
                 if (auto* other = dynamic_cast<CPanel*>(wxWindow::FindWindowById(takenOver)))
                     if (other->m_Frame)

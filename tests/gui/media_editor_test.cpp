@@ -1,0 +1,634 @@
+// The video editor on real windows: opened from the movie page, the video
+// file just associated and the elements grid; every mode and transition of
+// its button row and pack chooser; stores that the movie page and the saved
+// collection then show; removals that ask first; Tab and Enter over the
+// shown buttons only; held keys that scroll the elements grid; the window's
+// scroll bar and place; and the pixels of its frames and pack band.
+#include "gui_fixture.h"
+
+#include "app/collection.h"
+#include "app/owned_media.h"
+#include "app/prices.h"
+#include "app/records.h"
+#include "app/save_collection.h"
+#include "app/textkeys.h"
+#include "pages/item_medias.h"
+#include "pages/media_editor_layout.h"
+#include "pages/media_frames.h"
+#include "pages/page_globals.h"
+#include "pages/panel_item.h"
+#include "pages/panel_media.h"
+#include "pages/video_files.h"
+#include "shell/collection_links.h"
+#include "ui/button.h"
+#include "ui/combo.h"
+#include "ui/message_panel.h"
+#include "ui/scrollbar.h"
+#include "ui/scrolled_window.h"
+
+#include <wx/dcmemory.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace guitest;
+
+std::string S(const wxString& s) { return std::string(s.utf8_str()); }
+
+class MediaEditorTest : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        ProgramPaths::Init(wxString::FromUTF8(m_Dir.path() + "/"), wxString::FromUTF8(m_Dir.path() + "/"));
+        CollectionPath = File("MyReelkeeping.reel");
+        WorkingCopyPath = File("work.reel");
+        ASSERT_EQ(OpenCollection(), CollectionOpenResult::Created);
+        ConnectCollectionSeams();
+        // The store's vocabulary and two videos known in stores of Vertigo.
+        MediaTypeTable.SetSize(3);
+        col::Text(MediaTypeTable[1]) = "DVD";
+        col::Text(MediaTypeTable[2]) = "Blu-ray";
+        ExistingVideoTable.SetSize(3);
+        for (int v = 1; v <= 2; ++v) {
+            col::Ref(ExistingVideoTable[v]) = 2;
+            col::MediaType(ExistingVideoTable[v]) = 0;
+        }
+        m_OpenedAddresses.clear();
+        MediaEditorOpenAddress = [this](const wxString& address) {
+            m_OpenedAddresses.push_back(S(address));
+            return true;
+        };
+        m_Main = MakeMain(1000, 760);
+        ASSERT_NE(ItemPanel, nullptr);
+        ItemPanel->ShowMovie(2);
+        Pump(5);
+    }
+
+    void TearDown() override
+    {
+        MediaEditorOpenAddress = [](const wxString&) { return false; };
+        EditLocation.clear();
+        EditMediaType.clear();
+        ShellTest::TearDown();
+        ResetPrices();
+        DisconnectCollectionSeams();
+    }
+
+    wxString File(const char* name) const { return wxString::FromUTF8(m_Dir.file(name)); }
+
+    static std::vector<CPanelMedia*> Editors()
+    {
+        std::vector<CPanelMedia*> editors;
+        for (wxWindow* w : wxTopLevelWindows)
+            if (auto* f = dynamic_cast<CFrame*>(w))
+                if (f->m_Kind == FrameMediaEditor && !f->IsBeingDeleted() && f->m_Panel)
+                    editors.push_back(static_cast<CPanelMedia*>(f->m_Panel));
+        return editors;
+    }
+    static CPanelMedia* Editor()
+    {
+        const std::vector<CPanelMedia*> editors = Editors();
+        return editors.empty() ? nullptr : editors.back();
+    }
+    static CPanelMessage* Message()
+    {
+        for (wxWindow* w : wxTopLevelWindows)
+            if (auto* f = dynamic_cast<CFrame*>(w))
+                if (f->m_Kind == FrameMessage && !f->IsBeingDeleted())
+                    return dynamic_cast<CPanelMessage*>(f->m_Panel);
+        return nullptr;
+    }
+    static CCombo* ComboOf(CPanelMedia* editor, int kind)
+    {
+        for (CCombo* c : editor->m_Combos)
+            if (c->m_Kind == kind)
+                return c;
+        return nullptr;
+    }
+    static CButton* ButtonOf(CPanelMedia* editor, int id)
+    {
+        for (CButton* b : editor->m_Buttons)
+            if (b->m_Id == id)
+                return b;
+        return nullptr;
+    }
+    // Types the text into the combo as the frame's keys would.
+    static void Type(CPanelMedia* editor, int kind, const char* text)
+    {
+        CCombo* combo = ComboOf(editor, kind);
+        ASSERT_NE(combo, nullptr) << "combo " << kind;
+        combo->StartEdit();
+        for (const char* p = text; *p; ++p)
+            editor->OnChar(static_cast<unsigned char>(*p));
+        combo->EndEdit();
+        Pump(3);
+    }
+    // Picks a pack in the pack chooser as its list would.
+    static void ChoosePack(CPanelMedia* editor, int value, const wxString& text)
+    {
+        CCombo* chooser = ComboOf(editor, 211);
+        ASSERT_NE(chooser, nullptr);
+        if (value == 0)
+            chooser->ResetToDefault();
+        else
+            chooser->SetChoice(value, text, true);
+        editor->ComboChanged(*chooser);
+        Pump(3);
+    }
+    // A real click on the button of the editor.
+    static void Click(CPanelMedia* editor, int id)
+    {
+        CButton* button = ButtonOf(editor, id);
+        ASSERT_NE(button, nullptr) << "button " << id;
+        ASSERT_TRUE(button->IsShown()) << "button " << id;
+        editor->m_Frame->Raise();
+        Pump(3);
+        ClickAt(button, 6, 6);
+        Pump(5);
+    }
+    static void ExpectSound()
+    {
+        const std::vector<wxString> faults = CheckOwnedMediaRecords();
+        for (const wxString& f : faults)
+            ADD_FAILURE() << S(f);
+    }
+    // The editor's own paint, for its pixels.
+    static wxImage Painted(CPanelMedia* editor)
+    {
+        wxBitmap bitmap(editor->m_Width, std::max(1, editor->m_Height));
+        wxMemoryDC dc(bitmap);
+        editor->Draw(dc);
+        dc.SelectObject(wxNullBitmap);
+        return bitmap.ConvertToImage();
+    }
+    static int CountColour(const wxImage& image, int y0, int y1, unsigned char r, unsigned char g, unsigned char b)
+    {
+        int n = 0;
+        for (int y = std::max(0, y0); y < std::min(image.GetHeight(), y1); ++y)
+            for (int x = 0; x < image.GetWidth(); ++x)
+                n += image.GetRed(x, y) == r && image.GetGreen(x, y) == g && image.GetBlue(x, y) == b;
+        return n;
+    }
+    // A new owned video of the shown movie, stored through a new editor.
+    CPanelMedia* AddOwnedVideo(const char* mediaType)
+    {
+        OpenItemVideo();
+        Pump(5);
+        CPanelMedia* editor = Editor();
+        EXPECT_NE(editor, nullptr);
+        if (!editor)
+            return nullptr;
+        EXPECT_EQ(editor->m_Mode, AddNewVideo);
+        Type(editor, 212, mediaType);
+        editor->PressButton(10);
+        Pump(5);
+        return editor;
+    }
+
+    testsupport::TempDir m_Dir;
+    CFrameMain* m_Main = nullptr;
+    std::vector<std::string> m_OpenedAddresses;
+};
+
+TEST_F(MediaEditorTest, the_add_button_of_an_empty_owned_box_opens_a_new_video_whose_store_the_page_and_the_file_show)
+{
+    CItemMedias* owned = ItemPanel->m_OwnedBox;
+    ASSERT_TRUE(owned->m_Lines.empty());
+    ClickAt(owned, owned->m_BoxWidth - 22, owned->m_BoxHeight / 2);
+    ASSERT_TRUE(PumpUntil([] { return Editor() != nullptr; })) << "the ADD button opened no editor";
+    CPanelMedia* editor = Editor();
+    EXPECT_EQ(editor->m_Mode, AddNewVideo);
+    ASSERT_EQ(OpenEditorLists[4].GetSize(), 1);
+    EXPECT_EQ(col::RowId(OpenEditorLists[4][0]), 2) << "a new video's editor is filed under the movie";
+    EXPECT_EQ(editor->HighlightedButton(), 10);
+
+    Type(editor, 212, "DVD");
+    Type(editor, 802, "shelf 4");
+    Click(editor, 10);
+    ASSERT_EQ(editor->m_Mode, ViewOwnedVideo) << "a stored single video is shown";
+    ASSERT_EQ(OpenEditorLists[2].GetSize(), 1);
+    EXPECT_EQ(col::RowId(OpenEditorLists[2][0]), editor->m_Row);
+    EXPECT_EQ(OpenEditorLists[4].GetSize(), 0);
+    EXPECT_EQ(editor->m_Layout.m_Texts.m_Location, "shelf 4");
+    ASSERT_EQ(owned->m_Lines.size(), 1u) << "the movie page shows the new video at once";
+    EXPECT_EQ(owned->m_Lines[0].m_Count, "x 1");
+    ExpectSound();
+
+    // The saved collection holds it whole.
+    const int row = editor->m_Row;
+    editor->m_Frame->Close(true);
+    Pump(5);
+    ItemPanel->ShowMovie(1);
+    WorkingCopy = c4_Storage();
+    CollectionFile = c4_Storage();
+    WorkingCopyPath = File("work2.reel");
+    ASSERT_EQ(OpenCollection(), CollectionOpenResult::Opened);
+    ASSERT_GT(OwnedVideoTable.GetSize(), row);
+    EXPECT_EQ(std::string(static_cast<const char*>(col::Location(OwnedVideoTable[row]))), "shelf 4");
+    ExpectSound();
+}
+
+TEST_F(MediaEditorTest, tab_and_enter_pass_over_a_hidden_shop_button)
+{
+    // No shop offers the video: buttons 12 and 13 are hidden.
+    OpenMediaFrame("Vertigo (1958)", ViewStoreVideo, 1, 0);
+    Pump(5);
+    CPanelMedia* editor = Editor();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_NE(ButtonOf(editor, 12), nullptr);
+    EXPECT_FALSE(ButtonOf(editor, 12)->IsShown());
+    EXPECT_FALSE(ButtonOf(editor, 13)->IsShown());
+    EXPECT_EQ(editor->HighlightedButton(), 11);
+    EXPECT_TRUE(ButtonOf(editor, 11)->m_Bold) << "the highlighted button is drawn bold";
+    const std::vector<int> expected = {10, 11, 10, 11};
+    for (int want : expected) {
+        editor->OnChar(WXK_TAB);
+        EXPECT_EQ(editor->HighlightedButton(), want);
+    }
+    editor->OnChar(WXK_TAB);
+    ASSERT_EQ(editor->HighlightedButton(), 10);
+    editor->OnChar(WXK_RETURN);
+    Pump(3);
+    EXPECT_EQ(editor->m_Mode, AddStoreVideo) << "Enter pressed \"Add as Owned\"";
+    EXPECT_TRUE(m_OpenedAddresses.empty()) << "no hidden shop button was pressed";
+}
+
+TEST_F(MediaEditorTest, a_shop_button_opens_the_product_page_only_for_a_plain_product_id)
+{
+    // Shop one offers video 1 (a plain id) and video 2 (an id that would
+    // change the address); shop two nothing. Row 2 lies beyond the offer count.
+    VideoPrices1 = c4_View();
+    VideoPrices2 = c4_View();
+    for (const char* key : {"", "ABC123", "x&tag=evil"}) {
+        c4_Row row;
+        col::PriceKey(row) = key;
+        col::PriceCents(row) = 1999;
+        VideoPrices1.Add(row);
+        col::PriceCents(row) = 0;
+        VideoPrices2.Add(row);
+    }
+    VideoPriceCount = 2;
+    OpenMediaFrame("Vertigo (1958)", ViewStoreVideo, 1, 0);
+    Pump(5);
+    CPanelMedia* editor = Editor();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(ButtonOf(editor, 12)->IsShown());
+    EXPECT_FALSE(ButtonOf(editor, 13)->IsShown());
+    EXPECT_EQ(ButtonOf(editor, 12)->m_SecondCaption, "$19.99");
+    const std::vector<int> cycle = {12, 10, 11, 12};
+    for (int want : cycle) {
+        editor->OnChar(WXK_TAB);
+        EXPECT_EQ(editor->HighlightedButton(), want);
+    }
+    editor->OnChar(WXK_RETURN);
+    ASSERT_EQ(m_OpenedAddresses.size(), 1u);
+    EXPECT_NE(m_OpenedAddresses[0].find("productinfo.asp?style=movie&frm=lk_rkepr&pid=ABC123"), std::string::npos)
+        << m_OpenedAddresses[0];
+    editor->m_Frame->Close(true);
+    Pump(5);
+
+    // Video 2: its offer row is beyond the count, so no shop shows.
+    OpenMediaFrame("Vertigo (1958)", ViewStoreVideo, 2, 0);
+    Pump(5);
+    editor = Editor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_FALSE(ButtonOf(editor, 12)->IsShown()) << "the offer count bounds the offers read";
+    editor->PressButton(12);
+    EXPECT_EQ(m_OpenedAddresses.size(), 1u);
+    editor->m_Frame->Close(true);
+    Pump(5);
+
+    // Within the count, an id that is not plain letters and digits is refused.
+    VideoPriceCount = 3;
+    OpenMediaFrame("Vertigo (1958)", ViewStoreVideo, 2, 0);
+    Pump(5);
+    editor = Editor();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(ButtonOf(editor, 12)->IsShown());
+    editor->PressButton(12);
+    Pump(3);
+    EXPECT_EQ(m_OpenedAddresses.size(), 1u) << "a strange product id opens nothing";
+    EXPECT_NE(Message(), nullptr) << "and says why";
+    EXPECT_EQ(ShopProductAddress(13, "B000X1").find("/gp/product/B000X1"), ShopProductAddress(13, "B000X1").size() -
+                                                                                 std::string("/gp/product/B000X1").size())
+        << S(ShopProductAddress(13, "B000X1"));
+    EXPECT_TRUE(ShopProductAddress(13, "a b").empty());
+}
+
+TEST_F(MediaEditorTest, every_mode_and_transition_of_the_button_row_and_the_pack_chooser_is_reached)
+{
+    std::vector<int> seen;
+    auto saw = [&seen](CPanelMedia* e) { seen.push_back(e->m_Mode); };
+
+    // A video known in stores: view (0), add (9), stored (2).
+    OpenMediaFrame("Vertigo (1958)", ViewStoreVideo, 1, 0);
+    Pump(5);
+    CPanelMedia* editor = Editor();
+    ASSERT_NE(editor, nullptr);
+    saw(editor);
+    editor->PressButton(10);
+    ASSERT_EQ(editor->m_Mode, AddStoreVideo);
+    saw(editor);
+    EXPECT_EQ(S(ComboOf(editor, 212)->m_Text), "DVD") << "prefilled from the store";
+    editor->PressButton(10);
+    ASSERT_EQ(editor->m_Mode, ViewOwnedVideo);
+    saw(editor);
+    // Edit (4), cancel back (2), edit again and choose a new pack (5).
+    editor->PressButton(10);
+    ASSERT_EQ(editor->m_Mode, EditOwnedVideo);
+    saw(editor);
+    editor->PressButton(11);
+    ASSERT_EQ(editor->m_Mode, ViewOwnedVideo);
+    editor->PressButton(10);
+    ChoosePack(editor, -1, "Hitchcock Box");
+    ASSERT_EQ(editor->m_Mode, EditVideoInPack);
+    saw(editor);
+    EXPECT_EQ(editor->m_Pack, -1) << "a typed name that names no pack yet";
+    ChoosePack(editor, 0, wxString());
+    ASSERT_EQ(editor->m_Mode, EditOwnedVideo) << "\"- part of no pack -\" goes back";
+    ChoosePack(editor, -1, "Hitchcock Box");
+    ASSERT_EQ(editor->m_Mode, EditVideoInPack);
+    editor->PressButton(10);
+    ASSERT_EQ(editor->m_Mode, ViewOwnedPack) << "a stored pack is shown";
+    saw(editor);
+    ExpectSound();
+    const int pack = editor->m_Pack;
+    ASSERT_GT(pack, 0);
+    EXPECT_EQ(S(editor->m_Frame->GetTitle()), "1-pack   Hitchcock Box");
+    ASSERT_EQ(OpenEditorLists[3].GetSize(), 1);
+    EXPECT_EQ(col::RowId(OpenEditorLists[3][0]), pack);
+    EXPECT_TRUE(ItemPanel->m_OwnedBox->m_Lines.size() == 1u) << "the page shows the pack";
+    // Edit the pack (6), cancel (3), edit and store.
+    editor->PressButton(10);
+    ASSERT_EQ(editor->m_Mode, EditOwnedPack);
+    saw(editor);
+    editor->PressButton(11);
+    ASSERT_EQ(editor->m_Mode, ViewOwnedPack);
+    editor->PressButton(10);
+    Type(editor, 801, "Hitchcock Box 2");
+    editor->PressButton(10);
+    ASSERT_EQ(editor->m_Mode, ViewOwnedPack);
+    ExpectSound();
+
+    // A new video of another movie put into that pack (8), back to no pack
+    // (7), into the pack again and stored: this editor takes the pack over.
+    const wxString packName = latin1::ToWx(static_cast<const char*>(col::Text(OwnedPackTable[pack])));
+    ItemPanel->ShowMovie(1);
+    Pump(3);
+    OpenItemVideo();
+    Pump(5);
+    CPanelMedia* second = Editor();
+    ASSERT_NE(second, editor);
+    saw(second);
+    ChoosePack(second, pack, packName);
+    ASSERT_EQ(second->m_Mode, AddNewVideoToPack);
+    saw(second);
+    Pump(10);
+    EXPECT_EQ(Editors().size(), 1u) << "the other editor of that pack was closed";
+    ChoosePack(second, 0, wxString());
+    ASSERT_EQ(second->m_Mode, AddNewVideo);
+    ChoosePack(second, pack, packName);
+    Type(second, 212, "DVD");
+    second->PressButton(10);
+    ASSERT_EQ(second->m_Mode, ViewOwnedPack);
+    EXPECT_EQ(second->m_Content.m_ElementCount, 2);
+    EXPECT_EQ(S(second->m_Frame->GetTitle()), "2-pack   " + S(packName));
+    ExpectSound();
+    second->m_Frame->Close(true);
+    Pump(5);
+
+    // A pack known in stores (1), added (10).
+    ExistingPackTable.SetSize(2);
+    col::Text(ExistingPackTable[1]) = "Suspense";
+    col::PackSize(ExistingPackTable[1]) = 2;
+    ExistingPackVideoTable.SetSize(2);
+    col::MediaType(ExistingPackVideoTable[1]) = 1;
+    PackLinkTable.SetSize(3);
+    col::Ref(ExistingPackTable[1]) = 1;
+    col::PackRef(PackLinkTable[1]) = 1;
+    col::Ref(PackLinkTable[1]) = 3;
+    col::NextOfPack(PackLinkTable[1]) = 2;
+    col::PackRef(PackLinkTable[2]) = 1;
+    col::Ref(PackLinkTable[2]) = 2;
+    col::NextOfPack(PackLinkTable[2]) = 0;
+    OpenMediaFrame("2-pack   Suspense", ViewStorePack, 1, 1);
+    Pump(5);
+    CPanelMedia* store = Editor();
+    ASSERT_NE(store, nullptr);
+    ASSERT_EQ(store->m_Mode, ViewStorePack);
+    saw(store);
+    EXPECT_EQ(store->m_Content.m_ElementCount, 2);
+    ASSERT_NE(store->m_ElementGrid, nullptr);
+    EXPECT_EQ(store->m_ElementGrid->m_RowCount, 2);
+    store->PressButton(10);
+    ASSERT_EQ(store->m_Mode, AddStorePack);
+    saw(store);
+    store->PressButton(10);
+    EXPECT_EQ(store->m_Mode, ViewOwnedPack);
+    ExpectSound();
+
+    std::sort(seen.begin(), seen.end());
+    seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
+    EXPECT_EQ(seen, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+}
+
+TEST_F(MediaEditorTest, removing_an_owned_video_asks_first_and_empties_the_movie_page_box)
+{
+    CPanelMedia* editor = AddOwnedVideo("VHS");
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(editor->m_Mode, ViewOwnedVideo);
+    ASSERT_EQ(ItemPanel->m_OwnedBox->m_Lines.size(), 1u);
+    const int videos = OwnedVideoTable.GetSize();
+    // Tab in mode 2 cycles "Edit", "Close", "Remove from Owned".
+    const std::vector<int> cycle = {12, 10, 11};
+    for (int want : cycle) {
+        editor->OnChar(WXK_TAB);
+        EXPECT_EQ(editor->HighlightedButton(), want);
+    }
+    ActiveMediaEditor = editor;
+    editor->PressButton(12);
+    Pump(5);
+    CPanelMessage* ask = Message();
+    ASSERT_NE(ask, nullptr) << "\"No regrets ?\" asks first";
+    EXPECT_EQ(ask->m_Kind, 3);
+    ask->Cancel();
+    Pump(5);
+    EXPECT_EQ(OwnedVideoTable.GetSize(), videos) << "declining changes nothing";
+    EXPECT_EQ(Editors().size(), 1u);
+
+    editor->PressButton(12);
+    Pump(5);
+    ask = Message();
+    ASSERT_NE(ask, nullptr);
+    ask->OnYes();
+    ASSERT_TRUE(PumpUntil([] { return Editors().empty(); })) << "a confirmed removal closes the editor";
+    EXPECT_EQ(OwnedVideoTable.GetSize(), videos - 1);
+    EXPECT_TRUE(ItemPanel->m_OwnedBox->m_Lines.empty()) << "the page's box empties at once";
+    for (c4_View& list : OpenEditorLists)
+        EXPECT_EQ(list.GetSize(), 0);
+    ExpectSound();
+}
+
+TEST_F(MediaEditorTest, a_pack_editor_follows_its_elements_grid_and_a_held_key_makes_one_request)
+{
+    // A pack of the three movies, stored through the editors.
+    for (int movie : {1, 2, 3}) {
+        ItemPanel->ShowMovie(movie);
+        Pump(3);
+        OpenItemVideo();
+        Pump(5);
+        CPanelMedia* e = Editor();
+        ASSERT_NE(e, nullptr);
+        const int pack = PackRowNamed("Trio");
+        ChoosePack(e, pack > 0 ? pack : -1, "Trio");
+        Type(e, 212, "DVD");
+        e->PressButton(10);
+        ASSERT_EQ(e->m_Mode, ViewOwnedPack);
+        e->m_Frame->Close(true);
+        Pump(5);
+    }
+    ExpectSound();
+    const int pack = PackRowNamed("Trio");
+    ASSERT_GT(pack, 0);
+    ItemPanel->ShowMovie(3); // The Birds sorts first
+    OpenMediaFrame("3-pack   Trio", ViewOwnedPack, 0, pack);
+    Pump(10);
+    CPanelMedia* editor = Editor();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(editor->m_Content.m_ElementCount, 3);
+    CGrid* grid = editor->m_ElementGrid;
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->m_RowCount, 3);
+    EXPECT_EQ(editor->m_Content.m_CurrentElement, 1);
+    EXPECT_EQ(editor->m_Content.m_EditView[1].m_LinkedRow, 3) << "elements in title order";
+
+    editor->m_Frame->Raise();
+    Pump(5);
+    editor->OnChar(WXK_DOWN);
+    editor->OnChar(WXK_DOWN); // the auto-repeat of the held key
+    EXPECT_EQ(editor->HeldKeys().size(), 1u);
+    ASSERT_TRUE(RunUntil([editor] { return editor->m_Content.m_CurrentElement == 2; }))
+        << "the held Down moved the current element";
+    editor->OnKeyUp(WXK_DOWN);
+    EXPECT_TRUE(editor->HeldKeys().empty());
+    ASSERT_TRUE(RunUntil([] { return ScrollRequestQueue.CurrentRequest() == nullptr; }));
+    const int element = editor->m_Content.m_CurrentElement;
+    ASSERT_GE(element, 2);
+    EXPECT_EQ(editor->m_Content.m_EditorMovie, editor->m_Content.m_EditView[element].m_LinkedRow);
+    EXPECT_EQ(CurrentMovie, editor->m_Content.m_EditorMovie) << "the movie page shows the element's movie";
+    EXPECT_EQ(editor->m_Row, editor->m_Content.m_EditView[element].m_VideoChain);
+
+    // The pack band: its separator follows the frame's activation.
+    const int d = editor->m_PackBandBottom;
+    ASSERT_GT(d, 0);
+    editor->m_Frame->m_Active = true;
+    wxImage active = Painted(editor);
+    EXPECT_GT(CountColour(active, d, d + 1, 102, 102, 126), 500);
+    editor->m_Frame->m_Active = false;
+    wxImage inactive = Painted(editor);
+    EXPECT_EQ(CountColour(inactive, d, d + 1, 102, 102, 126), 0);
+    EXPECT_GT(CountColour(inactive, d, d + 1, 201, 201, 215), 500);
+    editor->m_Frame->m_Active = true;
+    EXPECT_GT(CountColour(active, d + 5, d + 6, 238, 46, 104), 0) << "the corner marks below the band";
+}
+
+TEST_F(MediaEditorTest, thirty_languages_give_a_scroll_bar_and_the_window_stays_centred_in_the_work_area)
+{
+    CPanelMedia* editor = AddOwnedVideo("DVD");
+    ASSERT_NE(editor, nullptr);
+    editor->PressButton(10);
+    ASSERT_EQ(editor->m_Mode, EditOwnedVideo);
+    const wxRect area = wxGetClientDisplayRect();
+    EXPECT_FALSE(editor->m_Scrollbar->IsShown()) << "a short form needs no bar";
+    for (int i = 0; i < 30; ++i) {
+        editor->PressButton(101);
+        editor->PressButton(102);
+    }
+    Pump(5);
+    ASSERT_NE(ButtonOf(editor, 101), nullptr);
+    EXPECT_EQ(ButtonOf(editor, 101)->m_State, ButtonDisabled) << "30 subtitle lines: no more";
+    EXPECT_NE(ButtonOf(editor, 201)->m_State, ButtonDisabled);
+    EXPECT_TRUE(editor->m_Scrollbar->IsShown());
+    const wxRect frame = editor->m_Frame->GetRect();
+    EXPECT_LE(frame.GetHeight(), area.GetHeight());
+    EXPECT_GE(frame.GetTop(), area.GetTop());
+    EXPECT_LE(frame.GetBottom(), area.GetBottom() + 1);
+    EXPECT_NEAR(frame.GetLeft() - area.GetLeft(), area.GetRight() - frame.GetRight(), 2) << "centred";
+    EXPECT_EQ(editor->m_Frame->GetClientSize().GetWidth(), 604 + 17);
+    // Storing keeps every line.
+    editor->PressButton(10);
+    ASSERT_EQ(editor->m_Mode, ViewOwnedVideo);
+    ExpectSound();
+}
+
+TEST_F(MediaEditorTest, a_video_file_just_associated_is_stored_as_the_new_videos_location)
+{
+    const std::string path = m_Dir.file("Vertigo.mkv");
+    std::ofstream(path) << "video";
+    AssociateChosenVideoFile(wxString::FromUTF8(path));
+    Pump(5);
+    CPanelMedia* editor = Editor();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(editor->m_Mode, AddNewVideo);
+    ASSERT_NE(ComboOf(editor, 802), nullptr);
+    EXPECT_EQ(S(ComboOf(editor, 802)->m_Text), path);
+    if (ComboOf(editor, 212)->m_Text.empty())
+        Type(editor, 212, "DVD");
+    editor->PressButton(10);
+    ASSERT_EQ(editor->m_Mode, ViewOwnedVideo);
+    EXPECT_EQ(std::string(static_cast<const char*>(col::Location(OwnedVideoTable[editor->m_Row]))), path);
+    EXPECT_TRUE(EditLocation.empty()) << "the next new video starts without the file";
+    ExpectSound();
+}
+
+TEST_F(MediaEditorTest, an_empty_media_type_or_mixed_silent_and_talkie_tracks_are_refused)
+{
+    OpenItemVideo();
+    Pump(5);
+    CPanelMedia* editor = Editor();
+    ASSERT_NE(editor, nullptr);
+    const int videos = OwnedVideoTable.GetSize();
+    if (!ComboOf(editor, 212)->m_Text.empty())
+        Type(editor, 212, "\b\b\b\b\b\b\b\b\b\b\b\b");
+    ComboOf(editor, 212)->m_Text.clear();
+    editor->PressButton(10);
+    Pump(5);
+    ASSERT_NE(Message(), nullptr);
+    EXPECT_EQ(S(Message()->m_Frame->GetTitle()), "ABORTED: media type is empty");
+    Message()->Cancel();
+    Pump(5);
+    EXPECT_EQ(editor->m_Mode, AddNewVideo);
+    EXPECT_EQ(OwnedVideoTable.GetSize(), videos);
+
+    // A silent track beside a talkie one.
+    Type(editor, 212, "DVD");
+    editor->PressButton(100);
+    ASSERT_NE(ComboOf(editor, 302), nullptr);
+    ComboOf(editor, 302)->ResetToDefault(); // "- silent -"
+    editor->PressButton(10);
+    Pump(5);
+    ASSERT_NE(Message(), nullptr);
+    EXPECT_EQ(S(Message()->m_Frame->GetTitle()), "Problem with Languages");
+    Message()->Cancel();
+    Pump(5);
+    EXPECT_EQ(OwnedVideoTable.GetSize(), videos);
+}
+
+TEST_F(MediaEditorTest, the_editor_paints_its_labelled_frames_on_the_screen)
+{
+    CPanelMedia* editor = AddOwnedVideo("DVD");
+    ASSERT_NE(editor, nullptr);
+    editor->m_Frame->Raise();
+    Pump(10);
+    const wxImage painted = Painted(editor);
+    EXPECT_GT(CountColour(painted, 0, painted.GetHeight(), 19, 117, 215), 300) << "frame lines and labels";
+    const wxImage screen = ScreenImage(editor);
+    ASSERT_TRUE(screen.IsOk());
+    EXPECT_GT(CountColour(screen, 0, screen.GetHeight(), 19, 117, 215), 300) << "as the screen shows it";
+}
+
+} // namespace
