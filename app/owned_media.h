@@ -89,6 +89,9 @@ struct CEditorContent {
     // modes 1 and 10, 0 otherwise.
     int m_EditedPackRow = 0;
     int m_EditorMovie = 0;     // MovieTable row; follows the current element
+    // The editor window's id, -1 none: after a store the editor is filed in
+    // OpenEditorLists under what it now shows.
+    int m_WindowId = -1;
     bool m_IsSeries = false;
     bool m_ShowsPack = false;
     bool m_IncompletePack = false; // a store pack with fewer elements found than its size
@@ -254,6 +257,10 @@ void DropListLine(CEditorContent& content, MediaListKind kind);
 // and for the remove button of element row `index` (300 and up).
 void PrepareVideoRemoval(CEditorContent& content);
 void PrepareElementRemoval(CEditorContent& content, int index);
+
+// Called by every removal that moves OwnedVideoTable row `fromRow` to
+// `toRow`: the open editors of that video follow.
+void FollowMovedOwnedVideo(int fromRow, int toRow);
 
 // Removes OwnedVideoTable[m_RemovalRow] of m_RemovalMovie. False, nothing
 // changed, when the row is not that movie's video.

@@ -4,6 +4,7 @@
 
 #include "app/collection_state.h"
 #include "app/collection_seams.h"
+#include "app/owned_media.h"
 #include "app/paths.h"
 #include "app/schema.h"
 #include "app/settings.h"
@@ -567,6 +568,7 @@ bool RemoveOwnedVideo(int record, int videoRow, bool lowerCounts)
         for (int i = 0; i < ownedEditors.GetSize(); ++i)
             if (col::RowId(ownedEditors[i]) == last)
                 col::RowId(ownedEditors[i]) = videoRow;
+        FollowMovedOwnedVideo(last, videoRow);
         if (Seams().OwnedVideoRowMoved)
             Seams().OwnedVideoRowMoved(last, videoRow);
     }
@@ -778,17 +780,13 @@ bool SaveVideoRecord(CEditedRecord& e)
         }
         int existingRow = el.m_FirstVideo;
         const bool moveElement = mode == kStoreMoveVideoIntoPack && i == 0;
+        // The single video that becomes this element leaves the movie's
+        // videos only once the element, its membership and the counts are
+        // written: the movie never looks unowned on the way (which would end
+        // its loan and lower the owned count).
+        int movedVideo = 0;
         if (moveElement) {
-            // The single video becomes this element: it leaves the movie's
-            // videos here, once, and its count moves to the packs below; the
-            // record stays, since the element is about to name it.
-            const int moved = e.m_MovedVideoRow ? e.m_MovedVideoRow : el.m_FirstVideo;
-            if (moved != 0) {
-                // The linked-file counter is settled for all movies at the end.
-                const int linkedBefore = FileLinkedMovieCount;
-                RemoveOwnedVideo(record, moved, false);
-                FileLinkedMovieCount = linkedBefore;
-            }
+            movedVideo = e.m_MovedVideoRow ? e.m_MovedVideoRow : el.m_FirstVideo;
             existingRow = 0;
         }
 
@@ -895,6 +893,13 @@ bool SaveVideoRecord(CEditedRecord& e)
                     PackLinkRecordCount = OwnedPackLinkTable.GetSize();
                 }
             }
+        }
+
+        if (movedVideo != 0) {
+            // The linked-file counter is settled for all movies at the end.
+            const int linkedBefore = FileLinkedMovieCount;
+            RemoveOwnedVideo(record, movedVideo, false);
+            FileLinkedMovieCount = linkedBefore;
         }
 
         RefreshSaturatedCounts(record, wasSaturated);
