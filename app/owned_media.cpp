@@ -196,7 +196,7 @@ std::vector<wxString>& DamageReports()
 // Files the editor of a window in one list under the key, out of every other.
 void FileEditor(int windowId, int list, int key)
 {
-    if (windowId < 0)
+    if (windowId == kNoEditorWindow)
         return;
     for (c4_View& l : OpenEditorLists) {
         const int at = l.Find(col::WindowId[windowId]);

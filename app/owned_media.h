@@ -39,6 +39,9 @@ enum MediaEditorMode {
 };
 constexpr int kMediaEditorModeCount = 11;
 
+// The window id of no window (the toolkit's "any id"); real ids may be negative.
+constexpr int kNoEditorWindow = -1;
+
 // Whether the mode shows a pack section (modes 1, 3, 5, 6, 8 and 10).
 bool ModeShowsPack(int mode);
 // Whether the mode shows edit combos rather than display texts (4 and up).
@@ -89,8 +92,9 @@ struct CEditorContent {
     // modes 1 and 10, 0 otherwise.
     int m_EditedPackRow = 0;
     int m_EditorMovie = 0;     // MovieTable row; follows the current element
-    // The editor window's id, -1 none: after a store the editor is filed in
-    // OpenEditorLists under what it now shows.
+    // The editor window's id (toolkit ids are negative), kNoEditorWindow for
+    // none: after a store the editor is filed in OpenEditorLists under what
+    // it now shows.
     int m_WindowId = -1;
     bool m_IsSeries = false;
     bool m_ShowsPack = false;
@@ -164,8 +168,9 @@ bool LoadEditorContent(CEditorContent& content, int mode, int videoRow, int pack
 bool LoadMedia(CEditorContent& content);
 
 // Mode 5 and 8 after a pack was chosen: mode 5 first records the single
-// video to move as the removal; then the editor counts as the editor of the
-// pack (OpenEditorLists list 3, under windowId) and the pack is loaded. The
+// video to move as the removal; then, when m_EditedPackRow is above 0, the
+// editor counts as the editor of the pack (OpenEditorLists list 3, under
+// windowId, kNoEditorWindow for none) and the pack is loaded. The
 // window id of another editor already listed for that pack is returned in
 // *takenOver (-1 none): the window closes that editor.
 bool ReRegisterForPack(CEditorContent& content, int windowId, int* takenOver);
