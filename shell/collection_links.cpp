@@ -42,16 +42,29 @@ void ConnectCollectionSeams()
     s.VideoFileIconChanged = refreshMovie;
     s.ActiveEditorWindowId = [] { return ActiveMediaEditor ? ActiveMediaEditor->GetId() : -1; };
     s.OwnedVideoRowMoved = [](int from, int to) {
-        // An editor open on the moved single video (list 2) follows it.
+        // An editor open on the moved single video (list 2) follows it; the
+        // records have re-pointed its content and the list already.
         c4_View& list = OpenEditorLists[2];
         for (int r = 0; r < list.GetSize(); ++r) {
-            if (col::RowId(list[r]) != from)
+            if (col::RowId(list[r]) == from)
+                col::RowId(list[r]) = to;
+            if (col::RowId(list[r]) != to)
                 continue;
-            col::RowId(list[r]) = to;
             if (auto* editor = dynamic_cast<CPanelMedia*>(wxWindow::FindWindowById(col::WindowId(list[r]))))
-                editor->m_Row = to;
+                editor->Refresh();
         }
     };
+    // The pack editors' contents follow moved rows in the records; their
+    // windows are redrawn.
+    auto refreshPackEditors = [](int, int) {
+        c4_View& list = OpenEditorLists[3];
+        for (int r = 0; r < list.GetSize(); ++r)
+            if (auto* editor = dynamic_cast<CPanelMedia*>(wxWindow::FindWindowById(col::WindowId(list[r]))))
+                editor->Refresh();
+    };
+    s.PackElementRowMoved = refreshPackEditors;
+    s.PackRowMoved = refreshPackEditors;
+    s.ShowCollectionDamage = [](const wxString& title, const wxString& text) { ShowMessageLines(title, text); };
 }
 
 void DisconnectCollectionSeams() { Seams() = CollectionSeams(); }
