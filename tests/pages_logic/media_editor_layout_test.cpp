@@ -634,7 +634,8 @@ TEST(MediaEditorPaint, long_values_wrap_into_centred_lines)
         // One sound format for many languages has no comma at all.
         {"a sound text without a comma", EditorValueWrap::Sound,
          "unspecified: English + French + German + Italian + Spanish + Portuguese + Dutch + Swedish + Danish",
-         Lines({"unspecified: English + French + German + Italian +", "Spanish + Portuguese + Dutch + Swedish + Danish"}),
+         Lines({"unspecified: English + French + German + Italian +",
+                "Spanish + Portuguese + Dutch + Swedish + Danish"}),
          {108, 124}},
         {"subtitles with their only comma before the middle", EditorValueWrap::Subtitles,
          "Czech, English Spanish French German Italian Portuguese Dutch Swedish Danish Norwegian Finnish Polish",
@@ -669,7 +670,8 @@ TEST(MediaEditorPaint, long_values_wrap_into_centred_lines)
 
     // Pack details keep clear of the picture: they fit within the room beside
     // it and never start left of it.
-    const WrappedEditorValue p = WrapEditorValue(ValueFrame(EditorValueWrap::PackDetails, "BONUS: a + b, THX", 80), Bold);
+    const WrappedEditorValue p =
+        WrapEditorValue(ValueFrame(EditorValueWrap::PackDetails, "BONUS: a + b, THX", 80), Bold);
     ASSERT_EQ(p.m_Lines, Lines({"BONUS: a + b, THX"}));
     EXPECT_EQ(p.m_Xs[0], (604 - Bold("BONUS: a + b, THX")) / 2);
     const wxString wide = "BONUS: making of + trailer + interviews, DISC: 2 + 3 + 4 + 5, THX";  // 65 x 7 = 455
