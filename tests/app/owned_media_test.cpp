@@ -312,6 +312,157 @@ TEST_F(OwnedMediaTest, an_owned_video_loads_its_values_and_a_new_video_the_recen
     ExpectSound("storing videos");
 }
 
+// The movie database's store tables, filled in memory for a test.
+class StoreMediaTest : public OwnedMediaTest {
+protected:
+    static c4_View Vocabulary(std::initializer_list<const char*> texts)
+    {
+        c4_View v;
+        v.AddProperty(col::Text);
+        for (const char* t : texts) {
+            c4_Row r;
+            col::Text(r) = t;
+            v.Add(r);
+        }
+        return v;
+    }
+
+    void SetUp() override
+    {
+        OwnedMediaTest::SetUp();
+        MediaTypeTable = Vocabulary({"", "DVD R1", "Blu-ray"});
+        StudioTable = Vocabulary({"", "Criterion"});
+        EditionTable = Vocabulary({"", "Director's Cut"});
+        PictureFormatTable = Vocabulary({"", "16:9"});
+        LanguageTable = Vocabulary({" ", "english", "french"});
+        SoundFormatTable = Vocabulary({" ", "mono"});
+        SubtitleTable = Vocabulary({"", "english"});
+        DetailTable = Vocabulary({"", "booklet"});
+        std::string two, one;
+        AppendIdListRow(two, 1);
+        AppendIdListRow(two, 2);
+        AppendIdListRow(one, 1);
+
+        ExistingVideoTable = c4_View();
+        c4_Row v;
+        col::MediaType(v) = 1; // Blu-ray
+        col::Studio(v) = 1;
+        col::Edition(v) = 1;
+        col::PictureFormat(v) = 1;
+        col::DiscCount(v) = 2;
+        col::Languages(v) = two;
+        col::SoundFormats(v) = one + one;
+        col::Subtitles(v) = one;
+        col::Details(v) = one;
+        col::ReleaseMonth(v) = 1999 * 13 + 4;
+        col::RunningTime(v) = 131;
+        ExistingVideoTable.Add(v);
+
+        ExistingPackVideoTable = c4_View();
+        c4_Row pv;
+        col::MediaType(pv) = 0; // DVD R1
+        col::Studio(pv) = 1;
+        col::PictureFormat(pv) = 1;
+        col::DiscCount(pv) = 3;
+        col::Languages(pv) = one;
+        col::SoundFormats(pv) = one;
+        col::Details(pv) = one;
+        col::RunningTime(pv) = 95;
+        ExistingPackVideoTable.Add(pv);
+
+        // The store pack of movies 11, 12 and 13, listed as holding four.
+        PackLinkTable = c4_View();
+        PackLinkTable.SetSize(1);
+        for (int movie : {13, 12, 11}) {
+            c4_Row link;
+            col::PackRef(link) = 0;
+            col::Ref(link) = movie;
+            col::NextOfPack(link) = PackLinkTable.GetSize() - 1;
+            PackLinkTable.Add(link);
+        }
+        ExistingPackTable = c4_View();
+        c4_Row sp;
+        col::Text(sp) = "Box Set";
+        col::Description(sp) = "Three films";
+        col::PackSize(sp) = 4;
+        col::Ref(sp) = PackLinkTable.GetSize() - 1;
+        ExistingPackTable.Add(sp);
+    }
+
+    void TearDown() override
+    {
+        for (c4_View* v : {&MediaTypeTable, &StudioTable, &EditionTable, &PictureFormatTable, &LanguageTable,
+                           &SoundFormatTable, &SubtitleTable, &DetailTable, &ExistingVideoTable,
+                           &ExistingPackVideoTable, &PackLinkTable, &ExistingPackTable})
+            *v = c4_View();
+        OwnedMediaTest::TearDown();
+    }
+};
+
+TEST_F(StoreMediaTest, a_store_video_loads_prefilled_and_is_added_as_an_owned_video)
+{
+    CEditorContent view;
+    ASSERT_TRUE(LoadEditorContent(view, ViewStoreVideo, 0, 0, 9));
+    EXPECT_EQ(view.m_MediaTypeText, "Blu-ray");
+    EXPECT_EQ(view.m_StudioText, "Criterion");
+    EXPECT_EQ(view.m_DiscCount, 2);
+    EXPECT_EQ(view.m_ReleaseDate, 1999 * 13 + 4);
+    const CEditorRow& r = view.m_EditView[0];
+    EXPECT_EQ(r.m_EditionValue, "Director's Cut");
+    EXPECT_EQ(r.m_ImageType, "16:9");
+    EXPECT_EQ(r.m_LanguageValues, L({"english", "french"}));
+    EXPECT_EQ(r.m_SoundValues, L({"mono", "mono"}));
+    EXPECT_EQ(r.m_SubtitleValues, L({"english"}));
+    EXPECT_EQ(r.m_DetailValues, L({"booklet"}));
+    EXPECT_EQ(r.m_RunningTime, 131);
+
+    CEditorContent add;
+    ASSERT_TRUE(LoadEditorContent(add, ModeAfterEditButton(ViewStoreVideo), 0, 0, 9));
+    const CStoreOutcome out = StoreEditorContent(add, false);
+    ASSERT_TRUE(out.m_Stored);
+    EXPECT_EQ(out.m_NewMode, ViewOwnedVideo);
+    CEditorContent owned;
+    ASSERT_TRUE(LoadEditorContent(owned, ViewOwnedVideo, add.m_EditedVideoRow, 0, 9));
+    EXPECT_EQ(owned.m_MediaTypeText, "Blu-ray");
+    EXPECT_EQ(owned.m_EditView[0].m_EditionValue, "director's cut") << "the seeded entry of that name";
+    EXPECT_EQ(owned.m_EditView[0].m_RunningTime, 131);
+    EXPECT_EQ(owned.m_DiscCount, 2);
+    EXPECT_EQ(owned.m_EditView[0].m_LanguageValues, L({"english", "french"}));
+    ExpectSound("adding a store video");
+}
+
+TEST_F(StoreMediaTest, a_store_pack_walks_its_members_and_is_added_as_an_owned_pack)
+{
+    CEditorContent view;
+    ASSERT_TRUE(LoadEditorContent(view, ViewStorePack, 0, 0, 12));
+    EXPECT_EQ(view.m_PackName, "Box Set");
+    EXPECT_EQ(view.m_PackDescription, "Three films");
+    EXPECT_EQ(view.m_ElementCount, 3);
+    EXPECT_TRUE(view.m_IncompletePack) << "listed as four, three found";
+    EXPECT_EQ(view.m_CurrentElement, 1);
+    EXPECT_EQ(ElementMovies(view), (std::vector<int>{11, 12, 13}));
+    EXPECT_EQ(view.m_EditView[0].m_RunningTime, 95);
+    EXPECT_EQ(view.m_EditView[2].m_ImageType, "16:9");
+    EXPECT_EQ(view.m_PackDetailsText, L({"booklet"}));
+    EXPECT_EQ(view.m_DiscCount, 3);
+
+    // The same name twice: the second owned pack gets its own name.
+    for (const char* expected : {"Box Set", "Box Set #2"}) {
+        CEditorContent add;
+        ASSERT_TRUE(LoadEditorContent(add, AddStorePack, 0, 0, 12));
+        const CStoreOutcome out = StoreEditorContent(add, false);
+        ASSERT_TRUE(out.m_Stored);
+        EXPECT_EQ(out.m_NewMode, ViewOwnedPack);
+        EXPECT_EQ(out.m_FrameTitle, wxString::Format("3-pack   %s", expected));
+        EXPECT_EQ(add.m_PackName, expected);
+        EXPECT_EQ(ElementMovies(add), (std::vector<int>{11, 12, 13}));
+        EXPECT_EQ(add.m_EditView[add.m_CurrentElement].m_LinkedRow, 12);
+        EXPECT_EQ(col::PackSize(OwnedPackTable[add.m_EditedPackRow]), 3);
+        ExpectSound(expected);
+    }
+    EXPECT_EQ(PackRecordCount, 3);
+}
+
 // ---------------------------------------------------------------------------
 // Storing
 
