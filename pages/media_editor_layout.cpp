@@ -7,6 +7,7 @@
 #include "app/valuelists.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -832,6 +833,9 @@ MediaEditorLayout LayoutBuilder::Build()
     const int mode = m_Content.m_Mode;
     m_L.m_Mode = mode;
     m_L.m_Measures = m_Env.m_Measures;
+    // Room for every line of the longest lists, so that no control is copied.
+    m_L.m_Controls.reserve(32 + 5 * kEditorMaxListLines);
+    m_L.m_Frames.reserve(24);
     m_L.m_ShowsPack = ShowsPackFor(mode);
     if (!IsEditing(mode))
         m_L.m_Texts = MakeMediaEditorTexts(m_Content);
@@ -846,7 +850,7 @@ MediaEditorLayout LayoutBuilder::Build()
     m_L.m_ButtonRowY = m_L.m_ContentBottom + 75;
     TextButtons();
     m_L.m_PanelHeight = MediaEditorPanelHeight(m_L.m_ContentBottom);
-    return m_L;
+    return std::move(m_L);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "pages/media_editor_layout.h"
 
 #include <algorithm>
+#include <utility>
 
 const EditorColour kEditorFrameColour = {19, 117, 215};
 const EditorColour kEditorValueColour = {0, 0, 0};
@@ -264,6 +265,12 @@ std::vector<EditorPaintPrimitive> PlanBuilder::Build()
     // A label's top stands half a line above its frame line, so that the
     // line runs through its middle.
     m_LabelHalfHeight = m_L.m_Measures ? m_L.m_Measures->m_LabelHalfHeight : 0;
+    // Growing the list would copy every primitive made so far: make room at once.
+    size_t tiles = 2;
+    if (m_In.m_TileWidth > 0 && m_In.m_TileHeight > 0)
+        tiles = static_cast<size_t>(W / m_In.m_TileWidth + 1) *
+                static_cast<size_t>(m_L.m_PanelHeight / m_In.m_TileHeight + 3);
+    m_Plan.reserve(tiles + 16 + 10 * m_L.m_Frames.size());
     Background();
     for (const EditorFrame& f : m_L.m_Frames)
         DrawFrame(f);
@@ -272,7 +279,7 @@ std::vector<EditorPaintPrimitive> PlanBuilder::Build()
         Text(m_Plan, m_L.m_HoursX, m_L.m_HoursY, "hours", kEditorUnitColour, false);
         Text(m_Plan, m_L.m_MinutesX, m_L.m_HoursY, "minutes", kEditorUnitColour, false);
     }
-    return m_Plan;
+    return std::move(m_Plan);
 }
 
 }  // namespace
