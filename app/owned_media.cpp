@@ -1310,6 +1310,7 @@ std::vector<wxString> CheckOwnedMediaRecords()
     std::vector<char> seenVideo(std::max(videos, 1)), seenLink(std::max(links, 1)), seenPack(std::max(packs, 1)),
         seenElement(std::max(elements, 1));
     std::multiset<std::pair<int, int>> memberships, elementPairs; // (record, pack)
+    int owned = 0, linked = 0;
     for (int r = 1; r < CollectionMovieCount; ++r) {
         if (!ValidRecord(r)) {
             fault(wxString::Format("the movie record %d lies outside its block", r));
@@ -1318,6 +1319,8 @@ std::vector<wxString> CheckOwnedMediaRecords()
         c4_RowRef rec = MovieRecord(r);
         const int movie = col::DatabaseRow(rec);
         const int head = col::FirstVideo(rec), packHead = col::FirstPackLink(rec);
+        owned += head != 0 || packHead != 0;
+        linked += MovieRecordIsFileLinked(r);
         if (RecordOfMovie(movie) != r)
             fault(wxString::Format("the movie %d does not name its record %d", movie, r));
         walk(OwnedVideoTable, head, seenVideo, wxString::Format("the videos of record %d", r), [&](int v) {
@@ -1341,6 +1344,10 @@ std::vector<wxString> CheckOwnedMediaRecords()
         if (packCounts != OwnedMediaCounts(r, true))
             fault(wxString::Format("the pack counts of record %d differ from its packs", r));
     }
+    if (owned != OwnedMovieCount)
+        fault(wxString::Format("OwnedMovieCount %d, %d movies own a video or pack", OwnedMovieCount, owned));
+    if (linked != FileLinkedMovieCount)
+        fault(wxString::Format("FileLinkedMovieCount %d, %d movies have a video file", FileLinkedMovieCount, linked));
     walk(OwnedPackTable, packs > 0 ? (int)col::Next(OwnedPackTable[0]) : 0, seenPack, "the packs' name order",
          [](int) {});
     for (int p = 1; p < packs; ++p) {

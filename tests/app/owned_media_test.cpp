@@ -77,11 +77,13 @@ protected:
     }
 
     // An editor in mode 7 for the movie, stored: the new video's row.
-    int StoreNewVideo(int movie, const char* mediaType = "DVD R1", wxString languages = wxString())
+    int StoreNewVideo(int movie, const char* mediaType = "DVD R1", wxString languages = wxString(),
+                      const char* location = "")
     {
         CEditorContent c;
         EXPECT_TRUE(LoadEditorContent(c, AddNewVideo, 0, 0, movie));
         c.m_MediaTypeText = mediaType;
+        c.m_LocationText = location;
         if (!languages.empty())
             c.m_EditView[0].m_LanguageValues = languages;
         c.m_EditView[0].m_SoundValues.clear();
@@ -94,10 +96,11 @@ protected:
     }
 
     // An editor in mode 8 for the movie put into a new pack of that name.
-    int AddToNewPack(int movie, const char* name, const char* mediaType = "DVD R1")
+    int AddToNewPack(int movie, const char* name, const char* mediaType = "DVD R1", const char* location = "")
     {
         CEditorContent c;
         EXPECT_TRUE(LoadEditorContent(c, AddNewVideo, 0, 0, movie));
+        c.m_LocationText = location;
         c.m_Mode = AddNewVideoToPack;
         c.m_EditedPackRow = PackRowNamed(name);
         EXPECT_EQ(c.m_EditedPackRow, -1);
@@ -867,11 +870,12 @@ TEST_F(OwnedMediaTest, a_random_run_of_operations_keeps_the_collection_sound)
         std::string what = "step " + std::to_string(step) + " op " + std::to_string(op);
         switch (op) {
         case 0: // add a single video
-            StoreNewVideo(movie, pick(2) ? "DVD R1" : "DVD R2");
+            StoreNewVideo(movie, pick(2) ? "DVD R1" : "DVD R2", wxString(), pick(3) ? "Shelf" : "/films/a.mkv");
             ++done[op];
             break;
         case 1: // a new pack
-            AddToNewPack(movie, ("Pack " + std::to_string(++packNames)).c_str(), pick(2) ? "DVD R1" : "Blu-ray");
+            AddToNewPack(movie, ("Pack " + std::to_string(++packNames)).c_str(), pick(2) ? "DVD R1" : "Blu-ray",
+                         pick(3) ? "" : "/films/box");
             ++done[op];
             break;
         case 2: { // a movie added to a pack that does not hold it
@@ -958,6 +962,7 @@ TEST_F(OwnedMediaTest, a_random_run_of_operations_keeps_the_collection_sound)
     for (int op = 0; op < 8; ++op)
         EXPECT_GE(done[op], 5) << "operation " << op << " ran too rarely to tell";
     EXPECT_GT(PackElementRecordCount, 10);
+    EXPECT_GT(FileLinkedMovieCount, 0);
 }
 
 // ---------------------------------------------------------------------------
