@@ -11,6 +11,10 @@
 #include <memory>
 #include <random>
 
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace collectiontest;
 
 namespace {
@@ -1024,6 +1028,77 @@ TEST_F(OwnedMediaTest, a_store_cut_during_its_save_leaves_the_old_or_the_new_col
             return;
     }
     ADD_FAILURE() << "the save never ran to its end";
+}
+
+// A real process storing videos into a pack, each store saved, killed
+// with SIGKILL wherever it happens to be: the collection file opens as the
+// last save it reported or the one after it, whole.
+TEST_F(OwnedMediaTest, a_process_killed_while_storing_leaves_the_last_saved_collection_or_the_next)
+{
+    const int pack = AddToNewPack(6, "Growing");
+    ASSERT_EQ(Save(), SaveResult::Saved);
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        const int startSize = col::PackSize(OwnedPackTable[pack]);
+        // The child opens the files itself: nothing is shared but the paths.
+        WorkingCopy = c4_Storage();
+        CollectionFile = c4_Storage();
+        for (int i = 0; i < schema::kCollectionViewCount; ++i)
+            CollectionView(i) = c4_View();
+        int progress[2];
+        ASSERT_EQ(pipe(progress), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(progress[0]);
+            if (OpenCollectionFiles(collection, working) != CollectionOpenResult::Opened)
+                _exit(2);
+            for (int movie = 1; movie < kMovies; ++movie) {
+                CEditorContent p;
+                LoadEditorContent(p, ViewOwnedPack, 0, pack, movie);
+                bool held = false;
+                for (size_t i = 1; i < p.m_EditView.size(); ++i)
+                    held = held || p.m_EditView[i].m_LinkedRow == movie;
+                if (held)
+                    continue;
+                CEditorContent c;
+                LoadEditorContent(c, AddNewVideo, 0, 0, movie);
+                c.m_Mode = AddNewVideoToPack;
+                c.m_EditedPackRow = pack;
+                ReRegisterForPack(c, kNoEditorWindow, nullptr);
+                c.m_MediaTypeText = "DVD R1";
+                if (!StoreEditorContent(c, true).m_Saved)
+                    _exit(3);
+                const char done = 1;
+                if (write(progress[1], &done, 1) != 1)
+                    _exit(4);
+            }
+            for (;;)
+                pause(); // every movie is in: wait for the kill
+        }
+        close(progress[1]);
+        // The kill lands after a few reported saves, inside whatever follows.
+        const int reported = 1 + round;
+        char done = 0;
+        for (int i = 0; i < reported; ++i)
+            ASSERT_EQ(read(progress[0], &done, 1), 1) << "the child stopped before its saves";
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        close(progress[0]);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended by itself: " << WEXITSTATUS(status);
+
+        // Started again, with the killed session's working copy set aside.
+        unlink(working.c_str());
+        ASSERT_EQ(OpenCollectionFiles(collection, working), CollectionOpenResult::Opened);
+        ExpectSound("reopening after the kill");
+        const int size = col::PackSize(OwnedPackTable[pack]);
+        EXPECT_GE(size, startSize + reported);
+        EXPECT_LE(size, startSize + reported + 1);
+        EXPECT_EQ(OpenPack(pack, 6).m_ElementCount, size);
+        if (HasFailure())
+            return;
+    }
 }
 
 } // namespace
