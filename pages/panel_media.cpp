@@ -163,6 +163,7 @@ CPanelMedia::CPanelMedia(wxWindow* host, CFrame* frame, int mode, int row, int p
     LoadEditorContent(m_Content, mode, row, pack, CurrentMovie, withFile ? EditLocation : wxString(),
                       withFile ? EditMediaType : wxString());
     m_Content.m_Mode = mode;
+    m_Content.m_WindowId = GetId();
     ShowMode(mode);
 }
 
