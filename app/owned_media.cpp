@@ -914,8 +914,22 @@ void FollowMovedOwnedVideo(int fromRow, int toRow)
     }
 }
 
+namespace {
+
+// A removal confirmed after another one moved the movie's record: the
+// record is looked up again from the movie.
+void RefreshRemovalRecord(CEditorContent& c)
+{
+    const int record = RecordOfMovie(c.m_RemovalMovie);
+    if (c.m_RemovalMovie > 0 && ValidRecord(record))
+        c.m_RemovalRecord = record;
+}
+
+} // namespace
+
 bool UpdateOwnedRecord(CEditorContent& c)
 {
+    RefreshRemovalRecord(c);
     const int row = c.m_RemovalRow, record = c.m_RemovalRecord;
     if (!ValidRecord(record) || !InRange(row, OwnedVideoTable.GetSize()) ||
         (int)col::Ref(OwnedVideoTable[row]) != record)
@@ -1006,6 +1020,7 @@ bool UpdateElementRecord(CEditorContent& c, bool extract, int* newVideoRow)
 {
     if (newVideoRow)
         *newVideoRow = 0;
+    RefreshRemovalRecord(c);
     const int pack = c.m_EditedPackRow, row = c.m_RemovalRow, record = c.m_RemovalRecord;
     if (!PackRowValid(pack) || !InRange(row, OwnedPackElementTable.GetSize()) || !ValidRecord(record) ||
         (int)col::Ref(OwnedPackElementTable[row]) != record)

@@ -673,6 +673,24 @@ TEST_F(OwnedMediaTest, removing_a_video_moves_the_last_row_and_its_open_editor_f
     ASSERT_TRUE(UpdateOwnedRecord(other));
     EXPECT_EQ(RecordOf(4), 0);
     ExpectSound("removing the last video of a movie");
+    // A confirmation pending while another removal moved the movie's record
+    // still removes the right video.
+    const int d = StoreNewVideo(14);
+    const int e = StoreNewVideo(15);
+    CEditorContent pending;
+    ASSERT_TRUE(LoadEditorContent(pending, ViewOwnedVideo, e, 0, 15));
+    PrepareVideoRemoval(pending);
+    const int recordBefore = pending.m_RemovalRecord;
+    CEditorContent first14;
+    ASSERT_TRUE(LoadEditorContent(first14, ViewOwnedVideo, d, 0, 14));
+    auto pendingReg = std::make_unique<CEditorContentRegistration>(pending);
+    PrepareVideoRemoval(first14);
+    ASSERT_TRUE(UpdateOwnedRecord(first14)); // record of 14 goes, 15's moves into it
+    ASSERT_NE(RecordOf(15), recordBefore);
+    ASSERT_TRUE(UpdateOwnedRecord(pending));
+    pendingReg.reset(); // its frame closes
+    EXPECT_EQ(RecordOf(15), 0);
+    ExpectSound("a pending removal after a record moved");
     // A row that is not that movie's video is refused.
     other.m_RemovalRecord = RecordOf(3);
     other.m_RemovalRow = 99;
