@@ -980,6 +980,9 @@ void RepointElement(int from, int to)
         for (size_t i = 1; i < c->m_EditView.size(); ++i)
             if (c->m_EditView[i].m_VideoChain == from)
                 c->m_EditView[i].m_VideoChain = to;
+        // A pack editor's video row is its current element's row.
+        if ((c->m_Mode == ViewOwnedPack || c->m_Mode == EditOwnedPack) && c->m_EditedVideoRow == from)
+            c->m_EditedVideoRow = to;
         if (c->m_RemovalIndex > 0 && c->m_RemovalRow == from)
             c->m_RemovalRow = to;
     }
