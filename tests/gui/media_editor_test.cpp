@@ -8,6 +8,7 @@
 
 #include "app/collection.h"
 #include "app/owned_media.h"
+#include "app/picture_requests.h"
 #include "app/prices.h"
 #include "app/records.h"
 #include "app/save_collection.h"
@@ -23,6 +24,7 @@
 #include "ui/button.h"
 #include "ui/combo.h"
 #include "ui/message_panel.h"
+#include "ui/picture.h"
 #include "ui/scrollbar.h"
 #include "ui/scrolled_window.h"
 
@@ -173,6 +175,29 @@ protected:
                 n += image.GetRed(x, y) == r && image.GetGreen(x, y) == g && image.GetBlue(x, y) == b;
         return n;
     }
+    // Stores a new video of each movie into the pack of that name through
+    // the editors; the pack's row.
+    int StorePackOf(const std::vector<int>& movies, const wxString& name)
+    {
+        for (int movie : movies) {
+            ItemPanel->ShowMovie(movie);
+            Pump(3);
+            OpenItemVideo();
+            Pump(5);
+            CPanelMedia* e = Editor();
+            if (!e)
+                return 0;
+            const int pack = PackRowNamed(name);
+            ChoosePack(e, pack > 0 ? pack : -1, name);
+            Type(e, 212, "DVD");
+            e->PressButton(10);
+            EXPECT_EQ(e->m_Mode, ViewOwnedPack);
+            e->m_Frame->Close(true);
+            Pump(5);
+        }
+        return PackRowNamed(name);
+    }
+
     // A new owned video of the shown movie, stored through a new editor.
     CPanelMedia* AddOwnedVideo(const char* mediaType)
     {
@@ -629,6 +654,86 @@ TEST_F(MediaEditorTest, the_editor_paints_its_labelled_frames_on_the_screen)
     const wxImage screen = ScreenImage(editor);
     ASSERT_TRUE(screen.IsOk());
     EXPECT_GT(CountColour(screen, 0, screen.GetHeight(), 19, 117, 215), 300) << "as the screen shows it";
+}
+
+TEST_F(MediaEditorTest, an_element_extracted_from_a_pack_gets_its_own_editor_and_a_removed_one_leaves_the_pack)
+{
+    const int pack = StorePackOf({1, 2, 3}, "Trio");
+    ASSERT_GT(pack, 0);
+    ItemPanel->ShowMovie(3);
+    OpenMediaFrame("3-pack   Trio", ViewOwnedPack, 0, pack);
+    Pump(10);
+    CPanelMedia* editor = Editor();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(editor->m_Content.m_ElementCount, 3);
+    ASSERT_NE(ButtonOf(editor, 302), nullptr) << "a row button for each visible element";
+    const int videos = OwnedVideoTable.GetSize();
+
+    // The second row's button: extract its element (Rear Window, movie 1).
+    ActiveMediaEditor = editor;
+    const int extracted = editor->m_Content.m_EditView[2].m_LinkedRow;
+    editor->PressButton(301);
+    Pump(5);
+    CPanelMessage* ask = Message();
+    ASSERT_NE(ask, nullptr);
+    EXPECT_EQ(ask->m_Kind, 5);
+    ask->OnNo();
+    ASSERT_TRUE(PumpUntil([] { return Editors().size() == 2; })) << "the extracted video opens in an editor";
+    CPanelMedia* single = Editor();
+    ASSERT_NE(single, editor);
+    EXPECT_EQ(single->m_Mode, ViewOwnedVideo);
+    EXPECT_EQ(OwnedVideoTable.GetSize(), videos + 1);
+    EXPECT_EQ(single->m_Row, OwnedVideoTable.GetSize() - 1);
+    EXPECT_EQ(single->m_Content.m_EditView[0].m_LinkedRow, extracted);
+    EXPECT_EQ(editor->m_Content.m_ElementCount, 2);
+    EXPECT_EQ(S(editor->m_Frame->GetTitle()), "2-pack   Trio");
+    ExpectSound();
+    single->m_Frame->Close(true);
+    Pump(10);
+
+    // The first row's button: remove its element for good.
+    ActiveMediaEditor = editor;
+    editor->PressButton(300);
+    Pump(5);
+    ask = Message();
+    ASSERT_NE(ask, nullptr);
+    ask->OnYes();
+    Pump(10);
+    EXPECT_EQ(editor->m_Content.m_ElementCount, 1);
+    EXPECT_EQ(col::PackSize(OwnedPackTable[pack]), 1);
+    EXPECT_EQ(S(editor->m_Frame->GetTitle()), "1-pack   Trio");
+    EXPECT_EQ(ButtonOf(editor, 300), nullptr) << "one element has no row buttons";
+    ExpectSound();
+
+    // The whole pack, asked first.
+    ActiveMediaEditor = editor;
+    editor->PressButton(12);
+    Pump(5);
+    ask = Message();
+    ASSERT_NE(ask, nullptr);
+    EXPECT_EQ(ask->m_Kind, 4);
+    ask->OnYes();
+    ASSERT_TRUE(PumpUntil([] { return Editors().empty(); }));
+    EXPECT_EQ(PackRowNamed("Trio"), -1);
+    ExpectSound();
+}
+
+TEST_F(MediaEditorTest, f1_opens_the_help_page_and_f5_waits_for_the_picture_index)
+{
+    OpenMediaFrame("Vertigo (1958)", ViewStoreVideo, 1, 0);
+    Pump(5);
+    CPanelMedia* editor = Editor();
+    ASSERT_NE(editor, nullptr);
+    editor->OnKeyUp(WXK_F1);
+    ASSERT_EQ(m_OpenedAddresses.size(), 1u);
+    EXPECT_NE(m_OpenedAddresses[0].find("/help2.html"), std::string::npos);
+    ASSERT_NE(editor->m_Picture, nullptr);
+    PictureIndexReady = false;
+    const int state = editor->m_Picture->m_State;
+    editor->OnKeyUp(WXK_F5);
+    EXPECT_EQ(editor->m_Picture->m_State, state) << "F5 before the picture index does nothing";
+    editor->OnChar('x');
+    EXPECT_EQ(editor->m_Mode, ViewStoreVideo) << "any other key does nothing";
 }
 
 } // namespace
