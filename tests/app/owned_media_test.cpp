@@ -528,7 +528,19 @@ TEST_F(OwnedMediaTest, moving_a_loaned_video_into_a_pack_keeps_the_loan_and_the_
     ASSERT_TRUE(ReRegisterForPack(c, -1, nullptr));
     EXPECT_EQ(c.m_RemovalRow, v);
     EXPECT_EQ(ElementMovies(c), (std::vector<int>{6}));
+    // When the single video leaves (the page is told of it then), the pack
+    // membership and its count are already there.
+    CurrentMovie = 3;
+    std::vector<std::string> seen;
+    Seams().OwnedVideosChanged = [&](int movie) {
+        c4_RowRef rec = MovieRecord(RecordOf(movie));
+        const char* packs = col::PackMediaCounts(rec);
+        seen.push_back(std::string(col::FirstPackLink(rec) != 0 ? "linked" : "unlinked") + "," +
+                       (packs && *packs ? "counted" : "uncounted"));
+    };
     const CStoreOutcome out = StoreEditorContent(c, false);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen[0], "linked,counted");
     ASSERT_TRUE(out.m_Stored);
     EXPECT_EQ(out.m_NewMode, ViewOwnedPack);
     EXPECT_EQ(out.m_FrameTitle, "2-pack   Box");
