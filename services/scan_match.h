@@ -31,10 +31,17 @@ struct ScannedNameKey {
     // article taken off, "&" read as "and", "½" as "1 2", a trailing roman
     // numeral from II to VIII as its digit.
     std::string m_Key;
+    // Other readings of the key, tried when the index does not hold all of
+    // m_Key's words in sequence: the trailing number written the other way
+    // (a roman numeral for its digit and back: "rocky ii" for "rocky 2"),
+    // and "&" taken as the separator that titles stored with it have
+    // ("fast furious" for "fast and furious").
+    std::vector<std::string> m_Alternatives;
 };
 
 // Normalises a scanned name: the article, "&", "½", "æ", "spiderman", the
-// "complete ..." and "best of ..." cuts and the trailing roman numeral.
+// "complete ..." and "best of ..." cuts and the trailing roman numeral, with
+// the alternative readings.
 ScannedNameKey NormaliseScannedName(const wxString& name);
 
 // What the word pass found for a key.
@@ -58,7 +65,9 @@ public:
     ScanMatcher(const ScanMatcher&) = delete;
     ScanMatcher& operator=(const ScanMatcher&) = delete;
 
-    // The movie row the name stands for; 0 when none.
+    // The movie row the name stands for; 0 when none. Of the key and its
+    // alternatives, the reading that leaves fewest of its words unmatched
+    // is chosen; on a tie the first that gives a movie.
     int Match(const wxString& name);
 
     // The two stages of Match, public for the tests.
@@ -70,6 +79,10 @@ public:
     bool FindWord(const std::string& word, int& bucket, int& row);
 
 private:
+    // The movie a chosen one gives way to (one title of the index that
+    // several entries share).
+    int Preferred(int movie, const ScannedWordPass& pass);
+
     struct Impl;
     std::unique_ptr<Impl> m_Impl;
 };
