@@ -9,6 +9,8 @@
 #include "app/textkeys.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <deque>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -228,6 +230,70 @@ ScannedNameKey NormaliseScannedName(const wxString& name)
 
 // ---- The matcher ---------------------------------------------------------------
 
+namespace {
+
+struct TitleParts {
+    std::string whole[2]; // the key with the article in front
+    std::string bare[2];  // the key without the article
+    int count = 0;
+};
+
+// The first four bytes of a key, accents folded, as one number: a title can
+// begin with a text only when their heads agree on the text's first bytes.
+struct KeyHead {
+    uint32_t value = 0;
+    uint32_t mask = 0; // the bytes of value that the text has
+};
+
+KeyHead HeadOf(const std::string& key)
+{
+    KeyHead h;
+    for (size_t i = 0; i < 4 && i < key.size(); ++i) {
+        h.value |= static_cast<uint32_t>(FoldAccent(static_cast<unsigned char>(key[i])) & 0xFF) << (8 * i);
+        h.mask |= 0xFFu << (8 * i);
+    }
+    return h;
+}
+
+// The heads of a movie's title keys, side by side for a quick first test.
+struct TitleHeads {
+    uint32_t whole[2] = {};
+    uint32_t bare[2] = {};
+    int count = 0; // 0 until made
+
+    bool MayBegin(const KeyHead& am, const KeyHead& m) const
+    {
+        for (int i = 0; i < count; ++i)
+            if ((whole[i] & am.mask) == am.value || (bare[i] & m.mask) == m.value)
+                return true;
+        return false;
+    }
+};
+
+TitleParts PartsOf(int movie)
+{
+    TitleParts parts;
+    const std::string title = StringOf(col::Title(MovieTable[movie]));
+    parts.whole[0] = latin1::MakeSortKey(latin1::DisplayTitle(title));
+    parts.bare[0] = latin1::MakeSortKey(latin1::SplitTitleParen(title));
+    parts.count = 1;
+    const std::string second = StringOf(col::SecondTitle(MovieTable[movie]));
+    if (!second.empty()) {
+        parts.whole[1] = latin1::MakeSortKey(second);
+        parts.bare[1] = latin1::MakeSortKey(latin1::SplitTitle(second));
+        parts.count = 2;
+    }
+    return parts;
+}
+
+struct Posting {
+    int movie;
+    int follower; // the word id of the word after it in the title, 0 none
+};
+
+} // namespace
+
+
 struct ScanMatcher::Impl {
     bool m_Bound = false;
     c4_View m_Words[kBuckets]; // TitleSuggestionWords blocks: WordText
@@ -290,26 +356,70 @@ struct ScanMatcher::Impl {
         return true;
     }
 
-    // Calls f(movie, followerId) for every posting of the word (b, r), in
-    // chain order.
-    template <class F> void Postings(int b, int r, F f) const
+    // The postings of the word (b, r) in chain order, read once: the common
+    // words of a scan's names come back with almost every name.
+    const std::vector<Posting>& PostingsOf(int b, int r)
     {
+        const int id = MakeWordId(r, b);
+        auto it = m_Postings.find(id);
+        if (it != m_Postings.end())
+            return it->second;
+        std::vector<Posting>& postings = m_Postings[id];
         const c4_View& index = m_Index[b];
         const c4_View& rows = m_Rows[b];
         if (!InRange(r, index.GetSize()))
-            return;
+            return postings;
         const int size = rows.GetSize();
         int guard = size;
         for (int p = col::ItemsHead(index[r]); InRange(p, size) && guard-- > 0; p = col::ItemNext(rows[p]))
-            f(static_cast<int>(col::Ref(rows[p])), static_cast<int>(col::FollowerId(rows[p])));
+            postings.push_back({static_cast<int>(col::Ref(rows[p])), static_cast<int>(col::FollowerId(rows[p]))});
+        return postings;
     }
 
-    std::vector<int> AllPostings(int b, int r) const
+    std::vector<int> AllPostings(int b, int r)
     {
         std::vector<int> movies;
-        Postings(b, r, [&](int m, int) { movies.push_back(m); });
+        for (const Posting& p : PostingsOf(b, r))
+            movies.push_back(p.movie);
         return movies;
     }
+
+    // A movie's title keys, made once (the caller checked the row).
+    const TitleParts& Parts(int movie)
+    {
+        if (m_PartsOf.empty())
+            m_PartsOf.assign(static_cast<size_t>(MovieTable.GetSize()), 0);
+        int& slot = m_PartsOf[static_cast<size_t>(movie)];
+        if (slot == 0) {
+            m_Parts.push_back(PartsOf(movie));
+            slot = static_cast<int>(m_Parts.size());
+        }
+        return m_Parts[static_cast<size_t>(slot - 1)];
+    }
+
+    const TitleHeads& Heads(int movie)
+    {
+        if (m_Heads.empty())
+            m_Heads.resize(static_cast<size_t>(MovieTable.GetSize()));
+        TitleHeads& h = m_Heads[static_cast<size_t>(movie)];
+        if (h.count == 0) {
+            const TitleParts& parts = Parts(movie);
+            for (int i = 0; i < parts.count; ++i) {
+                h.whole[i] = HeadOf(parts.whole[i]).value;
+                h.bare[i] = HeadOf(parts.bare[i]).value;
+            }
+            h.count = parts.count;
+        }
+        return h;
+    }
+
+    std::unordered_map<int, std::vector<Posting>> m_Postings;
+    std::deque<TitleParts> m_Parts;  // stays in place as it grows
+    std::vector<int> m_PartsOf;      // per movie row: 1 + its m_Parts entry, 0 none yet
+    std::vector<TitleHeads> m_Heads; // per movie row
+    // The sorted candidates of a first word alone, by the word's id, how
+    // its movies stand and the article and match.
+    std::unordered_map<std::string, SortedCandidates> m_Sorted;
 };
 
 ScanMatcher::ScanMatcher() : m_Impl(std::make_unique<Impl>()) {}
@@ -318,6 +428,13 @@ ScanMatcher::~ScanMatcher() = default;
 bool ScanMatcher::FindWord(const std::string& word, int& bucket, int& row)
 {
     return m_Impl->Find(word, bucket, row);
+}
+
+void ScanMatcher::AllPostings(ScannedWordPass& pass, int b, int r)
+{
+    pass.m_Candidates = m_Impl->AllPostings(b, r);
+    pass.m_AllPostingsOf = MakeWordId(r, b);
+    pass.m_OncePerMovie = false;
 }
 
 ScannedWordPass ScanMatcher::WordPass(const std::string& key)
@@ -338,7 +455,7 @@ ScannedWordPass ScanMatcher::WordPass(const std::string& key)
                 if (k == 1)
                     c.clear();
                 else if (k == 2)
-                    c = m_Impl->AllPostings(pb, pr);
+                    AllPostings(pass, pb, pr);
                 return pass;
             }
             g = MakeWordId(r, b);
@@ -348,22 +465,26 @@ ScannedWordPass ScanMatcher::WordPass(const std::string& key)
             // (by any word at the end of the key), each once.
             std::vector<int> found;
             std::unordered_set<int> seen;
-            m_Impl->Postings(pb, pr, [&](int m, int follower) {
-                if (g != 0 && follower != g)
-                    return;
-                if (k > 2 && !inPrevious.count(m))
-                    return;
-                if (seen.insert(m).second)
-                    found.push_back(m);
-            });
+            for (const Posting& p : m_Impl->PostingsOf(pb, pr)) {
+                if (g != 0 && p.follower != g)
+                    continue;
+                if (k > 2 && !inPrevious.count(p.movie))
+                    continue;
+                if (seen.insert(p.movie).second)
+                    found.push_back(p.movie);
+            }
             if (found.empty()) {
                 if (k > 2)
                     c = previous;
                 else
-                    c = m_Impl->AllPostings(pb, pr);
+                    AllPostings(pass, pb, pr);
                 return pass;
             }
             c = found;
+            if (k == 2 && g == 0) {
+                pass.m_AllPostingsOf = MakeWordId(pr, pb);
+                pass.m_OncePerMovie = true;
+            }
             previous = found;
             inPrevious = std::move(seen);
         }
@@ -379,31 +500,18 @@ ScannedWordPass ScanMatcher::WordPass(const std::string& key)
 
 namespace {
 
+// Whether `text` begins with `prefix`, accented letters taken as their
+// base letters (as CompareFolded compares).
 bool StartsFolded(const std::string& text, const std::string& prefix)
 {
-    return text.size() >= prefix.size() && latin1::CompareFolded(text.substr(0, prefix.size()), prefix) == 0;
-}
-
-struct TitleParts {
-    std::string whole[2]; // the key with the article in front
-    std::string bare[2];  // the key without the article
-    int count = 0;
-};
-
-TitleParts PartsOf(int movie)
-{
-    TitleParts parts;
-    const std::string title = StringOf(col::Title(MovieTable[movie]));
-    parts.whole[0] = latin1::MakeSortKey(latin1::DisplayTitle(title));
-    parts.bare[0] = latin1::MakeSortKey(latin1::SplitTitleParen(title));
-    parts.count = 1;
-    const std::string second = StringOf(col::SecondTitle(MovieTable[movie]));
-    if (!second.empty()) {
-        parts.whole[1] = latin1::MakeSortKey(second);
-        parts.bare[1] = latin1::MakeSortKey(latin1::SplitTitle(second));
-        parts.count = 2;
+    if (text.size() < prefix.size())
+        return false;
+    for (size_t i = 0; i < prefix.size(); ++i) {
+        const unsigned a = static_cast<unsigned char>(text[i]), b = static_cast<unsigned char>(prefix[i]);
+        if (a != b && FoldAccent(a) != FoldAccent(b))
+            return false;
     }
-    return parts;
+    return true;
 }
 
 } // namespace
@@ -417,26 +525,50 @@ int ScanMatcher::Choose(const ScannedNameKey& name, const ScannedWordPass& pass)
 
     const std::string& m = pass.m_Matched;
     const std::string am = name.m_Article + m;
-    std::vector<int> starts, exactWhole, exactBare;
+    // The candidates of a name's first word alone are the same for every
+    // name that begins with it: they are sorted out once.
+    std::string memoKey;
+    if (pass.m_AllPostingsOf != 0) {
+        memoKey = std::to_string(pass.m_AllPostingsOf) + (pass.m_OncePerMovie ? "+" : "*") + am;
+        const auto it = m_Impl->m_Sorted.find(memoKey);
+        if (it != m_Impl->m_Sorted.end())
+            return Choose(name, pass, it->second);
+    }
+    SortedCandidates sorted;
+    // A word common in titles gives thousands of candidates, few of which
+    // begin with it: the heads of their keys, compact and side by side, set
+    // most of them aside before their keys are compared.
+    const KeyHead amHead = HeadOf(am), mHead = HeadOf(m);
     for (int movie : c) {
-        if (!InRange(movie, movieCount))
+        if (!InRange(movie, movieCount) || !m_Impl->Heads(movie).MayBegin(amHead, mHead))
             continue;
-        const TitleParts parts = PartsOf(movie);
+        const TitleParts& parts = m_Impl->Parts(movie);
         for (int i = 0; i < parts.count; ++i) {
             if (StartsFolded(parts.whole[i], am)) {
-                starts.push_back(movie);
+                sorted.starts.push_back(movie);
                 if (latin1::CompareFolded(parts.whole[i], am) == 0)
-                    exactWhole.push_back(movie);
+                    sorted.exactWhole.push_back(movie);
                 break;
             }
             if (StartsFolded(parts.bare[i], m)) {
-                starts.push_back(movie);
+                sorted.starts.push_back(movie);
                 if (latin1::CompareFolded(parts.bare[i], m) == 0)
-                    exactBare.push_back(movie);
+                    sorted.exactBare.push_back(movie);
                 break;
             }
         }
     }
+    if (!memoKey.empty())
+        return Choose(name, pass, m_Impl->m_Sorted.emplace(memoKey, std::move(sorted)).first->second);
+    return Choose(name, pass, sorted);
+}
+
+int ScanMatcher::Choose(const ScannedNameKey& name, const ScannedWordPass& pass, const SortedCandidates& sorted)
+{
+    const std::string& m = pass.m_Matched;
+    const std::vector<int>& exactWhole = sorted.exactWhole;
+    const std::vector<int>& exactBare = sorted.exactBare;
+    const std::vector<int>& starts = sorted.starts;
     const std::vector<int>& list = !exactWhole.empty() ? exactWhole : !exactBare.empty() ? exactBare : starts;
     if (list.empty())
         return 0;
@@ -468,7 +600,7 @@ int ScanMatcher::Choose(const ScannedNameKey& name, const ScannedWordPass& pass)
             bestVotes = votes;
             voteChoice = movie;
         }
-        const TitleParts parts = PartsOf(movie);
+        const TitleParts& parts = m_Impl->Parts(movie);
         for (int i = 0; i < parts.count; ++i) {
             std::vector<std::string> pieces;
             if (!RemoveRuns(Words(Folded(parts.bare[i])), matched, pieces))
@@ -532,7 +664,7 @@ int ScanMatcher::Preferred(int movie, const ScannedWordPass& pass)
     for (int candidate : pass.m_Candidates) {
         if (!InRange(candidate, MovieTable.GetSize()))
             continue;
-        const TitleParts parts = PartsOf(candidate);
+        const TitleParts& parts = m_Impl->Parts(candidate);
         if (parts.bare[0] != pass.m_Matched)
             continue;
         const int votes = static_cast<int>(col::Votes(MovieTable[candidate]));

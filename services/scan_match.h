@@ -55,6 +55,11 @@ struct ScannedWordPass {
     // in posting order; when only the first word was found, every movie
     // holding it, once per posting (so a row may stand twice).
     std::vector<int> m_Candidates;
+    // When m_Candidates holds every posting of one word (the name's first
+    // word alone), that word's id, else 0; then whether each movie stands
+    // once (the key had no other word) or once per posting.
+    int m_AllPostingsOf = 0;
+    bool m_OncePerMovie = false;
 };
 
 class ScanMatcher {
@@ -79,6 +84,14 @@ public:
     bool FindWord(const std::string& word, int& bucket, int& row);
 
 private:
+    // The candidates whose titles begin with the match, and those equal to
+    // it with and without the article.
+    struct SortedCandidates {
+        std::vector<int> starts, exactWhole, exactBare;
+    };
+    int Choose(const ScannedNameKey& name, const ScannedWordPass& pass, const SortedCandidates& sorted);
+    void AllPostings(ScannedWordPass& pass, int bucket, int row);
+
     // The movie a chosen one gives way to (one title of the index that
     // several entries share).
     int Preferred(int movie, const ScannedWordPass& pass);
