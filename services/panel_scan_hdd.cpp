@@ -19,7 +19,7 @@
 #include <chrono>
 
 ScanWalkLinks ScanWindowLinks;
-int ScanStepMilliseconds = 15;
+int ScanStepMilliseconds = 10;
 
 namespace {
 // The pause between two steps: long enough that the toolkit's paint, which
@@ -58,10 +58,9 @@ CPanelScanHDD::CPanelScanHDD(CFrame* frame) : CPanel(frame, 0, 0, 0, 0), m_Timer
 
 CPanelScanHDD::~CPanelScanHDD()
 {
-    // Nothing runs beside the GUI thread: with the timer stopped, the walk
-    // (and the folder it holds open) simply goes.
+    // The worker is stopped and joined before anything it uses goes.
     m_Timer.Stop();
-    m_Walk.reset();
+    m_Worker.reset();
 }
 
 CButton* CPanelScanHDD::MakeSingleButton(const wxString& caption)
@@ -83,8 +82,8 @@ void CPanelScanHDD::PressButton(int id)
     case ScanPanelState::Scanning:
         // The walk stops once the folder in hand is done.
         m_AbortRequested = true;
-        if (m_Walk)
-            m_Walk->RequestAbort();
+        if (m_Worker)
+            m_Worker->RequestAbort();
         return;
     case ScanPanelState::Finished: ReportAndClose(); return;
     }
@@ -106,7 +105,8 @@ void CPanelScanHDD::StartScan(bool preview)
     m_State = ScanPanelState::Scanning;
     Refresh(false);
     m_Frame->SetTitle(ScanTitleFor(preview));
-    m_Walk = std::make_unique<CScanWalk>(LastScanFolder, m_IncludeSubfolders, m_Preview, ScanWindowLinks);
+    m_Worker = std::make_unique<CScanWorker>(LastScanFolder, m_IncludeSubfolders, m_Preview, ScanWindowLinks);
+    m_Worker->Start();
     m_Timer.StartOnce(kStepGapMs);
 }
 
@@ -114,34 +114,35 @@ void CPanelScanHDD::OnTimer(wxTimerEvent&) { Step(); }
 
 void CPanelScanHDD::TakeCounts()
 {
-    const ScanCounts& counts = m_Walk->Counts();
+    const ScanCounts& counts = m_Worker->Tally().m_Counts;
     const bool changed = counts.m_Added != m_AddedCount || counts.m_Already != m_AlreadyCount ||
                          counts.m_Failed != m_FailedCount;
     m_AddedCount = counts.m_Added;
     m_AlreadyCount = counts.m_Already;
     m_FailedCount = counts.m_Failed;
-    m_ExaminedCount = counts.m_Examined;
-    m_Folder = m_Walk->CurrentFolder();
+    m_ExaminedCount = m_Worker->Examined();
+    m_Folder = m_Worker->CurrentFolder();
     if (changed)
         Refresh(false);
 }
 
 void CPanelScanHDD::Step()
 {
-    if (m_State != ScanPanelState::Scanning || !m_Walk)
+    if (m_State != ScanPanelState::Scanning || !m_Worker)
         return;
-    const bool more =
-        m_Walk->Step(std::chrono::steady_clock::now() + std::chrono::milliseconds(ScanStepMilliseconds));
+    const bool done =
+        m_Worker->Drain(std::chrono::steady_clock::now() + std::chrono::milliseconds(ScanStepMilliseconds));
     TakeCounts();
-    if (more)
-        m_Timer.StartOnce(kStepGapMs);
-    else
+    if (done)
         EndScan();
+    else
+        m_Timer.StartOnce(kStepGapMs);
 }
 
 void CPanelScanHDD::EndScan()
 {
     m_State = ScanPanelState::Finished;
+    m_Worker->Join(); // it has ended: this returns at once
     // Called from the timer, never from the button's own handler.
     m_FirstButton->Destroy();
     m_FirstButton = MakeSingleButton("Finished");
@@ -149,7 +150,7 @@ void CPanelScanHDD::EndScan()
     Refresh(false);
     // One save for the whole scan; an aborted or closed real scan keeps
     // what it recorded. SaveCollection shows its own failures.
-    if (!m_Preview && m_Walk->RecordedCount() > 0 && !m_Saved) {
+    if (!m_Preview && m_Worker->Tally().m_Recorded > 0 && !m_Saved) {
         m_Saved = true;
         SaveCollection();
     }
@@ -159,7 +160,8 @@ void CPanelScanHDD::EndScan()
 
 void CPanelScanHDD::ReportAndClose()
 {
-    const wxString report = BuildScanReport(m_Walk->AddedText(), m_Walk->NotAddedText(), m_Preview);
+    const wxString report =
+        BuildScanReport(m_Worker->Tally().m_AddedText, m_Worker->Tally().m_NotAddedText, m_Preview);
     m_ReportFailure.clear();
     if (!report.empty() && !WriteAndOpenScanReport(report, &m_ReportFailure)) {
         // The scan's records are saved already; only the report is missing.
@@ -170,10 +172,10 @@ void CPanelScanHDD::ReportAndClose()
 
 void CPanelScanHDD::OnFrameClose(wxCloseEvent& event)
 {
-    if (m_State == ScanPanelState::Scanning && m_Walk) {
+    if (m_State == ScanPanelState::Scanning && m_Worker) {
         m_CloseRequested = true;
         m_AbortRequested = true;
-        m_Walk->StopNow();
+        m_Worker->StopNow();
         if (event.CanVeto()) {
             // The next step ends the walk and closes the window.
             event.Veto();
@@ -183,9 +185,10 @@ void CPanelScanHDD::OnFrameClose(wxCloseEvent& event)
         // A close that cannot wait: end here, on this thread, before the
         // window goes.
         m_Timer.Stop();
-        m_Walk->Step(std::chrono::steady_clock::now());
+        m_Worker->Join();
+        m_Worker->Drain(std::chrono::steady_clock::time_point::max());
         m_State = ScanPanelState::Finished;
-        if (!m_Preview && m_Walk->RecordedCount() > 0 && !m_Saved && MainFrame.load()) {
+        if (!m_Preview && m_Worker->Tally().m_Recorded > 0 && !m_Saved && MainFrame.load()) {
             m_Saved = true;
             SaveCollection();
         }
@@ -232,7 +235,7 @@ void CPanelScanHDD::Draw(wxDC& dc)
     counts.m_Added = m_AddedCount;
     counts.m_Already = m_AlreadyCount;
     counts.m_Failed = m_FailedCount;
-    const wxString chosen = m_Walk ? m_Walk->ChosenFolder() : LastScanFolder;
+    const wxString chosen = m_Worker ? m_Worker->ChosenFolder() : LastScanFolder;
     for (const ScanTextLine& line : ScanProgressLines(chosen, m_IncludeSubfolders, counts))
         centred(line);
 }

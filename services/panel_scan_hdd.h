@@ -4,12 +4,14 @@
 // and once the user presses "Finished" writes "Scan Report.txt" into the Tmp
 // folder, opens it and closes.
 //
-// The walk (services/scan_walk.h) runs in steps that the panel's one-shot
-// timer drives on the GUI thread, each a few milliseconds long, so that the
-// window repaints, "Abort" and Enter are served and the close box works at
-// every moment without any nested event loop. The close box during a scan
-// asks the walk to stop after the item in hand; the window closes once it
-// has (and a real scan has saved what it recorded).
+// The walk and its matching run on a worker (CScanWorker, services/
+// scan_walk.h); the panel's timer takes what the worker found, a few
+// milliseconds' worth at a time, and records it on the GUI thread, so that
+// the window repaints, "Abort" and Enter are served and the close box works
+// at every moment without any nested event loop. The close box during a
+// scan asks the walk to stop after the item in hand; the window closes once
+// it has (and a real scan has saved what it recorded). The destructor stops
+// the worker and joins it before the panel's members go.
 #pragma once
 
 #include "services/scan_panel_logic.h"
@@ -32,7 +34,8 @@ class wxTimerEvent;
 // What the scan windows give their walks (tests put a matcher or a recorder
 // of their own here); empty members take the real ones.
 extern ScanWalkLinks ScanWindowLinks;
-// How long one step of the walk may work before the window gets its turn.
+// How long one timer step may apply the worker's outcomes before the window
+// gets its turn (0: one outcome a step).
 extern int ScanStepMilliseconds;
 
 class CPanelScanHDD : public CPanel {
@@ -45,12 +48,12 @@ public:
     // during the scan any press asks for the abort; after it, writes the
     // report and closes.
     void PressButton(int id);
-    // One step of the walk (the timer calls it).
+    // One step: applies what the worker found (the timer calls it).
     void Step();
     void Draw(wxDC& dc);
 
     ScanPanelState State() const { return m_State; }
-    const CScanWalk* Walk() const { return m_Walk.get(); }
+    CScanWorker* Worker() const { return m_Worker.get(); }
     // Why the last report could not be written or opened ("" when it was).
     const wxString& ReportFailure() const { return m_ReportFailure; }
 
@@ -83,7 +86,7 @@ private:
     CButton* MakeSingleButton(const wxString& caption);
 
     ScanPanelState m_State = ScanPanelState::Choosing;
-    std::unique_ptr<CScanWalk> m_Walk;
+    std::unique_ptr<CScanWorker> m_Worker;
     wxTimer m_Timer;
     bool m_Saved = false;
     wxString m_ReportFailure;

@@ -18,6 +18,9 @@
 
 namespace {
 
+// How many outcomes a worker may be ahead of the window before it waits.
+constexpr size_t kQueueLimit = 4096;
+
 // How many folder entries one unit of listing reads before the deadline is
 // looked at again.
 constexpr int kEntriesPerUnit = 64;
@@ -179,9 +182,10 @@ struct CScanWalk::Listing {
     }
 };
 
-CScanWalk::CScanWalk(const wxString& folder, bool includeSubfolders, bool preview, ScanWalkLinks links)
+CScanWalk::CScanWalk(const wxString& folder, bool includeSubfolders, bool preview, ScanWalkLinks links,
+                     std::function<void(ScanOutcome&&)> sink)
     : m_Chosen(folder), m_Current(folder), m_IncludeSubfolders(includeSubfolders), m_Preview(preview),
-      m_Links(std::move(links))
+      m_Links(std::move(links)), m_Sink(std::move(sink))
 {
     // Once per scan: the test of every item then costs one look-up.
     const int rows = OwnedVideoTable.GetSize();
@@ -196,8 +200,6 @@ CScanWalk::CScanWalk(const wxString& folder, bool includeSubfolders, bool previe
         MatcherHolder* holder = m_Matcher.get();
         m_Links.m_Match = [holder](const wxString& name) { return holder->m_Matcher.Match(name); };
     }
-    if (!m_Links.m_Record)
-        m_Links.m_Record = RecordScannedVideo;
 }
 
 CScanWalk::~CScanWalk() = default;
@@ -248,7 +250,11 @@ bool CScanWalk::SeenFolder(dev_t device, ino_t inode) { return !m_SeenFolders.in
 
 void CScanWalk::NoteUnreadable(const wxString& folder, int error)
 {
-    m_NotAddedText += folder + "  (this folder could not be read: " + ReasonText(error) + ")\n";
+    ScanOutcome note;
+    note.m_Kind = ScanOutcome::FolderNote;
+    note.m_Item.m_Path = folder;
+    note.m_Reason = "this folder could not be read: " + ReasonText(error);
+    Emit(std::move(note));
 }
 
 void CScanWalk::StartNextFolder()
@@ -305,7 +311,11 @@ void CScanWalk::ListSome(int entries)
         if (name.empty()) {
             if (!listing.m_UndecodableNoted) {
                 listing.m_UndecodableNoted = true;
-                m_NotAddedText += listing.m_Folder + "  (a name in this folder is not valid text and was skipped)\n";
+                ScanOutcome note;
+                note.m_Kind = ScanOutcome::FolderNote;
+                note.m_Item.m_Path = listing.m_Folder;
+                note.m_Reason = "a name in this folder is not valid text and was skipped";
+                Emit(std::move(note));
             }
             continue;
         }
@@ -359,12 +369,31 @@ void CScanWalk::EndListing()
             m_WorkList.push_back(JoinScanPath(listing->m_Folder, sub));
 }
 
+void CScanWalk::Emit(ScanOutcome&& outcome)
+{
+    outcome.m_Folder = m_NextFolder > 0 ? m_NextFolder - 1 : 0;
+    if (m_Sink)
+        m_Sink(std::move(outcome));
+    else
+        m_Tally.Apply(outcome, m_Preview, m_Links.m_Record);
+}
+
+ScanCounts CScanWalk::Counts() const
+{
+    ScanCounts counts = m_Tally.m_Counts;
+    counts.m_Examined = m_Examined;
+    return counts;
+}
+
 void CScanWalk::HandleItem(const ScanItem& item)
 {
-    ++m_Counts.m_Examined;
+    ++m_Examined;
+    ScanOutcome outcome;
+    outcome.m_Item = item;
     const std::string key = LocationKey(item.m_Path);
     if (m_RecordedLocations.count(key)) {
-        ++m_Counts.m_Already;
+        outcome.m_Kind = ScanOutcome::Already;
+        Emit(std::move(outcome));
         return;
     }
     if (!item.IsDisc() && !IsScanExtension(item.m_Extension))
@@ -376,28 +405,171 @@ void CScanWalk::HandleItem(const ScanItem& item)
         return;
     const int movie = item.m_Name.empty() ? 0 : m_Links.m_Match(item.m_Name);
     if (movie <= 0 || movie >= MovieTable.GetSize()) {
-        ++m_Counts.m_Failed;
-        m_NotAddedText += item.m_Path + "\n";
+        outcome.m_Kind = ScanOutcome::NoMovie;
+        Emit(std::move(outcome));
         return;
     }
-    wxString why = ScanItemUnstorableReason(item);
+    const wxString why = ScanItemUnstorableReason(item);
     if (!why.empty()) {
         // A preview says what the real scan would do.
-        ++m_Counts.m_Failed;
-        m_NotAddedText += item.m_Path + "  (" + why + ")\n";
+        outcome.m_Kind = ScanOutcome::NotStorable;
+        outcome.m_Reason = why;
+        Emit(std::move(outcome));
         return;
     }
-    if (!m_Preview) {
-        if (!m_Links.m_Record(item, movie, &why)) {
+    // What this scan adds counts as recorded for the rest of it, in a
+    // preview as in a real scan, so that both count alike.
+    m_RecordedLocations.insert(key);
+    outcome.m_Kind = ScanOutcome::Matched;
+    outcome.m_Movie = movie;
+    Emit(std::move(outcome));
+}
+
+// ---------------------------------------------------------------------------
+
+void CScanTally::Apply(const ScanOutcome& outcome, bool preview,
+                       const std::function<bool(const ScanItem&, int, wxString*)>& record)
+{
+    const wxString& path = outcome.m_Item.m_Path;
+    switch (outcome.m_Kind) {
+    case ScanOutcome::Already: ++m_Counts.m_Already; return;
+    case ScanOutcome::NoMovie:
+        ++m_Counts.m_Failed;
+        m_NotAddedText += path + "\n";
+        return;
+    case ScanOutcome::NotStorable:
+        ++m_Counts.m_Failed;
+        m_NotAddedText += path + "  (" + outcome.m_Reason + ")\n";
+        return;
+    case ScanOutcome::FolderNote: m_NotAddedText += path + "  (" + outcome.m_Reason + ")\n"; return;
+    case ScanOutcome::Matched: break;
+    }
+    if (!preview) {
+        wxString why;
+        if (!(record ? record(outcome.m_Item, outcome.m_Movie, &why)
+                     : RecordScannedVideo(outcome.m_Item, outcome.m_Movie, &why))) {
             ++m_Counts.m_Failed;
-            m_NotAddedText += item.m_Path + "  (" + why + ")\n";
+            m_NotAddedText += path + "  (" + why + ")\n";
             return;
         }
         ++m_Recorded;
     }
-    // What this scan added counts as recorded for the rest of it, in a
-    // preview as in a real scan, so that both count alike.
-    m_RecordedLocations.insert(key);
-    m_AddedText += item.m_Path + "\n=> " + MovieReportText(movie);
+    m_AddedText += path + "\n=> " + MovieReportText(outcome.m_Movie);
     ++m_Counts.m_Added;
+}
+
+// ---------------------------------------------------------------------------
+
+CScanWorker::CScanWorker(const wxString& folder, bool includeSubfolders, bool preview, ScanWalkLinks links)
+    : m_Chosen(folder), m_Preview(preview), m_Record(links.m_Record)
+{
+    if (!m_Record)
+        m_Record = RecordScannedVideo;
+    links.m_Record = nullptr; // recording is the GUI thread's, in Drain
+    m_Walk = std::make_unique<CScanWalk>(folder, includeSubfolders, preview, std::move(links),
+                                         [this](ScanOutcome&& outcome) {
+                                             std::unique_lock<std::mutex> lock(m_Mutex);
+                                             m_Room.wait(lock, [this] {
+                                                 return m_Queue.size() < kQueueLimit || m_Stopping;
+                                             });
+                                             if (!m_Stopping)
+                                                 m_Queue.push_back(std::move(outcome));
+                                         });
+    m_Current = folder;
+}
+
+CScanWorker::~CScanWorker()
+{
+    StopNow();
+    Join();
+}
+
+void CScanWorker::RequestAbort()
+{
+    m_Aborted = true;
+    m_Walk->RequestAbort();
+}
+
+void CScanWorker::StopNow()
+{
+    m_Stopped = true;
+    m_Walk->StopNow();
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_Stopping = true;
+    m_Queue.clear();
+    m_Room.notify_all();
+}
+
+void CScanWorker::Start()
+{
+    if (!m_Thread.joinable())
+        m_Thread = std::thread([this] { Run(); });
+}
+
+void CScanWorker::Join()
+{
+    if (m_Thread.joinable())
+        m_Thread.join();
+}
+
+void CScanWorker::Run()
+{
+    // Published every few milliseconds: the window shows where the walk is.
+    bool more = true;
+    while (more) {
+        more = m_Walk->Step(std::chrono::steady_clock::now() + std::chrono::milliseconds(20));
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Current = m_Walk->CurrentFolder();
+        m_Examined = m_Walk->Examined();
+        m_FoldersListed = m_Walk->FoldersListed();
+    }
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_Ended = true;
+}
+
+bool CScanWorker::Drain(std::chrono::steady_clock::time_point deadline)
+{
+    for (;;) {
+        ScanOutcome outcome;
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            if (m_Stopped)
+                m_Queue.clear();
+            if (m_Aborted) {
+                // The user saw the scan in this folder: it is finished, what
+                // the worker found beyond it goes.
+                while (!m_Queue.empty() && m_Queue.back().m_Folder > m_AppliedFolder)
+                    m_Queue.pop_back();
+            }
+            if (m_Queue.empty())
+                return m_Ended;
+            outcome = std::move(m_Queue.front());
+            m_Queue.pop_front();
+            m_Room.notify_all();
+        }
+        m_AppliedFolder = outcome.m_Folder;
+        m_Tally.Apply(outcome, m_Preview, m_Record);
+        if (std::chrono::steady_clock::now() >= deadline) {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            return m_Ended && m_Queue.empty();
+        }
+    }
+}
+
+wxString CScanWorker::CurrentFolder()
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_Current;
+}
+
+unsigned int CScanWorker::Examined()
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_Examined;
+}
+
+size_t CScanWorker::FoldersListed()
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_FoldersListed;
 }

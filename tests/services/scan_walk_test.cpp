@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -349,6 +350,84 @@ TEST_F(ScanWalkTest, without_a_recent_language_a_video_gets_the_silent_entry)
     auto walk = Walk(root, false, false);
     ASSERT_EQ(OwnedVideoTable.GetSize(), 2);
     EXPECT_EQ(DecodeIdList(Bytes(col::Languages(OwnedVideoTable[1]))), (std::vector<int>{0}));
+}
+
+} // namespace
+
+namespace {
+
+// The worker against the same trees: what the GUI thread applies from it is
+// what the one-thread walk gives, and stopping it mid-walk joins it.
+class ScanWorkerTest : public ScanWalkTest {
+protected:
+    std::unique_ptr<CScanWorker> Worker(bool preview)
+    {
+        ScanWalkLinks links;
+        links.m_Match = [this](const wxString& name) {
+            std::lock_guard<std::mutex> lock(m_AskedMutex);
+            return Match(name);
+        };
+        auto worker = std::make_unique<CScanWorker>(wxString::FromUTF8(root.string()), true, preview, links);
+        worker->Start();
+        return worker;
+    }
+    static void DrainAll(CScanWorker& worker)
+    {
+        while (!worker.Drain(std::chrono::steady_clock::now() + std::chrono::milliseconds(5))) {
+        }
+    }
+    std::mutex m_AskedMutex;
+};
+
+TEST_F(ScanWorkerTest, the_worker_gives_what_the_walk_gives_and_records_on_the_draining_thread)
+{
+    for (int f = 0; f < 30; ++f)
+        for (const char* name : {"alien", "matrix", "nothing", "casablanca"})
+            Touch(root / ("f" + std::to_string(f)) / (std::string(name) + ".avi"));
+    Touch(root / "x/VIDEO_TS/a.vob");
+    auto walk = Walk(root, true, true);
+    auto preview = Worker(true);
+    DrainAll(*preview);
+    EXPECT_EQ(U(preview->Tally().m_AddedText), U(walk->AddedText()));
+    EXPECT_EQ(U(preview->Tally().m_NotAddedText), U(walk->NotAddedText()));
+    EXPECT_EQ(preview->Tally().m_Counts.m_Added, 90u);
+    EXPECT_EQ(OwnedVideoTable.GetSize(), 1);
+
+    auto real = Worker(false);
+    DrainAll(*real);
+    EXPECT_EQ(real->Tally().m_Recorded, 90u);
+    EXPECT_EQ(OwnedVideoTable.GetSize(), 91);
+    auto again = Worker(false);
+    DrainAll(*again);
+    EXPECT_EQ(again->Tally().m_Counts.m_Already, 90u);
+    EXPECT_EQ(again->Tally().m_Counts.m_Added, 0u);
+}
+
+TEST_F(ScanWorkerTest, abort_keeps_whole_folders_and_a_stopped_worker_is_joined_by_its_destructor)
+{
+    for (int f = 0; f < 40; ++f)
+        for (int i = 0; i < 25; ++i)
+            Touch(root / ("f" + std::to_string(100 + f)) / ("alien " + std::to_string(i) + ".avi"));
+    auto aborted = Worker(true);
+    // Apply a few outcomes only, then abort: the worker may be far ahead.
+    while (aborted->Tally().m_Counts.m_Added < 30)
+        aborted->Drain(std::chrono::steady_clock::now());
+    aborted->RequestAbort();
+    DrainAll(*aborted);
+    EXPECT_EQ(aborted->Tally().m_Counts.m_Added, 50u) << "the folder in hand is finished, nothing beyond it";
+
+    auto stopped = Worker(false);
+    while (stopped->Tally().m_Recorded < 3)
+        stopped->Drain(std::chrono::steady_clock::now());
+    stopped->StopNow();
+    DrainAll(*stopped);
+    EXPECT_EQ(stopped->Tally().m_Recorded, 3u) << "nothing more is applied once stopped";
+    EXPECT_EQ(OwnedVideoTable.GetSize(), 4);
+
+    // Gone in the middle of the walk: the destructor stops and joins it.
+    auto dropped = Worker(true);
+    dropped.reset();
+    SUCCEED();
 }
 
 } // namespace
