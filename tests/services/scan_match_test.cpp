@@ -283,6 +283,10 @@ const Title kTitles[] = {
     {"Am\xe9lie Again", "", 2005, 0},
     {"Kin", "", 2018, 0},
     {"Kin Dza Dza", "", 1986, 0},
+    {"Brave New World", "", 1932, 0},
+    {"Wind Rises", "", 1990, 0},
+    {"Voyage de Chihiro, (Le)", "Spirited Away", 2001, 0},
+    {"Spirited Away Again", "", 2010, 0},
 };
 
 class ScanMatchTieBreaks : public ::testing::Test {
@@ -379,19 +383,28 @@ TEST_F(ScanMatchTieBreaks, names_are_told_apart_by_year_words_and_votes)
         {"Summer.Story.Night", 5},
         {"Summer.Story", 4},
         {"Summer.Nowhere", 5},
+        // A word counts whole: "night" is not found in "nightly".
+        {"Summer.Story.Nightly", 4},
         // A title holding its first word twice stands twice among the
         // candidates and goes through the tie-breaks on its own: without
         // votes and further words it gives no movie, with votes it does.
         {"New.Nowhere", -1},
         {"Noon.Nowhere", 7},
+        // The first word alone gives each movie once: the only title that
+        // begins with it is the movie.
+        {"New", 6},
+        {"New.Nowhere", -1},
         // The film, not the other entries of that title.
         {"Terminator.Salvation.2009", 9},
         {"Terminator Salvation", 9},
         {"Terminator.Salvation.The.Machinima.Series", 10},
+        // A title equal to the name with its article beats one equal to
+        // it without: the article in the name picks the title with one.
+        {"The Wind Rises", 11},
+        {"Wind Rises", 18},
         // The second title counts as a title of its own; accents are folded.
         {"Kaze.Tachinu", 11},
-        {"The Wind Rises", 11},
-        {"Wind Rises", 11},
+        {"Spirited.Away", 19},
         {"Amelie", 13},
         {"Le Fabuleux Destin d'Amelie Poulain", 13},
         {"Amelie.Again", 14},
@@ -426,7 +439,8 @@ TEST_F(ScanMatchTieBreaks, the_word_pass_keeps_the_titles_holding_the_words_in_s
         {"summer night zzz", "summer night", {5}},
         // A third word that breaks the chain does the same.
         {"terminator salvation series", "terminator salvation", {8, 9, 10}},
-        {"new nowhere", "new", {6, 6}},
+        {"new nowhere", "new", {17, 6, 6}},
+        {"new", "new", {17, 6}},
         {"new york", "new york", {6}},
         {"zzz heat", "", {}},
         {"", "", {}},
