@@ -9,6 +9,14 @@
 #include "app/collection.h"
 #include "app/records.h"
 #include "app/save_collection.h"
+#include "app/textkeys.h"
+#include "pages/header.h"
+#include "pages/item_medias.h"
+#include "pages/page_globals.h"
+#include "pages/panel_item.h"
+#include "search/grid.h"
+#include "search/panel_item_filtered_search.h"
+#include "shell/collection_links.h"
 #include "platform/fake_platform.h"
 #include "services/panel_scan_hdd.h"
 #include "services/scan_report.h"
@@ -260,4 +268,74 @@ TEST_F(ScanWindowTest, a_report_that_cannot_be_written_is_named_with_its_reason_
     fs::remove_all(U(report));
 }
 
+// The main road over the sample database with the real matcher: a real scan
+// of a folder tree puts its videos in the owned list and on the movie pages.
+class ScanMainRoadTest : public ScanWindowTest {
+protected:
+    void SetUp() override
+    {
+        ScanWindowTest::SetUp();
+        ScanWindowLinks = ScanWalkLinks(); // the real matcher
+        m_Database = c4_Storage(SampleDatabasePath().c_str(), 0);
+        BindMovieDatabase(m_Database);
+        ASSERT_GT(MovieTable.GetSize(), 100) << "the sample database is missing: " << SampleDatabasePath();
+        DatabaseMovieCount = MovieTable.GetSize();
+        // The collection again, for the movies of this database.
+        WorkingCopy = c4_Storage();
+        ASSERT_EQ(OpenNewCollectionIn(m_Dir.path() + "/road"), CollectionOpenResult::Created);
+    }
+    static int MovieRow(const char* title, int year)
+    {
+        for (int r = 1; r < MovieTable.GetSize(); ++r)
+            if (std::string(col::Title(MovieTable[r])) == title && col::Year(MovieTable[r]) == year)
+                return r;
+        return -1;
+    }
+    c4_Storage m_Database;
+};
+
+TEST_F(ScanMainRoadTest, a_real_scan_shows_its_videos_in_the_owned_list_and_on_the_movie_pages)
+{
+    CFakePlatformScope platform;
+    const int casablanca = MovieRow("Casablanca", 1942);
+    ASSERT_GT(casablanca, 0);
+    Touch(m_Tree / "Classics" / "Casablanca (1942).avi");
+    Touch(m_Tree / "Classics" / "Casablanca (1942).srt");
+    Touch(m_Tree / "Classics" / "xqzvw kjqpf.mkv");
+
+    CPanelScanHDD* panel = Open();
+    ASSERT_NE(panel, nullptr);
+    ConnectCollectionSeams();
+    m_Sim.Char(WXK_TAB);
+    Pump(3);
+    m_Sim.Char(WXK_RETURN); // "Real scan"
+    ASSERT_TRUE(RunUntil([] { return Finished(); }));
+    EXPECT_EQ(Panel()->m_AddedCount, 1u);
+    EXPECT_EQ(Panel()->m_FailedCount, 1u);
+    m_Sim.Char(WXK_RETURN); // "Finished": the report, then the window closes
+    ASSERT_TRUE(PumpUntil([] { return Panel() == nullptr; }));
+    ASSERT_EQ(platform->m_Opened.size(), 1u);
+
+    // The owned list holds the movie, and its page lists the video.
+    TheButtonLinks.m_PresetMovieList(1);
+    Pump(10);
+    std::vector<int> rows;
+    for (int i = 0; i < MovieFilterGrid->AvailableRows(); ++i)
+        rows.push_back(MovieFilterGrid->RowIdAt(i));
+    EXPECT_EQ(rows, (std::vector<int>{casablanca}));
+    ItemPanel->ShowMovie(casablanca);
+    Pump(5);
+    EXPECT_TRUE(ItemPanel->m_Header->m_Owned);
+    CItemMedias* owned = ItemPanel->m_OwnedBox;
+    ASSERT_EQ(owned->m_Lines.size(), 1u);
+    EXPECT_EQ(U(owned->m_Lines[0].m_Name), "avi");
+    const int record = col::RowId(MovieRecordIndex[casablanca]);
+    const int video = col::FirstVideo(MovieRecord(record));
+    ASSERT_GT(video, 0);
+    EXPECT_EQ(U(latin1::ToWx(static_cast<const char*>(col::Location(OwnedVideoTable[video])))),
+              (m_Tree / "Classics" / "Casablanca (1942).avi").string());
+    DisconnectCollectionSeams();
+}
+
 } // namespace
+
