@@ -398,6 +398,10 @@ TEST_F(ScanMatchTieBreaks, names_are_told_apart_by_year_words_and_votes)
         {"Terminator.Salvation.2009", 9},
         {"Terminator Salvation", 9},
         {"Terminator.Salvation.The.Machinima.Series", 10},
+        // A single candidate is the movie, however many more words its
+        // title or the name holds.
+        {"Summer Night", 5},
+        {"Spirited.Away.Again.Directors.Cut", 20},
         // A title equal to the name with its article beats one equal to
         // it without: the article in the name picks the title with one.
         {"The Wind Rises", 11},
