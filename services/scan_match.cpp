@@ -205,11 +205,64 @@ void AddAlternative(ScannedNameKey& out, const std::string& key)
     out.m_Alternatives.push_back(key);
 }
 
+// File names written by some systems keep an accented letter as its base
+// letter followed by a combining accent ("e" and U+0301 for "é"); those
+// become the ISO 8859-1 letters that the titles hold, and the typographic
+// apostrophe becomes the plain one, so that "L’Avventura" keeps its
+// article. Any other character stays as it is.
+wxString ComposedLatin1(const wxString& name)
+{
+    // Per combining accent, the base letters it takes and what each becomes.
+    struct Accent {
+        unsigned mark;
+        const char* bases;
+        const unsigned char* composed;
+    };
+    static const unsigned char kGrave[] = {0xE0, 0xE8, 0xEC, 0xF2, 0xF9, 0xC0, 0xC8, 0xCC, 0xD2, 0xD9};
+    static const unsigned char kAcute[] = {0xE1, 0xE9, 0xED, 0xF3, 0xFA, 0xFD, 0xC1, 0xC9, 0xCD, 0xD3, 0xDA, 0xDD};
+    static const unsigned char kCircumflex[] = {0xE2, 0xEA, 0xEE, 0xF4, 0xFB, 0xC2, 0xCA, 0xCE, 0xD4, 0xDB};
+    static const unsigned char kTilde[] = {0xE3, 0xF1, 0xF5, 0xC3, 0xD1, 0xD5};
+    static const unsigned char kDiaeresis[] = {0xE4, 0xEB, 0xEF, 0xF6, 0xFC, 0xFF, 0xC4, 0xCB, 0xCF, 0xD6, 0xDC};
+    static const unsigned char kRing[] = {0xE5, 0xC5};
+    static const unsigned char kCedilla[] = {0xE7, 0xC7};
+    static const Accent kAccents[] = {
+        {0x300, "aeiouAEIOU", kGrave},      {0x301, "aeiouyAEIOUY", kAcute}, {0x302, "aeiouAEIOU", kCircumflex},
+        {0x303, "anoANO", kTilde},          {0x308, "aeiouyAEIOU", kDiaeresis}, {0x30A, "aA", kRing},
+        {0x327, "cC", kCedilla},
+    };
+    wxString out;
+    out.reserve(name.length());
+    for (wxString::const_iterator it = name.begin(); it != name.end(); ++it) {
+        const unsigned c = static_cast<unsigned>((*it).GetValue());
+        if (c == 0x2019) {
+            out += wxUniChar('\'');
+            continue;
+        }
+        bool composed = false;
+        if (c >= 0x300 && c <= 0x36F && !out.empty()) {
+            const unsigned base = static_cast<unsigned>(out.Last().GetValue());
+            for (const Accent& a : kAccents) {
+                if (a.mark != c)
+                    continue;
+                for (size_t i = 0; a.bases[i] && !composed; ++i) {
+                    if (static_cast<unsigned char>(a.bases[i]) == base) {
+                        out.Last() = wxUniChar(static_cast<unsigned>(a.composed[i]));
+                        composed = true;
+                    }
+                }
+            }
+        }
+        if (!composed)
+            out += *it;
+    }
+    return out;
+}
+
 } // namespace
 
 ScannedNameKey NormaliseScannedName(const wxString& name)
 {
-    std::string n = latin1::FromWx(name);
+    std::string n = latin1::FromWx(ComposedLatin1(name));
     ReplaceAll(n, "\xbd", "1/2");
     const bool ampersand = n.find(" & ") != std::string::npos;
     std::string asAnd = n;

@@ -67,6 +67,12 @@ const KeyCase kKeys[] = {
     {"", "", ""},
     {"...", "", ""},
     {" & ", "", "and"},
+    // A letter followed by its combining accent is the accented letter; the
+    // typographic apostrophe is the plain one.
+    {"Ame\xcc\x81lie", "", "am\xe9lie"},
+    {"Man\xcc\x83" "ana Cafe\xcc\x81", "", "ma\xf1" "ana caf\xe9"},
+    {"L\xe2\x80\x99" "Avventura", "l ", "avventura"},
+    {"x\xcc\x81", "", "x"},
     // Characters outside ISO 8859-1 separate words.
     {"Rashomon \xe7\xbe\x85\xe7\x94\x9f\xe9\x96\x80 1950", "", "rashomon 1950"},
 };
@@ -412,6 +418,8 @@ TEST_F(ScanMatchTieBreaks, names_are_told_apart_by_year_words_and_votes)
         {"Amelie", 13},
         {"Le Fabuleux Destin d'Amelie Poulain", 13},
         {"Amelie.Again", 14},
+        // The accent written after its letter, as some systems name files.
+        {"Ame\xcc\x81lie.Again", 14},
         // An exact title beats a longer one; a repeated word still chains.
         {"Kin.Dza.Dza", 16},
         {"Kin 2018", 15},
