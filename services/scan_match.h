@@ -41,7 +41,8 @@ struct ScannedNameKey {
 
 // Normalises a scanned name: the article, "&", "½", "æ", "spiderman", the
 // "complete ..." and "best of ..." cuts and the trailing roman numeral, with
-// the alternative readings.
+// the alternative readings. A letter followed by a combining accent counts
+// as the accented letter, and "’" as "'".
 ScannedNameKey NormaliseScannedName(const wxString& name);
 
 // What the word pass found for a key.
