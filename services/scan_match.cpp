@@ -339,6 +339,37 @@ TitleParts PartsOf(int movie)
     return parts;
 }
 
+// The head of the key of a text, from as little of the text as gives it:
+// the key of a text's beginning is the beginning of the text's key.
+uint32_t KeyHeadOf(const std::string& text)
+{
+    constexpr size_t kShort = 15; // kept inside the string, no allocation
+    if (text.size() > kShort) {
+        const std::string key = latin1::MakeSortKey(text.substr(0, kShort));
+        if (key.size() >= 4)
+            return HeadOf(key).value;
+    }
+    return HeadOf(latin1::MakeSortKey(text)).value;
+}
+
+// The heads of PartsOf's keys, made without the whole keys.
+TitleHeads HeadsOf(int movie)
+{
+    TitleHeads h;
+    const std::string title = StringOf(col::Title(MovieTable[movie]));
+    h.whole[0] = KeyHeadOf(latin1::DisplayTitle(title));
+    h.bare[0] = KeyHeadOf(latin1::SplitTitleParen(title));
+    h.count = 1;
+    const char* second = col::SecondTitle(MovieTable[movie]);
+    if (second && *second) {
+        const std::string s(second);
+        h.whole[1] = KeyHeadOf(s);
+        h.bare[1] = KeyHeadOf(latin1::SplitTitle(s));
+        h.count = 2;
+    }
+    return h;
+}
+
 struct Posting {
     int movie;
     int follower; // the word id of the word after it in the title, 0 none
@@ -455,17 +486,29 @@ struct ScanMatcher::Impl {
         if (m_Heads.empty())
             m_Heads.resize(static_cast<size_t>(MovieTable.GetSize()));
         TitleHeads& h = m_Heads[static_cast<size_t>(movie)];
-        if (h.count == 0) {
-            const TitleParts& parts = Parts(movie);
-            for (int i = 0; i < parts.count; ++i) {
-                h.whole[i] = HeadOf(parts.whole[i]).value;
-                h.bare[i] = HeadOf(parts.bare[i]).value;
-            }
-            h.count = parts.count;
-        }
+        if (h.count == 0)
+            h = HeadsOf(movie);
         return h;
     }
 
+    // A mark per movie row for the word pass's lists (see WordPass).
+    std::vector<unsigned>& Marks()
+    {
+        if (m_Marks.empty())
+            m_Marks.assign(static_cast<size_t>(std::max(MovieTable.GetSize(), 0)), 0);
+        return m_Marks;
+    }
+    unsigned NewMark()
+    {
+        if (++m_Mark == 0) {
+            std::fill(m_Marks.begin(), m_Marks.end(), 0);
+            m_Mark = 1;
+        }
+        return m_Mark;
+    }
+
+    std::vector<unsigned> m_Marks;
+    unsigned m_Mark = 0;
     std::unordered_map<int, std::vector<Posting>> m_Postings;
     std::deque<TitleParts> m_Parts;  // stays in place as it grows
     std::vector<int> m_PartsOf;      // per movie row: 1 + its m_Parts entry, 0 none yet
@@ -495,9 +538,9 @@ ScannedWordPass ScanMatcher::WordPass(const std::string& key)
     ScannedWordPass pass;
     std::vector<int>& c = pass.m_Candidates;
     const std::vector<std::string> words = Words(key);
-    std::vector<int> previous;             // P
-    std::unordered_set<int> inPrevious;    // P as a set
-    int pb = -1, pr = 0;                   // the previous word
+    std::vector<int> previous; // P: after each step, the candidates so far
+    unsigned previousMark = 0; // the mark of P's movies
+    int pb = -1, pr = 0;       // the previous word
     size_t next = 0;
     for (int k = 1;; ++k) {
         int g = 0;
@@ -505,26 +548,31 @@ ScannedWordPass ScanMatcher::WordPass(const std::string& key)
         if (next < words.size()) {
             const std::string& w = words[next++];
             if (!FindWord(w, b, r)) {
-                if (k == 1)
-                    c.clear();
-                else if (k == 2)
+                if (k == 2)
                     AllPostings(pass, pb, pr);
+                else
+                    c = previous;
                 return pass;
             }
             g = MakeWordId(r, b);
         }
         if (k >= 2) {
             // The movies in which the previous word is followed by this one
-            // (by any word at the end of the key), each once.
+            // (by any word at the end of the key), each once, and from the
+            // third word on only those of P. A movie is marked when taken,
+            // so that a mark tells both "in P" and "taken already".
+            std::vector<unsigned>& marks = m_Impl->Marks();
+            const unsigned mark = m_Impl->NewMark();
+            const int movieCount = static_cast<int>(marks.size());
             std::vector<int> found;
-            std::unordered_set<int> seen;
             for (const Posting& p : m_Impl->PostingsOf(pb, pr)) {
-                if (g != 0 && p.follower != g)
+                if ((g != 0 && p.follower != g) || !InRange(p.movie, movieCount))
                     continue;
-                if (k > 2 && !inPrevious.count(p.movie))
+                unsigned& m = marks[static_cast<size_t>(p.movie)];
+                if (k > 2 ? m != previousMark : m == mark)
                     continue;
-                if (seen.insert(p.movie).second)
-                    found.push_back(p.movie);
+                m = mark;
+                found.push_back(p.movie);
             }
             if (found.empty()) {
                 if (k > 2)
@@ -533,16 +581,17 @@ ScannedWordPass ScanMatcher::WordPass(const std::string& key)
                     AllPostings(pass, pb, pr);
                 return pass;
             }
-            c = found;
+            previous = std::move(found);
+            previousMark = mark;
             if (k == 2 && g == 0) {
                 pass.m_AllPostingsOf = MakeWordId(pr, pb);
                 pass.m_OncePerMovie = true;
             }
-            previous = found;
-            inPrevious = std::move(seen);
         }
-        if (g == 0)
+        if (g == 0) {
+            c = previous;
             return pass;
+        }
         const std::string& w = words[next - 1];
         pass.m_Matched = pass.m_Matched.empty() ? w : pass.m_Matched + " " + w;
         ++pass.m_MatchedWords;
