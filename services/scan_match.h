@@ -53,8 +53,9 @@ struct ScannedWordPass {
     // How many words m_Matched holds.
     int m_MatchedWords = 0;
     // Movie rows whose titles hold m_Matched's words as consecutive words,
-    // in posting order; when only the first word was found, every movie
-    // holding it, once per posting (so a row may stand twice).
+    // in posting order, each once; when the name's second word is not in
+    // the index or follows the first in no title, every movie holding the
+    // first word, once per posting (so a row may stand twice).
     std::vector<int> m_Candidates;
     // When m_Candidates holds every posting of one word (the name's first
     // word alone), that word's id, else 0; then whether each movie stands
