@@ -275,11 +275,16 @@ TEST_F(FrameTest, the_update_window_of_start_up_gives_the_main_window_back)
 TEST_F(FrameTest, placeholder_dialogs_close_on_their_button_and_escape)
 {
     CFrameMain* main = MakeMain();
-    // The scan window is still a placeholder (the settings window has its own panel).
+    // Every frame kind has its own panel now: the placeholder is put into a
+    // frame made without one.
+    const FrameLinks links = TheFrameLinks;
+    TheFrameLinks.m_MakePanel = nullptr;
     CFrame* settings = new CFrame(main, "Scan", FrameScanHDD, 0, 0, 0);
+    TheFrameLinks = links;
+    ASSERT_EQ(settings->m_Panel, nullptr);
+    auto* panel = new CPlaceholderPanel(settings, "Scan preview ? or real scan ?", 300, 90);
+    settings->m_Panel = panel;
     settings->Show();
-    auto* panel = dynamic_cast<CPlaceholderPanel*>(settings->m_Panel);
-    ASSERT_NE(panel, nullptr);
     EXPECT_EQ(settings->GetClientSize(), wxSize(300, 90));
     panel->OnChar(27);
     Pump();

@@ -1,0 +1,36 @@
+// The disk scan's report, "Scan Report.txt" in the Tmp folder: the preview
+// banner (previews only), the files that cannot be added with the advice on
+// what to do about them, and the added files with the movie each was taken
+// for. It is written as UTF-8, replacing an older report without ever
+// leaving a torn one, and then opened with the desktop's default program.
+#pragma once
+
+#include <wx/string.h>
+
+extern const char* const ScanReportFileName;   // "Scan Report.txt"
+
+// The report's fixed texts.
+extern const char* const ScanAddedBanner;      // up to the forum address
+extern const char* const ScanNotAddedBanner;
+extern const char* const ScanClosingAdvice;    // ends without a line feed
+extern const char* const ScanPreviewBanner;
+
+// The forum page where missing movies are asked for (on WebSiteAddress).
+wxString ScanForumAddress();
+
+// The report from the scan's lines: "" when nothing was matched and nothing
+// failed (then no report is written or opened).
+wxString BuildScanReport(const wxString& addedText, const wxString& notAddedText, bool preview);
+
+// The report's path: the Tmp folder (created when missing) and the file name.
+wxString ScanReportPath();
+
+// Writes the report as UTF-8 over any earlier one, crash-safe (temporary
+// file, flush, rename, folder flush). False with `error` naming the path and
+// the reason.
+bool WriteScanReport(const wxString& path, const wxString& report, wxString* error);
+
+// Writes the report to ScanReportPath and opens it with its default program.
+// False with `error` (path and reason) when it could not be written or the
+// opener could not be started.
+bool WriteAndOpenScanReport(const wxString& report, wxString* error);

@@ -1,0 +1,341 @@
+// The disk scan window on a real frame under Xvfb: its look while choosing,
+// the keys that start a preview or a real scan, the counters painted during
+// the scan, "Abort" and the close box in the middle of a scan of a large
+// tree (the window stays responsive, ends after the folder in hand or the
+// item in hand, and a real scan keeps and saves what it recorded), and the
+// report written and opened when "Finished" is pressed.
+#include "tests/gui/gui_fixture.h"
+
+#include "app/collection.h"
+#include "app/records.h"
+#include "app/save_collection.h"
+#include "app/textkeys.h"
+#include "pages/header.h"
+#include "pages/item_medias.h"
+#include "pages/page_globals.h"
+#include "pages/panel_item.h"
+#include "search/grid.h"
+#include "search/panel_item_filtered_search.h"
+#include "shell/collection_links.h"
+#include "platform/fake_platform.h"
+#include "services/panel_scan_hdd.h"
+#include "services/scan_report.h"
+#include "ui/button.h"
+
+#include <wx/checkbox.h>
+#include <wx/uiaction.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+using namespace guitest;
+
+namespace {
+
+constexpr int kRearWindow = 1, kVertigo = 2;
+
+void Touch(const fs::path& path)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path) << "x";
+}
+
+std::string U(const wxString& s) { return std::string(s.utf8_str()); }
+
+class ScanWindowTest : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        ASSERT_EQ(OpenNewCollectionIn(m_Dir.path()), CollectionOpenResult::Created);
+        m_Tree = fs::path(m_Dir.path()) / "My Videos";
+        fs::create_directories(m_Tree);
+        m_LastFolder = LastScanFolder;
+        LastScanFolder = wxString::FromUTF8(m_Tree.string());
+        m_StepMs = ScanStepMilliseconds;
+        // The small database's two movies that a name can stand for.
+        ScanWindowLinks.m_Match = [](const wxString& name) {
+            const wxString lower = name.Lower();
+            return lower.Contains("vertigo") ? kVertigo : lower.Contains("window") ? kRearWindow : 0;
+        };
+    }
+    void TearDown() override
+    {
+        ShellTest::TearDown();
+        ScanWindowLinks = ScanWalkLinks();
+        ScanStepMilliseconds = m_StepMs;
+        LastScanFolder = m_LastFolder;
+        WorkingCopy = c4_Storage();
+        CollectionPath.clear();
+        WorkingCopyPath.clear();
+        wxLog::SetLogLevel(wxLOG_Max);
+    }
+
+    // `folders` folders of `files` matched videos each.
+    void MakeLargeTree(int folders, int files)
+    {
+        for (int f = 0; f < folders; ++f)
+            for (int i = 0; i < files; ++i)
+                Touch(m_Tree / ("folder " + std::to_string(1000 + f)) / ("Vertigo " + std::to_string(i) + ".avi"));
+    }
+
+    // The window as the Tools menu opens it, raised with the pointer on it
+    // (a window manager would give it the keyboard so).
+    CPanelScanHDD* Open()
+    {
+        CFrameMain* main = MakeMain(900, 650);
+        (new CFrame(main, ScanWindowTitle, FrameScanHDD, 0, 0, 0))->Show();
+        if (!PumpUntil([] { return Panel() && Panel()->IsShownOnScreen(); }))
+            return nullptr;
+        CPanelScanHDD* panel = Panel();
+        panel->m_Frame->Raise();
+        m_Sim.MouseMove(panel->ClientToScreen(wxPoint(kScanPanelWidth / 2, 40)));
+        Pump(10);
+        return panel;
+    }
+    static CPanelScanHDD* Panel()
+    {
+        for (const char* title : {ScanWindowTitle, "Scan preview", "Real scan"}) {
+            std::vector<CFrame*> frames = FramesTitled(title);
+            if (frames.size() == 1)
+                return dynamic_cast<CPanelScanHDD*>(frames[0]->m_Panel);
+        }
+        return nullptr;
+    }
+    void Click(CButton* button)
+    {
+        m_Sim.MouseMove(button->ClientToScreen(wxPoint(button->m_Width / 2, 10)));
+        Pump(3);
+        m_Sim.MouseClick();
+        Pump(3);
+    }
+    static bool Finished() { return Panel() && Panel()->State() == ScanPanelState::Finished; }
+
+    testsupport::TempDir m_Dir;
+    fs::path m_Tree;
+    wxString m_LastFolder;
+    int m_StepMs = 15;
+    wxUIActionSimulator m_Sim;
+};
+
+TEST_F(ScanWindowTest, the_window_offers_a_preview_first_and_tab_then_enter_starts_a_real_scan)
+{
+    Touch(m_Tree / "Vertigo (1958).avi");
+    CPanelScanHDD* panel = Open();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->GetClientSize(), wxSize(520, 190));
+    EXPECT_EQ(panel->m_Frame->GetClientSize(), wxSize(520, 190));
+    ASSERT_NE(panel->m_RealScanButton, nullptr);
+    EXPECT_EQ(panel->m_FirstButton->m_Caption, "Scan preview");
+    EXPECT_TRUE(panel->m_FirstButton->m_Bold);
+    EXPECT_EQ(panel->m_RealScanButton->m_Caption, "Real scan");
+    EXPECT_FALSE(panel->m_RealScanButton->m_Bold);
+    EXPECT_EQ(panel->m_FirstButton->GetPosition().y, 105);
+    EXPECT_EQ(panel->m_RealScanButton->GetPosition().x,
+              panel->m_FirstButton->GetPosition().x + panel->m_FirstButton->m_Width + 10);
+    EXPECT_TRUE(panel->m_SubfoldersBox->GetValue());
+    EXPECT_EQ(panel->m_SubfoldersBox->GetPosition().y, 152);
+    ScreenImage(panel).SaveFile(TestOutputPath("scan_window_choosing.png"), wxBITMAP_TYPE_PNG);
+
+    m_Sim.Char(WXK_TAB);
+    ASSERT_TRUE(PumpUntil([panel] { return panel->m_RealScanButton && panel->m_RealScanButton->m_Bold; }))
+        << "Tab moves the highlight";
+    EXPECT_FALSE(panel->m_FirstButton->m_Bold);
+    m_Sim.Char(WXK_RETURN);
+    ASSERT_TRUE(RunUntil([] { return Finished(); }));
+    EXPECT_EQ(Panel()->m_Frame->GetTitle(), "Real scan");
+    EXPECT_FALSE(Panel()->m_SubfoldersBox->IsShown());
+    EXPECT_EQ(Panel()->m_FirstButton->m_Caption, "Finished");
+    EXPECT_EQ(Panel()->m_AddedCount, 1u);
+    EXPECT_EQ(OwnedVideoTable.GetSize(), 2) << "one video recorded";
+    EXPECT_TRUE(CollectionChanged) << "a real scan saves once at its end";
+}
+
+TEST_F(ScanWindowTest, abort_during_a_large_scan_ends_after_the_folder_in_hand_and_paints_the_counters)
+{
+    MakeLargeTree(80, 50);
+    ScanStepMilliseconds = 0; // one piece of work per step: the scan lasts
+    CPanelScanHDD* panel = Open();
+    ASSERT_NE(panel, nullptr);
+    Click(panel->m_FirstButton); // "Scan preview"
+    ASSERT_TRUE(RunUntil([] { return Panel() && Panel()->m_AddedCount >= 60; }));
+    panel = Panel();
+    ASSERT_EQ(panel->State(), ScanPanelState::Scanning);
+    EXPECT_EQ(panel->m_Frame->GetTitle(), "Scan preview");
+    ASSERT_EQ(panel->m_FirstButton->m_Caption, "Abort");
+
+    // The counters are painted as the scan goes: the line of the added
+    // count holds dark text pixels that the background lacks.
+    const wxImage shot = ScreenImage(panel);
+    shot.SaveFile(TestOutputPath("scan_window_scanning.png"), wxBITMAP_TYPE_PNG);
+    int dark = 0;
+    for (int y = 67; y < 82; ++y)
+        for (int x = 100; x < 420; ++x)
+            if (shot.GetRed(x, y) < 60 && shot.GetGreen(x, y) < 60 && shot.GetBlue(x, y) < 60)
+                ++dark;
+    EXPECT_GT(dark, 40) << "the added count is drawn";
+
+    Click(panel->m_FirstButton); // "Abort"
+    ASSERT_TRUE(RunUntil([] { return Finished(); }, 60));
+    panel = Panel();
+    EXPECT_EQ(panel->m_FirstButton->m_Caption, "Finished");
+    EXPECT_LT(panel->m_AddedCount, 4000u) << "the scan stopped early";
+    EXPECT_EQ(panel->m_AddedCount % 50, 0u) << "only whole folders: the one in hand was finished";
+    EXPECT_EQ(OwnedVideoTable.GetSize(), 1) << "a preview records nothing";
+}
+
+TEST_F(ScanWindowTest, the_close_box_during_a_real_scan_stops_it_keeps_what_it_recorded_and_closes)
+{
+    MakeLargeTree(40, 50);
+    ScanStepMilliseconds = 0;
+    CPanelScanHDD* panel = Open();
+    ASSERT_NE(panel, nullptr);
+    panel->OnChar(9);
+    panel->OnChar(13); // a real scan
+    ASSERT_TRUE(RunUntil([] { return Panel() && Panel()->m_AddedCount >= 30; }));
+    ASSERT_EQ(Panel()->State(), ScanPanelState::Scanning);
+    CollectionChanged = false;
+
+    // What the window manager's close box sends: a close that may be vetoed.
+    CFrame* frame = Panel()->m_Frame;
+    frame->Close(false);
+    EXPECT_FALSE(frame->IsBeingDeleted()) << "the window waits for its scan";
+    ASSERT_TRUE(RunUntil([] { return FramesTitled("Real scan").empty(); }, 30)) << "and closes once it has stopped";
+    const int recorded = OwnedVideoTable.GetSize() - 1;
+    EXPECT_GE(recorded, 30);
+    EXPECT_LT(recorded, 2000);
+    EXPECT_TRUE(CollectionChanged) << "what the scan recorded is saved";
+    EXPECT_FALSE(CollectionSaveFailed);
+    EXPECT_TRUE(MainFrame.load()->IsEnabled()) << "the other windows are free again";
+}
+
+TEST_F(ScanWindowTest, finished_writes_the_report_opens_it_and_closes_and_an_empty_scan_writes_none)
+{
+    CFakePlatformScope platform;
+    Touch(m_Tree / "Rear.Window.1954.mkv");
+    Touch(m_Tree / "sub" / "holiday.avi");
+    Touch(m_Tree / "sub" / "notes.txt");
+    CPanelScanHDD* panel = Open();
+    ASSERT_NE(panel, nullptr);
+    m_Sim.Char(WXK_RETURN); // the highlighted "Scan preview"
+    ASSERT_TRUE(RunUntil([] { return Finished(); }));
+    EXPECT_EQ(Panel()->m_AddedCount, 1u);
+    EXPECT_EQ(Panel()->m_FailedCount, 1u);
+    m_Sim.Char(WXK_RETURN); // "Finished"
+    ASSERT_TRUE(PumpUntil([] { return Panel() == nullptr; }));
+    const wxString path = ScanReportPath();
+    ASSERT_EQ(platform->m_Opened.size(), 1u);
+    EXPECT_EQ(platform->m_Opened[0], path);
+    std::ifstream in(U(path));
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text.rfind("***************************************************\n* WARNING", 0), 0u) << text;
+    EXPECT_NE(text.find((m_Tree / "sub" / "holiday.avi").string() + "\n"), std::string::npos) << text;
+    EXPECT_NE(text.find((m_Tree / "Rear.Window.1954.mkv").string() + "\n=> Rear Window (1954)"), std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("notes.txt"), std::string::npos);
+
+    // Nothing matched and nothing failed: no report, the window just closes.
+    fs::remove_all(m_Tree);
+    fs::create_directories(m_Tree);
+    (new CFrame(MainFrame.load(), ScanWindowTitle, FrameScanHDD, 0, 0, 0))->Show();
+    ASSERT_TRUE(PumpUntil([] { return Panel() != nullptr; }));
+    Panel()->PressButton(10);
+    ASSERT_TRUE(RunUntil([] { return Finished(); }));
+    Panel()->PressButton(10);
+    ASSERT_TRUE(PumpUntil([] { return Panel() == nullptr; }));
+    EXPECT_EQ(platform->m_Opened.size(), 1u) << "nothing more was opened";
+}
+
+TEST_F(ScanWindowTest, a_report_that_cannot_be_written_is_named_with_its_reason_and_the_records_stay)
+{
+    CFakePlatformScope platform;
+    Touch(m_Tree / "Vertigo.avi");
+    CPanelScanHDD* panel = Open();
+    ASSERT_NE(panel, nullptr);
+    panel->PressButton(11);
+    ASSERT_TRUE(RunUntil([] { return Finished(); }));
+    ASSERT_EQ(OwnedVideoTable.GetSize(), 2);
+    // A folder stands where the report goes: it cannot be written.
+    const wxString report = ScanReportPath();
+    fs::remove(U(report));
+    fs::create_directories(U(report) + "/in the way");
+    Panel()->PressButton(10);
+    ASSERT_TRUE(PumpUntil([] { return FramesTitled("Message").size() == 1; })) << "the failure is shown";
+    EXPECT_TRUE(platform->m_Opened.empty()) << "nothing is opened";
+    EXPECT_EQ(OwnedVideoTable.GetSize(), 2) << "the scan's records are kept";
+    EXPECT_FALSE(CollectionSaveFailed);
+    fs::remove_all(U(report));
+}
+
+// The main road over the sample database with the real matcher: a real scan
+// of a folder tree puts its videos in the owned list and on the movie pages.
+class ScanMainRoadTest : public ScanWindowTest {
+protected:
+    void SetUp() override
+    {
+        ScanWindowTest::SetUp();
+        ScanWindowLinks = ScanWalkLinks(); // the real matcher
+        m_Database = c4_Storage(SampleDatabasePath().c_str(), 0);
+        BindMovieDatabase(m_Database);
+        ASSERT_GT(MovieTable.GetSize(), 100) << "the sample database is missing: " << SampleDatabasePath();
+        DatabaseMovieCount = MovieTable.GetSize();
+        // The collection again, for the movies of this database.
+        WorkingCopy = c4_Storage();
+        ASSERT_EQ(OpenNewCollectionIn(m_Dir.path() + "/road"), CollectionOpenResult::Created);
+    }
+    static int MovieRow(const char* title, int year)
+    {
+        for (int r = 1; r < MovieTable.GetSize(); ++r)
+            if (std::string(col::Title(MovieTable[r])) == title && col::Year(MovieTable[r]) == year)
+                return r;
+        return -1;
+    }
+    c4_Storage m_Database;
+};
+
+TEST_F(ScanMainRoadTest, a_real_scan_shows_its_videos_in_the_owned_list_and_on_the_movie_pages)
+{
+    CFakePlatformScope platform;
+    const int casablanca = MovieRow("Casablanca", 1942);
+    ASSERT_GT(casablanca, 0);
+    Touch(m_Tree / "Classics" / "Casablanca (1942).avi");
+    Touch(m_Tree / "Classics" / "Casablanca (1942).srt");
+    Touch(m_Tree / "Classics" / "xqzvw kjqpf.mkv");
+
+    CPanelScanHDD* panel = Open();
+    ASSERT_NE(panel, nullptr);
+    ConnectCollectionSeams();
+    m_Sim.Char(WXK_TAB);
+    Pump(3);
+    m_Sim.Char(WXK_RETURN); // "Real scan"
+    ASSERT_TRUE(RunUntil([] { return Finished(); }));
+    EXPECT_EQ(Panel()->m_AddedCount, 1u);
+    EXPECT_EQ(Panel()->m_FailedCount, 1u);
+    m_Sim.Char(WXK_RETURN); // "Finished": the report, then the window closes
+    ASSERT_TRUE(PumpUntil([] { return Panel() == nullptr; }));
+    ASSERT_EQ(platform->m_Opened.size(), 1u);
+
+    // The owned list holds the movie, and its page lists the video.
+    TheButtonLinks.m_PresetMovieList(1);
+    Pump(10);
+    std::vector<int> rows;
+    for (int i = 0; i < MovieFilterGrid->AvailableRows(); ++i)
+        rows.push_back(MovieFilterGrid->RowIdAt(i));
+    EXPECT_EQ(rows, (std::vector<int>{casablanca}));
+    ItemPanel->ShowMovie(casablanca);
+    Pump(5);
+    EXPECT_TRUE(ItemPanel->m_Header->m_Owned);
+    CItemMedias* owned = ItemPanel->m_OwnedBox;
+    ASSERT_EQ(owned->m_Lines.size(), 1u);
+    EXPECT_EQ(U(owned->m_Lines[0].m_Name), "avi");
+    const int record = col::RowId(MovieRecordIndex[casablanca]);
+    const int video = col::FirstVideo(MovieRecord(record));
+    ASSERT_GT(video, 0);
+    EXPECT_EQ(U(latin1::ToWx(static_cast<const char*>(col::Location(OwnedVideoTable[video])))),
+              (m_Tree / "Classics" / "Casablanca (1942).avi").string());
+    DisconnectCollectionSeams();
+}
+
+} // namespace
+

@@ -1,0 +1,471 @@
+// The disk scan's matching of scanned names to movies: the normalisation of
+// a name into its article and key, real-looking file and folder names on the
+// sample database the build makes, and the tie-breaks on a small database
+// written by the builder, whose titles are chosen to tell them apart.
+#include "services/scan_match.h"
+
+#include "app/schema.h"
+#include "app/storage_rules.h"
+#include "app/textkeys.h"
+#include "tests/support/test_support.h"
+#include "tools/lib/database_writer.h"
+#include "tools/lib/sources.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// ---- Normalisation -------------------------------------------------------------
+
+struct KeyCase {
+    const char* name; // UTF-8, as a file name holds it
+    const char* article;
+    const char* key;
+};
+
+const KeyCase kKeys[] = {
+    {"The Matrix (1999)", "the ", "matrix 1999"},
+    {"The.Matrix.1999.1080p", "the ", "matrix 1999 1080p"},
+    {"A_Beautiful_Mind", "a ", "beautiful mind"},
+    {"L'Avventura", "l ", "avventura"},
+    {"l'auberge espagnole", "l ", "auberge espagnole"},
+    {"Los Olvidados", "los ", "olvidados"},
+    // Too short to lose its article.
+    {"The", "", "the"},
+    {"Rocky II", "", "rocky 2"},
+    {"Rocky 2", "", "rocky 2"},
+    {"Rocky III", "", "rocky 3"},
+    {"Rocky IV", "", "rocky 4"},
+    {"Rocky V", "", "rocky 5"},
+    {"Rocky VI", "", "rocky 6"},
+    {"Rocky VII", "", "rocky 7"},
+    {"Rocky VIII", "", "rocky 8"},
+    {"Rocky IX", "", "rocky ix"},
+    {"Part I", "", "part i"},
+    // Only a numeral at the end, and only as a word of its own.
+    {"II Cuori", "", "ii cuori"},
+    {"Hawaii", "", "hawaii"},
+    {"Tom & Jerry", "", "tom and jerry"},
+    {"Tom&Jerry", "", "tom jerry"},
+    {"8 \xc2\xbd", "", "8 1 2"},
+    {"\xc3\x86on Flux", "", "aeon flux"},
+    {"Spiderman 3", "", "spider man 3"},
+    {"Complete Alien", "", "alien"},
+    {"The Complete Alien", "the ", "alien"},
+    {"Complete Guide to Everything", "", "complete guide to everything"},
+    {"Best of Times", "", "best of times"},
+    {"Best of Youth", "", "best of youth"},
+    {"Best of the Best", "", "best of the best"},
+    {"Best of Everything", "", "best of everything"},
+    {"Best of The Who", "", "who"},
+    {"Best of Benny Hill", "", "benny hill"},
+    {"", "", ""},
+    {"...", "", ""},
+    {" & ", "", "and"},
+    // A letter followed by its combining accent is the accented letter; the
+    // typographic apostrophe is the plain one.
+    {"Ame\xcc\x81lie", "", "am\xe9lie"},
+    {"Man\xcc\x83" "ana Cafe\xcc\x81", "", "ma\xf1" "ana caf\xe9"},
+    {"L\xe2\x80\x99" "Avventura", "l ", "avventura"},
+    {"x\xcc\x81", "", "x"},
+    // Characters outside ISO 8859-1 separate words.
+    {"Rashomon \xe7\xbe\x85\xe7\x94\x9f\xe9\x96\x80 1950", "", "rashomon 1950"},
+};
+
+TEST(ScanMatchKey, names_give_their_article_and_key)
+{
+    for (const KeyCase& c : kKeys) {
+        const ScannedNameKey k = NormaliseScannedName(wxString::FromUTF8(c.name));
+        EXPECT_EQ(k.m_Article, c.article) << c.name;
+        EXPECT_EQ(k.m_Key, c.key) << c.name;
+    }
+}
+
+struct AlternativeCase {
+    const char* name;
+    std::vector<std::string> alternatives;
+};
+
+TEST(ScanMatchKey, a_trailing_number_and_an_ampersand_have_their_other_readings)
+{
+    const AlternativeCase cases[] = {
+        {"Rocky II", {"rocky ii"}},
+        {"Rocky 2", {"rocky ii"}},
+        {"Rocky VIII", {"rocky viii"}},
+        {"Rocky 9", {}},
+        {"Rocky 1", {}},
+        {"Rocky IX", {}},
+        {"Matrix", {}},
+        {"Fast & Furious", {"fast furious"}},
+        {"Fast & Furious 6", {"fast and furious vi", "fast furious 6", "fast furious vi"}},
+        {"Tom&Jerry", {}},
+    };
+    for (const AlternativeCase& c : cases)
+        EXPECT_EQ(NormaliseScannedName(wxString::FromUTF8(c.name)).m_Alternatives, c.alternatives) << c.name;
+}
+
+// ---- The sample database ----------------------------------------------------------
+
+// The sample database that the build makes beside the test programs.
+std::string SampleDatabasePath()
+{
+    char exe[PATH_MAX] = {};
+    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    std::string dir = n > 0 ? std::string(exe, static_cast<size_t>(n)) : std::string();
+    dir = dir.substr(0, dir.rfind('/'));
+    return dir + "/../Databases/english.movies.dat";
+}
+
+// The movie row of a stored title and year, 0 when the database has none.
+int MovieRow(const char* storedTitle, int year)
+{
+    for (int r = 1; r < MovieTable.GetSize(); ++r) {
+        const char* t = col::Title(MovieTable[r]);
+        if (t && std::string(t) == storedTitle && static_cast<int>(col::Year(MovieTable[r])) == year)
+            return r;
+    }
+    return 0;
+}
+
+std::string Describe(int row)
+{
+    if (row <= 0 || row >= MovieTable.GetSize())
+        return "no movie";
+    return std::string(col::Title(MovieTable[row])) + " (" + std::to_string(col::Year(MovieTable[row])) + ")";
+}
+
+// Binds a database for one suite and unbinds it after.
+class BoundDatabase {
+public:
+    explicit BoundDatabase(const std::string& path)
+    {
+        storage_rules::Install();
+        m_Storage = new c4_Storage(path.c_str(), 0);
+        BindMovieDatabase(*m_Storage);
+    }
+    ~BoundDatabase()
+    {
+        for (int i = 0; i < schema::kDatabaseViewCount; ++i)
+            DatabaseView(i) = c4_View();
+        delete m_Storage;
+        storage_rules::Uninstall();
+    }
+
+private:
+    c4_Storage* m_Storage = nullptr;
+};
+
+class ScanMatchSample : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        struct stat st;
+        ASSERT_EQ(stat(SampleDatabasePath().c_str(), &st), 0) << "the build makes " << SampleDatabasePath();
+        ms_Database = new BoundDatabase(SampleDatabasePath());
+    }
+    static void TearDownTestSuite()
+    {
+        delete ms_Database;
+        ms_Database = nullptr;
+    }
+    static BoundDatabase* ms_Database;
+};
+BoundDatabase* ScanMatchSample::ms_Database = nullptr;
+
+struct NameCase {
+    const char* name;  // as the scan passes it: a file name without its extension, or a disc folder's name
+    const char* title; // the stored title of the movie it must give, nullptr for none
+    int year;
+};
+
+const NameCase kSampleNames[] = {
+    // The article is found in front and matched against the title's.
+    {"The.Matrix.1999.1080p", "Matrix, (The)", 1999},
+    {"The Matrix (1999)", "Matrix, (The)", 1999},
+    {"the_matrix", "Matrix, (The)", 1999},
+    {"Matrix", "Matrix, (The)", 1999},
+    {"The.Matrix.Reloaded.2003.DVDRip", "Matrix Reloaded, (The)", 2003},
+    {"The Terminator", "Terminator, (The)", 1984},
+    {"L'Auberge.Espagnole.2003", "auberge espagnole, (L')", 2003},
+    {"Casablanca (1942)", "Casablanca", 1942},
+    {"CASABLANCA", "Casablanca", 1942},
+    {"alien", "Alien", 1979},
+    {"Alien.3", "Alien 3", 1992},
+    {"Complete Alien", "Alien", 1979},
+    // A disc folder gives the name of the folder that holds it.
+    {"Casablanca.1942.PAL.DVD9", "Casablanca", 1942},
+    {"VIDEO_TS", nullptr, 0},
+    // The year in the name tells titles apart.
+    {"Rocky (1948)", "Rocky", 1948},
+    {"Rocky.1976.Remastered", "Rocky", 1976},
+    // Without one, the votes do ("edition" is no word of a Rocky title).
+    {"Rocky.Uncut.Edition", "Rocky", 1976},
+    // Roman numerals and digits stand for each other.
+    {"Rocky II", "Rocky II", 1979},
+    {"Rocky 2", "Rocky II", 1979},
+    {"Rocky.III.1982", "Rocky III", 1982},
+    {"Rocky IV", "Rocky IV", 1985},
+    {"Rocky.V", "Rocky V", 1990},
+    {"Back.to.the.Future.Part.III", "Back to the Future Part III", 1990},
+    {"The Godfather Part 2", "Godfather Part II, (The)", 1974},
+    {"Toy.Story.2", "Toy Story 2", 1999},
+    {"Toy Story 3 (2010)", "Toy Story 3", 2010},
+    {"Die.Hard.2.1990.BluRay", "Die Hard 2", 1990},
+    {"Spiderman 3", "Spider-Man 3", 2007},
+    {"Spider-Man.2.2004", "Spider-Man 2", 2004},
+    // "&" read as "and", or as the title stores it.
+    {"Fast and Furious 1939", "Fast and Furious", 1939},
+    {"Fast & Furious (2009)", "Fast & Furious", 2009},
+    {"Fast & Furious 6", "Fast & Furious 6", 2013},
+    {"Tom & Jerry (2021)", "Tom & Jerry", 2021},
+    // Further title words found in the name.
+    {"Harry.Potter.Deathly.Hallows.Part.2", "Harry Potter and the Deathly Hallows - Part 2", 2011},
+    {"Harry Potter Half Blood Prince 2009", "Harry Potter and the Half-Blood Prince", 2009},
+    {"Harry.Potter.and.the.Goblet.of.Fire.720p", "Harry Potter and the Goblet of Fire", 2005},
+    {"Terminator.Salvation.2009.720p", "Terminator Salvation", 2009},
+    {"2001 A Space Odyssey", "2001: A Space Odyssey", 1968},
+    {"1917", "1917", 2019},
+    // A first word the index does not hold gives no movie.
+    {"Xyzzy Plugh", nullptr, 0},
+    {"DSC_0042", nullptr, 0},
+    {"", nullptr, 0},
+};
+
+TEST_F(ScanMatchSample, real_looking_names_give_their_movie)
+{
+    ScanMatcher matcher;
+    for (const NameCase& c : kSampleNames) {
+        const int expected = c.title ? MovieRow(c.title, c.year) : 0;
+        if (c.title) {
+            ASSERT_NE(expected, 0) << "the sample has no " << c.title << " (" << c.year << ")";
+        }
+        const int got = matcher.Match(wxString::FromUTF8(c.name));
+        EXPECT_EQ(got, expected) << c.name << " gave " << Describe(got) << ", not " << Describe(expected);
+    }
+}
+
+TEST_F(ScanMatchSample, one_matcher_for_many_names_agrees_with_a_matcher_per_name)
+{
+    ScanMatcher matcher;
+    for (const NameCase& c : kSampleNames) {
+        const wxString name = wxString::FromUTF8(c.name);
+        const int first = matcher.Match(name);
+        EXPECT_EQ(matcher.Match(name), first) << c.name;
+        EXPECT_EQ(MatchScannedName(name), first) << c.name;
+    }
+}
+
+// ---- Tie-breaks on a database of their own ---------------------------------------
+
+struct Title {
+    const char* title;
+    const char* second;
+    int year;
+    int votes;
+};
+
+// The stored forms: the article behind the title. Same titles come in the
+// index in the order of their years.
+const Title kTitles[] = {
+    {"Heat", "", 1920, 0},
+    {"Heat", "", 1995, 500},
+    {"Crash", "", 1996, 0},
+    {"Crash", "", 2004, 0},
+    {"Summer Love Story", "", 2001, 10},
+    {"Summer Night Story", "", 2002, 9000},
+    {"New York, New York", "", 1977, 0},
+    {"Noon Day, Noon Night", "", 1980, 40},
+    {"Terminator Salvation", "", 2009, 20},
+    {"Terminator Salvation", "", 2009, 300000},
+    {"Terminator Salvation: The Machinima Series", "", 2009, 700},
+    {"Wind Rises, (The)", "Kaze tachinu", 2013, 0},
+    {"Wind Rises Again", "", 2015, 0},
+    {"Am\xe9lie", "Le fabuleux destin d'Am\xe9lie Poulain", 2001, 0},
+    {"Am\xe9lie Again", "", 2005, 0},
+    {"Kin", "", 2018, 0},
+    {"Kin Dza Dza", "", 1986, 0},
+    {"Brave New World", "", 1932, 0},
+    {"Wind Rises", "", 1990, 0},
+    {"Voyage de Chihiro, (Le)", "Spirited Away", 2001, 0},
+    {"Spirited Away Again", "", 2010, 0},
+};
+
+class ScanMatchTieBreaks : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        storage_rules::Install();
+        ms_Dir = new testsupport::TempDir();
+        tools::Database db;
+        tools::AddStandardVocabularies(db);
+        for (const Title& t : kTitles) {
+            tools::MovieData m;
+            m.title = t.title;
+            m.secondTitle = t.second;
+            m.year = t.year;
+            m.votes = t.votes;
+            db.movies.push_back(m);
+        }
+        std::string error;
+        ASSERT_TRUE(tools::WriteMovieDatabase(db, ms_Dir->file("english.movies.dat"), &error)) << error;
+        storage_rules::Uninstall();
+        ms_Database = new BoundDatabase(ms_Dir->file("english.movies.dat"));
+    }
+    static void TearDownTestSuite()
+    {
+        delete ms_Database;
+        delete ms_Dir;
+        ms_Database = nullptr;
+        ms_Dir = nullptr;
+    }
+
+    // The row of kTitles[i] (the builder numbers the movies in their order).
+    static int Row(int i) { return i + 1; }
+
+    static testsupport::TempDir* ms_Dir;
+    static BoundDatabase* ms_Database;
+};
+testsupport::TempDir* ScanMatchTieBreaks::ms_Dir = nullptr;
+BoundDatabase* ScanMatchTieBreaks::ms_Database = nullptr;
+
+TEST_F(ScanMatchTieBreaks, the_builder_numbers_the_movies_in_their_order)
+{
+    for (size_t i = 0; i < std::size(kTitles); ++i)
+        EXPECT_EQ(std::string(col::Title(MovieTable[Row(static_cast<int>(i))])), kTitles[i].title) << i;
+}
+
+std::string WordAt(int bucket, int row)
+{
+    c4_View words = col::Block(TitleSuggestionWords[bucket]);
+    return std::string(col::WordText(words[row]));
+}
+
+TEST_F(ScanMatchTieBreaks, words_are_found_with_accents_folded)
+{
+    ScanMatcher matcher;
+    int bucket = -1, row = 0;
+    ASSERT_TRUE(matcher.FindWord("amelie", bucket, row));
+    EXPECT_EQ(bucket, latin1::AlphabetIndex('a'));
+    EXPECT_EQ(WordAt(bucket, row), "am\xe9lie");
+    ASSERT_TRUE(matcher.FindWord("am\xe9lie", bucket, row));
+    EXPECT_EQ(WordAt(bucket, row), "am\xe9lie");
+    ASSERT_TRUE(matcher.FindWord("heat", bucket, row));
+    EXPECT_EQ(WordAt(bucket, row), "heat");
+    EXPECT_FALSE(matcher.FindWord("hea", bucket, row));
+    EXPECT_FALSE(matcher.FindWord("heats", bucket, row));
+    EXPECT_FALSE(matcher.FindWord("", bucket, row));
+    EXPECT_FALSE(matcher.FindWord("-", bucket, row));
+}
+
+struct TieCase {
+    const char* name;
+    int title; // index in kTitles, -1 for no movie
+};
+
+TEST_F(ScanMatchTieBreaks, names_are_told_apart_by_year_words_and_votes)
+{
+    const TieCase cases[] = {
+        // A year counts only as a whole word of the name: the picture size
+        // holds the older film's year.
+        {"Heat.1995.1920x1080", 1},
+        {"Heat.1920", 0},
+        {"Heat (1920) 1995kbps", 0},
+        // No year: the title's further words are none, and an empty rest of
+        // the title is no word hit, so the votes decide.
+        {"Heat.Directors.Cut", 1},
+        {"Heat", 1},
+        // No year, no further word and no votes: no movie.
+        {"Crash", -1},
+        {"Crash.Directors.Cut", -1},
+        {"Crash 2004", 3},
+        // Further title words found in the name beat the votes; as many
+        // words found keep the earlier title; no word found, the votes.
+        {"Summer.Story.Love", 4},
+        {"Summer.Story.Night", 5},
+        {"Summer.Story", 4},
+        {"Summer.Nowhere", 5},
+        // A word counts whole: "night" is not found in "nightly".
+        {"Summer.Story.Nightly", 4},
+        // A title holding its first word twice stands twice among the
+        // candidates and goes through the tie-breaks on its own: without
+        // votes and further words it gives no movie, with votes it does.
+        {"New.Nowhere", -1},
+        {"Noon.Nowhere", 7},
+        // The first word alone gives each movie once: the only title that
+        // begins with it is the movie.
+        {"New", 6},
+        {"New.Nowhere", -1},
+        // The film, not the other entries of that title.
+        {"Terminator.Salvation.2009", 9},
+        {"Terminator Salvation", 9},
+        {"Terminator.Salvation.The.Machinima.Series", 10},
+        // A single candidate is the movie, however many more words its
+        // title or the name holds.
+        {"Summer Night", 5},
+        {"Spirited.Away.Again.Directors.Cut", 20},
+        // A title equal to the name with its article beats one equal to
+        // it without: the article in the name picks the title with one.
+        {"The Wind Rises", 11},
+        {"Wind Rises", 18},
+        // The second title counts as a title of its own; accents are folded.
+        {"Kaze.Tachinu", 11},
+        {"Spirited.Away", 19},
+        {"Amelie", 13},
+        {"Le Fabuleux Destin d'Amelie Poulain", 13},
+        {"Amelie.Again", 14},
+        // The accent written after its letter, as some systems name files.
+        {"Ame\xcc\x81lie.Again", 14},
+        // An exact title beats a longer one; a repeated word still chains.
+        {"Kin.Dza.Dza", 16},
+        {"Kin 2018", 15},
+    };
+    ScanMatcher matcher;
+    for (const TieCase& c : cases) {
+        const int expected = c.title >= 0 ? Row(c.title) : 0;
+        const int got = matcher.Match(wxString::FromUTF8(c.name));
+        EXPECT_EQ(got, expected) << c.name << " gave " << Describe(got) << ", not " << Describe(expected);
+    }
+}
+
+struct PassCase {
+    const char* key;
+    const char* matched;
+    std::vector<int> candidates; // indexes in kTitles
+};
+
+TEST_F(ScanMatchTieBreaks, the_word_pass_keeps_the_titles_holding_the_words_in_sequence)
+{
+    const PassCase cases[] = {
+        {"heat", "heat", {0, 1}},
+        // The second word is in no title: every posting of the first.
+        {"summer nowhere", "summer", {4, 5}},
+        // The second word follows the first in no title: the same.
+        {"summer story", "summer", {4, 5}},
+        {"summer night story", "summer night story", {5}},
+        // A third word not in the index keeps the list of the second.
+        {"summer night zzz", "summer night", {5}},
+        // A third word that breaks the chain does the same.
+        {"terminator salvation series", "terminator salvation", {8, 9, 10}},
+        {"new nowhere", "new", {17, 6, 6}},
+        {"new", "new", {17, 6}},
+        {"new york", "new york", {6}},
+        {"zzz heat", "", {}},
+        {"", "", {}},
+    };
+    ScanMatcher matcher;
+    for (const PassCase& c : cases) {
+        const ScannedWordPass pass = matcher.WordPass(c.key);
+        EXPECT_EQ(pass.m_Matched, c.matched) << c.key;
+        std::vector<int> expected;
+        for (int i : c.candidates)
+            expected.push_back(Row(i));
+        EXPECT_EQ(pass.m_Candidates, expected) << c.key;
+    }
+}
+
+} // namespace

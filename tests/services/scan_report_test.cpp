@@ -1,0 +1,169 @@
+// The disk scan's report (its four shapes, word for word), its file (UTF-8,
+// replacing an older one, a failure naming the path and the reason) and the
+// scan window's plain rules (lines, positions, keys).
+#include "app/paths.h"
+#include "app/settings.h"
+#include "platform/fake_platform.h"
+#include "services/scan_panel_logic.h"
+#include "services/scan_report.h"
+#include "services/scan_walk.h"
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string U(const wxString& s) { return std::string(s.utf8_str()); }
+
+std::string ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+const char* const kAddedLines = "/v/Alien.avi\n=> Alien (1979)\n\n/v/Up/BDMV\n=> Up (2009)\n\n";
+const char* const kNotAddedLines = "/v/unknown.avi\n/v/x.mkv\n";
+
+const std::string kAdded = "*******************\n"
+                           "* The added files *\n"
+                           "*******************\n"
+                           "\n"
+                           "Please check the associations very carefully,\n"
+                           "because if the movie is missing from our database,\n"
+                           "then your file will be associated with a wrong movie.\n"
+                           "Please use our forum to request any missing movie\n"
+                           "to be added to our database:\n"
+                           "https://example.org/forum/missing-movies.html\n"
+                           "\n"
+                           "/v/Alien.avi\n"
+                           "=> Alien (1979)\n"
+                           "\n"
+                           "/v/Up/BDMV\n"
+                           "=> Up (2009)";
+const std::string kNotAdded = "*********************************\n"
+                              "* The files that CAN'T BE added *\n"
+                              "*********************************\n"
+                              "\n"
+                              "/v/unknown.avi\n"
+                              "/v/x.mkv\n"
+                              "\n\n"
+                              "You have the choice to either rename those files properly\n"
+                              "\n"
+                              "or to associate them manually:\n"
+                              "\n"
+                              "1) go to the corresponding movie or series.\n"
+                              "2) click the \"play\" icon (below the title and the rating icons).\n"
+                              "3) select \"associate a video file to this movie\".";
+const std::string kPreview = "***************************************************\n"
+                             "* WARNING: you've chosen to make a SCAN PREVIEW   *\n"
+                             "* no files are actually added to your reelkeeping *\n"
+                             "***************************************************\n"
+                             "\n\n\n";
+
+class ScanReportTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_Site = WebSiteAddress;
+        WebSiteAddress = "https://example.org";
+    }
+    void TearDown() override { WebSiteAddress = m_Site; }
+    wxString m_Site;
+};
+
+TEST_F(ScanReportTest, the_four_shapes_of_the_report)
+{
+    struct {
+        const char* name;
+        const char* added;
+        const char* notAdded;
+        bool preview;
+        std::string expected;
+    } shapes[] = {
+        {"matched only", kAddedLines, "", false, kAdded},
+        {"unmatched only", "", kNotAddedLines, false, kNotAdded},
+        {"both, in a preview", kAddedLines, kNotAddedLines, true, kPreview + kNotAdded + "\n\n\n" + kAdded},
+        {"nothing", "", "", true, ""},
+    };
+    for (const auto& shape : shapes)
+        EXPECT_EQ(U(BuildScanReport(shape.added, shape.notAdded, shape.preview)), shape.expected) << shape.name;
+    EXPECT_EQ(U(BuildScanReport(kAddedLines, "", true)), kPreview + kAdded)
+        << "a preview's banner stands before the added files";
+}
+
+TEST_F(ScanReportTest, the_report_is_written_as_utf8_over_an_older_one_and_opened)
+{
+    testsupport::TempDir dir;
+    ProgramPaths::Init(dir.path() + "/", dir.path() + "/");
+    CFakePlatformScope scope;
+    const std::string path = dir.path() + "/Tmp/Scan Report.txt";
+    fs::create_directories(dir.path() + "/Tmp");
+    std::ofstream(path) << "an older report that is longer than the new one";
+
+    wxString error;
+    const wxString report = BuildScanReport(wxString::FromUTF8("/v/Amélie ☂.avi\n=> Amélie (2001)\n\n"), "", false);
+    ASSERT_TRUE(WriteAndOpenScanReport(report, &error)) << U(error);
+    EXPECT_EQ(ReadBytes(path), U(report));
+    EXPECT_NE(ReadBytes(path).find("Am\xc3\xa9lie \xe2\x98\x82.avi"), std::string::npos);
+    ASSERT_EQ(scope->m_Opened.size(), 1u);
+    EXPECT_EQ(U(scope->m_Opened[0]), path);
+}
+
+TEST_F(ScanReportTest, a_report_that_cannot_be_written_names_its_path_and_reason)
+{
+    testsupport::TempDir dir;
+    const std::string file = dir.path() + "/not a folder";
+    std::ofstream(file) << "x";
+    wxString error;
+    EXPECT_FALSE(WriteScanReport(file + "/Scan Report.txt", "text", &error));
+    EXPECT_NE(U(error).find("not a folder"), std::string::npos) << U(error);
+    EXPECT_NE(U(error).find("Not a directory"), std::string::npos) << U(error);
+}
+
+TEST(ScanWindowRules, lines_positions_and_keys)
+{
+    ScanCounts counts;
+    counts.m_Added = 12;
+    counts.m_Already = 3;
+    counts.m_Failed = 1;
+    const std::vector<ScanTextLine> lines = ScanProgressLines("/home/me/Videos", true, counts);
+    std::vector<std::pair<std::string, int>> got;
+    for (const ScanTextLine& line : lines)
+        got.emplace_back(U(line.m_Text), line.m_Y);
+    EXPECT_EQ(got, (std::vector<std::pair<std::string, int>>{{"Scanning  /home/me/Videos", 17},
+                                                              {"( and its subfolders )", 37},
+                                                              {"Added to the database:  12", 67},
+                                                              {"Already in the database:  3", 92},
+                                                              {"Failed to be added:  1", 117}}));
+    EXPECT_EQ(ScanProgressLines("/v", false, counts).size(), 4u) << "no subfolder line without subfolders";
+
+    EXPECT_EQ(ScanFirstChoiceX(100, 80), 165);
+    EXPECT_EQ(ScanSecondChoiceX(100, 80), 275);
+    EXPECT_EQ(ScanCentredX(60), 230);
+    EXPECT_EQ(ScanBoxX(100), 196);
+    EXPECT_EQ(ScanBoxTextX(100), 224);
+
+    struct { int key; ScanPanelState state; ScanKeyAction action; } keys[] = {
+        {9, ScanPanelState::Choosing, ScanKeyAction::MoveHighlight},
+        {9, ScanPanelState::Scanning, ScanKeyAction::None},
+        {13, ScanPanelState::Choosing, ScanKeyAction::PressHighlighted},
+        {13, ScanPanelState::Scanning, ScanKeyAction::PressHighlighted},
+        {13, ScanPanelState::Finished, ScanKeyAction::PressHighlighted},
+        {27, ScanPanelState::Scanning, ScanKeyAction::None},
+        {'a', ScanPanelState::Choosing, ScanKeyAction::None},
+    };
+    for (const auto& k : keys)
+        EXPECT_EQ(k.action, ScanKeyFor(k.key, k.state)) << k.key;
+    EXPECT_EQ(ScanTitleFor(true), "Scan preview");
+    EXPECT_EQ(ScanTitleFor(false), "Real scan");
+}
+
+} // namespace

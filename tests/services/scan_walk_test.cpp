@@ -1,0 +1,433 @@
+// The disk scan's walk over real folder trees in a scratch folder, against a
+// small movie database and a real collection: what it examines, skips,
+// matches and records, in which order, and how it ends (abort, close,
+// loops, unreadable and vanishing entries). The matcher is a stand-in that
+// knows a few names, so that these tests are about the walk alone.
+#include "tests/app/collection_fixture.h"
+
+#include "app/collection.h"
+#include "app/records.h"
+#include "app/schema.h"
+#include "services/scan_walk.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using collectiontest::CollectionTest;
+
+namespace {
+
+constexpr int kMatrix = 1, kCasablanca = 2, kAlien = 3, kAmelie = 4;
+
+void Touch(const fs::path& path)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path) << "x";
+}
+
+std::string U(const wxString& s) { return std::string(s.utf8_str()); }
+std::string Bytes(const char* s) { return s ? s : ""; }
+
+class ScanWalkTest : public CollectionTest {
+protected:
+    void SetUp() override
+    {
+        CollectionTest::SetUp();
+        m_Database = c4_Storage();
+        BindMovieDatabase(m_Database);
+        MovieTable.SetSize(5);
+        col::Title(MovieTable[kMatrix]) = "Matrix, (The)";
+        col::Year(MovieTable[kMatrix]) = 1999;
+        col::Title(MovieTable[kCasablanca]) = "Casablanca";
+        col::Year(MovieTable[kCasablanca]) = 1942;
+        col::Title(MovieTable[kAlien]) = "Alien";
+        col::Year(MovieTable[kAlien]) = 1979;
+        col::Title(MovieTable[kAmelie]) = "Fabuleux destin d'Am\xe9lie Poulain, (Le)";
+        col::SecondTitle(MovieTable[kAmelie]) = "Amelie";
+        DatabaseMovieCount = MovieTable.GetSize();
+        ASSERT_EQ(Open(), CollectionOpenResult::Created);
+        root = fs::path(tree.path()) / "Videos";
+        fs::create_directories(root);
+    }
+
+    // The stand-in matcher: a name holding one of the known words.
+    int Match(const wxString& name)
+    {
+        asked.push_back(U(name));
+        const wxString lower = name.Lower();
+        if (onMatch)
+            onMatch(U(name));
+        if (lower.Contains("matrix")) return kMatrix;
+        if (lower.Contains("casablanca")) return kCasablanca;
+        if (lower.Contains("alien")) return kAlien;
+        if (lower.Contains("amelie")) return kAmelie;
+        return 0;
+    }
+
+    std::unique_ptr<CScanWalk> Walk(const fs::path& folder, bool subfolders, bool preview, bool run = true)
+    {
+        ScanWalkLinks links;
+        links.m_Match = [this](const wxString& name) { return Match(name); };
+        auto walk = std::make_unique<CScanWalk>(wxString::FromUTF8(folder.string()), subfolders, preview, links);
+        if (run)
+            walk->RunToEnd();
+        return walk;
+    }
+
+    std::string P(const std::string& relative) const { return (root / relative).string(); }
+
+    // The owned videos' locations, in table order.
+    std::vector<std::string> Locations()
+    {
+        std::vector<std::string> out;
+        for (int r = 1; r < OwnedVideoTable.GetSize(); ++r)
+            out.push_back(U(latin1::ToWx(static_cast<const char*>(col::Location(OwnedVideoTable[r])))));
+        return out;
+    }
+
+    c4_Storage m_Database;
+    testsupport::TempDir tree;
+    fs::path root;
+    std::vector<std::string> asked;
+    std::function<void(const std::string&)> onMatch;
+};
+
+TEST(ScanRules, extensions_disc_tags_names_and_joins)
+{
+    const std::vector<wxString>& all = ScanExtensions();
+    ASSERT_EQ(all.size(), 22u);
+    EXPECT_EQ(all.front(), "ts");
+    EXPECT_EQ(all.back(), "ifo");
+    struct { const char* ext; bool video; } extensions[] = {
+        {"avi", true}, {"AVI", true}, {"Mkv", true}, {"mpeg", true}, {"263", true}, {"srt", false},
+        {"jpg", false}, {"", false}, {"avi ", false}, {"m2ts", false},
+    };
+    for (const auto& c : extensions)
+        EXPECT_EQ(IsScanExtension(c.ext), c.video) << c.ext;
+
+    struct { const char* path; const char* tag; const char* name; } discs[] = {
+        {"/films/Alien/VIDEO_TS", "VIDEO_TS", "Alien"}, {"/films/Alien/video_ts/", "VIDEO_TS", "Alien"},
+        {"/films/Up/BDMV", "BDMV", "Up"},               {"/films/Home/Avchd", "AVCHD", "Home"},
+        {"/VIDEO_TS", "VIDEO_TS", ""},                  {"/films/Alien", "", "films"},
+        {"/films/bdmv.backup", "", "films"},
+    };
+    for (const auto& c : discs) {
+        EXPECT_EQ(DiscTagOfFolder(c.path), c.tag) << c.path;
+        EXPECT_EQ(DiscItemName(c.path), c.name) << c.path;
+    }
+    EXPECT_EQ(JoinScanPath("/a/B", "c.avi"), "/a/B/c.avi");
+    EXPECT_EQ(JoinScanPath("/", "c.avi"), "/c.avi");
+    EXPECT_EQ(LowerAsciiLetters(wxString::FromUTF8("ÉTÉ The MATRIX")), wxString::FromUTF8("ÉtÉ the matrix"))
+        << "only A-Z are lowered";
+}
+
+TEST_F(ScanWalkTest, a_tree_is_walked_breadth_first_with_discs_as_one_video_and_no_trace_of_other_files)
+{
+    for (const char* f : {"The.Matrix.1999.1080p.mkv", "Casablanca (1942).AVI", "alien.iso", "notes.srt",
+                          "cover.jpg", "unknown film.avi", ".hidden alien.avi", "README", "Films/Upper/CASABLANCA.MKV",
+                          "Films/Alien/VIDEO_TS/VTS_01_1.VOB", "Films/Alien/VIDEO_TS/VIDEO_TS.IFO",
+                          "Films/Casablanca/BDMV/STREAM/00001.m2ts", "Films/Casablanca/BDMV/alien.avi",
+                          "Films/.hidden/alien.avi", "Films/Matrix/AVCHD/x.mts"})
+        Touch(root / f);
+    auto walk = Walk(root, true, true);
+
+    EXPECT_EQ(walk->Counts().m_Added, 7u);
+    EXPECT_EQ(walk->Counts().m_Failed, 1u);
+    EXPECT_EQ(walk->Counts().m_Already, 0u);
+    // The disc folders are matched by the name of the folder that holds them.
+    EXPECT_EQ(asked, (std::vector<std::string>{"Casablanca (1942)", "The.Matrix.1999.1080p", "alien", "unknown film",
+                                               "CASABLANCA", "Alien", "Casablanca", "Matrix"}));
+    const std::string added = U(walk->AddedText());
+    const std::string expected = P("Casablanca (1942).AVI") + "\n=> Casablanca (1942)\n\n" +
+                                 P("The.Matrix.1999.1080p.mkv") + "\n=> The Matrix (1999)\n\n" +
+                                 P("alien.iso") + "\n=> Alien (1979)\n\n" +
+                                 P("Films/Upper/CASABLANCA.MKV") + "\n=> Casablanca (1942)\n\n" +
+                                 P("Films/Alien/VIDEO_TS") + "\n=> Alien (1979)\n\n" +
+                                 P("Films/Casablanca/BDMV") + "\n=> Casablanca (1942)\n\n" +
+                                 P("Films/Matrix/AVCHD") + "\n=> The Matrix (1999)\n\n";
+    EXPECT_EQ(added, expected);
+    EXPECT_EQ(U(walk->NotAddedText()), P("unknown film.avi") + "\n");
+    EXPECT_TRUE(Locations().empty()) << "a preview records nothing";
+}
+
+TEST_F(ScanWalkTest, every_extension_in_either_case_is_a_video)
+{
+    for (const wxString& ext : ScanExtensions()) {
+        Touch(root / ("alien." + U(ext)));
+        Touch(root / ("ALIEN2." + U(ext.Upper())));
+    }
+    Touch(root / "alien.srt");
+    auto walk = Walk(root, false, true);
+    EXPECT_EQ(walk->Counts().m_Added, 44u);
+    EXPECT_EQ(walk->Counts().m_Failed, 0u);
+}
+
+TEST_F(ScanWalkTest, without_subfolders_only_the_chosen_folders_own_files_are_examined)
+{
+    Touch(root / "alien.avi");
+    Touch(root / "sub/matrix.avi");
+    Touch(root / "Casablanca/VIDEO_TS/a.vob");
+    auto walk = Walk(root, false, true);
+    EXPECT_EQ(walk->Counts().m_Added, 1u);
+    EXPECT_EQ(walk->Counts().m_Examined, 1u);
+    EXPECT_EQ(asked, (std::vector<std::string>{"alien"}));
+}
+
+TEST_F(ScanWalkTest, a_chosen_disc_folder_is_one_video_named_by_its_parent)
+{
+    Touch(root / "Alien/VIDEO_TS/VTS_01_1.VOB");
+    auto walk = Walk(root / "Alien/VIDEO_TS", true, false);
+    EXPECT_EQ(walk->Counts().m_Added, 1u);
+    EXPECT_EQ(walk->Counts().m_Examined, 1u);
+    ASSERT_EQ(Locations(), (std::vector<std::string>{P("Alien/VIDEO_TS")}));
+    const int mediaRow = col::MediaType(OwnedVideoTable[1]) + 1;
+    EXPECT_EQ(std::string(col::Text(UserMediaTypeTable[mediaRow])), "VIDEO_TS");
+}
+
+TEST_F(ScanWalkTest, a_real_scan_records_each_match_once_under_its_real_path_and_a_second_scan_adds_nothing)
+{
+    for (const char* f : {"Movies/The.Matrix.1999.mkv", "Movies/Alien.AVI", "Movies/nothing.avi", "Other/Amelie.mp4"})
+        Touch(root / f);
+    const int filesBefore = FileLinkedMovieCount;
+    auto first = Walk(root, true, false);
+    EXPECT_EQ(first->Counts().m_Added, 3u);
+    EXPECT_EQ(first->Counts().m_Failed, 1u);
+    EXPECT_EQ(first->RecordedCount(), 3u);
+    EXPECT_EQ(Locations(), (std::vector<std::string>{P("Movies/Alien.AVI"), P("Movies/The.Matrix.1999.mkv"),
+                                                     P("Other/Amelie.mp4")}))
+        << "the folder part keeps its case, joined with /";
+    EXPECT_EQ(FileLinkedMovieCount, filesBefore + 3);
+    for (int r = 1; r < OwnedVideoTable.GetSize(); ++r) {
+        c4_RowRef video = OwnedVideoTable[r];
+        EXPECT_EQ(DecodeIdList(Bytes(col::Languages(video))), (std::vector<int>{1})) << "the recent language";
+        EXPECT_EQ(col::DiscCount(video), 1);
+    }
+    const int alienRecord = RecordOf(kAlien);
+    ASSERT_GT(alienRecord, 0);
+    EXPECT_EQ(VideoChain(alienRecord).size(), 1u);
+    EXPECT_NE(U(first->AddedText()).find("=> Le Fabuleux destin d'Am\xc3\xa9lie Poulain <Amelie>????\n\n"),
+              std::string::npos)
+        << U(first->AddedText());
+
+    asked.clear();
+    auto second = Walk(root, true, false);
+    EXPECT_EQ(second->Counts().m_Added, 0u);
+    EXPECT_EQ(second->Counts().m_Already, 3u);
+    EXPECT_EQ(second->Counts().m_Failed, 1u);
+    EXPECT_EQ(asked, (std::vector<std::string>{"nothing"})) << "a recorded video is not matched again";
+    EXPECT_EQ(OwnedVideoTable.GetSize(), 4);
+}
+
+TEST_F(ScanWalkTest, a_preview_counts_as_the_real_scan_does_and_leaves_the_collection_untouched)
+{
+    for (const char* f : {"a/alien.avi", "a/ALIEN.avi", "b/matrix.mkv", "b/none.mkv"})
+        Touch(root / f);
+    auto preview = Walk(root, true, true);
+    EXPECT_EQ(OwnedVideoTable.GetSize(), 1) << "only the empty row 0";
+    auto real = Walk(root, true, false);
+    for (auto get : {&ScanCounts::m_Added, &ScanCounts::m_Already, &ScanCounts::m_Failed})
+        EXPECT_EQ(preview->Counts().*get, real->Counts().*get);
+    EXPECT_EQ(real->Counts().m_Already, 1u) << "two names that differ only in A-Z case are one location";
+}
+
+TEST_F(ScanWalkTest, the_recorded_location_test_ignores_the_case_of_a_to_z_only)
+{
+    Touch(root / "alien.avi");
+    Touch(root / "matrix.avi");
+    CEditedRecord e = testsupport::NewVideoRecord(kAlien, "avi", U(LowerAsciiLetters(wxString::FromUTF8(P("ALIEN.AVI")))).c_str());
+    ASSERT_TRUE(SaveVideoRecord(e));
+    auto walk = Walk(root, false, true);
+    EXPECT_EQ(walk->Counts().m_Already, 1u);
+    EXPECT_EQ(walk->Counts().m_Added, 1u);
+}
+
+TEST_F(ScanWalkTest, a_path_the_collection_cannot_store_fails_with_its_reason_in_preview_and_real_scan)
+{
+    Touch(root / "\xd0\x90lien alien.avi"); // a Cyrillic letter: no Latin-1 form
+    for (bool preview : {true, false}) {
+        auto walk = Walk(root, false, preview);
+        EXPECT_EQ(walk->Counts().m_Added, 0u);
+        EXPECT_EQ(walk->Counts().m_Failed, 1u);
+        EXPECT_NE(U(walk->NotAddedText()).find("cannot store"), std::string::npos);
+    }
+    EXPECT_TRUE(Locations().empty());
+    EXPECT_TRUE(log.failures.empty()) << "no message window per file";
+}
+
+TEST_F(ScanWalkTest, a_folder_link_pointing_back_up_is_not_followed_but_a_file_link_is_a_video)
+{
+    Touch(root / "a/alien.avi");
+    fs::create_directory_symlink(root, root / "a/loop");
+    fs::create_directory_symlink(root / "a", root / "again");
+    fs::create_symlink(root / "a/alien.avi", root / "matrix.avi");
+    auto walk = Walk(root, true, true);
+    EXPECT_TRUE(walk->Ended());
+    EXPECT_EQ(walk->Counts().m_Added, 2u);
+    EXPECT_EQ(walk->FoldersListed(), 2u);
+}
+
+TEST_F(ScanWalkTest, a_folder_that_cannot_be_read_gives_nothing_but_its_reason)
+{
+    Touch(root / "alien.avi");
+    Touch(root / "locked/matrix.avi");
+    Touch(root / "gone/matrix.avi");
+    // A folder removed while the scan runs cannot be listed either.
+    onMatch = [&](const std::string&) { fs::remove_all(root / "gone"); };
+    fs::permissions(root / "locked", fs::perms::none);
+    auto walk = Walk(root, true, true);
+    fs::permissions(root / "locked", fs::perms::owner_all);
+    const std::string notAdded = U(walk->NotAddedText());
+    EXPECT_NE(notAdded.find(P("gone") + "  (this folder could not be read: No such file or directory)"),
+              std::string::npos)
+        << notAdded;
+    if (geteuid() != 0) {
+        EXPECT_NE(notAdded.find(P("locked") + "  (this folder could not be read: Permission denied)"),
+                  std::string::npos)
+            << notAdded;
+        EXPECT_EQ(walk->Counts().m_Added, 1u);
+    }
+    EXPECT_EQ(walk->Counts().m_Failed, 0u);
+}
+
+TEST_F(ScanWalkTest, a_file_that_vanishes_before_its_turn_is_neither_counted_nor_recorded)
+{
+    Touch(root / "a alien.avi");
+    Touch(root / "b matrix.avi");
+    onMatch = [&](const std::string& name) {
+        if (name == "a alien")
+            fs::remove(root / "b matrix.avi");
+    };
+    auto walk = Walk(root, false, false);
+    EXPECT_EQ(walk->Counts().m_Added, 1u);
+    EXPECT_EQ(walk->Counts().m_Failed, 0u);
+    EXPECT_EQ(Locations(), (std::vector<std::string>{P("a alien.avi")}));
+}
+
+TEST_F(ScanWalkTest, abort_ends_after_the_folder_in_hand_and_stop_after_the_item_in_hand)
+{
+    for (int i = 0; i < 5; ++i) {
+        Touch(root / ("alien " + std::to_string(i) + ".avi"));
+        Touch(root / "sub" / ("matrix " + std::to_string(i) + ".avi"));
+    }
+    auto aborted = Walk(root, true, true, false);
+    while (aborted->Counts().m_Examined == 0)
+        aborted->Step(std::chrono::steady_clock::now());
+    aborted->RequestAbort();
+    aborted->RunToEnd();
+    EXPECT_EQ(aborted->Counts().m_Added, 5u) << "the chosen folder is finished, its subfolder never started";
+
+    auto stopped = Walk(root, true, false, false);
+    while (stopped->Counts().m_Examined < 2)
+        stopped->Step(std::chrono::steady_clock::now());
+    stopped->StopNow();
+    stopped->RunToEnd();
+    EXPECT_EQ(stopped->Counts().m_Added, 2u);
+    EXPECT_EQ(stopped->RecordedCount(), 2u);
+
+    auto before = Walk(root, true, true, false);
+    before->RequestAbort();
+    before->RunToEnd();
+    EXPECT_EQ(before->Counts().m_Examined, 0u) << "an abort before the start examines nothing";
+}
+
+TEST_F(ScanWalkTest, without_a_recent_language_a_video_gets_the_silent_entry)
+{
+    col::InfoValue(CollectionInfoView[kInfoRecentLanguagesRow]) = 0;
+    EXPECT_EQ(RecentLanguageItem(), wxString(wxUniChar(0xA4)));
+    col::InfoValue(CollectionInfoView[kInfoRecentLanguagesRow]) = 1;
+    EXPECT_EQ(RecentLanguageItem(), wxString("english") + wxUniChar(0xA4));
+    col::InfoValue(CollectionInfoView[kInfoRecentLanguagesRow]) = 999;
+    EXPECT_EQ(RecentLanguageItem(), wxString(wxUniChar(0xA4))) << "a row outside the table";
+
+    col::InfoValue(CollectionInfoView[kInfoRecentLanguagesRow]) = 0;
+    Touch(root / "alien.avi");
+    auto walk = Walk(root, false, false);
+    ASSERT_EQ(OwnedVideoTable.GetSize(), 2);
+    EXPECT_EQ(DecodeIdList(Bytes(col::Languages(OwnedVideoTable[1]))), (std::vector<int>{0}));
+}
+
+} // namespace
+
+namespace {
+
+// The worker against the same trees: what the GUI thread applies from it is
+// what the one-thread walk gives, and stopping it mid-walk joins it.
+class ScanWorkerTest : public ScanWalkTest {
+protected:
+    std::unique_ptr<CScanWorker> Worker(bool preview)
+    {
+        ScanWalkLinks links;
+        links.m_Match = [this](const wxString& name) {
+            std::lock_guard<std::mutex> lock(m_AskedMutex);
+            return Match(name);
+        };
+        auto worker = std::make_unique<CScanWorker>(wxString::FromUTF8(root.string()), true, preview, links);
+        worker->Start();
+        return worker;
+    }
+    static void DrainAll(CScanWorker& worker)
+    {
+        while (!worker.Drain(std::chrono::steady_clock::now() + std::chrono::milliseconds(5))) {
+        }
+    }
+    std::mutex m_AskedMutex;
+};
+
+TEST_F(ScanWorkerTest, the_worker_gives_what_the_walk_gives_and_records_on_the_draining_thread)
+{
+    for (int f = 0; f < 30; ++f)
+        for (const char* name : {"alien", "matrix", "nothing", "casablanca"})
+            Touch(root / ("f" + std::to_string(f)) / (std::string(name) + ".avi"));
+    Touch(root / "x/VIDEO_TS/a.vob");
+    auto walk = Walk(root, true, true);
+    auto preview = Worker(true);
+    DrainAll(*preview);
+    EXPECT_EQ(U(preview->Tally().m_AddedText), U(walk->AddedText()));
+    EXPECT_EQ(U(preview->Tally().m_NotAddedText), U(walk->NotAddedText()));
+    EXPECT_EQ(preview->Tally().m_Counts.m_Added, 90u);
+    EXPECT_EQ(OwnedVideoTable.GetSize(), 1);
+
+    auto real = Worker(false);
+    DrainAll(*real);
+    EXPECT_EQ(real->Tally().m_Recorded, 90u);
+    EXPECT_EQ(OwnedVideoTable.GetSize(), 91);
+    auto again = Worker(false);
+    DrainAll(*again);
+    EXPECT_EQ(again->Tally().m_Counts.m_Already, 90u);
+    EXPECT_EQ(again->Tally().m_Counts.m_Added, 0u);
+}
+
+TEST_F(ScanWorkerTest, abort_keeps_whole_folders_and_a_stopped_worker_is_joined_by_its_destructor)
+{
+    for (int f = 0; f < 40; ++f)
+        for (int i = 0; i < 25; ++i)
+            Touch(root / ("f" + std::to_string(100 + f)) / ("alien " + std::to_string(i) + ".avi"));
+    auto aborted = Worker(true);
+    // Apply a few outcomes only, then abort: the worker may be far ahead.
+    while (aborted->Tally().m_Counts.m_Added < 30)
+        aborted->Drain(std::chrono::steady_clock::now());
+    aborted->RequestAbort();
+    DrainAll(*aborted);
+    EXPECT_EQ(aborted->Tally().m_Counts.m_Added, 50u) << "the folder in hand is finished, nothing beyond it";
+
+    auto stopped = Worker(false);
+    while (stopped->Tally().m_Recorded < 3)
+        stopped->Drain(std::chrono::steady_clock::now());
+    stopped->StopNow();
+    DrainAll(*stopped);
+    EXPECT_EQ(stopped->Tally().m_Recorded, 3u) << "nothing more is applied once stopped";
+    EXPECT_EQ(OwnedVideoTable.GetSize(), 4);
+
+    // Gone in the middle of the walk: the destructor stops and joins it.
+    auto dropped = Worker(true);
+    dropped.reset();
+    SUCCEED();
+}
+
+} // namespace
