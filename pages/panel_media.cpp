@@ -619,18 +619,20 @@ void CPanelMedia::OpenShopPage(int button)
 
 // ---- Removals ----------------------------------------------------------------
 
-void CPanelMedia::UpdateOwnedRecord()
+bool CPanelMedia::UpdateOwnedRecord()
 {
-    ::UpdateOwnedRecord(m_Content);
+    const bool done = ::UpdateOwnedRecord(m_Content);
     RefreshMoviePage();
+    return done;
 }
 
-void CPanelMedia::UpdateElementRecord(int extract)
+bool CPanelMedia::UpdateElementRecord(int extract)
 {
     m_ElementMovieRow = m_Content.m_RemovalMovie;
     m_ExtractedVideoRow = 0;
-    ::UpdateElementRecord(m_Content, extract != 0, &m_ExtractedVideoRow);
+    const bool done = ::UpdateElementRecord(m_Content, extract != 0, &m_ExtractedVideoRow);
     RefreshMoviePage();
+    return done;
 }
 
 void CPanelMedia::RemoveElementFromPack(int how)
@@ -643,10 +645,11 @@ void CPanelMedia::RemoveElementFromPack(int how)
     ShowMode(m_Content.m_Mode);
 }
 
-void CPanelMedia::UpdateAllElements()
+bool CPanelMedia::UpdateAllElements()
 {
-    ::UpdateAllElements(m_Content);
+    const bool done = ::UpdateAllElements(m_Content);
     RefreshMoviePage();
+    return done;
 }
 
 void CPanelMedia::ShowElementMovie(int movie)

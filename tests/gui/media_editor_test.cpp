@@ -20,6 +20,7 @@
 #include "pages/panel_item.h"
 #include "pages/panel_media.h"
 #include "pages/video_files.h"
+#include "search/panel_item_filtered_search.h"
 #include "shell/collection_links.h"
 #include "ui/button.h"
 #include "ui/combo.h"
@@ -716,6 +717,38 @@ TEST_F(MediaEditorTest, an_element_extracted_from_a_pack_gets_its_own_editor_and
     ASSERT_TRUE(PumpUntil([] { return Editors().empty(); }));
     EXPECT_EQ(PackRowNamed("Trio"), -1);
     ExpectSound();
+}
+
+TEST_F(MediaEditorTest, a_click_on_the_video_part_of_an_offer_opens_the_store_videos_editor)
+{
+    // One offer in stores: Vertigo's store video 2.
+    PriceChanges = c4_View();
+    PriceChanges.SetSize(1);
+    col::CoverId(PriceChanges[0]) = 2;
+    col::PackRef(PriceChanges[0]) = 0;
+    col::RowId(PriceChanges[0]) = 2;
+    col::MediaType(PriceChanges[0]) = 1;
+    col::PriceCents(PriceChanges[0]) = 999;
+    PriceChangeCount = 1;
+    CPanelItemFilteredSearch* panel = ItemFilteredSearchPanel;
+    panel->SetStatusFilter(StatusInStores, "existing video is available in stores", true);
+    panel->Search(true);
+    ASSERT_TRUE(PumpUntil([] { return MovieFilterGrid->m_PagesDrawn > 0 && MovieFilterGrid->IsShownOnScreen(); }));
+    Pump(5);
+    ASSERT_TRUE(MovieFilterGrid->m_VideosMode);
+    ASSERT_EQ(MovieFilterGrid->m_RowCount, 1);
+    ASSERT_TRUE(Editors().empty());
+    // The video part lies left of the movie part.
+    ClickAt(MovieFilterGrid, PriceColumnX / 2, MovieFilterGrid->m_RowHeight / 2);
+    ASSERT_TRUE(PumpUntil([] { return !Editors().empty(); })) << "no editor opened";
+    CPanelMedia* editor = Editor();
+    EXPECT_EQ(editor->m_Mode, ViewStoreVideo);
+    EXPECT_EQ(editor->m_Row, 2);
+    EXPECT_EQ(CurrentMovie, 2) << "the page shows the offer's movie";
+    editor->m_Frame->Close(true);
+    Pump(5);
+    PriceChanges = c4_View();
+    PriceChangeCount = 0;
 }
 
 TEST_F(MediaEditorTest, f1_opens_the_help_page_and_f5_waits_for_the_picture_index)
