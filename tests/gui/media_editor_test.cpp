@@ -7,6 +7,7 @@
 #include "gui_fixture.h"
 
 #include "app/collection.h"
+#include "app/collection_state.h"
 #include "app/owned_media.h"
 #include "app/picture_requests.h"
 #include "app/prices.h"
@@ -24,6 +25,7 @@
 #include "shell/collection_links.h"
 #include "ui/button.h"
 #include "ui/combo.h"
+#include "ui/context_menu.h"
 #include "ui/message_panel.h"
 #include "ui/picture.h"
 #include "ui/scrollbar.h"
@@ -46,6 +48,7 @@ protected:
     void SetUp() override
     {
         ShellTest::SetUp();
+        OrderSmallDatabaseMovies();
         ProgramPaths::Init(wxString::FromUTF8(m_Dir.path() + "/"), wxString::FromUTF8(m_Dir.path() + "/"));
         CollectionPath = File("MyReelkeeping.reel");
         WorkingCopyPath = File("work.reel");
@@ -222,6 +225,17 @@ protected:
 
 TEST_F(MediaEditorTest, the_add_button_of_an_empty_owned_box_opens_a_new_video_whose_store_the_page_and_the_file_show)
 {
+    // The movie filter lists the owned movies: none yet.
+    ItemFilteredSearchPanel->SetStatusFilter(StatusOwned, "owned", true);
+    ItemFilteredSearchPanel->Search(true);
+    Pump(5);
+    ASSERT_EQ(MovieFilterGrid->m_RowCount, 0);
+    // The empty owned list explains how to add a video.
+    ASSERT_NE(Message(), nullptr);
+    EXPECT_EQ(Message()->m_Kind, 12);
+    Message()->Cancel();
+    Pump(10);
+    const int ownedMovies = OwnedMovieCount;
     CItemMedias* owned = ItemPanel->m_OwnedBox;
     ASSERT_TRUE(owned->m_Lines.empty());
     ClickAt(owned, owned->m_BoxWidth - 22, owned->m_BoxHeight / 2);
@@ -242,6 +256,8 @@ TEST_F(MediaEditorTest, the_add_button_of_an_empty_owned_box_opens_a_new_video_w
     EXPECT_EQ(editor->m_Layout.m_Texts.m_Location, "shelf 4");
     ASSERT_EQ(owned->m_Lines.size(), 1u) << "the movie page shows the new video at once";
     EXPECT_EQ(owned->m_Lines[0].m_Count, "x 1");
+    EXPECT_EQ(OwnedMovieCount, ownedMovies + 1) << "the counter shows the newly owned movie";
+    EXPECT_TRUE(RunUntil([] { return MovieFilterGrid->m_RowCount == 1; }, 5)) << "the owned list shows it";
     ExpectSound();
 
     // The saved collection holds it whole.
@@ -469,6 +485,7 @@ TEST_F(MediaEditorTest, removing_an_owned_video_asks_first_and_empties_the_movie
     ASSERT_EQ(editor->m_Mode, ViewOwnedVideo);
     ASSERT_EQ(ItemPanel->m_OwnedBox->m_Lines.size(), 1u);
     const int videos = OwnedVideoTable.GetSize();
+    const int ownedMovies = OwnedMovieCount;
     // Tab in mode 2 cycles "Edit", "Close", "Remove from Owned".
     const std::vector<int> cycle = {12, 10, 11};
     for (int want : cycle) {
@@ -494,6 +511,7 @@ TEST_F(MediaEditorTest, removing_an_owned_video_asks_first_and_empties_the_movie
     ASSERT_TRUE(PumpUntil([] { return Editors().empty(); })) << "a confirmed removal closes the editor";
     EXPECT_EQ(OwnedVideoTable.GetSize(), videos - 1);
     EXPECT_TRUE(ItemPanel->m_OwnedBox->m_Lines.empty()) << "the page's box empties at once";
+    EXPECT_EQ(OwnedMovieCount, ownedMovies - 1) << "the movie is no longer owned";
     for (c4_View& list : OpenEditorLists)
         EXPECT_EQ(list.GetSize(), 0);
     ExpectSound();
