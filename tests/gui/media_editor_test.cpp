@@ -426,9 +426,13 @@ TEST_F(MediaEditorTest, every_mode_and_transition_of_the_button_row_and_the_pack
     CPanelMedia* second = Editor();
     ASSERT_NE(second, editor);
     saw(second);
+    EXPECT_FALSE(second->MovieIsInPack(pack)) << "Rear Window is not in the pack";
+    EXPECT_TRUE(editor->MovieIsInPack(pack)) << "Vertigo is: the chooser refuses that pack for it";
     ChoosePack(second, pack, packName);
     ASSERT_EQ(second->m_Mode, AddNewVideoToPack);
     saw(second);
+    ASSERT_NE(second->m_ElementGrid, nullptr) << "the pack's other elements";
+    EXPECT_TRUE(second->m_ElementGrid->m_NoEditorFollow) << "in mode 8 the grid does not steer the editor";
     Pump(10);
     EXPECT_EQ(Editors().size(), 1u) << "the other editor of that pack was closed";
     ChoosePack(second, 0, wxString());
@@ -603,9 +607,19 @@ TEST_F(MediaEditorTest, thirty_languages_give_a_scroll_bar_and_the_window_stays_
     EXPECT_LE(frame.GetBottom(), area.GetBottom() + 1);
     EXPECT_NEAR(frame.GetLeft() - area.GetLeft(), area.GetRight() - frame.GetRight(), 2) << "centred";
     EXPECT_EQ(editor->m_Frame->GetClientSize().GetWidth(), 604 + 17);
-    // Storing keeps every line.
+    // A line removed keeps the place scrolled to; the panel moves under the bar.
+    ASSERT_TRUE(WheelScrollHook(editor, -12)); // the wheel over the editor, 10 pixels a notch
+    Pump(3);
+    ASSERT_EQ(editor->m_Scrollbar->ThumbPosition(), 120);
+    EXPECT_EQ(editor->GetPosition().y, -120);
+    editor->PressButton(202);
+    Pump(3);
+    EXPECT_EQ(editor->m_Scrollbar->ThumbPosition(), 120);
+    EXPECT_EQ(editor->GetPosition().y, -120);
+    // Storing keeps every line; the view starts at the top.
     editor->PressButton(10);
     ASSERT_EQ(editor->m_Mode, ViewOwnedVideo);
+    EXPECT_EQ(editor->GetPosition().y, 0);
     ExpectSound();
 }
 
