@@ -274,6 +274,22 @@ TEST_F(MediaEditorTest, the_add_button_of_an_empty_owned_box_opens_a_new_video_w
     ExpectSound();
 }
 
+TEST_F(MediaEditorTest, a_click_on_an_owned_box_without_lines_opens_one_new_video_editor)
+{
+    CItemMedias* owned = ItemPanel->m_OwnedBox;
+    ASSERT_TRUE(owned->m_Lines.empty());
+    ClickAt(owned, 30, owned->m_BoxHeight / 2);
+    ASSERT_TRUE(PumpUntil([] { return Editor() != nullptr; })) << "the box opened no editor";
+    EXPECT_FALSE(owned->m_OverAdd);
+    EXPECT_EQ(Editor()->m_Mode, AddNewVideo);
+    // Again: the editor of the movie's new video is raised, not doubled.
+    m_Main->Raise();
+    Pump(5);
+    ClickAt(owned, 30, owned->m_BoxHeight / 2);
+    Pump(5);
+    EXPECT_EQ(Editors().size(), 1u);
+}
+
 TEST_F(MediaEditorTest, tab_and_enter_pass_over_a_hidden_shop_button)
 {
     // No shop offers the video: buttons 12 and 13 are hidden.
