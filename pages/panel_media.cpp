@@ -778,7 +778,7 @@ void CPanelMedia::OnKeyUp(int keyCode)
         return;
     }
     if (keyCode == WXK_F5) {
-        if (PictureIndexReady && m_Picture && m_Picture->IsShown())
+        if (PictureIndexReady && m_Picture)
             m_Picture->SetPicture(true, false);
         return;
     }

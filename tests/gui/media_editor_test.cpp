@@ -28,6 +28,7 @@
 #include "ui/context_menu.h"
 #include "ui/message_panel.h"
 #include "ui/picture.h"
+#include "ui/picture_queue.h"
 #include "ui/scrollbar.h"
 #include "ui/scrolled_window.h"
 
@@ -813,6 +814,12 @@ TEST_F(MediaEditorTest, f1_opens_the_help_page_and_f5_waits_for_the_picture_inde
     const int state = editor->m_Picture->m_State;
     editor->OnKeyUp(WXK_F5);
     EXPECT_EQ(editor->m_Picture->m_State, state) << "F5 before the picture index does nothing";
+    PictureIndexReady = true;
+    editor->OnKeyUp(WXK_F5);
+    EXPECT_TRUE(editor->m_Picture->m_State == CPicture::Downloading || editor->m_Picture->m_State == CPicture::NoPicture)
+        << "F5 asks for the missing picture: state " << editor->m_Picture->m_State;
+    PictureIndexReady = false;
+    PictureQueue.Clear();
     editor->OnChar('x');
     EXPECT_EQ(editor->m_Mode, ViewStoreVideo) << "any other key does nothing";
 }
