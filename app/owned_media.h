@@ -155,8 +155,9 @@ private:
 // -1 marks a series and is kept as 0). currentMovie is the movie the movie
 // page shows. editLocation / editMediaType: a video file just associated
 // (mode 7), empty otherwise. False when the rows named lie outside their
-// tables or a chain is damaged; the content then holds one empty edit row
-// and the damage was reported.
+// tables or a chain is damaged; the content then holds one empty edit row,
+// and damage of the collection was reported (a store row outside the movie
+// database is not the collection's damage and is not reported).
 bool LoadEditorContent(CEditorContent& content, int mode, int videoRow, int packRow, int currentMovie,
                        const wxString& editLocation = wxString(), const wxString& editMediaType = wxString());
 

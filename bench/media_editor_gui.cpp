@@ -31,6 +31,9 @@ wxString List(const char* stem, int count)
 
 bool MakePack()
 {
+    // The collection is opened here, before the benchmark main installs the
+    // storage's type letters.
+    storage_rules::Install();
     MovieTable = c4_View();
     MovieTable.AddProperty(col::Title);
     for (int m = 0; m <= kElements; ++m) {

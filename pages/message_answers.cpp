@@ -41,8 +41,9 @@ void OnYes(int kind)
         break;
     case 5:
         if (editor) {
-            editor->UpdateElementRecord(0);
-            editor->RemoveElementFromPack(5);
+            // The editor lets go of the element only when the pack did.
+            if (editor->UpdateElementRecord(0))
+                editor->RemoveElementFromPack(5);
             SaveCollection();
         }
         break;
@@ -62,7 +63,8 @@ void OnNo()
         return;
     // Extract from the pack: the element becomes a single owned video, which
     // gets an editor of its own.
-    editor->UpdateElementRecord(1);
+    if (!editor->UpdateElementRecord(1))
+        return;
     SaveCollection();
     wxString title;
     const int movie = editor->m_ElementMovieRow;

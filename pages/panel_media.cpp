@@ -26,6 +26,7 @@
 #include "ui/message_panel.h"
 #include "ui/picture.h"
 #include "ui/scrollbar.h"
+#include "ui/scrolled_window.h"
 
 #include <wx/dcbuffer.h>
 #include <wx/dcclient.h>
@@ -147,6 +148,33 @@ wxString ProductIdOf(const c4_View& offers, int row)
                                           : wxString();
 }
 
+// The wheel: a scrolled window under the pointer (the elements grid, the
+// description) takes it first; over the rest of an editor too tall for the
+// screen it moves the editor under its bar.
+bool WheelOverEditor(wxWindow* underPointer, int notches)
+{
+    if (ScrollWheelAt(underPointer, notches))
+        return true;
+    for (wxWindow* w = underPointer; w; w = w->GetParent()) {
+        if (auto* editor = dynamic_cast<CPanelMedia*>(w)) {
+            if (!editor->m_Scrollbar || !editor->m_Scrollbar->IsShown())
+                return false;
+            editor->m_Scrollbar->EditorWheel(notches);
+            return true;
+        }
+        if (auto* frame = dynamic_cast<CFrame*>(w)) {
+            // The bar itself, and the frame around the editor.
+            auto* editor = frame->m_Kind == FrameMediaEditor ? dynamic_cast<CPanelMedia*>(frame->m_Panel) : nullptr;
+            if (editor && editor->m_Scrollbar && editor->m_Scrollbar->IsShown()) {
+                editor->m_Scrollbar->EditorWheel(notches);
+                return true;
+            }
+            return false;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 CPanelMedia::CPanelMedia(wxWindow* host, CFrame* frame, int mode, int row, int pack)
@@ -154,6 +182,7 @@ CPanelMedia::CPanelMedia(wxWindow* host, CFrame* frame, int mode, int row, int p
 {
     m_Width = kPanelWidth;
     SetBackgroundStyle(wxBG_STYLE_PAINT);
+    WheelScrollHook = WheelOverEditor;
     m_Scrollbar = new CScrollbar(frame, this);
     m_Scrollbar->Hide();
     SetFont(ProgramFont(8));
@@ -209,11 +238,14 @@ void CPanelMedia::DestroyModeControls()
 void CPanelMedia::ShowMode(int mode)
 {
     m_RebuildPending = false;
-    if (mode != m_Content.m_Mode || m_FirstShow)
-        m_ScrollPosition = m_FirstShow ? 0 : (mode != m_Content.m_Mode ? 0 : m_ScrollPosition);
+    // The same mode keeps the place the user scrolled to; another starts at
+    // the top.
+    if (m_FirstShow || mode != m_Content.m_Mode)
+        m_ScrollPosition = 0;
+    else if (m_Scrollbar->IsShown())
+        m_ScrollPosition = m_Scrollbar->ThumbPosition();
     Freeze();
     EndActiveComboEdit();
-    const int oldMode = m_Content.m_Mode;
     m_Content.m_Mode = mode;
     m_Content.m_ShowsPack = ModeShowsPack(mode);
     if (!m_FirstShow) {
@@ -230,7 +262,6 @@ void CPanelMedia::ShowMode(int mode)
             }
         }
     }
-    (void)oldMode;
     DestroyModeControls();
     BuildControls();
     SizeWindow();
@@ -619,18 +650,20 @@ void CPanelMedia::OpenShopPage(int button)
 
 // ---- Removals ----------------------------------------------------------------
 
-void CPanelMedia::UpdateOwnedRecord()
+bool CPanelMedia::UpdateOwnedRecord()
 {
-    ::UpdateOwnedRecord(m_Content);
+    const bool done = ::UpdateOwnedRecord(m_Content);
     RefreshMoviePage();
+    return done;
 }
 
-void CPanelMedia::UpdateElementRecord(int extract)
+bool CPanelMedia::UpdateElementRecord(int extract)
 {
     m_ElementMovieRow = m_Content.m_RemovalMovie;
     m_ExtractedVideoRow = 0;
-    ::UpdateElementRecord(m_Content, extract != 0, &m_ExtractedVideoRow);
+    const bool done = ::UpdateElementRecord(m_Content, extract != 0, &m_ExtractedVideoRow);
     RefreshMoviePage();
+    return done;
 }
 
 void CPanelMedia::RemoveElementFromPack(int how)
@@ -643,10 +676,11 @@ void CPanelMedia::RemoveElementFromPack(int how)
     ShowMode(m_Content.m_Mode);
 }
 
-void CPanelMedia::UpdateAllElements()
+bool CPanelMedia::UpdateAllElements()
 {
-    ::UpdateAllElements(m_Content);
+    const bool done = ::UpdateAllElements(m_Content);
     RefreshMoviePage();
+    return done;
 }
 
 void CPanelMedia::ShowElementMovie(int movie)
@@ -744,7 +778,7 @@ void CPanelMedia::OnKeyUp(int keyCode)
         return;
     }
     if (keyCode == WXK_F5) {
-        if (PictureIndexReady && m_Picture && m_Picture->IsShown())
+        if (PictureIndexReady && m_Picture)
             m_Picture->SetPicture(true, false);
         return;
     }

@@ -45,10 +45,12 @@ public:
     // message has then been shown.
     bool CheckLanguages();
 
-    // The removal steps the message panel runs on the active editor.
-    void UpdateOwnedRecord();
-    void UpdateAllElements();
-    void UpdateElementRecord(int extract);
+    // The removal steps the message panel runs on the active editor; false
+    // when the collection did not hold what the editor showed (nothing was
+    // changed, the damage was reported).
+    bool UpdateOwnedRecord();
+    bool UpdateAllElements();
+    bool UpdateElementRecord(int extract);
     void RemoveElementFromPack(int how);
 
     // CComboOwner: a changed value lays the editor out anew; the pack

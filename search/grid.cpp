@@ -1327,6 +1327,12 @@ int CGrid::ServeStep()
         in.m_ScrollMaximum = m_Scrollbar->IsShown() ? m_Scrollbar->MaxPosition() : 0;
         m_PreviousSelection = m_Selection;
         const GridMove move = PlanGridMove(in);
+        if (m_VideosMode && m_ServeCode >= 0 && m_HoverOverVideo && !move.m_SelectionMoved &&
+            m_ServeCode < in.m_RowCount) {
+            // A click on the video part of the offer already selected opens
+            // its editor all the same.
+            OpenOfferEditor(m_ServeCode);
+        }
         if (move.m_Done) {
             FinishServing();
             return SmoothScrollServing::Ended;
@@ -1536,11 +1542,13 @@ void CGrid::OpenItem(int s)
 void CGrid::OpenOfferEditor(int s)
 {
     const int offer = RowIdAt(s);
-    if (!InRange(offer, PriceChanges.GetSize()) || !TheGridEditorLinks.m_OpenMediaFrame)
+    // Offer rows start at 0.
+    if (offer < 0 || offer >= PriceChanges.GetSize() || !TheGridEditorLinks.m_OpenMediaFrame)
         return;
     const int first = m_OfferGroups.GroupFirstRow(offer);
     const int cover = m_OfferGroups.GroupCover(offer);
-    const int pack = InRange(first, PriceChanges.GetSize()) ? static_cast<int>(col::PackRef(PriceChanges[first])) : 0;
+    const int pack =
+        first >= 0 && first < PriceChanges.GetSize() ? static_cast<int>(col::PackRef(PriceChanges[first])) : 0;
     if (pack == 0) {
         const wxString title = TheGridEditorLinks.m_TitleLine ? TheGridEditorLinks.m_TitleLine() : wxString();
         TheGridEditorLinks.m_OpenMediaFrame(title, 0, cover, 0);

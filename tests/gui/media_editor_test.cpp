@@ -7,6 +7,7 @@
 #include "gui_fixture.h"
 
 #include "app/collection.h"
+#include "app/collection_state.h"
 #include "app/owned_media.h"
 #include "app/picture_requests.h"
 #include "app/prices.h"
@@ -20,11 +21,14 @@
 #include "pages/panel_item.h"
 #include "pages/panel_media.h"
 #include "pages/video_files.h"
+#include "search/panel_item_filtered_search.h"
 #include "shell/collection_links.h"
 #include "ui/button.h"
 #include "ui/combo.h"
+#include "ui/context_menu.h"
 #include "ui/message_panel.h"
 #include "ui/picture.h"
+#include "ui/picture_queue.h"
 #include "ui/scrollbar.h"
 #include "ui/scrolled_window.h"
 
@@ -45,6 +49,7 @@ protected:
     void SetUp() override
     {
         ShellTest::SetUp();
+        OrderSmallDatabaseMovies();
         ProgramPaths::Init(wxString::FromUTF8(m_Dir.path() + "/"), wxString::FromUTF8(m_Dir.path() + "/"));
         CollectionPath = File("MyReelkeeping.reel");
         WorkingCopyPath = File("work.reel");
@@ -221,6 +226,17 @@ protected:
 
 TEST_F(MediaEditorTest, the_add_button_of_an_empty_owned_box_opens_a_new_video_whose_store_the_page_and_the_file_show)
 {
+    // The movie filter lists the owned movies: none yet.
+    ItemFilteredSearchPanel->SetStatusFilter(StatusOwned, "owned", true);
+    ItemFilteredSearchPanel->Search(true);
+    Pump(5);
+    ASSERT_EQ(MovieFilterGrid->m_RowCount, 0);
+    // The empty owned list explains how to add a video.
+    ASSERT_NE(Message(), nullptr);
+    EXPECT_EQ(Message()->m_Kind, 12);
+    Message()->Cancel();
+    Pump(10);
+    const int ownedMovies = OwnedMovieCount;
     CItemMedias* owned = ItemPanel->m_OwnedBox;
     ASSERT_TRUE(owned->m_Lines.empty());
     ClickAt(owned, owned->m_BoxWidth - 22, owned->m_BoxHeight / 2);
@@ -241,6 +257,8 @@ TEST_F(MediaEditorTest, the_add_button_of_an_empty_owned_box_opens_a_new_video_w
     EXPECT_EQ(editor->m_Layout.m_Texts.m_Location, "shelf 4");
     ASSERT_EQ(owned->m_Lines.size(), 1u) << "the movie page shows the new video at once";
     EXPECT_EQ(owned->m_Lines[0].m_Count, "x 1");
+    EXPECT_EQ(OwnedMovieCount, ownedMovies + 1) << "the counter shows the newly owned movie";
+    EXPECT_TRUE(RunUntil([] { return MovieFilterGrid->m_RowCount == 1; }, 5)) << "the owned list shows it";
     ExpectSound();
 
     // The saved collection holds it whole.
@@ -255,6 +273,22 @@ TEST_F(MediaEditorTest, the_add_button_of_an_empty_owned_box_opens_a_new_video_w
     ASSERT_GT(OwnedVideoTable.GetSize(), row);
     EXPECT_EQ(std::string(static_cast<const char*>(col::Location(OwnedVideoTable[row]))), "shelf 4");
     ExpectSound();
+}
+
+TEST_F(MediaEditorTest, a_click_on_an_owned_box_without_lines_opens_one_new_video_editor)
+{
+    CItemMedias* owned = ItemPanel->m_OwnedBox;
+    ASSERT_TRUE(owned->m_Lines.empty());
+    ClickAt(owned, 30, owned->m_BoxHeight / 2);
+    ASSERT_TRUE(PumpUntil([] { return Editor() != nullptr; })) << "the box opened no editor";
+    EXPECT_FALSE(owned->m_OverAdd);
+    EXPECT_EQ(Editor()->m_Mode, AddNewVideo);
+    // Again: the editor of the movie's new video is raised, not doubled.
+    m_Main->Raise();
+    Pump(5);
+    ClickAt(owned, 30, owned->m_BoxHeight / 2);
+    Pump(5);
+    EXPECT_EQ(Editors().size(), 1u);
 }
 
 TEST_F(MediaEditorTest, tab_and_enter_pass_over_a_hidden_shop_button)
@@ -409,9 +443,13 @@ TEST_F(MediaEditorTest, every_mode_and_transition_of_the_button_row_and_the_pack
     CPanelMedia* second = Editor();
     ASSERT_NE(second, editor);
     saw(second);
+    EXPECT_FALSE(second->MovieIsInPack(pack)) << "Rear Window is not in the pack";
+    EXPECT_TRUE(editor->MovieIsInPack(pack)) << "Vertigo is: the chooser refuses that pack for it";
     ChoosePack(second, pack, packName);
     ASSERT_EQ(second->m_Mode, AddNewVideoToPack);
     saw(second);
+    ASSERT_NE(second->m_ElementGrid, nullptr) << "the pack's other elements";
+    EXPECT_TRUE(second->m_ElementGrid->m_NoEditorFollow) << "in mode 8 the grid does not steer the editor";
     Pump(10);
     EXPECT_EQ(Editors().size(), 1u) << "the other editor of that pack was closed";
     ChoosePack(second, 0, wxString());
@@ -468,6 +506,7 @@ TEST_F(MediaEditorTest, removing_an_owned_video_asks_first_and_empties_the_movie
     ASSERT_EQ(editor->m_Mode, ViewOwnedVideo);
     ASSERT_EQ(ItemPanel->m_OwnedBox->m_Lines.size(), 1u);
     const int videos = OwnedVideoTable.GetSize();
+    const int ownedMovies = OwnedMovieCount;
     // Tab in mode 2 cycles "Edit", "Close", "Remove from Owned".
     const std::vector<int> cycle = {12, 10, 11};
     for (int want : cycle) {
@@ -493,6 +532,7 @@ TEST_F(MediaEditorTest, removing_an_owned_video_asks_first_and_empties_the_movie
     ASSERT_TRUE(PumpUntil([] { return Editors().empty(); })) << "a confirmed removal closes the editor";
     EXPECT_EQ(OwnedVideoTable.GetSize(), videos - 1);
     EXPECT_TRUE(ItemPanel->m_OwnedBox->m_Lines.empty()) << "the page's box empties at once";
+    EXPECT_EQ(OwnedMovieCount, ownedMovies - 1) << "the movie is no longer owned";
     for (c4_View& list : OpenEditorLists)
         EXPECT_EQ(list.GetSize(), 0);
     ExpectSound();
@@ -584,9 +624,19 @@ TEST_F(MediaEditorTest, thirty_languages_give_a_scroll_bar_and_the_window_stays_
     EXPECT_LE(frame.GetBottom(), area.GetBottom() + 1);
     EXPECT_NEAR(frame.GetLeft() - area.GetLeft(), area.GetRight() - frame.GetRight(), 2) << "centred";
     EXPECT_EQ(editor->m_Frame->GetClientSize().GetWidth(), 604 + 17);
-    // Storing keeps every line.
+    // A line removed keeps the place scrolled to; the panel moves under the bar.
+    ASSERT_TRUE(WheelScrollHook(editor, -12)); // the wheel over the editor, 10 pixels a notch
+    Pump(3);
+    ASSERT_EQ(editor->m_Scrollbar->ThumbPosition(), 120);
+    EXPECT_EQ(editor->GetPosition().y, -120);
+    editor->PressButton(202);
+    Pump(3);
+    EXPECT_EQ(editor->m_Scrollbar->ThumbPosition(), 120);
+    EXPECT_EQ(editor->GetPosition().y, -120);
+    // Storing keeps every line; the view starts at the top.
     editor->PressButton(10);
     ASSERT_EQ(editor->m_Mode, ViewOwnedVideo);
+    EXPECT_EQ(editor->GetPosition().y, 0);
     ExpectSound();
 }
 
@@ -718,6 +768,38 @@ TEST_F(MediaEditorTest, an_element_extracted_from_a_pack_gets_its_own_editor_and
     ExpectSound();
 }
 
+TEST_F(MediaEditorTest, a_click_on_the_video_part_of_an_offer_opens_the_store_videos_editor)
+{
+    // One offer in stores: Vertigo's store video 2.
+    PriceChanges = c4_View();
+    PriceChanges.SetSize(1);
+    col::CoverId(PriceChanges[0]) = 2;
+    col::PackRef(PriceChanges[0]) = 0;
+    col::RowId(PriceChanges[0]) = 2;
+    col::MediaType(PriceChanges[0]) = 1;
+    col::PriceCents(PriceChanges[0]) = 999;
+    PriceChangeCount = 1;
+    CPanelItemFilteredSearch* panel = ItemFilteredSearchPanel;
+    panel->SetStatusFilter(StatusInStores, "existing video is available in stores", true);
+    panel->Search(true);
+    ASSERT_TRUE(PumpUntil([] { return MovieFilterGrid->m_PagesDrawn > 0 && MovieFilterGrid->IsShownOnScreen(); }));
+    Pump(5);
+    ASSERT_TRUE(MovieFilterGrid->m_VideosMode);
+    ASSERT_EQ(MovieFilterGrid->m_RowCount, 1);
+    ASSERT_TRUE(Editors().empty());
+    // The video part lies left of the movie part.
+    ClickAt(MovieFilterGrid, PriceColumnX / 2, MovieFilterGrid->m_RowHeight / 2);
+    ASSERT_TRUE(PumpUntil([] { return !Editors().empty(); })) << "no editor opened";
+    CPanelMedia* editor = Editor();
+    EXPECT_EQ(editor->m_Mode, ViewStoreVideo);
+    EXPECT_EQ(editor->m_Row, 2);
+    EXPECT_EQ(CurrentMovie, 2) << "the page shows the offer's movie";
+    editor->m_Frame->Close(true);
+    Pump(5);
+    PriceChanges = c4_View();
+    PriceChangeCount = 0;
+}
+
 TEST_F(MediaEditorTest, f1_opens_the_help_page_and_f5_waits_for_the_picture_index)
 {
     OpenMediaFrame("Vertigo (1958)", ViewStoreVideo, 1, 0);
@@ -732,6 +814,12 @@ TEST_F(MediaEditorTest, f1_opens_the_help_page_and_f5_waits_for_the_picture_inde
     const int state = editor->m_Picture->m_State;
     editor->OnKeyUp(WXK_F5);
     EXPECT_EQ(editor->m_Picture->m_State, state) << "F5 before the picture index does nothing";
+    PictureIndexReady = true;
+    editor->OnKeyUp(WXK_F5);
+    EXPECT_TRUE(editor->m_Picture->m_State == CPicture::Downloading || editor->m_Picture->m_State == CPicture::NoPicture)
+        << "F5 asks for the missing picture: state " << editor->m_Picture->m_State;
+    PictureIndexReady = false;
+    PictureQueue.Clear();
     editor->OnChar('x');
     EXPECT_EQ(editor->m_Mode, ViewStoreVideo) << "any other key does nothing";
 }
