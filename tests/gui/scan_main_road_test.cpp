@@ -169,7 +169,7 @@ TEST_F(ScanMainRoad, tools_scan_my_video_files_records_a_folder_trees_videos_and
         if (entry.path().extension() == ".reel")
             collection = entry.path();
     ASSERT_FALSE(collection.empty()) << "no collection file";
-    storage_rules::Install();
+    storage_rules::Install(); // as every GUI test has them (they stay for the others)
     c4_Storage storage(collection.string().c_str(), 0);
     ASSERT_TRUE(storage.IsValid());
     BindCollectionViews(storage);
@@ -178,7 +178,6 @@ TEST_F(ScanMainRoad, tools_scan_my_video_files_records_a_folder_trees_videos_and
         locations.push_back(std::string(latin1::ToWx(static_cast<const char*>(col::Location(OwnedVideoTable[r]))).utf8_str()));
     for (int i = 0; i < schema::kCollectionViewCount; ++i)
         CollectionView(i) = c4_View();
-    storage_rules::Uninstall();
     EXPECT_EQ(locations, (std::vector<std::string>{(tree / "Classics" / "Casablanca (1942).avi").string()}));
 }
 
