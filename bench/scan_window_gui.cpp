@@ -1,10 +1,11 @@
 // The disk scan window over a local tree of 20,000 files in 2,000 folders,
 // matched against the scale database (needs a display, e.g. Xvfb, and the
-// scale database, see bench/scale_database.h). Each turn of the loop lets
-// the event loop run (the scan's timer steps) and repaints the window at
-// once; the figures are the whole scan's time and the slowest turn, which
-// bounds how long the window waits for a repaint. Targets: the scan under
-// 5 s, every repaint within 50 ms.
+// scale database, see bench/scale_database.h). Each turn of the loop asks
+// for a repaint of the window and lets the event loop run (the scan's timer
+// steps and the paints); the figures are the whole scan's time, the longest
+// time between two paints of the window while the scan runs, and the
+// longest turn of the event loop. Targets: the scan under 5 s, a repaint
+// at least every 50 ms.
 #include "bench/gui_bench_main.h"
 #include "app/textkeys.h"
 #include "services/panel_scan_hdd.h"
@@ -63,20 +64,37 @@ void BM_ScanWindowOverTwentyThousandFiles(benchmark::State& state)
     const bool preview = state.range(0) == 1;
     ConnectFrameLinks(); // the frame makes its panel as in the program
     LastScanFolder = wxString::FromUTF8(MakeTree());
-    double slowest = 0, total = 0;
+    double slowest = 0, slowestPaintGap = 0, total = 0;
     unsigned added = 0, failed = 0, already = 0;
     for (auto _ : state) {
         CFrame* frame = new CFrame(nullptr, ScanWindowTitle, FrameScanHDD, 0, 0, 0);
         frame->Show();
         SettleEvents();
         auto* panel = dynamic_cast<CPanelScanHDD*>(frame->m_Panel);
+        // Every paint of the panel is timed (a handler bound before the
+        // panel's own, which then paints as usual).
+        std::chrono::steady_clock::time_point lastPaint{};
+        bool scanning = false;
+        panel->Bind(wxEVT_PAINT, [&](wxPaintEvent& event) {
+            const auto now = std::chrono::steady_clock::now();
+            if (scanning && lastPaint.time_since_epoch().count() != 0) {
+                const double gap = std::chrono::duration<double, std::milli>(now - lastPaint).count();
+                if (gap > slowestPaintGap)
+                    slowestPaintGap = gap;
+                if (gap > 40 && std::getenv("SCAN_BENCH_DEBUG"))
+                    std::fprintf(stderr, "paint gap %.1f ms at added %u\n", gap, panel->m_AddedCount);
+            }
+            lastPaint = now;
+            event.Skip();
+        });
         const auto start = std::chrono::steady_clock::now();
+        scanning = true;
         panel->PressButton(preview ? 10 : 11);
         while (panel->State() != ScanPanelState::Finished) {
             const auto turn = std::chrono::steady_clock::now();
-            wxTheApp->Yield(true);
+            // As if something on the window changed all the time.
             panel->Refresh(false);
-            panel->Update();
+            wxTheApp->Yield(true);
             const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - turn).count();
             if (ms > slowest)
                 slowest = ms;
@@ -84,6 +102,7 @@ void BM_ScanWindowOverTwentyThousandFiles(benchmark::State& state)
                 std::fprintf(stderr, "slow turn %.1f ms at examined %u folder %s\n", ms, panel->m_ExaminedCount,
                              static_cast<const char*>(panel->m_Folder.utf8_str()));
         }
+        scanning = false;
         total = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         added = panel->m_AddedCount;
         failed = panel->m_FailedCount;
@@ -92,7 +111,8 @@ void BM_ScanWindowOverTwentyThousandFiles(benchmark::State& state)
         SettleEvents();
     }
     state.counters["scan_s"] = total;
-    state.counters["slowest_repaint_ms"] = slowest;
+    state.counters["slowest_paint_gap_ms"] = slowestPaintGap;
+    state.counters["slowest_event_turn_ms"] = slowest;
     state.counters["added"] = added;
     state.counters["failed"] = failed;
     state.counters["already"] = already;

@@ -31,7 +31,9 @@ echo "== worker tests under ThreadSanitizer"
 rc=0
 "$OUT/tests/tests_workers" --gtest_brief=1 || rc=1
 "$OUT/tests/tests_net" --gtest_brief=1 || rc=1
-"$OUT/tests/tests_services" --gtest_brief=1 || rc=1
+# The name-matching table reads the sample database, which this build does
+# not make; it runs on one thread and is checked by the main test run.
+"$OUT/tests/tests_services" --gtest_brief=1 --gtest_filter=-ScanMatchSample.* || rc=1
 if [ "$rc" -ne 0 ]; then
   echo "error: the worker tests failed under ThreadSanitizer" >&2
 fi

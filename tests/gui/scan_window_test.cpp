@@ -187,7 +187,7 @@ TEST_F(ScanWindowTest, abort_during_a_large_scan_ends_after_the_folder_in_hand_a
 
 TEST_F(ScanWindowTest, the_close_box_during_a_real_scan_stops_it_keeps_what_it_recorded_and_closes)
 {
-    MakeLargeTree(40, 50);
+    MakeLargeTree(80, 50);
     ScanStepMilliseconds = 0;
     CPanelScanHDD* panel = Open();
     ASSERT_NE(panel, nullptr);
@@ -204,7 +204,7 @@ TEST_F(ScanWindowTest, the_close_box_during_a_real_scan_stops_it_keeps_what_it_r
     ASSERT_TRUE(RunUntil([] { return FramesTitled("Real scan").empty(); }, 30)) << "and closes once it has stopped";
     const int recorded = OwnedVideoTable.GetSize() - 1;
     EXPECT_GE(recorded, 30);
-    EXPECT_LT(recorded, 2000);
+    EXPECT_LT(recorded, 4000);
     EXPECT_TRUE(CollectionChanged) << "what the scan recorded is saved";
     EXPECT_FALSE(CollectionSaveFailed);
     EXPECT_TRUE(MainFrame.load()->IsEnabled()) << "the other windows are free again";

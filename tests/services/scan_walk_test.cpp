@@ -260,6 +260,28 @@ TEST_F(ScanWalkTest, a_path_the_collection_cannot_store_fails_with_its_reason_in
     EXPECT_TRUE(log.failures.empty()) << "no message window per file";
 }
 
+TEST_F(ScanWalkTest, a_match_the_collection_refuses_counts_as_failed_with_its_reason)
+{
+    Touch(root / "alien.avi");
+    Touch(root / "matrix.avi");
+    ScanWalkLinks links;
+    links.m_Match = [this](const wxString& name) { return Match(name); };
+    links.m_Record = [](const ScanItem& item, int movie, wxString* why) {
+        if (movie == kAlien) {
+            *why = "the disk is full";
+            return false;
+        }
+        return RecordScannedVideo(item, movie, why);
+    };
+    CScanWalk walk(wxString::FromUTF8(root.string()), false, false, links);
+    walk.RunToEnd();
+    EXPECT_EQ(walk.Counts().m_Added, 1u);
+    EXPECT_EQ(walk.Counts().m_Failed, 1u);
+    EXPECT_EQ(U(walk.NotAddedText()), P("alien.avi") + "  (the disk is full)\n");
+    EXPECT_EQ(U(walk.AddedText()), P("matrix.avi") + "\n=> The Matrix (1999)\n\n");
+    EXPECT_EQ(Locations(), (std::vector<std::string>{P("matrix.avi")}));
+}
+
 TEST_F(ScanWalkTest, a_folder_link_pointing_back_up_is_not_followed_but_a_file_link_is_a_video)
 {
     Touch(root / "a/alien.avi");
