@@ -12,7 +12,6 @@
 #include "ui/globals.h"
 #include "ui/message_panel.h"
 
-#include <wx/app.h>
 #include <wx/checkbox.h>
 #include <wx/dcclient.h>
 
@@ -94,11 +93,11 @@ void CPanelScanHDD::StartScan(bool preview)
     m_Preview = preview;
     m_IncludeSubfolders = m_SubfoldersBox->GetValue();
     m_SubfoldersBox->Hide();
-    // The press that got here came from one of these buttons: they go once
-    // its handler has returned.
+    // The press that got here came from one of these buttons: they go in
+    // the first step, once its handler has returned (or with the panel).
     for (CButton* button : {m_FirstButton, m_RealScanButton}) {
         button->Hide();
-        wxTheApp->ScheduleForDestruction(button);
+        m_Retired.push_back(button);
     }
     m_RealScanButton = nullptr;
     m_FirstButton = MakeSingleButton("Abort");
@@ -128,6 +127,9 @@ void CPanelScanHDD::TakeCounts()
 
 void CPanelScanHDD::Step()
 {
+    for (CButton* button : m_Retired)
+        button->Destroy();
+    m_Retired.clear();
     if (m_State != ScanPanelState::Scanning || !m_Worker)
         return;
     const bool done =

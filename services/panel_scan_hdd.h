@@ -22,6 +22,7 @@
 #include <wx/timer.h>
 
 #include <memory>
+#include <vector>
 
 class CButton;
 class wxCheckBox;
@@ -87,6 +88,7 @@ private:
 
     ScanPanelState m_State = ScanPanelState::Choosing;
     std::unique_ptr<CScanWorker> m_Worker;
+    std::vector<CButton*> m_Retired; // hidden, destroyed by the next step
     wxTimer m_Timer;
     bool m_Saved = false;
     wxString m_ReportFailure;

@@ -14,7 +14,10 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
 
@@ -514,6 +517,9 @@ void CScanWorker::Join()
 
 void CScanWorker::Run()
 {
+    // Below the GUI thread: on a busy machine the window's paints and the
+    // recording come first, the walk takes what is left.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 5);
     // Published every few milliseconds: the window shows where the walk is.
     bool more = true;
     while (more) {

@@ -152,6 +152,30 @@ TEST_F(ScanWindowTest, the_window_offers_a_preview_first_and_tab_then_enter_star
     EXPECT_TRUE(CollectionChanged) << "a real scan saves once at its end";
 }
 
+TEST_F(ScanWindowTest, a_click_on_the_box_leaves_the_subfolders_out_and_escape_does_nothing)
+{
+    Touch(m_Tree / "Vertigo.avi");
+    Touch(m_Tree / "deeper" / "Rear Window.avi");
+    CPanelScanHDD* panel = Open();
+    ASSERT_NE(panel, nullptr);
+    wxCheckBox* box = panel->m_SubfoldersBox;
+    m_Sim.MouseMove(box->ClientToScreen(wxPoint(6, 6)));
+    Pump(3);
+    m_Sim.MouseClick();
+    ASSERT_TRUE(PumpUntil([box] { return !box->GetValue(); })) << "the click clears the box";
+    m_Sim.MouseMove(panel->ClientToScreen(wxPoint(kScanPanelWidth / 2, 40)));
+    Pump(3);
+    m_Sim.Char(WXK_ESCAPE);
+    Pump(10);
+    ASSERT_EQ(Panel(), panel) << "Escape leaves the window open";
+    EXPECT_EQ(panel->State(), ScanPanelState::Choosing);
+    m_Sim.Char(WXK_RETURN);
+    ASSERT_TRUE(RunUntil([] { return Finished(); }));
+    EXPECT_FALSE(Panel()->m_IncludeSubfolders);
+    EXPECT_EQ(Panel()->m_AddedCount, 1u) << "only the chosen folder's own file";
+    EXPECT_EQ(Panel()->m_Frame->GetTitle(), "Scan preview");
+}
+
 TEST_F(ScanWindowTest, abort_during_a_large_scan_ends_after_the_folder_in_hand_and_paints_the_counters)
 {
     MakeLargeTree(80, 50);
