@@ -554,8 +554,12 @@ bool IsCollectionStructure(c4_Storage& storage)
 {
     // Loading replaces a recognised collection description by the full
     // layout; a storage of anything else keeps its own.
+    // A file written before the owned videos' seasons column reads with
+    // the earlier layout until its views are bound.
     const std::string& full = schema::FullCollectionLayout();
-    return storage.Description() == full.substr(1, full.size() - 2);
+    const std::string& earlier = schema::EarlierFullCollectionLayout();
+    const std::string description = storage.Description();
+    return description == full.substr(1, full.size() - 2) || description == earlier.substr(1, earlier.size() - 2);
 }
 
 wxString CollectionFileProblem(const wxString& path)

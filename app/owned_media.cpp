@@ -366,6 +366,9 @@ bool LoadOwnedVideo(CEditorContent& c)
     c.m_ReleaseDate = c.m_LoadedReleaseDate = col::ReleaseMonth(v);
     c.m_LocationText = WxStr(col::Location(v));
     c.m_BarcodeText = WxStr(col::BarcodeText(v));
+    // Shown for a series only, but kept for any video so that an edit never
+    // drops it.
+    c.m_SeasonsText = WxStr(col::Seasons(v));
     r.m_EditionValue = VocabularyText(UserEditionTable, col::Edition(v));
     r.m_ImageType = VocabularyText(UserPictureFormatTable, col::PictureFormat(v));
     r.m_RunningTime = col::RunningTime(v);
@@ -629,6 +632,8 @@ void FillEditedRecord(const CEditorContent& c, CEditedRecord& e)
         e.m_OpeningPackName.clear(); // a new pack's name is made unique
     e.m_Location = c.m_LocationText;
     e.m_BarcodeText = mode == EditOwnedVideo ? c.m_BarcodeText : wxString();
+    // A pack keeps no seasons; a single video keeps what the editor holds.
+    e.m_SeasonsText = e.m_IsPack ? wxString() : c.m_SeasonsText;
     e.m_ReleaseMonth = c.m_ReleaseDate;
     if (mode == EditOwnedVideo || mode == EditVideoInPack || mode == EditOwnedPack)
         e.m_PreviousMediaTypeRow = c.m_LoadedMediaTypeRow;
@@ -1072,6 +1077,9 @@ bool UpdateElementRecord(CEditorContent& c, bool extract, int* newVideoRow)
         v.m_Location = WxStr(col::Location(p));
         v.m_ReleaseMonth = col::ReleaseMonth(p);
         v.m_RunningTime = col::RunningTime(el);
+        // The pack has no seasons of its own in the collection: the text is
+        // the one the pack's editor holds, empty when it shows none.
+        v.m_SeasonsText = c.m_SeasonsText;
         const std::string own = Str(col::Details(el)), packs = Str(col::Details(p));
         if (own.empty()) {
             v.m_Details = packs;

@@ -491,6 +491,7 @@ int SaveMediaRecord(CVideoRowValues values, int existingRow, bool oneDisc)
     col::Location(row) = latin1::FromWx(values.m_Location);
     col::ReleaseMonth(row) = values.m_ReleaseMonth;
     col::RunningTime(row) = values.m_RunningTime;
+    col::Seasons(row) = latin1::FromWx(values.m_SeasonsText);
 
     if (InRange(existingRow, OwnedVideoTable.GetSize())) {
         col::Next(row) = (int)col::Next(OwnedVideoTable[existingRow]);
@@ -699,7 +700,8 @@ wxString UnstorableTextMessage(const wxString& text)
 wxString FirstUnstorableText(const CEditedRecord& e)
 {
     std::vector<const wxString*> texts = {&e.m_MediaTypeText, &e.m_StudioText, &e.m_PackDetailsText,
-                                          &e.m_PackName, &e.m_Location, &e.m_BarcodeText};
+                                          &e.m_PackName, &e.m_Location, &e.m_BarcodeText,
+                                          &e.m_SeasonsText};
     for (const CEditedElement& el : e.m_Elements)
         for (const wxString* t : {&el.m_EditionValue, &el.m_ImageType, &el.m_LanguageValues, &el.m_SoundValues,
                                   &el.m_SubtitleValues, &el.m_DetailValues})
@@ -862,6 +864,7 @@ bool SaveVideoRecord(CEditedRecord& e)
                 v.m_Location = e.m_Location;
                 v.m_ReleaseMonth = e.m_ReleaseMonth;
                 v.m_RunningTime = el.m_RunningTime;
+                v.m_SeasonsText = e.m_SeasonsText;
                 el.m_FirstVideo = SaveMediaRecord(v, existingRow, false);
             } else {
                 c4_Row row;

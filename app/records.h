@@ -137,6 +137,9 @@ struct CEditedRecord {
     wxString m_OpeningPackName;
     wxString m_Location;
     wxString m_BarcodeText;
+    // A series' single video: "S" + the seasons ("S3", "S2-4"), an episodes
+    // text ("1+2+3", "all"), or empty. Packs keep none.
+    wxString m_SeasonsText;
     int m_ReleaseMonth = 0;
     int m_PreviousMediaTypeRow = 0;
     // In the move mode: the OwnedVideoTable row of the single video that
@@ -164,6 +167,7 @@ struct CVideoRowValues {
     wxString m_Location;
     int m_ReleaseMonth = 0;
     int m_RunningTime = 0;
+    wxString m_SeasonsText;  // as CEditedRecord::m_SeasonsText
 };
 
 // Writes the video as a new row at the head of its movie's chain (existingRow

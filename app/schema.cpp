@@ -3,6 +3,7 @@
 #include "app/schema.h"
 
 #include <initializer_list>
+#include <iterator>
 #include <vector>
 
 // ---------------------------------------------------------------------------
@@ -62,6 +63,7 @@ c4_IntProp ReleaseMonth(code::ReleaseMonth);
 c4_StringProp BarcodeText(code::BarcodeText);
 c4_IntProp BarcodeHigh(code::BarcodeHigh);
 c4_IntProp BarcodeLow(code::BarcodeLow);
+c4_StringProp Seasons(code::Seasons);
 c4_StringProp ShopCode(code::ShopCode);
 c4_IntProp Profession(code::Profession);
 c4_IntProp ProfessionDetail(code::ProfessionDetail);
@@ -133,6 +135,8 @@ struct Layouts {
     std::string fullDatabase;
     std::string fullCollection;
     std::string shortCollectionText;
+    std::string earlierFullCollection;
+    std::string earlierShortCollection;
     std::string fullPrices;
 
     Layouts();
@@ -206,7 +210,7 @@ Layouts::Layouts()
     const std::string ownedVideoColumns[] = {Int(code::Ref), Str(code::BarcodeText), Int(code::MediaType), Int(code::DiscCount),
                                              Int(code::Edition), Int(code::PictureFormat), Int(code::Studio), Str(code::Languages),
                                              Str(code::SoundFormats), Str(code::Subtitles), Str(code::Details), Str(code::Location),
-                                             Int(code::ReleaseMonth), Int(code::RunningTime)};
+                                             Int(code::ReleaseMonth), Int(code::RunningTime), Str(code::Seasons)};
     const std::string ownedElementColumns[] = {Int(code::Ref), Str(code::BarcodeText), Int(code::RunningTime), Int(code::Edition),
                                                Int(code::PictureFormat), Str(code::Languages), Str(code::SoundFormats),
                                                Str(code::Subtitles), Str(code::Details)};
@@ -227,13 +231,21 @@ Layouts::Layouts()
                                   code::SoundFormatTable, code::LanguageTable, code::SubtitleTable, code::DetailTable,
                                   code::StudioTable, code::CollectionView17, code::CollectionView18};
 
-    for (bool full : {true, false}) {
-        std::vector<std::string>& out = full ? collection : shortCollection;
+    // The owned videos' columns as files were written before the seasons column.
+    const std::vector<std::string> earlierVideoColumns(std::begin(ownedVideoColumns), std::end(ownedVideoColumns) - 1);
+    std::vector<std::string> earlierCollection, earlierShort;
+
+    for (int pass = 0; pass < 4; ++pass) {
+        const bool full = pass % 2 == 0;
+        const bool earlier = pass >= 2;
+        std::vector<std::string>& out =
+            earlier ? (full ? earlierCollection : earlierShort) : (full ? collection : shortCollection);
         out.push_back(info);
         out.push_back(Nested(code::PersonTable, {personRecord}));
         out.push_back(Nested(code::MovieTable, {movieRecord}));
         out.push_back(withNext(code::ExistingPackTable, ownedPackColumns, full));
-        out.push_back(withNext(code::ExistingVideoTable, ownedVideoColumns, full));
+        out.push_back(earlier ? withNext(code::ExistingVideoTable, earlierVideoColumns, full)
+                              : withNext(code::ExistingVideoTable, ownedVideoColumns, full));
         out.push_back(withNext(code::OwnedPackElementTable, ownedElementColumns, full));
         out.push_back(Nested(code::CreditTable, {Nested(code::Block, {Int(code::Ref), Int(code::PersonRef), Int(code::Profession)})}));
         for (const char* v : vocabularies)
@@ -255,6 +267,8 @@ Layouts::Layouts()
     fullDatabase = "[" + Joined(database) + "]";
     fullCollection = "[" + Joined(collection) + "]";
     shortCollectionText = Joined(shortCollection);
+    earlierFullCollection = "[" + Joined(earlierCollection) + "]";
+    earlierShortCollection = Joined(earlierShort);
     fullPrices = "[" + Joined(prices) + "]";
 }
 
@@ -281,6 +295,8 @@ const char* PriceViewDescription(int index) { return Entry(TheLayouts().prices, 
 const std::string& FullDatabaseLayout() { return TheLayouts().fullDatabase; }
 const std::string& FullCollectionLayout() { return TheLayouts().fullCollection; }
 const std::string& ShortCollectionLayout() { return TheLayouts().shortCollectionText; }
+const std::string& EarlierFullCollectionLayout() { return TheLayouts().earlierFullCollection; }
+const std::string& EarlierShortCollectionLayout() { return TheLayouts().earlierShortCollection; }
 const std::string& PriceLayout() { return TheLayouts().fullPrices; }
 
 } // namespace schema

@@ -137,6 +137,7 @@ inline constexpr const char* ReleaseMonth = "rlm";
 inline constexpr const char* BarcodeText = "bct";
 inline constexpr const char* BarcodeHigh = "bch";
 inline constexpr const char* BarcodeLow = "bcl";
+inline constexpr const char* Seasons = "ssn";
 inline constexpr const char* ShopCode = "shc";
 inline constexpr const char* Profession = "pfn";
 inline constexpr const char* ProfessionDetail = "pfd";
@@ -229,6 +230,7 @@ extern c4_IntProp ReleaseMonth;       // year x 13 + month
 extern c4_StringProp BarcodeText;
 extern c4_IntProp BarcodeHigh;
 extern c4_IntProp BarcodeLow;
+extern c4_StringProp Seasons;        // OwnedVideoTable: "S3", "S2-4", an episodes text, or empty
 extern c4_StringProp ShopCode;
 extern c4_IntProp Profession;
 extern c4_IntProp ProfessionDetail;
@@ -276,12 +278,18 @@ const char* DatabaseViewDescription(int index);
 const char* CollectionViewDescription(int index);
 const char* PriceViewDescription(int index);
 
-// "[" + the view descriptions joined by "," + "]": 1079 and 673 characters.
+// "[" + the view descriptions joined by "," + "]": 1079 and 679 characters.
 const std::string& FullDatabaseLayout();
 const std::string& FullCollectionLayout();
 // Views 1 to 18 of the collection, the chain columns left out, no brackets:
-// 548 characters. What a collection file stores as its description.
+// 554 characters. What a collection file stores as its description.
 const std::string& ShortCollectionLayout();
+// The same two layouts as collection files were written before the owned
+// videos had their seasons column (673 and 548 characters). Such a file is
+// read with the earlier full layout; binding its views then adds the column
+// (empty in every row), and its next save stores the current layouts.
+const std::string& EarlierFullCollectionLayout();
+const std::string& EarlierShortCollectionLayout();
 // "[" + the two price views + "]".
 const std::string& PriceLayout();
 

@@ -53,7 +53,12 @@ std::string DescriptionForLoad(const std::string& stored)
 {
     switch (Recognize(stored)) {
     case StoredKind::Collection:
-        return WithoutBrackets(schema::FullCollectionLayout());
+        // Only the current layouts name the owned videos' seasons column;
+        // every other collection description was written before it, and its
+        // data are read with the earlier layout.
+        if (stored == schema::ShortCollectionLayout() || stored == WithoutBrackets(schema::FullCollectionLayout()))
+            return WithoutBrackets(schema::FullCollectionLayout());
+        return WithoutBrackets(schema::EarlierFullCollectionLayout());
     case StoredKind::Database:
         return WithoutBrackets(schema::FullDatabaseLayout());
     case StoredKind::Other:
@@ -64,6 +69,11 @@ std::string DescriptionForLoad(const std::string& stored)
 
 std::string DescriptionForSave(const std::string& inMemory)
 {
+    // A storage read with the earlier layout and never bound (a file only
+    // checked or copied) keeps that layout's description, so that it is read
+    // with the same columns again.
+    if (inMemory == WithoutBrackets(schema::EarlierFullCollectionLayout()))
+        return schema::EarlierShortCollectionLayout();
     if (IsCollection(inMemory))
         return schema::ShortCollectionLayout();
     return inMemory;

@@ -16,7 +16,9 @@ void Uninstall();
 
 // The load rule: the description to read a storage with, given its stored
 // root description (no brackets). A collection description gives the full
-// collection layout, a movie-database description the full database layout
+// collection layout (the earlier one, without the owned videos' seasons
+// column, unless the description is one of the current layouts), a
+// movie-database description the full database layout
 // (both without their outer brackets); anything else, and any description
 // shorter than 26 characters, is returned unchanged.
 std::string DescriptionForLoad(const std::string& stored);

@@ -144,6 +144,7 @@ bool RecordScannedVideo(const ScanItem& item, int movieRow, wxString* why)
     e.m_StoreMode = kStoreNewVideo;
     e.m_IsPack = false;
     e.m_Location = item.m_Path;
+    e.m_SeasonsText = wxString(); // a file's name tells no seasons
     e.m_MediaTypeText = item.MediaType();
     e.m_DiscCount = 1;
     e.m_ElementCount = 0;

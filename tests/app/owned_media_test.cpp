@@ -654,6 +654,159 @@ TEST_F(OwnedMediaTest, a_stored_silent_language_is_offered_again)
 // ---------------------------------------------------------------------------
 // Removals
 
+// The stored description of a file: its text follows its varint length in
+// the table of contents.
+bool FileStoresDescription(const std::string& path, const std::string& description)
+{
+    std::string length;
+    size_t n = description.size();
+    do {
+        length.insert(length.begin(), static_cast<char>(n & 0x7F));
+        n >>= 7;
+    } while (n);
+    length.back() = static_cast<char>(length.back() | 0x80);
+    return testsupport::ReadFile(path).find(length + description) != std::string::npos;
+}
+
+// The owned videos' view as collection files held it before the seasons
+// column: taken from the earlier full layout.
+std::string EarlierOwnedVideoView()
+{
+    const std::string& earlier = schema::EarlierFullCollectionLayout();
+    const size_t at = earlier.find(std::string(",") + code::ExistingVideoTable + "[");
+    const size_t end = earlier.find(']', at);
+    return earlier.substr(at + 1, end - at);
+}
+
+TEST_F(OwnedMediaTest, a_series_video_keeps_its_seasons_or_episodes_through_a_store_and_a_reopen)
+{
+    struct Case { const char* seasons; const char* episodes; const char* stored; int movie; };
+    const Case cases[] = {
+        {"2-4", "", "S2-4", 3},
+        {"3", "", "S3", 4},
+        {"", "1+2+3", "1+2+3", 5},
+        {"", "all", "all", 6},
+        {"10", "1.8", "S10", 7}, // the seasons win over the episodes
+        {"", "", "", 8},
+    };
+    std::vector<int> rows;
+    for (const Case& k : cases) {
+        CEditorContent c;
+        ASSERT_TRUE(LoadEditorContent(c, AddNewVideo, 0, -1, k.movie));
+        ASSERT_TRUE(c.m_IsSeries);
+        c.m_SeasonsText = GatheredSeasons(k.seasons, k.episodes);
+        ASSERT_TRUE(StoreEditorContent(c, false).m_Stored) << k.stored;
+        rows.push_back(c.m_EditedVideoRow);
+    }
+    ASSERT_EQ(Save(), SaveResult::Saved);
+    EXPECT_TRUE(FileStoresDescription(collection, schema::ShortCollectionLayout()));
+    ASSERT_EQ(Reopen(), CollectionOpenResult::Opened);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(cases[i].stored);
+        EXPECT_STREQ((const char*)col::Seasons(OwnedVideoTable[rows[i]]), cases[i].stored);
+        CEditorContent c;
+        ASSERT_TRUE(LoadEditorContent(c, ViewOwnedVideo, rows[i], -1, cases[i].movie));
+        EXPECT_EQ(S(c.m_SeasonsText), cases[i].stored);
+    }
+
+    // An edit of the first one changes its text; an edit that leaves the
+    // text alone keeps it, for a series and for a video opened as no series.
+    CEditorContent edit;
+    ASSERT_TRUE(LoadEditorContent(edit, ViewOwnedVideo, rows[0], -1, 3));
+    edit.m_Mode = EditOwnedVideo;
+    edit.m_SeasonsText = GatheredSeasons("", "1+2+3");
+    ASSERT_TRUE(StoreEditorContent(edit, false).m_Stored);
+    CEditorContent keep;
+    ASSERT_TRUE(LoadEditorContent(keep, ViewOwnedVideo, rows[1], 0, 4));
+    keep.m_Mode = EditOwnedVideo;
+    keep.m_MediaTypeText = "DVD R2";
+    ASSERT_TRUE(StoreEditorContent(keep, false).m_Stored);
+    ASSERT_EQ(Save(), SaveResult::Saved);
+    ASSERT_EQ(Reopen(), CollectionOpenResult::Opened);
+    EXPECT_STREQ((const char*)col::Seasons(OwnedVideoTable[rows[0]]), "1+2+3");
+    EXPECT_STREQ((const char*)col::Seasons(OwnedVideoTable[rows[1]]), "S3");
+    ExpectSound("storing series videos");
+}
+
+TEST_F(OwnedMediaTest, a_collection_written_before_the_seasons_column_opens_and_saves_it)
+{
+    const int v = StoreNewVideo(3, "DVD R2", L({"english"}), "Shelf 2");
+    const int w = StoreNewVideo(4);
+    ASSERT_EQ(Save(), SaveResult::Saved);
+    WorkingCopy = c4_Storage();
+    for (int i = 0; i < schema::kCollectionViewCount; ++i)
+        CollectionView(i) = c4_View();
+    {
+        // The file as an earlier version wrote it: the owned videos without
+        // the column, written whole so that no trace of the column is left.
+        c4_Storage s(collection.c_str(), 0);
+        ASSERT_TRUE(s.IsValid()) << s.ErrorText();
+        c4_View videos = s.GetAs(EarlierOwnedVideoView().c_str());
+        ASSERT_EQ(videos.GetSize(), 3);
+        const std::string earlier = collection + ".earlier";
+        FILE* f = std::fopen(earlier.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        {
+            c4_FileStream out(f, true);
+            ASSERT_TRUE(s.SaveTo(out));
+        }
+        s = c4_Storage();
+        ASSERT_EQ(std::rename(earlier.c_str(), collection.c_str()), 0);
+    }
+    ASSERT_TRUE(FileStoresDescription(collection, schema::EarlierShortCollectionLayout()));
+    ASSERT_FALSE(FileStoresDescription(collection, schema::ShortCollectionLayout()));
+    EXPECT_TRUE(CollectionFileProblem(collection).empty()) << S(CollectionFileProblem(collection));
+
+    ASSERT_EQ(Reopen(), CollectionOpenResult::Opened);
+    ASSERT_EQ(OwnedVideoTable.GetSize(), 3);
+    EXPECT_STREQ((const char*)col::Location(OwnedVideoTable[v]), "Shelf 2");
+    EXPECT_EQ(col::Ref(OwnedVideoTable[w]), RecordOf(4));
+    EXPECT_STREQ((const char*)col::Seasons(OwnedVideoTable[v]), "");
+    CEditorContent c;
+    ASSERT_TRUE(LoadEditorContent(c, ViewOwnedVideo, v, -1, 3));
+    EXPECT_EQ(S(c.m_SeasonsText), "");
+    EXPECT_EQ(c.m_EditView[0].m_LanguageValues, L({"english"}));
+    ExpectSound("opening an earlier file");
+
+    c.m_Mode = EditOwnedVideo;
+    c.m_SeasonsText = "S2-4";
+    ASSERT_TRUE(StoreEditorContent(c, false).m_Stored);
+    ASSERT_EQ(Save(), SaveResult::Saved);
+    EXPECT_TRUE(FileStoresDescription(collection, schema::ShortCollectionLayout()));
+    ASSERT_EQ(Reopen(), CollectionOpenResult::Opened);
+    EXPECT_STREQ((const char*)col::Seasons(OwnedVideoTable[v]), "S2-4");
+    EXPECT_STREQ((const char*)col::Location(OwnedVideoTable[v]), "Shelf 2");
+    EXPECT_EQ(col::Ref(OwnedVideoTable[w]), RecordOf(4));
+    ExpectSound("saving an earlier file");
+}
+
+TEST_F(OwnedMediaTest, removing_a_video_moves_the_last_rows_seasons_with_it)
+{
+    const int a = StoreNewVideo(3);
+    StoreNewVideo(4);
+    CEditorContent series;
+    ASSERT_TRUE(LoadEditorContent(series, AddNewVideo, 0, -1, 5));
+    series.m_SeasonsText = "S2-4";
+    ASSERT_TRUE(StoreEditorContent(series, false).m_Stored);
+    const int last = series.m_EditedVideoRow;
+    ASSERT_EQ(last, OwnedVideoTable.GetSize() - 1);
+    col::Seasons(OwnedVideoTable[a]) = "1+2+3";
+
+    CEditorContent first;
+    ASSERT_TRUE(LoadEditorContent(first, ViewOwnedVideo, a, -1, 3));
+    PrepareVideoRemoval(first);
+    ASSERT_TRUE(UpdateOwnedRecord(first));
+    ASSERT_EQ(OwnedVideoTable.GetSize(), last);
+    EXPECT_STREQ((const char*)col::Seasons(OwnedVideoTable[a]), "S2-4");
+    EXPECT_EQ(col::FirstVideo(MovieRecord(RecordOf(5))), a);
+    ExpectSound("removing a video before a series video");
+    ASSERT_EQ(Save(), SaveResult::Saved);
+    ASSERT_EQ(Reopen(), CollectionOpenResult::Opened);
+    CEditorContent moved;
+    ASSERT_TRUE(LoadEditorContent(moved, ViewOwnedVideo, a, -1, 5));
+    EXPECT_EQ(S(moved.m_SeasonsText), "S2-4");
+}
+
 TEST_F(OwnedMediaTest, removing_a_video_moves_the_last_row_and_its_open_editor_follows)
 {
     const int a = StoreNewVideo(3);
@@ -738,6 +891,7 @@ TEST_F(OwnedMediaTest, extracting_an_element_makes_a_whole_video_and_leaves_the_
     EXPECT_EQ(col::MediaType(v), col::MediaType(OwnedPackTable[pack]));
     EXPECT_STREQ((const char*)col::Location(v), "Shelf 4");
     EXPECT_EQ(DecodeIdList((const char*)col::Details(v)).size(), 2u);
+    EXPECT_STREQ((const char*)col::Seasons(v), "") << "the pack's editor holds no seasons";
     EXPECT_EQ(col::FirstVideo(MovieRecord(RecordOf(8))), video);
 
     const CElementRemovalOutcome out = RemoveElementFromPack(c, ElementExtracted, 8, "3-pack   Extract");
@@ -750,6 +904,18 @@ TEST_F(OwnedMediaTest, extracting_an_element_makes_a_whole_video_and_leaves_the_
     CEditorContent single;
     ASSERT_TRUE(LoadEditorContent(single, ViewOwnedVideo, video, 0, 8));
     EXPECT_EQ(single.m_LocationText, "Shelf 4");
+    EXPECT_EQ(S(single.m_SeasonsText), "");
+
+    // A pack editor that holds a seasons text hands it to the extracted video.
+    c.m_SeasonsText = "S1";
+    const int next = c.m_CurrentElement;
+    const int nextMovie = c.m_EditView[next].m_LinkedRow;
+    PrepareElementRemoval(c, next);
+    int second = 0;
+    ASSERT_TRUE(UpdateElementRecord(c, true, &second));
+    EXPECT_STREQ((const char*)col::Seasons(OwnedVideoTable[second]), "S1");
+    RemoveElementFromPack(c, ElementExtracted, nextMovie, "2-pack   Extract");
+    ExpectSound("extracting with a seasons text");
 }
 
 TEST_F(OwnedMediaTest, removing_the_current_last_element_makes_the_previous_current)

@@ -37,16 +37,40 @@ protected:
 TEST(Schema, layouts_have_their_fixed_lengths)
 {
     EXPECT_EQ(schema::FullDatabaseLayout().size(), 1079u);
-    EXPECT_EQ(schema::FullCollectionLayout().size(), 673u);
-    EXPECT_EQ(schema::ShortCollectionLayout().size(), 548u);
+    EXPECT_EQ(schema::FullCollectionLayout().size(), 679u);
+    EXPECT_EQ(schema::ShortCollectionLayout().size(), 554u);
+    EXPECT_EQ(schema::EarlierFullCollectionLayout().size(), 673u);
+    EXPECT_EQ(schema::EarlierShortCollectionLayout().size(), 548u);
     EXPECT_EQ(schema::FullDatabaseLayout().front(), '[');
     EXPECT_EQ(schema::FullDatabaseLayout().back(), ']');
     EXPECT_NE(schema::ShortCollectionLayout().front(), '[');
 }
 
+TEST(Schema, the_earlier_layouts_differ_only_by_the_owned_videos_seasons_column)
+{
+    const std::string column = std::string(",") + code::Seasons + ":I";
+    struct Case { std::string now, earlier; };
+    const Case cases[] = {{schema::FullCollectionLayout(), schema::EarlierFullCollectionLayout()},
+                          {schema::ShortCollectionLayout(), schema::EarlierShortCollectionLayout()}};
+    for (const Case& k : cases) {
+        const size_t at = k.now.find(column);
+        ASSERT_NE(at, std::string::npos);
+        EXPECT_EQ(k.now.find(column, at + 1), std::string::npos) << "one seasons column only";
+        EXPECT_EQ(k.now.substr(0, at) + k.now.substr(at + column.size()), k.earlier);
+        // It is a column of the owned videos' view, after their running time.
+        const size_t view = k.now.rfind(std::string(code::ExistingVideoTable) + "[", at);
+        ASSERT_NE(view, std::string::npos);
+        EXPECT_EQ(k.now.find(']', view), k.now.find(']', at)) << "inside that view";
+        EXPECT_EQ(k.now.substr(at - 5, 5), std::string(code::RunningTime) + ":S");
+    }
+    EXPECT_NE(std::string(schema::CollectionViewDescription(4)).find(column), std::string::npos);
+}
+
 TEST(Schema, collection_layouts_hold_the_recognised_positions)
 {
-    for (const std::string& d : {Unbracketed(schema::FullCollectionLayout()), schema::ShortCollectionLayout()}) {
+    for (const std::string& d : {Unbracketed(schema::FullCollectionLayout()), schema::ShortCollectionLayout(),
+                                 Unbracketed(schema::EarlierFullCollectionLayout()),
+                                 schema::EarlierShortCollectionLayout()}) {
         EXPECT_EQ(d.substr(0, 10), std::string(code::InfoView) + "[" + code::InfoValue + ":S]");
         EXPECT_EQ(d[10], ',');
         EXPECT_EQ(d.substr(11, 3), code::PersonTable);

@@ -140,7 +140,8 @@ TEST(StorageRulesText, recognition_by_fixed_positions)
     const std::string fullColl = Unbracketed(schema::FullCollectionLayout());
     const std::string fullDb = Unbracketed(schema::FullDatabaseLayout());
     const Case cases[] = {
-        {fullColl, StoredKind::Collection, "full collection, 671 characters"},
+        {fullColl, StoredKind::Collection, "full collection, 677 characters"},
+        {schema::EarlierShortCollectionLayout(), StoredKind::Collection, "short collection before the seasons"},
         {schema::ShortCollectionLayout(), StoredKind::Collection, "short collection"},
         {fullColl.substr(0, 26), StoredKind::Collection, "26 characters are enough"},
         {fullColl.substr(0, 25), StoredKind::Other, "shorter than 26"},
@@ -154,6 +155,14 @@ TEST(StorageRulesText, recognition_by_fixed_positions)
         EXPECT_EQ(Recognize(c.stored), c.kind) << c.tag;
 
     EXPECT_EQ(DescriptionForLoad(schema::ShortCollectionLayout()), fullColl);
+    EXPECT_EQ(DescriptionForLoad(fullColl), fullColl);
+    // Every other collection description was written before the owned
+    // videos' seasons column and is read without it.
+    const std::string earlierColl = Unbracketed(schema::EarlierFullCollectionLayout());
+    EXPECT_EQ(DescriptionForLoad(schema::EarlierShortCollectionLayout()), earlierColl);
+    EXPECT_EQ(DescriptionForLoad(earlierColl), earlierColl);
+    EXPECT_EQ(DescriptionForLoad(fullColl.substr(0, 26)), earlierColl);
+    EXPECT_EQ(DescriptionForSave(earlierColl), schema::EarlierShortCollectionLayout());
     EXPECT_EQ(DescriptionForLoad(fullDb.substr(0, 30)), fullDb);
     EXPECT_EQ(DescriptionForLoad("a[b:S]"), "a[b:S]");
     EXPECT_EQ(DescriptionForLoad(""), "");
@@ -183,6 +192,41 @@ TEST_F(StorageRules, a_written_collection_stores_the_short_layout_and_reads_back
     BindCollectionViews(s);
     ExpectCollectionValues();
     EXPECT_EQ(col::InfoValue(CollectionInfoView[4]), 5);
+}
+
+TEST_F(StorageRules, a_collection_written_without_the_seasons_column_reads_whole_and_gains_it)
+{
+    const std::string path = m_Dir.file("earlier.reel");
+    const std::string& earlier = schema::EarlierFullCollectionLayout();
+    const size_t at = earlier.find(std::string(",") + code::ExistingVideoTable + "[");
+    const std::string earlierVideos = earlier.substr(at + 1, earlier.find(']', at) - at);
+    {
+        c4_Storage s(path.c_str(), 1);
+        BindCollectionViews(s);
+        FillCollection();
+        OwnedVideoTable = s.GetAs(earlierVideos.c_str());
+        ASSERT_EQ(std::string(s.Description()), Unbracketed(earlier));
+        ASSERT_TRUE(s.Commit());
+    }
+    EXPECT_TRUE(StoresDescription(path, schema::EarlierShortCollectionLayout()));
+    EXPECT_FALSE(StoresDescription(path, schema::ShortCollectionLayout()));
+    {
+        c4_Storage s(path.c_str(), 1);
+        ASSERT_TRUE(s.IsValid()) << s.ErrorText();
+        EXPECT_EQ(std::string(s.Description()), Unbracketed(earlier));
+        BindCollectionViews(s);
+        EXPECT_EQ(std::string(s.Description()), Unbracketed(schema::FullCollectionLayout()));
+        ExpectCollectionValues();
+        EXPECT_STREQ(col::Seasons(OwnedVideoTable[1]), "");
+        col::Seasons(OwnedVideoTable[1]) = "S2-4";
+        ASSERT_TRUE(s.Commit());
+    }
+    EXPECT_TRUE(StoresDescription(path, schema::ShortCollectionLayout()));
+    c4_Storage s(path.c_str(), 0);
+    ASSERT_TRUE(s.IsValid()) << s.ErrorText();
+    BindCollectionViews(s);
+    ExpectCollectionValues();
+    EXPECT_STREQ(col::Seasons(OwnedVideoTable[1]), "S2-4");
 }
 
 TEST_F(StorageRules, a_collection_saved_to_a_stream_stores_the_short_layout)
