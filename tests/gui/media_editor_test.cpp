@@ -660,6 +660,61 @@ TEST_F(MediaEditorTest, a_video_file_just_associated_is_stored_as_the_new_videos
     ExpectSound();
 }
 
+TEST_F(MediaEditorTest, a_series_videos_seasons_show_after_its_store_and_after_the_editor_is_opened_again)
+{
+    // Vertigo counts as a series for this test.
+    const int seriesBefore = col::SeriesId(MovieTable[2]);
+    col::SeriesId(MovieTable[2]) = 7;
+    ItemPanel->ShowMovie(2);
+    Pump(5);
+    ASSERT_NE(CurrentSeriesId, 0);
+    OpenItemVideo();
+    Pump(5);
+    CPanelMedia* editor = Editor();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(editor->m_Mode, AddNewVideo);
+    ASSERT_TRUE(editor->m_Content.m_IsSeries);
+    ASSERT_NE(ComboOf(editor, 216), nullptr) << "seasons in place of the pack chooser";
+    ASSERT_NE(ComboOf(editor, 217), nullptr);
+    Type(editor, 212, "DVD");
+    Type(editor, 216, "2-4");
+    editor->PressButton(10);
+    Pump(5);
+    ASSERT_EQ(editor->m_Mode, ViewOwnedVideo);
+    const int row = editor->m_Row;
+    EXPECT_EQ(S(MakeMediaEditorTexts(editor->m_Content).m_Seasons), "seasons 2 to 4");
+    EXPECT_STREQ((const char*)col::Seasons(OwnedVideoTable[row]), "S2-4");
+    editor->m_Frame->Close(true);
+    Pump(5);
+    ASSERT_TRUE(Editors().empty());
+
+    // The saved collection file holds it.
+    {
+        c4_Storage file(CollectionPath.fn_str(), 0);
+        ASSERT_TRUE(file.IsValid()) << file.ErrorText();
+        c4_View videos = file.GetAs(schema::CollectionViewDescription(4));
+        ASSERT_LT(row, videos.GetSize());
+        EXPECT_STREQ((const char*)col::Seasons(videos[row]), "S2-4");
+    }
+
+    // Opened again from the movie page's box, then in its edit form.
+    OpenMediaFrame(ItemPanel->TitleLine(), ViewOwnedVideo, row, -1);
+    Pump(5);
+    editor = Editor();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(editor->m_Mode, ViewOwnedVideo);
+    EXPECT_EQ(S(MakeMediaEditorTexts(editor->m_Content).m_Seasons), "seasons 2 to 4");
+    editor->PressButton(10);
+    Pump(5);
+    ASSERT_EQ(editor->m_Mode, EditOwnedVideo);
+    ASSERT_NE(ComboOf(editor, 216), nullptr);
+    EXPECT_EQ(S(ComboOf(editor, 216)->m_Text), "2-4");
+    editor->m_Frame->Close(true);
+    Pump(5);
+    col::SeriesId(MovieTable[2]) = seriesBefore;
+    ExpectSound();
+}
+
 TEST_F(MediaEditorTest, an_empty_media_type_or_mixed_silent_and_talkie_tracks_are_refused)
 {
     OpenItemVideo();
