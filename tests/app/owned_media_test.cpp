@@ -491,6 +491,18 @@ TEST_F(OwnedMediaTest, store_refusals_leave_the_collection_as_it_was)
     EXPECT_EQ(out.m_RefusalLine1, "You MUST enter a media type");
     EXPECT_EQ(VideoRecordCount, 1);
     EXPECT_EQ(CollectionMovieCount, 1);
+
+    // A seasons text the collection cannot store (an en dash) is refused
+    // with its reason, never stored mangled.
+    c.m_MediaTypeText = "DVD";
+    c.m_SeasonsText = wxString::FromUTF8("S1\u20132");
+    log.failures.clear();
+    out = StoreEditorContent(c, false);
+    EXPECT_FALSE(out.m_Stored);
+    ASSERT_EQ(log.failures.size(), 1u);
+    EXPECT_EQ(log.failures[0].rfind(UnstorableTextTitle, 0), 0u) << log.failures[0];
+    EXPECT_EQ(VideoRecordCount, 1);
+    EXPECT_EQ(CollectionMovieCount, 1);
 }
 
 TEST_F(OwnedMediaTest, editing_a_video_keeps_its_row_and_barcode_and_moves_its_count)
