@@ -83,7 +83,10 @@ struct ClosedWalkResult {
 // not root.
 class ClosedFolder {
 public:
-    explicit ClosedFolder(fs::path path) : m_Path(std::move(path)) { fs::permissions(m_Path, fs::perms::none); }
+    explicit ClosedFolder(fs::path path, fs::perms mode = fs::perms::none) : m_Path(std::move(path))
+    {
+        fs::permissions(m_Path, mode);
+    }
     ~ClosedFolder()
     {
         std::error_code ec;
@@ -549,6 +552,30 @@ TEST_F(ScanWalkTest, a_folder_without_permission_is_reported_with_its_reason_and
     fs::remove_all(root, ec);
     EXPECT_FALSE(ec) << ec.message();
     EXPECT_FALSE(fs::exists(root)) << "the tree goes, closed folder and all";
+}
+
+TEST_F(ScanWalkTest, files_of_a_folder_that_may_be_listed_but_not_entered_fail_with_their_reason)
+{
+    for (const char* f : {"alien.avi", "Films/half/matrix.avi", "Films/half/notes.txt", "Films/half/inner/casablanca.avi"})
+        Touch(root / f);
+    const fs::path half = root / "Films/half";
+    std::string skip;
+    ClosedWalkResult result;
+    {
+        // Its names can be read, but nothing in it can be looked at.
+        ClosedFolder guard(half, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        result = WalkWithClosedFolder(root, half, &skip);
+    }
+    if (!skip.empty())
+        GTEST_SKIP() << "a folder cannot be closed to this test: " << skip;
+    ASSERT_EQ(result.openError, 0) << "the folder can be listed";
+    const std::string refused = std::strerror(EACCES);
+    EXPECT_NE(result.notAddedText.find(P("Films/half/matrix.avi") + "  (this file could not be read: " + refused + ")\n"),
+              std::string::npos)
+        << result.notAddedText;
+    EXPECT_EQ(result.notAddedText.find("notes.txt"), std::string::npos) << "only videos are looked up";
+    EXPECT_EQ(result.addedText, P("alien.avi") + "\n=> Alien (1979)\n\n");
+    EXPECT_EQ(result.failed, 1u) << "the video that could not be looked at counts as not added";
 }
 
 TEST_F(ScanWalkTest, a_file_that_vanishes_before_its_turn_is_neither_counted_nor_recorded)
