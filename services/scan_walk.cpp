@@ -405,8 +405,17 @@ void CScanWalk::HandleItem(const ScanItem& item)
     // A file deleted or moved since its folder was listed is no video of
     // the user's any more.
     struct stat st;
-    if (stat(item.m_Path.fn_str(), &st) != 0)
+    if (stat(item.m_Path.fn_str(), &st) != 0) {
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR)
+            return;
+        // Listed but not reachable (a folder that may be listed but not
+        // entered): the user must learn why the file was left out.
+        outcome.m_Kind = ScanOutcome::NotStorable;
+        outcome.m_Reason = "this file could not be read: " + ReasonText(error);
+        Emit(std::move(outcome));
         return;
+    }
     const int movie = item.m_Name.empty() ? 0 : m_Links.m_Match(item.m_Name);
     if (movie <= 0 || movie >= MovieTable.GetSize()) {
         outcome.m_Kind = ScanOutcome::NoMovie;

@@ -12,11 +12,21 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
-#include <unistd.h>
+#include <sstream>
 
 namespace fs = std::filesystem;
 using collectiontest::CollectionTest;
@@ -33,6 +43,113 @@ void Touch(const fs::path& path)
 
 std::string U(const wxString& s) { return std::string(s.utf8_str()); }
 std::string Bytes(const char* s) { return s ? s : ""; }
+
+// What a walk with one closed folder gave. A root test process walks in a
+// child that has become an unprivileged user, and this comes back through a
+// pipe.
+struct ClosedWalkResult {
+    int openError = 0; // errno of opening the closed folder directly (0: it opened)
+    unsigned int added = 0, failed = 0, examined = 0;
+    size_t listed = 0;
+    std::string addedText, notAddedText;
+
+    std::string Encode() const
+    {
+        std::ostringstream out;
+        out << openError << ' ' << added << ' ' << failed << ' ' << examined << ' ' << listed << ' '
+            << addedText.size() << ' ' << notAddedText.size() << '\n'
+            << addedText << notAddedText;
+        return out.str();
+    }
+    static bool Decode(const std::string& bytes, ClosedWalkResult* result)
+    {
+        std::istringstream in(bytes);
+        size_t addedSize = 0, notAddedSize = 0;
+        in >> result->openError >> result->added >> result->failed >> result->examined >> result->listed >>
+            addedSize >> notAddedSize;
+        if (!in || in.get() != '\n')
+            return false;
+        const size_t start = static_cast<size_t>(in.tellg());
+        if (bytes.size() != start + addedSize + notAddedSize)
+            return false;
+        result->addedText = bytes.substr(start, addedSize);
+        result->notAddedText = bytes.substr(start + addedSize);
+        return true;
+    }
+};
+
+// Gives a folder at mode 000 its owner's rights back when the test ends,
+// however it ends, so that the scratch tree can be removed by a user who is
+// not root.
+class ClosedFolder {
+public:
+    explicit ClosedFolder(fs::path path, fs::perms mode = fs::perms::none) : m_Path(std::move(path))
+    {
+        fs::permissions(m_Path, mode);
+    }
+    ~ClosedFolder()
+    {
+        std::error_code ec;
+        fs::permissions(m_Path, fs::perms::owner_all, ec);
+    }
+    ClosedFolder(const ClosedFolder&) = delete;
+    ClosedFolder& operator=(const ClosedFolder&) = delete;
+
+private:
+    fs::path m_Path;
+};
+
+// The unprivileged user and group ("nobody" on most systems).
+constexpr uid_t kUnprivilegedUser = 65534;
+constexpr gid_t kUnprivilegedGroup = 65534;
+
+// Child exit codes that mean the refusal cannot be staged here (the test is
+// skipped with the child's message) rather than that the walk went wrong.
+constexpr int kCannotDrop = 10;
+constexpr int kTreeOutOfReach = 11;
+
+void WriteAll(int fd, const std::string& bytes)
+{
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        done += static_cast<size_t>(n);
+    }
+}
+
+std::string ReadAll(int fd)
+{
+    std::string bytes;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return bytes;
+        bytes.append(buffer, static_cast<size_t>(n));
+    }
+}
+
+// In the forked child: becomes the unprivileged user for good. "" when it
+// did, else why not.
+std::string DropToUnprivilegedUser()
+{
+    // Refused in some user namespaces; harmless then, since no group can
+    // open a folder at mode 000.
+    (void)setgroups(0, nullptr);
+    if (setgid(kUnprivilegedGroup) != 0)
+        return std::string("setgid: ") + std::strerror(errno);
+    if (setuid(kUnprivilegedUser) != 0)
+        return std::string("setuid: ") + std::strerror(errno);
+    if (setuid(0) == 0)
+        return "the process could become root again";
+    return "";
+}
 
 class ScanWalkTest : public CollectionTest {
 protected:
@@ -81,6 +198,88 @@ protected:
     }
 
     std::string P(const std::string& relative) const { return (root / relative).string(); }
+
+    // A preview walk of `folder` and its subfolders with `closed` at mode
+    // 000. Root opens a folder whatever its mode, so a root test process
+    // hands the tree to the unprivileged user and walks in a child that has
+    // become that user. `skip` says why the refusal cannot be staged here.
+    ClosedWalkResult WalkWithClosedFolder(const fs::path& folder, const fs::path& closed, std::string* skip)
+    {
+        ClosedWalkResult result;
+        auto walk = Walk(folder, true, true, false); // reads the collection here, in this process
+        const auto run = [&] {
+            DIR* dir = opendir(closed.c_str());
+            result.openError = dir ? 0 : errno;
+            if (dir)
+                closedir(dir);
+            walk->RunToEnd();
+            result.added = walk->Counts().m_Added;
+            result.failed = walk->Counts().m_Failed;
+            result.examined = walk->Counts().m_Examined;
+            result.listed = walk->FoldersListed();
+            result.addedText = U(walk->AddedText());
+            result.notAddedText = U(walk->NotAddedText());
+        };
+        if (geteuid() != 0) {
+            run();
+            return result;
+        }
+        const fs::path top = tree.path();
+        EXPECT_EQ(lchown(top.c_str(), kUnprivilegedUser, kUnprivilegedGroup), 0) << std::strerror(errno);
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(top))
+            EXPECT_EQ(lchown(entry.path().c_str(), kUnprivilegedUser, kUnprivilegedGroup), 0)
+                << entry.path() << ": " << std::strerror(errno);
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0) {
+            ADD_FAILURE() << "pipe2: " << std::strerror(errno);
+            return result;
+        }
+        const pid_t pid = fork();
+        if (pid == 0) {
+            // Plain work only, and _exit: nothing of the test runner runs here.
+            close(fds[0]);
+            int code = 0;
+            std::string out = DropToUnprivilegedUser();
+            if (!out.empty()) {
+                code = kCannotDrop;
+            } else if (access(top.c_str(), R_OK | X_OK) != 0) {
+                out = "the scratch folder " + top.string() + " cannot be reached by user 65534: " +
+                      std::strerror(errno);
+                code = kTreeOutOfReach;
+            } else {
+                try {
+                    run();
+                    out = result.Encode();
+                } catch (const std::exception& e) {
+                    out = e.what();
+                    code = 3;
+                }
+            }
+            WriteAll(fds[1], out);
+            _exit(code);
+        }
+        close(fds[1]);
+        if (pid < 0) {
+            ADD_FAILURE() << "fork: " << std::strerror(errno);
+            close(fds[0]);
+            return result;
+        }
+        const std::string bytes = ReadAll(fds[0]);
+        close(fds[0]);
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        if (!WIFEXITED(status)) {
+            ADD_FAILURE() << "the walking child did not exit (status " << status << ")";
+            return result;
+        }
+        const int code = WEXITSTATUS(status);
+        if (code == kCannotDrop || code == kTreeOutOfReach)
+            *skip = bytes;
+        else if (code != 0 || !ClosedWalkResult::Decode(bytes, &result))
+            ADD_FAILURE() << "the walking child ended with " << code << ": " << bytes;
+        return result;
+    }
 
     // The owned videos' locations, in table order.
     std::vector<std::string> Locations()
@@ -297,24 +496,86 @@ TEST_F(ScanWalkTest, a_folder_link_pointing_back_up_is_not_followed_but_a_file_l
 TEST_F(ScanWalkTest, a_folder_that_cannot_be_read_gives_nothing_but_its_reason)
 {
     Touch(root / "alien.avi");
-    Touch(root / "locked/matrix.avi");
     Touch(root / "gone/matrix.avi");
-    // A folder removed while the scan runs cannot be listed either.
+    // A folder removed while the scan runs cannot be listed.
     onMatch = [&](const std::string&) { fs::remove_all(root / "gone"); };
-    fs::permissions(root / "locked", fs::perms::none);
     auto walk = Walk(root, true, true);
-    fs::permissions(root / "locked", fs::perms::owner_all);
     const std::string notAdded = U(walk->NotAddedText());
-    EXPECT_NE(notAdded.find(P("gone") + "  (this folder could not be read: No such file or directory)"),
-              std::string::npos)
-        << notAdded;
-    if (geteuid() != 0) {
-        EXPECT_NE(notAdded.find(P("locked") + "  (this folder could not be read: Permission denied)"),
-                  std::string::npos)
-            << notAdded;
-        EXPECT_EQ(walk->Counts().m_Added, 1u);
-    }
+    EXPECT_EQ(notAdded, P("gone") + "  (this folder could not be read: No such file or directory)\n");
+    EXPECT_EQ(walk->Counts().m_Added, 1u);
     EXPECT_EQ(walk->Counts().m_Failed, 0u);
+}
+
+TEST_F(ScanWalkTest, a_folder_without_permission_is_reported_with_its_reason_and_the_rest_is_walked)
+{
+    const std::string refused = std::string("  (this folder could not be read: ") + std::strerror(EACCES) + ")\n";
+    struct {
+        const char* closed; // relative to the chosen folder; "" is the chosen one
+        unsigned int added;
+        size_t listed;
+        std::vector<std::pair<std::string, std::string>> found; // path, the movie it was taken for
+    } cases[] = {
+        {"Films/locked", 3, 3,
+         {{"alien.avi", "Alien (1979)"},
+          {"Films/casablanca.mkv", "Casablanca (1942)"},
+          {"Films/zz after/amelie.mp4", "Le Fabuleux destin d'Am\xc3\xa9lie Poulain <Amelie>????"}}},
+        {"", 0, 0, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("closed: '") + c.closed + "'");
+        fs::remove_all(root);
+        for (const char* f : {"alien.avi", "Films/casablanca.mkv", "Films/locked/matrix.avi",
+                              "Films/locked/inner/matrix 2.avi", "Films/zz after/amelie.mp4"})
+            Touch(root / f);
+        const fs::path closed = *c.closed ? root / c.closed : root;
+        std::string skip;
+        ClosedWalkResult result;
+        {
+            ClosedFolder guard(closed);
+            result = WalkWithClosedFolder(root, closed, &skip);
+        }
+        if (!skip.empty())
+            GTEST_SKIP() << "a folder cannot be closed to this test: " << skip;
+        ASSERT_EQ(result.openError, EACCES) << "the closed folder could still be opened, so nothing was tested";
+        EXPECT_EQ(result.notAddedText, closed.string() + refused)
+            << "one line with the folder and the reason, nothing from inside it";
+        std::string added;
+        for (const auto& f : c.found)
+            added += P(f.first) + "\n=> " + f.second + "\n\n";
+        EXPECT_EQ(result.addedText, added) << "the folders beside and after the closed one are walked";
+        EXPECT_EQ(result.added, c.added);
+        EXPECT_EQ(result.examined, c.added) << "nothing inside the closed folder was looked at";
+        EXPECT_EQ(result.failed, 0u) << "a closed folder is no failed video";
+        EXPECT_EQ(result.listed, c.listed);
+    }
+    std::error_code ec;
+    fs::remove_all(root, ec);
+    EXPECT_FALSE(ec) << ec.message();
+    EXPECT_FALSE(fs::exists(root)) << "the tree goes, closed folder and all";
+}
+
+TEST_F(ScanWalkTest, files_of_a_folder_that_may_be_listed_but_not_entered_fail_with_their_reason)
+{
+    for (const char* f : {"alien.avi", "Films/half/matrix.avi", "Films/half/notes.txt", "Films/half/inner/casablanca.avi"})
+        Touch(root / f);
+    const fs::path half = root / "Films/half";
+    std::string skip;
+    ClosedWalkResult result;
+    {
+        // Its names can be read, but nothing in it can be looked at.
+        ClosedFolder guard(half, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        result = WalkWithClosedFolder(root, half, &skip);
+    }
+    if (!skip.empty())
+        GTEST_SKIP() << "a folder cannot be closed to this test: " << skip;
+    ASSERT_EQ(result.openError, 0) << "the folder can be listed";
+    const std::string refused = std::strerror(EACCES);
+    EXPECT_NE(result.notAddedText.find(P("Films/half/matrix.avi") + "  (this file could not be read: " + refused + ")\n"),
+              std::string::npos)
+        << result.notAddedText;
+    EXPECT_EQ(result.notAddedText.find("notes.txt"), std::string::npos) << "only videos are looked up";
+    EXPECT_EQ(result.addedText, P("alien.avi") + "\n=> Alien (1979)\n\n");
+    EXPECT_EQ(result.failed, 1u) << "the video that could not be looked at counts as not added";
 }
 
 TEST_F(ScanWalkTest, a_file_that_vanishes_before_its_turn_is_neither_counted_nor_recorded)
