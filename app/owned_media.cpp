@@ -330,6 +330,20 @@ bool LoadStorePack(CEditorContent& c)
     return sound;
 }
 
+// An owned video's or pack element's own values into an edit row, in the
+// user's vocabularies.
+template <typename Row>
+void OwnedValuesInto(CEditorRow& r, const Row& v)
+{
+    r.m_EditionValue = VocabularyText(UserEditionTable, col::Edition(v));
+    r.m_ImageType = VocabularyText(UserPictureFormatTable, col::PictureFormat(v));
+    r.m_RunningTime = col::RunningTime(v);
+    r.m_LanguageValues = IdListToText(FieldText(col::Languages(v)), UserLanguageTable);
+    r.m_SoundValues = IdListToText(FieldText(col::SoundFormats(v)), UserSoundFormatTable);
+    r.m_SubtitleValues = IdListToText(FieldText(col::Subtitles(v)), UserSubtitleTable);
+    r.m_DetailValues = IdListToText(FieldText(col::Details(v)), UserDetailTable);
+}
+
 bool LoadOwnedVideo(CEditorContent& c)
 {
     CEditorRow& r = c.m_EditView[0];
@@ -347,13 +361,7 @@ bool LoadOwnedVideo(CEditorContent& c)
     c.m_ReleaseDate = c.m_LoadedReleaseDate = col::ReleaseMonth(v);
     c.m_LocationText = FieldWxText(col::Location(v));
     c.m_BarcodeText = FieldWxText(col::BarcodeText(v));
-    r.m_EditionValue = VocabularyText(UserEditionTable, col::Edition(v));
-    r.m_ImageType = VocabularyText(UserPictureFormatTable, col::PictureFormat(v));
-    r.m_RunningTime = col::RunningTime(v);
-    r.m_LanguageValues = IdListToText(FieldText(col::Languages(v)), UserLanguageTable);
-    r.m_SoundValues = IdListToText(FieldText(col::SoundFormats(v)), UserSoundFormatTable);
-    r.m_SubtitleValues = IdListToText(FieldText(col::Subtitles(v)), UserSubtitleTable);
-    r.m_DetailValues = IdListToText(FieldText(col::Details(v)), UserDetailTable);
+    OwnedValuesInto(r, v);
     // The video names its movie; an editor opened for it from elsewhere
     // (an extracted element) still edits that movie's video.
     const int movie = MovieOfRecord(col::Ref(v));
@@ -452,13 +460,7 @@ bool LoadMedia(CEditorContent& c)
         c4_RowRef el = OwnedPackElementTable[e];
         ++c.m_ElementCount;
         CEditorRow r;
-        r.m_EditionValue = VocabularyText(UserEditionTable, col::Edition(el));
-        r.m_ImageType = VocabularyText(UserPictureFormatTable, col::PictureFormat(el));
-        r.m_RunningTime = col::RunningTime(el);
-        r.m_LanguageValues = IdListToText(FieldText(col::Languages(el)), UserLanguageTable);
-        r.m_SoundValues = IdListToText(FieldText(col::SoundFormats(el)), UserSoundFormatTable);
-        r.m_SubtitleValues = IdListToText(FieldText(col::Subtitles(el)), UserSubtitleTable);
-        r.m_DetailValues = IdListToText(FieldText(col::Details(el)), UserDetailTable);
+        OwnedValuesInto(r, el);
         r.m_VideoChain = e;
         r.m_LinkedRow = MovieOfRecord(col::Ref(el));
         r.m_Lower = TitleKey(r.m_LinkedRow);
