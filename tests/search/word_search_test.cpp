@@ -8,9 +8,8 @@
 #include "app/textkeys.h"
 #include "services/thread.h"
 #include "tests/search/wx_print.h"
+#include "tests/support/small_database.h"
 #include "tests/support/test_support.h"
-#include "tools/lib/database_writer.h"
-#include "tools/lib/sources.h"
 
 #include <gtest/gtest.h>
 
@@ -19,11 +18,7 @@
 
 namespace {
 
-struct Title {
-    const char* title;
-    const char* second;
-    int year;
-};
+using Title = testsupport::SmallMovie;
 
 // The stored forms: the article behind the title.
 const Title kTitles[] = {
@@ -59,22 +54,11 @@ protected:
     {
         storage_rules::Install();
         ms_Dir = new testsupport::TempDir();
-        tools::Database db;
-        tools::AddStandardVocabularies(db);
-        for (const Title& t : kTitles) {
-            tools::MovieData m;
-            m.title = t.title;
-            m.secondTitle = t.second;
-            m.year = t.year;
-            db.movies.push_back(m);
-        }
-        for (const char* name : kNames) {
-            tools::PersonData p;
-            p.name = name;
-            db.persons.push_back(p);
-        }
         std::string error;
-        ASSERT_TRUE(tools::WriteMovieDatabase(db, ms_Dir->file("english.movies.dat"), &error)) << error;
+        ASSERT_TRUE(testsupport::WriteSmallMovieDatabase(ms_Dir->file("english.movies.dat"),
+                                                         {std::begin(kTitles), std::end(kTitles)},
+                                                         {std::begin(kNames), std::end(kNames)}, &error))
+            << error;
         ms_Storage = new c4_Storage(ms_Dir->file("english.movies.dat").c_str(), 0);
         BindMovieDatabase(*ms_Storage);
     }

@@ -7,9 +7,8 @@
 #include "app/schema.h"
 #include "app/storage_rules.h"
 #include "app/textkeys.h"
+#include "tests/support/small_database.h"
 #include "tests/support/test_support.h"
-#include "tools/lib/database_writer.h"
-#include "tools/lib/sources.h"
 
 #include <gtest/gtest.h>
 
@@ -262,12 +261,7 @@ TEST_F(ScanMatchSample, one_matcher_for_many_names_agrees_with_a_matcher_per_nam
 
 // ---- Tie-breaks on a database of their own ---------------------------------------
 
-struct Title {
-    const char* title;
-    const char* second;
-    int year;
-    int votes;
-};
+using Title = testsupport::SmallMovie;
 
 // The stored forms: the article behind the title. Same titles come in the
 // index in the order of their years.
@@ -301,18 +295,10 @@ protected:
     {
         storage_rules::Install();
         ms_Dir = new testsupport::TempDir();
-        tools::Database db;
-        tools::AddStandardVocabularies(db);
-        for (const Title& t : kTitles) {
-            tools::MovieData m;
-            m.title = t.title;
-            m.secondTitle = t.second;
-            m.year = t.year;
-            m.votes = t.votes;
-            db.movies.push_back(m);
-        }
         std::string error;
-        ASSERT_TRUE(tools::WriteMovieDatabase(db, ms_Dir->file("english.movies.dat"), &error)) << error;
+        ASSERT_TRUE(testsupport::WriteSmallMovieDatabase(ms_Dir->file("english.movies.dat"),
+                                                         {std::begin(kTitles), std::end(kTitles)}, {}, &error))
+            << error;
         storage_rules::Uninstall();
         ms_Database = new BoundDatabase(ms_Dir->file("english.movies.dat"));
     }
