@@ -59,17 +59,15 @@ protected:
                                                          {std::begin(kTitles), std::end(kTitles)},
                                                          {std::begin(kNames), std::end(kNames)}, &error))
             << error;
-        ms_Storage = new c4_Storage(ms_Dir->file("english.movies.dat").c_str(), 0);
-        BindMovieDatabase(*ms_Storage);
+        ms_Database = new testsupport::BoundDatabase(ms_Dir->file("english.movies.dat"));
     }
     static void TearDownTestSuite()
     {
         WaitForWorkers(std::chrono::seconds(5));
-        for (int i = 0; i < schema::kDatabaseViewCount; ++i)
-            DatabaseView(i) = c4_View();
-        delete ms_Storage;
+        delete ms_Database;
+        ms_Database = nullptr;
         delete ms_Dir;
-        storage_rules::Uninstall();
+        ms_Dir = nullptr;
     }
 
     // The movie row of a stored title.
@@ -129,7 +127,7 @@ protected:
     WordSearch& Titles() { return m_Titles; }
 
     static inline testsupport::TempDir* ms_Dir = nullptr;
-    static inline c4_Storage* ms_Storage = nullptr;
+    static inline testsupport::BoundDatabase* ms_Database = nullptr;
 
     WordSearch m_Titles{true, TitleSuggestionLevel0, StartSuggestions};
 };

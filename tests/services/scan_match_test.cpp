@@ -138,26 +138,7 @@ std::string Describe(int row)
     return std::string(col::Title(MovieTable[row])) + " (" + std::to_string(col::Year(MovieTable[row])) + ")";
 }
 
-// Binds a database for one suite and unbinds it after.
-class BoundDatabase {
-public:
-    explicit BoundDatabase(const std::string& path)
-    {
-        storage_rules::Install();
-        m_Storage = new c4_Storage(path.c_str(), 0);
-        BindMovieDatabase(*m_Storage);
-    }
-    ~BoundDatabase()
-    {
-        for (int i = 0; i < schema::kDatabaseViewCount; ++i)
-            DatabaseView(i) = c4_View();
-        delete m_Storage;
-        storage_rules::Uninstall();
-    }
-
-private:
-    c4_Storage* m_Storage = nullptr;
-};
+using testsupport::BoundDatabase;
 
 class ScanMatchSample : public ::testing::Test {
 protected:
