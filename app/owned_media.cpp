@@ -17,28 +17,9 @@
 
 namespace {
 
-std::string Str(const c4_StringRef& ref)
-{
-    const char* s = ref;
-    return s ? std::string(s) : std::string();
-}
-
-wxString WxStr(const c4_StringRef& ref)
-{
-    return latin1::ToWx(Str(ref));
-}
-
 wxString Item(const wxString& text)
 {
     return text + wxString(kListItemEnd);
-}
-
-bool ValidRecord(int record)
-{
-    if (record <= 0 || record >= CollectionMovieCount || record / kRecordBlockSize >= MovieRecordBlocks.GetSize())
-        return false;
-    const c4_View block = col::Block(MovieRecordBlocks[record / kRecordBlockSize]);
-    return record % kRecordBlockSize < block.GetSize();
 }
 
 int RecordOfMovie(int movieRow)
@@ -50,7 +31,7 @@ int RecordOfMovie(int movieRow)
 
 int MovieOfRecord(int record)
 {
-    return ValidRecord(record) ? (int)col::DatabaseRow(MovieRecord(record)) : 0;
+    return ValidMovieRecord(record) ? (int)col::DatabaseRow(MovieRecord(record)) : 0;
 }
 
 // The text of a vocabulary row; empty outside the view.
@@ -58,14 +39,14 @@ wxString VocabularyText(const c4_View& vocabulary, int row)
 {
     if (row < 0 || row >= vocabulary.GetSize())
         return wxString();
-    return WxStr(col::Text(vocabulary[row]));
+    return FieldWxText(col::Text(vocabulary[row]));
 }
 
 std::string TitleKey(int movieRow)
 {
     if (movieRow < 0 || movieRow >= MovieTable.GetSize())
         return std::string();
-    return latin1::MakeSortKey(Str(col::Title(MovieTable[movieRow])));
+    return latin1::MakeSortKey(FieldText(col::Title(MovieTable[movieRow])));
 }
 
 int InfoValueAt(int row)
@@ -292,9 +273,9 @@ template <typename Row>
 void StoreTracksInto(CEditorRow& r, const Row& v)
 {
     r.m_ImageType = VocabularyText(PictureFormatTable, col::PictureFormat(v));
-    r.m_LanguageValues = IdListToText(Str(col::Languages(v)), LanguageTable);
-    r.m_SoundValues = IdListToText(Str(col::SoundFormats(v)), SoundFormatTable);
-    r.m_SubtitleValues = IdListToText(Str(col::Subtitles(v)), SubtitleTable);
+    r.m_LanguageValues = IdListToText(FieldText(col::Languages(v)), LanguageTable);
+    r.m_SoundValues = IdListToText(FieldText(col::SoundFormats(v)), SoundFormatTable);
+    r.m_SubtitleValues = IdListToText(FieldText(col::Subtitles(v)), SubtitleTable);
 }
 
 bool LoadStoreVideo(CEditorContent& c)
@@ -311,7 +292,7 @@ bool LoadStoreVideo(CEditorContent& c)
     r.m_EditionValue = VocabularyText(EditionTable, col::Edition(v));
     r.m_RunningTime = col::RunningTime(v);
     StoreTracksInto(r, v);
-    r.m_DetailValues = IdListToText(Str(col::Details(v)), DetailTable);
+    r.m_DetailValues = IdListToText(FieldText(col::Details(v)), DetailTable);
     return true;
 }
 
@@ -322,13 +303,13 @@ bool LoadStorePack(CEditorContent& c)
         return false;
     c4_RowRef p = ExistingPackTable[pack];
     c4_RowRef v = ExistingPackVideoTable[row];
-    c.m_PackName = c.m_PackNameAsLoaded = WxStr(col::Text(p));
-    c.m_PackDescription = WxStr(col::Description(p));
+    c.m_PackName = c.m_PackNameAsLoaded = FieldWxText(col::Text(p));
+    c.m_PackDescription = FieldWxText(col::Description(p));
     c.m_DiscCount = col::DiscCount(v);
     c.m_MediaTypeText = VocabularyText(MediaTypeTable, col::MediaType(v) + 1);
     c.m_StudioText = VocabularyText(StudioTable, col::Studio(v));
     c.m_ReleaseDate = col::ReleaseMonth(v);
-    c.m_PackDetailsText = IdListToText(Str(col::Details(v)), DetailTable);
+    c.m_PackDetailsText = IdListToText(FieldText(col::Details(v)), DetailTable);
     CEditorRow row0;
     row0.m_RunningTime = col::RunningTime(v);
     row0.m_LinkedRow = c.m_EditorMovie;
@@ -349,6 +330,20 @@ bool LoadStorePack(CEditorContent& c)
     return sound;
 }
 
+// An owned video's or pack element's own values into an edit row, in the
+// user's vocabularies.
+template <typename Row>
+void OwnedValuesInto(CEditorRow& r, const Row& v)
+{
+    r.m_EditionValue = VocabularyText(UserEditionTable, col::Edition(v));
+    r.m_ImageType = VocabularyText(UserPictureFormatTable, col::PictureFormat(v));
+    r.m_RunningTime = col::RunningTime(v);
+    r.m_LanguageValues = IdListToText(FieldText(col::Languages(v)), UserLanguageTable);
+    r.m_SoundValues = IdListToText(FieldText(col::SoundFormats(v)), UserSoundFormatTable);
+    r.m_SubtitleValues = IdListToText(FieldText(col::Subtitles(v)), UserSubtitleTable);
+    r.m_DetailValues = IdListToText(FieldText(col::Details(v)), UserDetailTable);
+}
+
 bool LoadOwnedVideo(CEditorContent& c)
 {
     CEditorRow& r = c.m_EditView[0];
@@ -364,18 +359,12 @@ bool LoadOwnedVideo(CEditorContent& c)
     c.m_LoadedStudio = col::Studio(v);
     c.m_StudioText = VocabularyText(UserStudioTable, c.m_LoadedStudio);
     c.m_ReleaseDate = c.m_LoadedReleaseDate = col::ReleaseMonth(v);
-    c.m_LocationText = WxStr(col::Location(v));
-    c.m_BarcodeText = WxStr(col::BarcodeText(v));
+    c.m_LocationText = FieldWxText(col::Location(v));
+    c.m_BarcodeText = FieldWxText(col::BarcodeText(v));
     // Shown for a series only, but kept for any video so that an edit never
     // drops it.
-    c.m_SeasonsText = WxStr(col::Seasons(v));
-    r.m_EditionValue = VocabularyText(UserEditionTable, col::Edition(v));
-    r.m_ImageType = VocabularyText(UserPictureFormatTable, col::PictureFormat(v));
-    r.m_RunningTime = col::RunningTime(v);
-    r.m_LanguageValues = IdListToText(Str(col::Languages(v)), UserLanguageTable);
-    r.m_SoundValues = IdListToText(Str(col::SoundFormats(v)), UserSoundFormatTable);
-    r.m_SubtitleValues = IdListToText(Str(col::Subtitles(v)), UserSubtitleTable);
-    r.m_DetailValues = IdListToText(Str(col::Details(v)), UserDetailTable);
+    c.m_SeasonsText = FieldWxText(col::Seasons(v));
+    OwnedValuesInto(r, v);
     // The video names its movie; an editor opened for it from elsewhere
     // (an extracted element) still edits that movie's video.
     const int movie = MovieOfRecord(col::Ref(v));
@@ -456,17 +445,17 @@ bool LoadMedia(CEditorContent& c)
     }
     c4_RowRef p = OwnedPackTable[pack];
     c.m_DiscCount = col::DiscCount(p);
-    c.m_PackName = c.m_PackNameAsLoaded = WxStr(col::Text(p));
+    c.m_PackName = c.m_PackNameAsLoaded = FieldWxText(col::Text(p));
     c.m_MediaTypeText = VocabularyText(UserMediaTypeTable, col::MediaType(p) + 1);
     c.m_StudioText = VocabularyText(UserStudioTable, col::Studio(p));
-    c.m_PackDetailsText = IdListToText(Str(col::Details(p)), UserDetailTable);
+    c.m_PackDetailsText = IdListToText(FieldText(col::Details(p)), UserDetailTable);
     c.m_ReleaseDate = col::ReleaseMonth(p);
-    c.m_LocationText = WxStr(col::Location(p));
+    c.m_LocationText = FieldWxText(col::Location(p));
     // A video being added to the pack keeps its own values as loaded.
     if (c.m_Mode != EditVideoInPack && c.m_Mode != AddNewVideoToPack) {
         c.m_LoadedMediaTypeRow = col::MediaType(p) + 1;
         c.m_LoadedStudio = col::Studio(p);
-        c.m_LoadedDetailIds = Str(col::Details(p));
+        c.m_LoadedDetailIds = FieldText(col::Details(p));
         c.m_LoadedReleaseDate = c.m_ReleaseDate;
     }
 
@@ -474,13 +463,7 @@ bool LoadMedia(CEditorContent& c)
         c4_RowRef el = OwnedPackElementTable[e];
         ++c.m_ElementCount;
         CEditorRow r;
-        r.m_EditionValue = VocabularyText(UserEditionTable, col::Edition(el));
-        r.m_ImageType = VocabularyText(UserPictureFormatTable, col::PictureFormat(el));
-        r.m_RunningTime = col::RunningTime(el);
-        r.m_LanguageValues = IdListToText(Str(col::Languages(el)), UserLanguageTable);
-        r.m_SoundValues = IdListToText(Str(col::SoundFormats(el)), UserSoundFormatTable);
-        r.m_SubtitleValues = IdListToText(Str(col::Subtitles(el)), UserSubtitleTable);
-        r.m_DetailValues = IdListToText(Str(col::Details(el)), UserDetailTable);
+        OwnedValuesInto(r, el);
         r.m_VideoChain = e;
         r.m_LinkedRow = MovieOfRecord(col::Ref(el));
         r.m_Lower = TitleKey(r.m_LinkedRow);
@@ -577,7 +560,7 @@ int PackRowNamed(const wxString& name)
         return 0;
     const std::string bytes = latin1::FromWx(name);
     for (int r = 1; r < OwnedPackTable.GetSize(); ++r)
-        if (Str(col::Text(OwnedPackTable[r])) == bytes)
+        if (FieldText(col::Text(OwnedPackTable[r])) == bytes)
             return r;
     return -1;
 }
@@ -700,13 +683,13 @@ CStoreOutcome StoreEditorContent(CEditorContent& c, bool save)
         c4_RowRef p = OwnedPackTable[e.m_PackRow];
         mediaRow = col::MediaType(p) + 1;
         c.m_LoadedStudio = col::Studio(p);
-        c.m_LoadedDetailIds = details = Str(col::Details(p));
+        c.m_LoadedDetailIds = details = FieldText(col::Details(p));
         c.m_LoadedReleaseDate = col::ReleaseMonth(p);
         if (storedElement >= 0 && storedElement < (int)e.m_Elements.size()) {
             const int row = e.m_Elements[storedElement].m_FirstVideo;
             if (InRange(row, OwnedPackElementTable.GetSize())) {
-                languages = Str(col::Languages(OwnedPackElementTable[row]));
-                subtitles = Str(col::Subtitles(OwnedPackElementTable[row]));
+                languages = FieldText(col::Languages(OwnedPackElementTable[row]));
+                subtitles = FieldText(col::Subtitles(OwnedPackElementTable[row]));
             }
         }
     } else {
@@ -716,9 +699,9 @@ CStoreOutcome StoreEditorContent(CEditorContent& c, bool save)
             mediaRow = col::MediaType(v) + 1;
             c.m_LoadedStudio = col::Studio(v);
             c.m_LoadedReleaseDate = col::ReleaseMonth(v);
-            languages = Str(col::Languages(v));
-            subtitles = Str(col::Subtitles(v));
-            details = Str(col::Details(v));
+            languages = FieldText(col::Languages(v));
+            subtitles = FieldText(col::Subtitles(v));
+            details = FieldText(col::Details(v));
         }
     }
     c.m_LoadedMediaTypeRow = mediaRow;
@@ -926,7 +909,7 @@ namespace {
 void RefreshRemovalRecord(CEditorContent& c)
 {
     const int record = RecordOfMovie(c.m_RemovalMovie);
-    if (c.m_RemovalMovie > 0 && ValidRecord(record))
+    if (c.m_RemovalMovie > 0 && ValidMovieRecord(record))
         c.m_RemovalRecord = record;
 }
 
@@ -936,7 +919,7 @@ bool UpdateOwnedRecord(CEditorContent& c)
 {
     RefreshRemovalRecord(c);
     const int row = c.m_RemovalRow, record = c.m_RemovalRecord;
-    if (!ValidRecord(record) || !InRange(row, OwnedVideoTable.GetSize()) ||
+    if (!ValidMovieRecord(record) || !InRange(row, OwnedVideoTable.GetSize()) ||
         (int)col::Ref(OwnedVideoTable[row]) != record)
         return false;
     int at = 0;
@@ -955,7 +938,7 @@ namespace {
 void RepointElement(int from, int to)
 {
     const int record = col::Ref(OwnedPackElementTable[to]);
-    if (!ValidRecord(record))
+    if (!ValidMovieRecord(record))
         return;
     int fixedPack = 0;
     WalkChain(OwnedPackLinkTable, col::Next, col::FirstPackLink(MovieRecord(record)), "A movie's pack chain",
@@ -1004,7 +987,7 @@ void RepointMembership(int from, int to)
         return;
     WalkChain(OwnedPackElementTable, col::Next, col::Ref(OwnedPackTable[pack]), "A pack's element chain", [&](int e) {
         const int record = col::Ref(OwnedPackElementTable[e]);
-        if (!ValidRecord(record))
+        if (!ValidMovieRecord(record))
             return true;
         c4_RowRef rec = MovieRecord(record);
         if ((int)col::FirstPackLink(rec) == from) {
@@ -1030,7 +1013,7 @@ bool UpdateElementRecord(CEditorContent& c, bool extract, int* newVideoRow)
         *newVideoRow = 0;
     RefreshRemovalRecord(c);
     const int pack = c.m_EditedPackRow, row = c.m_RemovalRow, record = c.m_RemovalRecord;
-    if (!PackRowValid(pack) || !InRange(row, OwnedPackElementTable.GetSize()) || !ValidRecord(record) ||
+    if (!PackRowValid(pack) || !InRange(row, OwnedPackElementTable.GetSize()) || !ValidMovieRecord(record) ||
         (int)col::Ref(OwnedPackElementTable[row]) != record)
         return false;
     int elementBefore = 0;
@@ -1066,21 +1049,21 @@ bool UpdateElementRecord(CEditorContent& c, bool extract, int* newVideoRow)
         c4_RowRef el = OwnedPackElementTable[row];
         CVideoRowValues v;
         v.m_Record = record;
-        v.m_BarcodeText = WxStr(col::BarcodeText(el));
+        v.m_BarcodeText = FieldWxText(col::BarcodeText(el));
         v.m_MediaTypeRow = packMediaRow;
         v.m_Edition = col::Edition(el);
         v.m_PictureFormat = col::PictureFormat(el);
         v.m_Studio = packStudio;
-        v.m_Languages = Str(col::Languages(el));
-        v.m_SoundFormats = Str(col::SoundFormats(el));
-        v.m_Subtitles = Str(col::Subtitles(el));
-        v.m_Location = WxStr(col::Location(p));
+        v.m_Languages = FieldText(col::Languages(el));
+        v.m_SoundFormats = FieldText(col::SoundFormats(el));
+        v.m_Subtitles = FieldText(col::Subtitles(el));
+        v.m_Location = FieldWxText(col::Location(p));
         v.m_ReleaseMonth = col::ReleaseMonth(p);
         v.m_RunningTime = col::RunningTime(el);
         // The pack has no seasons of its own in the collection: the text is
         // the one the pack's editor holds, empty when it shows none.
         v.m_SeasonsText = c.m_SeasonsText;
-        const std::string own = Str(col::Details(el)), packs = Str(col::Details(p));
+        const std::string own = FieldText(col::Details(el)), packs = FieldText(col::Details(p));
         if (own.empty()) {
             v.m_Details = packs;
         } else if (packs.empty()) {
@@ -1091,7 +1074,7 @@ bool UpdateElementRecord(CEditorContent& c, bool extract, int* newVideoRow)
             v.m_Details = ListToIds(merged, UserDetailTable, kReservedDetails);
         }
         c4_RowRef rec = MovieRecord(record);
-        std::string counts = Str(col::VideoMediaCounts(rec));
+        std::string counts = FieldText(col::VideoMediaCounts(rec));
         IncrementCountPair(counts, packMediaRow, UserMediaTypeTable);
         col::VideoMediaCounts(MovieRecord(record)) = counts;
         const int added = SaveMediaRecord(v, 0, true);
@@ -1102,7 +1085,7 @@ bool UpdateElementRecord(CEditorContent& c, bool extract, int* newVideoRow)
     // 3. The movie's pack count and membership.
     {
         c4_RowRef rec = MovieRecord(record);
-        std::string counts = Str(col::PackMediaCounts(rec));
+        std::string counts = FieldText(col::PackMediaCounts(rec));
         DecrementCountPair(counts, packMediaRow);
         col::PackMediaCounts(rec) = counts;
         const int after = col::Next(OwnedPackLinkTable[link]);
@@ -1269,7 +1252,7 @@ bool UpdateAllElements(CEditorContent& c)
         WalkChain(OwnedPackElementTable, col::Next, col::Ref(OwnedPackTable[pack]), "A pack's element chain",
                   [&](int e) {
                       const int record = col::Ref(OwnedPackElementTable[e]);
-                      if (!ValidRecord(record))
+                      if (!ValidMovieRecord(record))
                           return true;
                       WalkChain(OwnedPackLinkTable, col::Next, col::FirstPackLink(MovieRecord(record)),
                                 "A movie's pack chain", [&](int l) {
@@ -1338,7 +1321,7 @@ std::vector<wxString> CheckOwnedMediaRecords()
     std::multiset<std::pair<int, int>> memberships, elementPairs; // (record, pack)
     int owned = 0, linked = 0;
     for (int r = 1; r < CollectionMovieCount; ++r) {
-        if (!ValidRecord(r)) {
+        if (!ValidMovieRecord(r)) {
             fault(wxString::Format("the movie record %d lies outside its block", r));
             continue;
         }
@@ -1363,8 +1346,8 @@ std::vector<wxString> CheckOwnedMediaRecords()
                 fault(wxString::Format("record %d is linked twice to the pack %d", r, p));
             memberships.insert({r, p});
         });
-        const std::string videoCounts = Str(col::VideoMediaCounts(MovieRecord(r)));
-        const std::string packCounts = Str(col::PackMediaCounts(MovieRecord(r)));
+        const std::string videoCounts = FieldText(col::VideoMediaCounts(MovieRecord(r)));
+        const std::string packCounts = FieldText(col::PackMediaCounts(MovieRecord(r)));
         if (videoCounts != OwnedMediaCounts(r, false))
             fault(wxString::Format("the video counts of record %d differ from its videos", r));
         if (packCounts != OwnedMediaCounts(r, true))
@@ -1384,7 +1367,7 @@ std::vector<wxString> CheckOwnedMediaRecords()
              wxString::Format("the elements of pack %d", p), [&](int e) {
                  ++count;
                  const int record = col::Ref(OwnedPackElementTable[e]);
-                 if (!ValidRecord(record))
+                 if (!ValidMovieRecord(record))
                      fault(wxString::Format("the element %d of pack %d names record %d", e, p, record));
                  elementPairs.insert({record, p});
              });

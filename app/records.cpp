@@ -17,37 +17,33 @@
 const char IdListRowZero[3] = {1, 1, 0};
 CEditedRecord EditedRecord;
 
-namespace {
-
-std::string Str(const c4_StringRef& ref)
+std::string FieldText(const c4_StringRef& ref)
 {
     const char* s = ref;
     return s ? std::string(s) : std::string();
 }
 
-wxString WxStr(const c4_StringRef& ref)
+wxString FieldWxText(const c4_StringRef& ref)
 {
-    return latin1::ToWx(Str(ref));
-}
-
-c4_View MovieBlock(int record)
-{
-    return col::Block(MovieRecordBlocks[record / kRecordBlockSize]);
+    return latin1::ToWx(FieldText(ref));
 }
 
 bool ValidMovieRecord(int record)
 {
-    return record > 0 && record < CollectionMovieCount &&
-           record / kRecordBlockSize < MovieRecordBlocks.GetSize() &&
-           record % kRecordBlockSize < MovieBlock(record).GetSize();
+    if (record <= 0 || record >= CollectionMovieCount || record / kRecordBlockSize >= MovieRecordBlocks.GetSize())
+        return false;
+    const c4_View block = col::Block(MovieRecordBlocks[record / kRecordBlockSize]);
+    return record % kRecordBlockSize < block.GetSize();
 }
+
+namespace {
 
 // The name of a media-type row for ordering the pairs.
 std::string MediaTypeName(const c4_View& mediaTypes, int key)
 {
     if (key < 0 || key >= mediaTypes.GetSize())
         return std::string();
-    return Str(col::Text(mediaTypes[key]));
+    return FieldText(col::Text(mediaTypes[key]));
 }
 
 // Puts the pair (key, count) in the order of the media types' names.
@@ -79,7 +75,8 @@ bool RecordCountsSaturated(int record)
     if (!ValidMovieRecord(record))
         return false;
     c4_RowRef rec = MovieRecord(record);
-    return AnyPairSaturated(Str(col::VideoMediaCounts(rec))) || AnyPairSaturated(Str(col::PackMediaCounts(rec)));
+    return AnyPairSaturated(FieldText(col::VideoMediaCounts(rec))) ||
+           AnyPairSaturated(FieldText(col::PackMediaCounts(rec)));
 }
 
 // After a count changed: a pair that is or was saturated no longer follows
@@ -146,7 +143,7 @@ wxString IdListToText(const std::string& list, const c4_View& vocabulary)
         if (row == 0)
             text += ' ';
         else if (row > 0 && row < size)
-            text += WxStr(col::Text(vocabulary[row]));
+            text += FieldWxText(col::Text(vocabulary[row]));
         text += sep;
     }
     return text;
@@ -262,7 +259,7 @@ int DisplayMediaCount(int record, bool packs, int key)
     if (!ValidMovieRecord(record))
         return 0;
     c4_RowRef rec = MovieRecord(record);
-    const std::string pairs = Str(packs ? col::PackMediaCounts(rec) : col::VideoMediaCounts(rec));
+    const std::string pairs = FieldText(packs ? col::PackMediaCounts(rec) : col::VideoMediaCounts(rec));
     const int stored = StoredPairCount(pairs, key);
     if (stored < kCountPairsMaxStored)
         return stored;
@@ -538,7 +535,7 @@ bool RemoveOwnedVideo(int record, int videoRow, bool lowerCounts)
     const bool wasSaturated = RecordCountsSaturated(record);
     if (lowerCounts) {
         c4_RowRef rec = MovieRecord(record);
-        std::string counts = Str(col::VideoMediaCounts(rec));
+        std::string counts = FieldText(col::VideoMediaCounts(rec));
         DecrementCountPair(counts, col::MediaType(OwnedVideoTable[videoRow]) + 1);
         col::VideoMediaCounts(rec) = counts;
         // The chains, not the counts, tell whether anything is left.
@@ -648,7 +645,7 @@ bool StorePack(CEditedRecord& e, int mediaRow, int studioRow, PackValues& previo
         int previousRow = 0;
         int row = col::Next(OwnedPackTable[0]);
         for (int steps = 0; InRange(row, size) && steps < size; ++steps) {
-            if (latin1::CompareKeyToTitle(key, Str(col::Text(OwnedPackTable[row]))) < 0)
+            if (latin1::CompareKeyToTitle(key, FieldText(col::Text(OwnedPackTable[row]))) < 0)
                 break;
             previousRow = row;
             row = col::Next(OwnedPackTable[row]);
@@ -667,7 +664,7 @@ bool StorePack(CEditedRecord& e, int mediaRow, int studioRow, PackValues& previo
     previous.mediaTypeRow = col::MediaType(pack) + 1;
     previous.studio = col::Studio(pack);
     previous.releaseMonth = col::ReleaseMonth(pack);
-    previous.details = Str(col::Details(pack));
+    previous.details = FieldText(col::Details(pack));
 
     col::Details(pack) = detailIds;
     col::DiscCount(pack) = e.m_DiscCount;
@@ -794,8 +791,8 @@ bool SaveVideoRecord(CEditedRecord& e)
 
         const bool wasSaturated = RecordCountsSaturated(record);
         c4_RowRef rec = MovieRecord(record);
-        const std::string oldVideo = Str(col::VideoMediaCounts(rec));
-        const std::string oldPack = Str(col::PackMediaCounts(rec));
+        const std::string oldVideo = FieldText(col::VideoMediaCounts(rec));
+        const std::string oldPack = FieldText(col::PackMediaCounts(rec));
         std::string videoCounts = oldVideo, packCounts = oldPack;
         if (mediaRow != previousMediaRow) {
             if (e.m_IsPack) {
@@ -909,8 +906,8 @@ bool SaveVideoRecord(CEditedRecord& e)
         if (oldVideo.empty() && oldPack.empty())
             ToggleItemFlag(true, movieRow, record);
         rec = MovieRecord(record);
-        const bool countsChanged = Str(col::VideoMediaCounts(rec)) != oldVideo ||
-                                   Str(col::PackMediaCounts(rec)) != oldPack;
+        const bool countsChanged = FieldText(col::VideoMediaCounts(rec)) != oldVideo ||
+                                   FieldText(col::PackMediaCounts(rec)) != oldPack;
         if (countsChanged && movieRow == CurrentMovie && Seams().OwnedVideosChanged)
             Seams().OwnedVideosChanged(movieRow);
     }

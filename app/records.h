@@ -67,6 +67,15 @@ void RebuildMediaCounts(int record);
 
 constexpr int kRecordBlockSize = 1000;
 
+// Whether the id names a stored movie record: above 0, below the count and
+// inside its block.
+bool ValidMovieRecord(int record);
+
+// A text field as stored (Latin-1), and as display text; empty when the
+// field holds none.
+std::string FieldText(const c4_StringRef& ref);
+wxString FieldWxText(const c4_StringRef& ref);
+
 // Puts the record's block into MovieBlockCursor (PersonBlockCursor) and returns
 // the record's row in it. The id must be below the record count.
 c4_RowRef MovieRecord(int record);

@@ -49,6 +49,17 @@ inline bool OpenScaleDatabase(benchmark::State& state, bool prices = false)
     return true;
 }
 
+// OpenScaleDatabase for the benchmarks of a program that keep the database
+// bound from the first to the last: it is opened by the first call that
+// finds it, and a missing one skips each benchmark that asks.
+inline bool OpenScaleDatabaseOnce(benchmark::State& state)
+{
+    static bool opened = false;
+    if (!opened)
+        opened = OpenScaleDatabase(state);
+    return opened;
+}
+
 // Releases what OpenScaleDatabase bound.
 inline void CloseScaleDatabase()
 {

@@ -23,14 +23,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-bool Open(benchmark::State& state)
-{
-    static bool opened = false;
-    if (!opened)
-        opened = OpenScaleDatabase(state);
-    return opened;
-}
-
 struct Name {
     wxString text;
     int movie; // the movie it was made from, 0 none
@@ -81,7 +73,7 @@ std::vector<Name> MakeNames(int count)
 
 void Run(benchmark::State& state, bool warm)
 {
-    if (!Open(state))
+    if (!OpenScaleDatabaseOnce(state))
         return;
     const std::vector<Name> names = MakeNames(10000);
     ScanMatcher reused;

@@ -29,14 +29,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-bool Open(benchmark::State& state)
-{
-    static bool opened = false;
-    if (!opened)
-        opened = OpenScaleDatabase(state);
-    return opened;
-}
-
 double Ms(Clock::time_point from) { return std::chrono::duration<double, std::milli>(Clock::now() - from).count(); }
 
 void WaitForLevel0(WordSearch& s)
@@ -47,7 +39,7 @@ void WaitForLevel0(WordSearch& s)
 
 void FirstLetter(benchmark::State& state, bool movies)
 {
-    if (!Open(state))
+    if (!OpenScaleDatabaseOnce(state))
         return;
     WordSearch search(movies, movies ? TitleSuggestionLevel0 : NameSuggestionLevel0, StartSuggestions);
     const std::string letters = "abcdefghijklmnopqrstuvwxyz0123456789";
@@ -105,7 +97,7 @@ void MostFrequentWord(bool movies, int& bucket, int& row)
 
 void ChooseFrequent(benchmark::State& state, bool movies)
 {
-    if (!Open(state))
+    if (!OpenScaleDatabaseOnce(state))
         return;
     WordSearch search(movies, movies ? TitleSuggestionLevel0 : NameSuggestionLevel0, StartSuggestions);
     int bucket = 0, row = 0;

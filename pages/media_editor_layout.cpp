@@ -351,35 +351,36 @@ public:
     MediaEditorLayout Build();
 
 private:
-    EditorControl& Combo(int id, int x, int y, int width, const wxString& caption, const wxString& value,
-                         bool packBand)
+    // A control of the kind at (x, y) with that size, appended to the layout.
+    EditorControl& Control(EditorControlKind kind, int id, int x, int y, int width, int height)
     {
         EditorControl c;
-        c.m_Kind = EditorControlKind::Combo;
+        c.m_Kind = kind;
         c.m_Id = id;
         c.m_X = x;
         c.m_Y = y;
         c.m_Width = width;
-        c.m_Height = kEditorComboHeight;
-        c.m_Caption = caption;
-        c.m_Value = value;
-        c.m_PackBand = packBand;
+        c.m_Height = height;
         m_L.m_Controls.push_back(c);
         return m_L.m_Controls.back();
     }
 
+    EditorControl& Combo(int id, int x, int y, int width, const wxString& caption, const wxString& value,
+                         bool packBand)
+    {
+        EditorControl& c = Control(EditorControlKind::Combo, id, x, y, width, kEditorComboHeight);
+        c.m_Caption = caption;
+        c.m_Value = value;
+        c.m_PackBand = packBand;
+        return c;
+    }
+
     EditorControl& PictureButton(int id, int x, int y, const wxString& toolTip, bool enabled)
     {
-        EditorControl c;
-        c.m_Kind = EditorControlKind::PictureButton;
-        c.m_Id = id;
-        c.m_X = x;
-        c.m_Y = y;
-        c.m_Width = c.m_Height = 16;
+        EditorControl& c = Control(EditorControlKind::PictureButton, id, x, y, 16, 16);
         c.m_ToolTip = toolTip;
         c.m_Enabled = enabled;
-        m_L.m_Controls.push_back(c);
-        return m_L.m_Controls.back();
+        return c;
     }
 
     EditorFrame& Frame(EditorFrameShape shape, const wxString& label, int top, int height = 43, int x0 = 0)
@@ -783,17 +784,10 @@ void LayoutBuilder::TextButtons()
         return m_Env.m_ButtonWidth ? m_Env.m_ButtonWidth(id, caption, second) : 0;
     };
     auto button = [this](int id, const wxString& caption, const wxString& second, int x, int y, int w) {
-        EditorControl c;
-        c.m_Kind = EditorControlKind::TextButton;
-        c.m_Id = id;
-        c.m_X = x;
-        c.m_Y = y;
-        c.m_Width = w;
-        c.m_Height = 20;
+        EditorControl& c = Control(EditorControlKind::TextButton, id, x, y, w, 20);
         c.m_Caption = caption;
         c.m_SecondCaption = second;
-        m_L.m_Controls.push_back(c);
-        return &m_L.m_Controls.back();
+        return &c;
     };
 
     const int y = m_L.m_ButtonRowY;

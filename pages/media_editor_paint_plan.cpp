@@ -81,31 +81,34 @@ void Split(const wxString& text, const wxString& separators, size_t from, bool o
     rest = text.Mid(cut);
 }
 
+// A primitive of the kind at (x, y), appended to the plan.
+EditorPaintPrimitive& Add(std::vector<EditorPaintPrimitive>& plan, EditorPaintKind kind, int x, int y)
+{
+    EditorPaintPrimitive p;
+    p.m_Kind = kind;
+    p.m_X = x;
+    p.m_Y = y;
+    plan.push_back(p);
+    return plan.back();
+}
+
 void Line(std::vector<EditorPaintPrimitive>& plan, int x1, int y1, int x2, int y2, EditorColour colour,
           int width = 1)
 {
-    EditorPaintPrimitive p;
-    p.m_Kind = EditorPaintKind::Line;
-    p.m_X = x1;
-    p.m_Y = y1;
+    EditorPaintPrimitive& p = Add(plan, EditorPaintKind::Line, x1, y1);
     p.m_X2 = x2;
     p.m_Y2 = y2;
     p.m_Colour = colour;
     p.m_PenWidth = width;
-    plan.push_back(p);
 }
 
 void Text(std::vector<EditorPaintPrimitive>& plan, int x, int y, const wxString& text, EditorColour colour,
           bool bold = true)
 {
-    EditorPaintPrimitive p;
-    p.m_Kind = EditorPaintKind::Text;
-    p.m_X = x;
-    p.m_Y = y;
+    EditorPaintPrimitive& p = Add(plan, EditorPaintKind::Text, x, y);
     p.m_Text = text;
     p.m_Colour = colour;
     p.m_Bold = bold;
-    plan.push_back(p);
 }
 
 // Tiles the area from y `top` to `bottom` (inclusive) across the panel; the
@@ -117,25 +120,15 @@ void Tiles(std::vector<EditorPaintPrimitive>& plan, int bitmap, int top, int bot
     if (bottom < top)
         return;
     if (tileWidth <= 0 || tileHeight <= 0) {
-        EditorPaintPrimitive p;
-        p.m_Kind = EditorPaintKind::Fill;
-        p.m_X = 0;
-        p.m_Y = top;
+        EditorPaintPrimitive& p = Add(plan, EditorPaintKind::Fill, 0, top);
         p.m_X2 = W;
         p.m_Y2 = bottom + 1;
         p.m_Colour = kEditorMissingTileColour;
-        plan.push_back(p);
         return;
     }
     for (int y = top; y <= bottom; y += tileHeight)
-        for (int x = 0; x < W; x += tileWidth) {
-            EditorPaintPrimitive p;
-            p.m_Kind = EditorPaintKind::Tile;
-            p.m_Bitmap = bitmap;
-            p.m_X = x;
-            p.m_Y = y;
-            plan.push_back(p);
-        }
+        for (int x = 0; x < W; x += tileWidth)
+            Add(plan, EditorPaintKind::Tile, x, y).m_Bitmap = bitmap;
 }
 
 class PlanBuilder {

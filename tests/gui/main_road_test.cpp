@@ -2,153 +2,48 @@
 // own process in a portable folder with the sample database, under a window
 // manager (openbox), driven by real input through xdotool and judged by what
 // it shows on the screen and what it saves.
-#include "tests/gui/portable_install.h"
-#include "tests/gui/program_process.h"
+#include "tests/gui/road_steps.h"
 #include "tests/gui/x_window.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-
 #include <algorithm>
-#include <chrono>
-#include <functional>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-std::string RunCommand(const std::string& command)
-{
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return output;
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe))
-        output += buffer;
-    pclose(pipe);
-    return output;
-}
-
-void Xdotool(const std::string& arguments)
-{
-    const std::string command = "xdotool " + arguments;
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-}
-
+using road::Changed;
+using road::Eventually;
+using road::Grab;
+using road::Sleep;
+using road::Xdotool;
 // The main window, its client area's origin on the screen, once it shows.
-struct MainWindow {
-    unsigned long id = 0;
-    int x = 0, y = 0, width = 0, height = 0;
-};
-
-MainWindow WaitForMainWindow(int seconds)
-{
-    MainWindow w;
-    for (int i = 0; i < seconds * 10 && !w.id; ++i) {
-        w.id = xwindow::Find("Reelkeeper Movie Database");
-        if (!w.id)
-            Sleep(100);
-    }
-    if (!w.id)
-        return w;
-    Display* d = XOpenDisplay(nullptr);
-    if (!d)
-        return MainWindow();
-    XWindowAttributes a;
-    Window child;
-    if (XGetWindowAttributes(d, w.id, &a)) {
-        XTranslateCoordinates(d, w.id, DefaultRootWindow(d), 0, 0, &w.x, &w.y, &child);
-        w.width = a.width;
-        w.height = a.height;
-    }
-    XCloseDisplay(d);
-    return w;
-}
+using MainWindow = road::Placed;
 
 // Whether a window other than the main one shows (the update window opens at
 // start for a second).
 bool OtherWindowShown()
 {
-    const std::string ids = RunCommand("xdotool search --onlyvisible --name 'Reelkeeper|Checking|update' 2>/dev/null");
+    const std::string ids = road::Run("xdotool search --onlyvisible --name 'Reelkeeper|Checking|update' 2>/dev/null");
     return std::count(ids.begin(), ids.end(), '\n') > 1;
 }
 
-// The pixels of a rectangle of the screen, as 0xRRGGBB values.
-std::vector<unsigned long> Grab(int x, int y, int width, int height)
-{
-    std::vector<unsigned long> pixels;
-    Display* d = XOpenDisplay(nullptr);
-    if (!d)
-        return pixels;
-    XImage* image = XGetImage(d, DefaultRootWindow(d), x, y, static_cast<unsigned>(width),
-                              static_cast<unsigned>(height), AllPlanes, ZPixmap);
-    if (image) {
-        for (int j = 0; j < height; ++j)
-            for (int i = 0; i < width; ++i)
-                pixels.push_back(XGetPixel(image, i, j) & 0xFFFFFF);
-        XDestroyImage(image);
-    }
-    XCloseDisplay(d);
-    return pixels;
-}
-
-// The share of pixels that differ between two grabs of one rectangle.
-double Changed(const std::vector<unsigned long>& a, const std::vector<unsigned long>& b)
-{
-    if (a.size() != b.size() || a.empty())
-        return 1;
-    size_t n = 0;
-    for (size_t i = 0; i < a.size(); ++i)
-        n += a[i] != b[i];
-    return static_cast<double>(n) / static_cast<double>(a.size());
-}
-
-// Waits until the condition holds, at most the seconds.
-bool Eventually(const std::function<bool()>& condition, double seconds = 10)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
-    while (std::chrono::steady_clock::now() < end) {
-        if (condition())
-            return true;
-        Sleep(100);
-    }
-    return condition();
-}
-
-class MainRoad : public ::testing::Test {
+class MainRoad : public road::RoadTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_Install.LinkSampleDatabase()) << "the build makes the sample database";
-        ASSERT_TRUE(m_WindowManager.Start((m_Install.dir() / "openbox").string()))
-            << m_WindowManager.Error() << " (scripts/setup.sh installs openbox)";
-    }
+    MainRoad() : RoadTest("road") {}
 
     // Starts the program and waits for its main window and, unless told
     // otherwise, until the main window is the only one.
     MainWindow StartProgram(bool untilAlone = true)
     {
-        // Messages show as windows, as they do for a user.
-        testinstall::StartOptions options;
-        options.m_MessagesOnStderr = false;
-        options.m_TimeLimitSeconds = 90;
-        m_Program = std::make_unique<testprocess::ProgramProcess>();
-        EXPECT_TRUE(m_Program->Start(m_Install.MakeLaunch(options))) << m_Program->Error();
-        MainWindow w = WaitForMainWindow(20);
-        EXPECT_NE(w.id, 0u) << m_Install.Messages();
+        MainWindow w = road::Place(StartMainWindow());
         if (untilAlone) {
             Eventually([] { return !OtherWindowShown(); }, 10);
             Sleep(500);
@@ -156,14 +51,7 @@ protected:
         return w;
     }
 
-    // Closes the main window as its close box does and waits for the end.
-    void CloseProgram(const MainWindow& w)
-    {
-        ASSERT_TRUE(xwindow::RequestClose(w.id));
-        EXPECT_TRUE(m_Program->Wait(20)) << m_Install.Messages();
-        EXPECT_EQ(m_Program->ExitCode(), 0) << m_Install.Messages();
-        m_Program.reset();
-    }
+    void CloseProgram(const MainWindow& w) { RoadTest::CloseProgram(w.id); }
 
     // A click at (x, y) of the main window's client area.
     void Click(const MainWindow& w, int x, int y)
@@ -171,12 +59,6 @@ protected:
         Xdotool("mousemove " + std::to_string(w.x + x) + " " + std::to_string(w.y + y) + " click 1");
         Sleep(400);
     }
-
-    // A new user's portable installation on the sample database; kept for a
-    // look when REELKEEPER_KEEP_ROAD is set.
-    testinstall::PortableInstall m_Install{"road", "REELKEEPER_KEEP_ROAD"};
-    testprocess::WindowManager m_WindowManager;
-    std::unique_ptr<testprocess::ProgramProcess> m_Program;
 };
 
 // The slots of a maximized window on the 1280-pixel screen of the tests.
@@ -244,7 +126,7 @@ TEST_F(MainRoad, keys_reach_the_main_window_once_the_update_window_of_the_start_
     ASSERT_TRUE(Eventually([&] { return (update = xwindow::Find("Checking for updates")) != 0; }, 10))
         << "no update window";
     const auto shown = [update] {
-        const std::string ids = RunCommand("xdotool search --onlyvisible --class reelkeeper 2>/dev/null");
+        const std::string ids = road::Run("xdotool search --onlyvisible --class reelkeeper 2>/dev/null");
         return ids.find(std::to_string(update)) != std::string::npos;
     };
     // Its check ends on the closed port ("Could not connect"); the window

@@ -3,161 +3,49 @@
 // driven by xdotool. '+' opens the editor of a new video for the shown
 // movie; a media type and a location typed, Enter stores it; the movie page
 // shows it, the exported locations list it, and both hold after a restart.
-#include "tests/gui/portable_install.h"
-#include "tests/gui/program_process.h"
+#include "tests/gui/road_steps.h"
 #include "tests/gui/x_window.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-
-#include <chrono>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <functional>
-#include <iterator>
-#include <memory>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+using road::ActiveWindow;
+using road::Changed;
+using road::Eventually;
+using road::Grab;
+using road::Place;
+using road::Placed;
+using road::Sleep;
+using road::Xdotool;
 
-std::string Run(const std::string& command)
-{
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return output;
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe))
-        output += buffer;
-    pclose(pipe);
-    return output;
-}
-
-void Xdotool(const std::string& arguments)
-{
-    const std::string command = "xdotool " + arguments;
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-}
-
-bool Eventually(const std::function<bool()>& condition, double seconds = 10)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
-    while (std::chrono::steady_clock::now() < end) {
-        if (condition())
-            return true;
-        Sleep(100);
-    }
-    return condition();
-}
-
-// A window's client origin on the screen and its size.
-struct Placed {
-    unsigned long id = 0;
-    int x = 0, y = 0, width = 0, height = 0;
-};
-
-Placed Place(unsigned long id)
-{
-    Placed p;
-    p.id = id;
-    Display* d = XOpenDisplay(nullptr);
-    if (!d)
-        return p;
-    XWindowAttributes a;
-    Window child;
-    if (XGetWindowAttributes(d, id, &a)) {
-        XTranslateCoordinates(d, id, DefaultRootWindow(d), 0, 0, &p.x, &p.y, &child);
-        p.width = a.width;
-        p.height = a.height;
-    }
-    XCloseDisplay(d);
-    return p;
-}
-
-unsigned long ActiveWindow()
-{
-    const std::string out = Run("xdotool getactivewindow 2>/dev/null");
-    return out.empty() ? 0 : std::strtoul(out.c_str(), nullptr, 10);
-}
-
-std::vector<unsigned long> Grab(int x, int y, int width, int height)
-{
-    std::vector<unsigned long> pixels;
-    Display* d = XOpenDisplay(nullptr);
-    if (!d)
-        return pixels;
-    XImage* image = XGetImage(d, DefaultRootWindow(d), x, y, static_cast<unsigned>(width),
-                              static_cast<unsigned>(height), AllPlanes, ZPixmap);
-    if (image) {
-        for (int j = 0; j < height; ++j)
-            for (int i = 0; i < width; ++i)
-                pixels.push_back(XGetPixel(image, i, j) & 0xFFFFFF);
-        XDestroyImage(image);
-    }
-    XCloseDisplay(d);
-    return pixels;
-}
-
-double Changed(const std::vector<unsigned long>& a, const std::vector<unsigned long>& b)
-{
-    if (a.size() != b.size() || a.empty())
-        return 1;
-    size_t n = 0;
-    for (size_t i = 0; i < a.size(); ++i)
-        n += a[i] != b[i];
-    return static_cast<double>(n) / static_cast<double>(a.size());
-}
-
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-class MediaEditorRoad : public ::testing::Test {
+class MediaEditorRoad : public road::RoadTest {
 protected:
+    MediaEditorRoad() : RoadTest("editor-road") {}
+
     void SetUp() override
     {
-        ASSERT_TRUE(m_Install.LinkSampleDatabase()) << "the build makes the sample database";
-        ASSERT_TRUE(m_WindowManager.Start((m_Install.dir() / "openbox").string()))
-            << m_WindowManager.Error() << " (scripts/setup.sh installs openbox)";
+        RoadTest::SetUp();
         m_Install.WriteSettings("auto = N\n");
     }
 
     Placed StartProgram()
     {
-        testinstall::StartOptions options;
-        options.m_MessagesOnStderr = false;
-        options.m_TimeLimitSeconds = 90;
-        m_Program = std::make_unique<testprocess::ProgramProcess>();
-        EXPECT_TRUE(m_Program->Start(m_Install.MakeLaunch(options))) << m_Program->Error();
-        unsigned long id = 0;
-        Eventually([&id] { return (id = xwindow::Find("Reelkeeper Movie Database")) != 0; }, 20);
-        EXPECT_NE(id, 0u) << m_Install.Messages();
+        const unsigned long id = StartMainWindow();
         // The main window is the active one once start-up is over.
         Eventually([id] { return ActiveWindow() == id; }, 10);
         Sleep(800);
         return Place(id);
     }
 
-    void CloseProgram(const Placed& w)
-    {
-        ASSERT_TRUE(xwindow::RequestClose(w.id));
-        EXPECT_TRUE(m_Program->Wait(20)) << m_Install.Messages();
-        EXPECT_EQ(m_Program->ExitCode(), 0) << m_Install.Messages();
-        m_Program.reset();
-    }
+    void CloseProgram(const Placed& w) { RoadTest::CloseProgram(w.id); }
 
     // The exported locations of the owned videos (Ctrl+P on the main window).
     std::string ExportedLocations(const Placed& w)
@@ -167,12 +55,8 @@ protected:
         Xdotool("mousemove " + std::to_string(w.x + 300) + " " + std::to_string(w.y + 5));
         Xdotool("key ctrl+p");
         Eventually([&file] { return fs::exists(file) && fs::file_size(file) > 0; }, 5);
-        return ReadFile(file);
+        return testsupport::ReadFile(file.string());
     }
-
-    testinstall::PortableInstall m_Install{"editor-road", "REELKEEPER_KEEP_ROAD"};
-    testprocess::WindowManager m_WindowManager;
-    std::unique_ptr<testprocess::ProgramProcess> m_Program;
 };
 
 TEST_F(MediaEditorRoad, a_video_added_from_the_movie_page_shows_on_it_and_stays_after_a_restart)

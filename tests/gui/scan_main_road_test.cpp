@@ -7,77 +7,27 @@
 #include "app/shell_layout.h"
 #include "app/storage_rules.h"
 #include "app/textkeys.h"
-#include "tests/gui/portable_install.h"
-#include "tests/gui/program_process.h"
+#include "tests/gui/road_steps.h"
 #include "tests/gui/x_window.h"
+#include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
-
-#include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
-#include <memory>
-#include <sstream>
 #include <string>
-#include <thread>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+using road::Eventually;
+using road::Sleep;
+using road::Xdotool;
 
-void Xdotool(const std::string& arguments)
-{
-    const std::string command = "xdotool " + arguments;
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-}
-
-bool Eventually(const std::function<bool()>& condition, double seconds)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
-    while (std::chrono::steady_clock::now() < end) {
-        if (condition())
-            return true;
-        Sleep(100);
-    }
-    return condition();
-}
-
-std::string ReadText(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-// The client area's origin of a window on the screen.
-bool WindowOrigin(unsigned long id, int& x, int& y)
-{
-    Display* d = XOpenDisplay(nullptr);
-    if (!d)
-        return false;
-    Window child;
-    const bool ok = XTranslateCoordinates(d, id, DefaultRootWindow(d), 0, 0, &x, &y, &child);
-    XCloseDisplay(d);
-    return ok;
-}
-
-class ScanMainRoad : public ::testing::Test {
+class ScanMainRoad : public road::RoadTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_Install.LinkSampleDatabase()) << "the build makes the sample database";
-        ASSERT_TRUE(m_WindowManager.Start((m_Install.dir() / "openbox").string()))
-            << m_WindowManager.Error() << " (scripts/setup.sh installs openbox)";
-    }
-    testinstall::PortableInstall m_Install{"scan-road", "REELKEEPER_KEEP_ROAD"};
-    testprocess::WindowManager m_WindowManager;
+    ScanMainRoad() : RoadTest("scan-road") {}
 };
 
 TEST_F(ScanMainRoad, tools_scan_my_video_files_records_a_folder_trees_videos_and_opens_its_report)
@@ -89,22 +39,18 @@ TEST_F(ScanMainRoad, tools_scan_my_video_files_records_a_folder_trees_videos_and
     std::ofstream(tree / "Classics" / "Extras" / "xqzvw kjqpf.mkv") << "x";
     m_Install.WriteSettings("auto = N\nscan = " + tree.string() + "\n");
 
-    testinstall::StartOptions options;
-    options.m_MessagesOnStderr = false;
-    options.m_TimeLimitSeconds = 90;
+    testinstall::StartOptions options = UserStart();
     // The toolkit's folder dialog needs the system's icon theme and MIME
     // database (without them it stops the program).
     for (const auto& variable : m_Install.ProgramEnvironment())
         if (variable.first == "XDG_DATA_DIRS")
             options.m_Environment.push_back({"XDG_DATA_DIRS", variable.second + ":/usr/local/share:/usr/share"});
-    testprocess::ProgramProcess program;
-    ASSERT_TRUE(program.Start(m_Install.MakeLaunch(options))) << program.Error();
-    unsigned long main = 0;
-    ASSERT_TRUE(Eventually([&] { return (main = xwindow::Find(testinstall::kPortableTitle)) != 0; }, 20))
-        << m_Install.Messages();
+    const unsigned long main = StartMainWindow(options);
+    ASSERT_NE(main, 0u);
     Sleep(1500);
-    int x = 0, y = 0;
-    ASSERT_TRUE(WindowOrigin(main, x, y));
+    const road::Placed placed = road::Place(main);
+    ASSERT_GT(placed.width, 0);
+    const int x = placed.x, y = placed.y;
 
     // Tools, then its second row.
     const TabInfo tools = MainTabs()[5];
@@ -151,16 +97,15 @@ TEST_F(ScanMainRoad, tools_scan_my_video_files_records_a_folder_trees_videos_and
     const std::vector<std::string> opened = m_Install.Opened();
     ASSERT_FALSE(opened.empty());
     EXPECT_EQ(opened.back(), report.string());
-    const std::string text = ReadText(report);
+    const std::string text = testsupport::ReadFile(report.string());
     EXPECT_NE(text.find((tree / "Classics" / "Casablanca (1942).avi").string() + "\n=> Casablanca (1942)"),
               std::string::npos)
         << text;
     EXPECT_NE(text.find((tree / "Classics" / "Extras" / "xqzvw kjqpf.mkv").string()), std::string::npos) << text;
     EXPECT_EQ(text.find(".srt"), std::string::npos) << text;
 
-    ASSERT_TRUE(xwindow::RequestClose(main));
-    ASSERT_TRUE(program.Wait(20)) << m_Install.Messages();
-    EXPECT_EQ(program.ExitCode(), 0) << m_Install.Messages();
+    CloseProgram(main);
+    ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(m_Install.Settings()["scan"], tree.string()) << "the chosen folder is the next scan's start";
 
     // The saved collection holds the video under its real path.

@@ -8,9 +8,8 @@
 #include "app/textkeys.h"
 #include "services/thread.h"
 #include "tests/search/wx_print.h"
+#include "tests/support/small_database.h"
 #include "tests/support/test_support.h"
-#include "tools/lib/database_writer.h"
-#include "tools/lib/sources.h"
 
 #include <gtest/gtest.h>
 
@@ -19,11 +18,7 @@
 
 namespace {
 
-struct Title {
-    const char* title;
-    const char* second;
-    int year;
-};
+using Title = testsupport::SmallMovie;
 
 // The stored forms: the article behind the title.
 const Title kTitles[] = {
@@ -59,33 +54,20 @@ protected:
     {
         storage_rules::Install();
         ms_Dir = new testsupport::TempDir();
-        tools::Database db;
-        tools::AddStandardVocabularies(db);
-        for (const Title& t : kTitles) {
-            tools::MovieData m;
-            m.title = t.title;
-            m.secondTitle = t.second;
-            m.year = t.year;
-            db.movies.push_back(m);
-        }
-        for (const char* name : kNames) {
-            tools::PersonData p;
-            p.name = name;
-            db.persons.push_back(p);
-        }
         std::string error;
-        ASSERT_TRUE(tools::WriteMovieDatabase(db, ms_Dir->file("english.movies.dat"), &error)) << error;
-        ms_Storage = new c4_Storage(ms_Dir->file("english.movies.dat").c_str(), 0);
-        BindMovieDatabase(*ms_Storage);
+        ASSERT_TRUE(testsupport::WriteSmallMovieDatabase(ms_Dir->file("english.movies.dat"),
+                                                         {std::begin(kTitles), std::end(kTitles)},
+                                                         {std::begin(kNames), std::end(kNames)}, &error))
+            << error;
+        ms_Database = new testsupport::BoundDatabase(ms_Dir->file("english.movies.dat"));
     }
     static void TearDownTestSuite()
     {
         WaitForWorkers(std::chrono::seconds(5));
-        for (int i = 0; i < schema::kDatabaseViewCount; ++i)
-            DatabaseView(i) = c4_View();
-        delete ms_Storage;
+        delete ms_Database;
+        ms_Database = nullptr;
         delete ms_Dir;
-        storage_rules::Uninstall();
+        ms_Dir = nullptr;
     }
 
     // The movie row of a stored title.
@@ -145,7 +127,7 @@ protected:
     WordSearch& Titles() { return m_Titles; }
 
     static inline testsupport::TempDir* ms_Dir = nullptr;
-    static inline c4_Storage* ms_Storage = nullptr;
+    static inline testsupport::BoundDatabase* ms_Database = nullptr;
 
     WordSearch m_Titles{true, TitleSuggestionLevel0, StartSuggestions};
 };

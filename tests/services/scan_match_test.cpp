@@ -7,9 +7,8 @@
 #include "app/schema.h"
 #include "app/storage_rules.h"
 #include "app/textkeys.h"
+#include "tests/support/small_database.h"
 #include "tests/support/test_support.h"
-#include "tools/lib/database_writer.h"
-#include "tools/lib/sources.h"
 
 #include <gtest/gtest.h>
 
@@ -139,26 +138,7 @@ std::string Describe(int row)
     return std::string(col::Title(MovieTable[row])) + " (" + std::to_string(col::Year(MovieTable[row])) + ")";
 }
 
-// Binds a database for one suite and unbinds it after.
-class BoundDatabase {
-public:
-    explicit BoundDatabase(const std::string& path)
-    {
-        storage_rules::Install();
-        m_Storage = new c4_Storage(path.c_str(), 0);
-        BindMovieDatabase(*m_Storage);
-    }
-    ~BoundDatabase()
-    {
-        for (int i = 0; i < schema::kDatabaseViewCount; ++i)
-            DatabaseView(i) = c4_View();
-        delete m_Storage;
-        storage_rules::Uninstall();
-    }
-
-private:
-    c4_Storage* m_Storage = nullptr;
-};
+using testsupport::BoundDatabase;
 
 class ScanMatchSample : public ::testing::Test {
 protected:
@@ -262,12 +242,7 @@ TEST_F(ScanMatchSample, one_matcher_for_many_names_agrees_with_a_matcher_per_nam
 
 // ---- Tie-breaks on a database of their own ---------------------------------------
 
-struct Title {
-    const char* title;
-    const char* second;
-    int year;
-    int votes;
-};
+using Title = testsupport::SmallMovie;
 
 // The stored forms: the article behind the title. Same titles come in the
 // index in the order of their years.
@@ -301,18 +276,10 @@ protected:
     {
         storage_rules::Install();
         ms_Dir = new testsupport::TempDir();
-        tools::Database db;
-        tools::AddStandardVocabularies(db);
-        for (const Title& t : kTitles) {
-            tools::MovieData m;
-            m.title = t.title;
-            m.secondTitle = t.second;
-            m.year = t.year;
-            m.votes = t.votes;
-            db.movies.push_back(m);
-        }
         std::string error;
-        ASSERT_TRUE(tools::WriteMovieDatabase(db, ms_Dir->file("english.movies.dat"), &error)) << error;
+        ASSERT_TRUE(testsupport::WriteSmallMovieDatabase(ms_Dir->file("english.movies.dat"),
+                                                         {std::begin(kTitles), std::end(kTitles)}, {}, &error))
+            << error;
         storage_rules::Uninstall();
         ms_Database = new BoundDatabase(ms_Dir->file("english.movies.dat"));
     }

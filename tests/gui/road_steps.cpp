@@ -1,0 +1,139 @@
+#include "tests/gui/road_steps.h"
+
+#include "tests/gui/x_window.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+namespace road {
+
+void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+std::string Run(const std::string& command)
+{
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return output;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe))
+        output += buffer;
+    pclose(pipe);
+    return output;
+}
+
+void Xdotool(const std::string& arguments)
+{
+    const std::string command = "xdotool " + arguments;
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+bool Eventually(const std::function<bool()>& condition, double seconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
+    while (std::chrono::steady_clock::now() < end) {
+        if (condition())
+            return true;
+        Sleep(100);
+    }
+    return condition();
+}
+
+Placed Place(unsigned long id)
+{
+    Placed p;
+    p.id = id;
+    if (!id)
+        return p;
+    Display* d = XOpenDisplay(nullptr);
+    if (!d)
+        return p;
+    XWindowAttributes a;
+    Window child;
+    if (XGetWindowAttributes(d, id, &a)) {
+        XTranslateCoordinates(d, id, DefaultRootWindow(d), 0, 0, &p.x, &p.y, &child);
+        p.width = a.width;
+        p.height = a.height;
+    }
+    XCloseDisplay(d);
+    return p;
+}
+
+unsigned long ActiveWindow()
+{
+    const std::string out = Run("xdotool getactivewindow 2>/dev/null");
+    return out.empty() ? 0 : std::strtoul(out.c_str(), nullptr, 10);
+}
+
+std::vector<unsigned long> Grab(int x, int y, int width, int height)
+{
+    std::vector<unsigned long> pixels;
+    Display* d = XOpenDisplay(nullptr);
+    if (!d)
+        return pixels;
+    XImage* image = XGetImage(d, DefaultRootWindow(d), x, y, static_cast<unsigned>(width),
+                              static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    if (image) {
+        for (int j = 0; j < height; ++j)
+            for (int i = 0; i < width; ++i)
+                pixels.push_back(XGetPixel(image, i, j) & 0xFFFFFF);
+        XDestroyImage(image);
+    }
+    XCloseDisplay(d);
+    return pixels;
+}
+
+double Changed(const std::vector<unsigned long>& a, const std::vector<unsigned long>& b)
+{
+    if (a.size() != b.size() || a.empty())
+        return 1;
+    size_t n = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        n += a[i] != b[i];
+    return static_cast<double>(n) / static_cast<double>(a.size());
+}
+
+RoadTest::RoadTest(const std::string& name) : m_Install(name, "REELKEEPER_KEEP_ROAD") {}
+
+void RoadTest::SetUp()
+{
+    ASSERT_TRUE(m_Install.LinkSampleDatabase()) << "the build makes the sample database";
+    ASSERT_TRUE(m_WindowManager.Start((m_Install.dir() / "openbox").string()))
+        << m_WindowManager.Error() << " (scripts/setup.sh installs openbox)";
+}
+
+testinstall::StartOptions RoadTest::UserStart()
+{
+    testinstall::StartOptions options;
+    options.m_MessagesOnStderr = false;
+    options.m_TimeLimitSeconds = 90;
+    return options;
+}
+
+unsigned long RoadTest::StartMainWindow(const testinstall::StartOptions& options)
+{
+    m_Program = std::make_unique<testprocess::ProgramProcess>();
+    if (!m_Program->Start(m_Install.MakeLaunch(options))) {
+        ADD_FAILURE() << m_Program->Error();
+        return 0;
+    }
+    unsigned long id = 0;
+    Eventually([&id] { return (id = xwindow::Find(testinstall::kPortableTitle)) != 0; }, 20);
+    EXPECT_NE(id, 0u) << m_Install.Messages();
+    return id;
+}
+
+void RoadTest::CloseProgram(unsigned long mainWindow)
+{
+    ASSERT_TRUE(xwindow::RequestClose(mainWindow));
+    EXPECT_TRUE(m_Program->Wait(20)) << m_Install.Messages();
+    EXPECT_EQ(m_Program->ExitCode(), 0) << m_Install.Messages();
+    m_Program.reset();
+}
+
+} // namespace road
