@@ -285,6 +285,10 @@ bool LoadStoreVideo(CEditorContent& c)
     if (row < 0 || row >= ExistingVideoTable.GetSize())
         return false;
     c4_RowRef v = ExistingVideoTable[row];
+    // A store video of a series keeps its seasons or episodes text in its
+    // shop-code column, as the video menus read it.
+    if (c.m_IsSeries)
+        c.m_SeasonsText = FieldWxText(col::ShopCode(v));
     c.m_DiscCount = col::DiscCount(v);
     c.m_MediaTypeText = VocabularyText(MediaTypeTable, col::MediaType(v) + 1);
     c.m_StudioText = VocabularyText(StudioTable, col::Studio(v));

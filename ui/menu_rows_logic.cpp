@@ -357,9 +357,8 @@ private:
         for (int v = firstVideo; InRange(v, videos) && steps++ < videos; v = col::Next(OwnedVideoTable[v])) {
             c4_RowRef row = OwnedVideoTable[v];
             std::string languages = static_cast<const char*>(col::Languages(row));
-            // Owned videos of a series keep their seasons text where the
-            // owned table keeps its text beside the video (the barcode text).
-            const wxString seasons = m_Source.m_Series ? Latin1(col::BarcodeText(row)) : wxString();
+            // The seasons or episodes text the video editor stored.
+            const wxString seasons = m_Source.m_Series ? Latin1(col::Seasons(row)) : wxString();
             AddSingle(VocabularyText(UserMediaTypeTable, col::MediaType(row) + 1), languages, seasons,
                       col::Edition(row), UserEditionTable, true, v, wxString(), 0);
         }

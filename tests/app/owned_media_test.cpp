@@ -438,6 +438,25 @@ TEST_F(StoreMediaTest, a_store_video_loads_prefilled_and_is_added_as_an_owned_vi
     ExpectSound("adding a store video");
 }
 
+TEST_F(StoreMediaTest, a_store_video_of_a_series_brings_its_seasons_to_the_owned_video)
+{
+    col::ShopCode(ExistingVideoTable[0]) = "S2-4";
+    CEditorContent view;
+    ASSERT_TRUE(LoadEditorContent(view, ViewStoreVideo, 0, -1, 9));
+    EXPECT_TRUE(view.m_IsSeries);
+    EXPECT_EQ(view.m_SeasonsText, "S2-4");
+    CEditorContent movie;
+    ASSERT_TRUE(LoadEditorContent(movie, ViewStoreVideo, 0, 0, 9));
+    EXPECT_EQ(movie.m_SeasonsText, "") << "a movie's shop code is no seasons text";
+
+    CEditorContent add;
+    ASSERT_TRUE(LoadEditorContent(add, ModeAfterEditButton(ViewStoreVideo), 0, -1, 9));
+    ASSERT_TRUE(StoreEditorContent(add, false).m_Stored);
+    CEditorContent owned;
+    ASSERT_TRUE(LoadEditorContent(owned, ViewOwnedVideo, add.m_EditedVideoRow, -1, 9));
+    EXPECT_EQ(owned.m_SeasonsText, "S2-4");
+}
+
 TEST_F(StoreMediaTest, a_store_pack_walks_its_members_and_is_added_as_an_owned_pack)
 {
     CEditorContent view;

@@ -494,6 +494,24 @@ TEST_F(MenuDataTest, owned_videos_and_packs_come_from_the_collection)
     EXPECT_EQ(rows.m_Items[0].m_Price, 0);
 }
 
+TEST_F(MenuDataTest, owned_videos_of_a_series_are_grouped_by_the_seasons_the_editor_stored)
+{
+    MakeRecord();
+    col::Seasons(OwnedVideoTable[AddOwnedVideo(1, 0, {1}, "")]) = "S2-4";
+    const int barcoded = AddOwnedVideo(1, 0, {2}, "");
+    col::Seasons(OwnedVideoTable[barcoded]) = "all";
+    col::BarcodeText(OwnedVideoTable[barcoded]) = "0123456789012"; // a barcode is no seasons text
+    VideoMenuSource source;
+    source.m_Kind = MenuOwnedVideos;
+    source.m_MovieRecord = 1;
+    source.m_Series = true;
+    std::vector<std::string> headings;
+    for (const MenuItem& i : VideoRows(source, FakeWidth).m_Items)
+        if (i.m_State == MenuItemHeading)
+            headings.push_back(S(i.m_Text));
+    EXPECT_EQ(headings, (std::vector<std::string>{"Seasons 2 to 4", "Complete Series"}));
+}
+
 TEST_F(MenuDataTest, damaged_chains_and_rows_outside_the_tables_end_the_lists)
 {
     AddVideo(1, 1, 0, {1});
