@@ -82,8 +82,7 @@ protected:
     void SetUp() override
     {
         ShellTest::SetUp();
-        MovieDatabase = c4_Storage(SampleDatabasePath().c_str(), 0);
-        BindMovieDatabase(MovieDatabase);
+        BindSampleDatabase();
         ASSERT_GT(MovieTable.GetSize(), 100) << "the sample database is missing: " << SampleDatabasePath();
         DatabaseMovieCount = MovieTable.GetSize();
         DatabasePersonCount = PersonTable.GetSize();

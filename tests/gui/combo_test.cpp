@@ -92,8 +92,7 @@ protected:
     void SetUp() override
     {
         ShellTest::SetUp();
-        MovieDatabase = c4_Storage(SampleDatabasePath().c_str(), 0);
-        BindMovieDatabase(MovieDatabase);
+        BindSampleDatabase();
         ASSERT_GT(LanguageTable.GetSize(), 5) << "the sample database is missing: " << SampleDatabasePath();
         m_Dir = std::make_unique<testsupport::TempDir>();
         WorkingCopy = c4_Storage(m_Dir->file("working.reel").c_str(), 1);

@@ -35,8 +35,7 @@ protected:
         // another run) left in the user's configuration file.
         PortableMode = true;
         SettingsText.clear();
-        MovieDatabase = c4_Storage(SampleDatabasePath().c_str(), 0);
-        BindMovieDatabase(MovieDatabase);
+        BindSampleDatabase();
         ASSERT_GT(MovieTable.GetSize(), 100) << "the sample database is missing: " << SampleDatabasePath();
         // The ordered lists of this database, filled as a list pass would.
         FillList(MoviesByTitle, MovieOrderChains, col::Next);

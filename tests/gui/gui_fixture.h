@@ -244,6 +244,22 @@ protected:
         testsupport::ReleaseCollection();
     }
 
+    // Opens the sample database that the build makes and binds its views.
+    static void BindSampleDatabase()
+    {
+        MovieDatabase = c4_Storage(SampleDatabasePath().c_str(), 0);
+        BindMovieDatabase(MovieDatabase);
+    }
+
+    // The first movie row for which the test holds, -1 when none does.
+    static int FindMovie(const std::function<bool(c4_RowRef)>& test)
+    {
+        for (int r = 1; r < MovieTable.GetSize(); ++r)
+            if (test(MovieTable[r]))
+                return r;
+        return -1;
+    }
+
     // A main window of the given size at (0, 0), shown.
     CFrameMain* MakeMain(int width = 900, int height = 650)
     {

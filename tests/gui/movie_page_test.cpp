@@ -53,22 +53,12 @@ int CreditCount(int movie)
     return n;
 }
 
-// The first movie row for which the test holds.
-int FindMovie(const std::function<bool(c4_RowRef)>& test)
-{
-    for (int r = 1; r < MovieTable.GetSize(); ++r)
-        if (test(MovieTable[r]))
-            return r;
-    return -1;
-}
-
 class MoviePageTest : public ShellTest {
 protected:
     void SetUp() override
     {
         ShellTest::SetUp();
-        MovieDatabase = c4_Storage(SampleDatabasePath().c_str(), 0);
-        BindMovieDatabase(MovieDatabase);
+        BindSampleDatabase();
         ASSERT_GT(MovieTable.GetSize(), 100) << "the sample database is missing: " << SampleDatabasePath();
         FillList(MoviesByTitle, MovieOrderChains, col::Next);
         FillList(MoviesByRating, MovieOrderChains, col::RatingNext);

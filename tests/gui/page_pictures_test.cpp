@@ -36,18 +36,6 @@ using namespace guitest;
 
 class PagePicturesTest : public PictureShellTest {
 protected:
-    // The main window with both pages shown, the movie 2 and the person 3.
-    CFrameMain* ShowPages()
-    {
-        CFrameMain* main = MakeMain(1000, 760);
-        main->m_QueueTimer.SetOwner(&m_Sink);
-        RestorePersonPanel();
-        ItemPanel->ShowMovie(2);
-        PersonPanel->ShowPerson(3);
-        Pump(10);
-        return main;
-    }
-
     // The colour at the middle of the window as the screen shows it, near
     // the expected one (JPEG shifts colours a little).
     static bool ShowsColour(wxWindow* window, const wxColour& expected)

@@ -115,18 +115,6 @@ protected:
         }
     }
 
-    // The main window with both pages shown: the movie 2 (Vertigo, 1958)
-    // and the person 3 (James Stewart), neither with a picture.
-    CFrameMain* ShowPages()
-    {
-        CFrameMain* main = MakeMain(1000, 760);
-        main->m_QueueTimer.SetOwner(&m_Sink);
-        RestorePersonPanel();
-        ItemPanel->ShowMovie(2);
-        PersonPanel->ShowPerson(3);
-        Pump(10);
-        return main;
-    }
 
     // A real click with Control held on the picture, at the fractions of
     // its size (a second click at the same place would be a double click);

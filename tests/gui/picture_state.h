@@ -6,6 +6,10 @@
 
 #include "app/paths.h"
 #include "app/picture_names.h"
+#include "pages/page_globals.h"
+#include "pages/page_switch.h"
+#include "pages/panel_item.h"
+#include "pages/panel_person.h"
 #include "services/picture_index.h"
 #include "services/thread.h"
 #include "tests/gui/gui_fixture.h"
@@ -78,6 +82,20 @@ protected:
         ShellTest::TearDown();
         ASSERT_EQ(PictureThread.load(), nullptr);
         ResetPictureState();
+    }
+
+    // The main window with both pages shown: the movie 2 (Vertigo, 1958)
+    // and the person 3 (James Stewart), neither with a picture; its queue
+    // timer reports to m_Sink.
+    CFrameMain* ShowPages()
+    {
+        CFrameMain* main = MakeMain(1000, 760);
+        main->m_QueueTimer.SetOwner(&m_Sink);
+        RestorePersonPanel();
+        ItemPanel->ShowMovie(2);
+        PersonPanel->ShowPerson(3);
+        Pump(10);
+        return main;
     }
 
     // The cache file of a path below the picture folder.

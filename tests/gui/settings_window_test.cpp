@@ -23,21 +23,12 @@ using namespace guitest;
 
 namespace {
 
-int FindMovie(const std::function<bool(c4_RowRef)>& test)
-{
-    for (int r = 1; r < MovieTable.GetSize(); ++r)
-        if (test(MovieTable[r]))
-            return r;
-    return -1;
-}
-
 class SettingsWindowTest : public ShellTest {
 protected:
     void SetUp() override
     {
         ShellTest::SetUp();
-        MovieDatabase = c4_Storage(SampleDatabasePath().c_str(), 0);
-        BindMovieDatabase(MovieDatabase);
+        BindSampleDatabase();
         ASSERT_GT(MovieTable.GetSize(), 100) << "the sample database is missing: " << SampleDatabasePath();
         GridSettings = GridSettingsValues();
         // The settings go to a text of their own, never to the user's files.

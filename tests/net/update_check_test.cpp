@@ -6,6 +6,7 @@
 #include "services/updater_logic.h"
 #include "tests/support/http_test_server.h"
 #include "tests/support/test_support.h"
+#include "tests/support/transfer_limits.h"
 
 #include <gtest/gtest.h>
 
@@ -25,14 +26,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-TransferLimits ShortLimits()
-{
-    TransferLimits limits;
-    limits.m_ConnectMs = 2000;
-    limits.m_LowSpeedBytes = 1000;
-    limits.m_LowSpeedSeconds = 1;
-    return limits;
-}
+TransferLimits ShortLimits() { return testsupport::ShortTransferLimits(); }
 
 // A key pair of the test's own.
 struct TestKey {

@@ -6,6 +6,7 @@
 #include "services/update_download.h"
 #include "tests/support/http_test_server.h"
 #include "tests/support/test_support.h"
+#include "tests/support/transfer_limits.h"
 
 #include <gtest/gtest.h>
 
@@ -28,17 +29,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Short limits, so that a stall is seen within about a second: libcurl
-// averages the speed over several seconds, so the floor is set well above
-// what a stalled server sends.
-TransferLimits TestLimits()
-{
-    TransferLimits limits;
-    limits.m_ConnectMs = 2000;
-    limits.m_LowSpeedBytes = 1000;
-    limits.m_LowSpeedSeconds = 1;
-    return limits;
-}
+TransferLimits TestLimits() { return testsupport::ShortTransferLimits(); }
 
 // Polls the job as the update window's timer does; false on timeout.
 bool WaitForEnd(const UpdateDownloadJob& job, std::chrono::milliseconds bound)

@@ -8,6 +8,7 @@
 #include "services/picture_index.h"
 #include "storage/mk4.h"
 #include "tests/support/test_support.h"
+#include "tests/support/transfer_limits.h"
 
 #include <string>
 #include <utility>
@@ -36,10 +37,7 @@ inline std::string JpegClaiming(int width, int height)
 
 inline TransferLimits ShortLimits()
 {
-    TransferLimits limits;
-    limits.m_ConnectMs = 2000;
-    limits.m_LowSpeedBytes = 1000;
-    limits.m_LowSpeedSeconds = 1;
+    TransferLimits limits = testsupport::ShortTransferLimits();
     limits.m_TotalMs = 5000;
     return limits;
 }
