@@ -590,6 +590,7 @@ TEST_F(UpdateWindowTest, a_refusal_says_why_below_the_buttons_where_nothing_cove
          "No update mirror"},
     };
     for (const Case& c : cases) {
+        fs::remove(Native(GetUpdaterFilePath()));
         if (!c.feed.empty())
             m_Server.Serve("/m1/up.txt", c.feed);
         c.serve();
