@@ -281,7 +281,12 @@ TEST(VerifiedInstallerRun, a_file_swapped_in_during_the_check_never_runs)
     // busy that they would take longer stops at the time bound.
     const auto deadline = std::chrono::steady_clock::now() + 30s;
     int tries = 0, ran = 0, refused = 0;
-    for (; tries < 1000 && std::chrono::steady_clock::now() < deadline; ++tries) {
+    bool timedOut = false;
+    for (; tries < 1000; ++tries) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            timedOut = true;
+            break;
+        }
         WriteFile(file, good);
         WriteFile(sig, signature);
         armed = true;
@@ -297,7 +302,10 @@ TEST(VerifiedInstallerRun, a_file_swapped_in_during_the_check_never_runs)
         argv.Add("/D=x");
         const pid_t pid = installer->StartInGroup(argv, &why);
         armed = false;
-        ASSERT_GT(pid, 0) << why;
+        if (pid <= 0) {
+            ADD_FAILURE() << why;
+            break;
+        }
         WaitForInstaller(pid);
         ++ran;
     }
@@ -310,7 +318,7 @@ TEST(VerifiedInstallerRun, a_file_swapped_in_during_the_check_never_runs)
     EXPECT_GE(tries, 100) << "too few tries within the time bound";
     EXPECT_GT(swaps.load(), 0) << "the swapper never swapped";
     std::printf("[ swap ] %d tries%s: %d signed runs, %d refused, %d swaps, %d unsigned runs\n", tries,
-                tries < 1000 ? " (stopped by the time bound)" : "", ran, refused, swaps.load(),
+                timedOut ? " (stopped by the time bound)" : "", ran, refused, swaps.load(),
                 runs.find("unsigned") == std::string::npos ? 0 : 1);
 }
 
