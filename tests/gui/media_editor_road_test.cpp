@@ -3,12 +3,15 @@
 // driven by xdotool. '+' opens the editor of a new video for the shown
 // movie; a media type and a location typed, Enter stores it; the movie page
 // shows it, the exported locations list it, and both hold after a restart.
+// A pack's name typed in the pack chooser makes a new pack, whose editor
+// draws the elements grid.
 #include "tests/gui/road_steps.h"
 #include "tests/gui/x_window.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -120,6 +123,64 @@ TEST_F(MediaEditorRoad, a_video_added_from_the_movie_page_shows_on_it_and_stays_
     const std::vector<unsigned long> again = page();
     EXPECT_LT(Changed(after, again), 0.002) << "the page after a restart differs";
     EXPECT_NE(ExportedLocations(w).find("shelf nine"), std::string::npos) << "the video was not kept";
+    CloseProgram(w);
+}
+
+// The longest run of the elements grid's border colour on one line of a
+// grab: the grid's top and bottom border, as wide as the grid is drawn.
+int LongestBorderRun(const std::vector<unsigned long>& pixels, int width)
+{
+    int best = 0;
+    if (width <= 0)
+        return 0;
+    for (size_t row = 0; row + static_cast<size_t>(width) <= pixels.size(); row += static_cast<size_t>(width)) {
+        int run = 0;
+        for (int x = 0; x < width; ++x) {
+            run = pixels[row + static_cast<size_t>(x)] == 0xF3F3F3 ? run + 1 : 0;
+            best = std::max(best, run);
+        }
+    }
+    return best;
+}
+
+TEST_F(MediaEditorRoad, a_new_pack_shows_its_element_in_its_editor)
+{
+    const Placed w = StartProgram();
+    ASSERT_NE(w.id, 0u);
+    Xdotool("mousemove " + std::to_string(w.x + 300) + " " + std::to_string(w.y + 5));
+    Sleep(300);
+    Xdotool("key plus");
+    unsigned long editorId = 0;
+    ASSERT_TRUE(Eventually(
+        [&] {
+            editorId = ActiveWindow();
+            return editorId != 0 && editorId != w.id;
+        },
+        10))
+        << "'+' opened no editor";
+    Sleep(500);
+    Placed editor = Place(editorId);
+    // The pack chooser (first row): a new pack's name; then the media type.
+    Xdotool("mousemove " + std::to_string(editor.x + 300) + " " + std::to_string(editor.y + 31) + " click 1");
+    Sleep(300);
+    Xdotool("type --delay 50 'Noir Box'");
+    Xdotool("key Return");
+    Sleep(500);
+    Xdotool("mousemove " + std::to_string(editor.x + 300) + " " + std::to_string(editor.y + 86) + " click 1");
+    Sleep(300);
+    Xdotool("type --delay 50 dvd");
+    // Enter ends the typing and presses the highlighted "Add as Owned": the
+    // new video goes into the new pack, which the editor then shows under
+    // the pack's title.
+    Xdotool("key Return");
+    Eventually([&] { return (editorId = xwindow::Find("^1-pack   Noir Box$")) != 0; }, 5);
+    ASSERT_NE(editorId, 0u) << "no editor shows the new pack";
+    editor = Place(editorId);
+    ASSERT_GT(editor.width, 0) << "the editor is gone";
+    const std::vector<unsigned long> shown = Grab(editor.x, editor.y, editor.width, editor.height);
+    EXPECT_GE(LongestBorderRun(shown, editor.width), 500) << "the pack's elements grid is not drawn";
+    ASSERT_TRUE(xwindow::RequestClose(editorId));
+    Sleep(800);
     CloseProgram(w);
 }
 
