@@ -50,6 +50,31 @@ protected:
 
     void CloseProgram(const Placed& w) { RoadTest::CloseProgram(w.id); }
 
+    // A click into the editor's field at (x, y) and the text typed there.
+    static void TypeInto(const Placed& editor, int x, int y, const std::string& text)
+    {
+        Xdotool("mousemove " + std::to_string(editor.x + x) + " " + std::to_string(editor.y + y) + " click 1");
+        Sleep(300);
+        Xdotool("type --delay 50 '" + text + "'");
+    }
+
+    // '+' on the main window: the editor of a new video, which takes the
+    // keyboard; 0 when none came.
+    static unsigned long OpenNewVideoEditor(const Placed& w)
+    {
+        Xdotool("key plus");
+        unsigned long editorId = 0;
+        if (!Eventually(
+                [&] {
+                    editorId = ActiveWindow();
+                    return editorId != 0 && editorId != w.id;
+                },
+                10))
+            return 0;
+        Sleep(500);
+        return editorId;
+    }
+
     // The exported locations of the owned videos (Ctrl+P on the main window).
     std::string ExportedLocations(const Placed& w)
     {
@@ -77,28 +102,16 @@ TEST_F(MediaEditorRoad, a_video_added_from_the_movie_page_shows_on_it_and_stays_
     EXPECT_EQ(ExportedLocations(w).find("shelf nine"), std::string::npos);
 
     // '+' opens the editor of a new video; it takes the keyboard.
-    Xdotool("key plus");
-    unsigned long editorId = 0;
-    ASSERT_TRUE(Eventually(
-        [&] {
-            editorId = ActiveWindow();
-            return editorId != 0 && editorId != w.id;
-        },
-        10))
-        << "'+' opened no editor";
-    Sleep(500);
+    const unsigned long editorId = OpenNewVideoEditor(w);
+    ASSERT_NE(editorId, 0u) << "'+' opened no editor";
     const Placed editor = Place(editorId);
     ASSERT_GE(editor.width, 604);
     // The media type (second row, right of the disc count) and the
     // location (left column under the one silent track and subtitle line).
-    Xdotool("mousemove " + std::to_string(editor.x + 300) + " " + std::to_string(editor.y + 86) + " click 1");
-    Sleep(300);
-    Xdotool("type --delay 50 dvd");
+    TypeInto(editor, 300, 86, "dvd");
     Xdotool("key Return");
     Sleep(300);
-    Xdotool("mousemove " + std::to_string(editor.x + 150) + " " + std::to_string(editor.y + 302) + " click 1");
-    Sleep(300);
-    Xdotool("type --delay 50 'shelf nine'");
+    TypeInto(editor, 150, 302, "shelf nine");
     Xdotool("key Return");
     Sleep(300);
     // Enter presses "Add as Owned", the highlighted button.
@@ -149,26 +162,14 @@ TEST_F(MediaEditorRoad, a_new_pack_shows_its_element_in_its_editor)
     ASSERT_NE(w.id, 0u);
     Xdotool("mousemove " + std::to_string(w.x + 300) + " " + std::to_string(w.y + 5));
     Sleep(300);
-    Xdotool("key plus");
-    unsigned long editorId = 0;
-    ASSERT_TRUE(Eventually(
-        [&] {
-            editorId = ActiveWindow();
-            return editorId != 0 && editorId != w.id;
-        },
-        10))
-        << "'+' opened no editor";
-    Sleep(500);
+    unsigned long editorId = OpenNewVideoEditor(w);
+    ASSERT_NE(editorId, 0u) << "'+' opened no editor";
     Placed editor = Place(editorId);
     // The pack chooser (first row): a new pack's name; then the media type.
-    Xdotool("mousemove " + std::to_string(editor.x + 300) + " " + std::to_string(editor.y + 31) + " click 1");
-    Sleep(300);
-    Xdotool("type --delay 50 'Noir Box'");
+    TypeInto(editor, 300, 31, "Noir Box");
     Xdotool("key Return");
     Sleep(500);
-    Xdotool("mousemove " + std::to_string(editor.x + 300) + " " + std::to_string(editor.y + 86) + " click 1");
-    Sleep(300);
-    Xdotool("type --delay 50 dvd");
+    TypeInto(editor, 300, 86, "dvd");
     // Enter ends the typing and presses the highlighted "Add as Owned": the
     // new video goes into the new pack, which the editor then shows under
     // the pack's title.

@@ -183,6 +183,24 @@ protected:
                 n += image.GetRed(x, y) == r && image.GetGreen(x, y) == g && image.GetBlue(x, y) == b;
         return n;
     }
+    // A pack known in stores, "Suspense", of The Birds and Vertigo.
+    static void AddStorePackSuspense()
+    {
+        ExistingPackTable.SetSize(2);
+        col::Text(ExistingPackTable[1]) = "Suspense";
+        col::PackSize(ExistingPackTable[1]) = 2;
+        ExistingPackVideoTable.SetSize(2);
+        col::MediaType(ExistingPackVideoTable[1]) = 1;
+        PackLinkTable.SetSize(3);
+        col::Ref(ExistingPackTable[1]) = 1;
+        col::PackRef(PackLinkTable[1]) = 1;
+        col::Ref(PackLinkTable[1]) = 3;
+        col::NextOfPack(PackLinkTable[1]) = 2;
+        col::PackRef(PackLinkTable[2]) = 1;
+        col::Ref(PackLinkTable[2]) = 2;
+        col::NextOfPack(PackLinkTable[2]) = 0;
+    }
+
     // Stores a new video of each movie into the pack of that name through
     // the editors; the pack's row.
     int StorePackOf(const std::vector<int>& movies, const wxString& name)
@@ -468,19 +486,7 @@ TEST_F(MediaEditorTest, every_mode_and_transition_of_the_button_row_and_the_pack
     Pump(5);
 
     // A pack known in stores (1), added (10).
-    ExistingPackTable.SetSize(2);
-    col::Text(ExistingPackTable[1]) = "Suspense";
-    col::PackSize(ExistingPackTable[1]) = 2;
-    ExistingPackVideoTable.SetSize(2);
-    col::MediaType(ExistingPackVideoTable[1]) = 1;
-    PackLinkTable.SetSize(3);
-    col::Ref(ExistingPackTable[1]) = 1;
-    col::PackRef(PackLinkTable[1]) = 1;
-    col::Ref(PackLinkTable[1]) = 3;
-    col::NextOfPack(PackLinkTable[1]) = 2;
-    col::PackRef(PackLinkTable[2]) = 1;
-    col::Ref(PackLinkTable[2]) = 2;
-    col::NextOfPack(PackLinkTable[2]) = 0;
+    AddStorePackSuspense();
     OpenMediaFrame("2-pack   Suspense", ViewStorePack, 1, 1);
     Pump(5);
     CPanelMedia* store = Editor();
@@ -846,19 +852,7 @@ TEST_F(MediaEditorTest, the_elements_grid_is_drawn_in_every_pack_mode_and_after_
     Pump(5);
 
     // A pack known in stores, shown (1) and being added (10).
-    ExistingPackTable.SetSize(2);
-    col::Text(ExistingPackTable[1]) = "Suspense";
-    col::PackSize(ExistingPackTable[1]) = 2;
-    col::Ref(ExistingPackTable[1]) = 1;
-    ExistingPackVideoTable.SetSize(2);
-    col::MediaType(ExistingPackVideoTable[1]) = 1;
-    PackLinkTable.SetSize(3);
-    col::PackRef(PackLinkTable[1]) = 1;
-    col::Ref(PackLinkTable[1]) = 3;
-    col::NextOfPack(PackLinkTable[1]) = 2;
-    col::PackRef(PackLinkTable[2]) = 1;
-    col::Ref(PackLinkTable[2]) = 2;
-    col::NextOfPack(PackLinkTable[2]) = 0;
+    AddStorePackSuspense();
     OpenMediaFrame("2-pack   Suspense", ViewStorePack, 1, 1);
     Pump(10);
     editor = Editor();
