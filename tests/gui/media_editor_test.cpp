@@ -972,6 +972,9 @@ protected:
 
 TEST_F(MediaEditorManagedTest, the_editor_of_an_extracted_video_comes_to_the_front_with_the_keyboard)
 {
+    // The main window as a user's start shows it: maximized.
+    m_Main->Maximize();
+    Pump(10);
     const int pack = StorePackOf({1, 2, 3}, "Trio");
     ASSERT_GT(pack, 0);
     ItemPanel->ShowMovie(3);
