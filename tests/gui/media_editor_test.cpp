@@ -31,6 +31,9 @@
 #include "ui/picture_queue.h"
 #include "ui/scrollbar.h"
 #include "ui/scrolled_window.h"
+#include "tests/gui/program_process.h"
+#include "tests/gui/road_steps.h"
+#include "tests/gui/x_window.h"
 
 #include <wx/dcmemory.h>
 
@@ -180,6 +183,24 @@ protected:
                 n += image.GetRed(x, y) == r && image.GetGreen(x, y) == g && image.GetBlue(x, y) == b;
         return n;
     }
+    // A pack known in stores, "Suspense", of The Birds and Vertigo.
+    static void AddStorePackSuspense()
+    {
+        ExistingPackTable.SetSize(2);
+        col::Text(ExistingPackTable[1]) = "Suspense";
+        col::PackSize(ExistingPackTable[1]) = 2;
+        ExistingPackVideoTable.SetSize(2);
+        col::MediaType(ExistingPackVideoTable[1]) = 1;
+        PackLinkTable.SetSize(3);
+        col::Ref(ExistingPackTable[1]) = 1;
+        col::PackRef(PackLinkTable[1]) = 1;
+        col::Ref(PackLinkTable[1]) = 3;
+        col::NextOfPack(PackLinkTable[1]) = 2;
+        col::PackRef(PackLinkTable[2]) = 1;
+        col::Ref(PackLinkTable[2]) = 2;
+        col::NextOfPack(PackLinkTable[2]) = 0;
+    }
+
     // Stores a new video of each movie into the pack of that name through
     // the editors; the pack's row.
     int StorePackOf(const std::vector<int>& movies, const wxString& name)
@@ -465,19 +486,7 @@ TEST_F(MediaEditorTest, every_mode_and_transition_of_the_button_row_and_the_pack
     Pump(5);
 
     // A pack known in stores (1), added (10).
-    ExistingPackTable.SetSize(2);
-    col::Text(ExistingPackTable[1]) = "Suspense";
-    col::PackSize(ExistingPackTable[1]) = 2;
-    ExistingPackVideoTable.SetSize(2);
-    col::MediaType(ExistingPackVideoTable[1]) = 1;
-    PackLinkTable.SetSize(3);
-    col::Ref(ExistingPackTable[1]) = 1;
-    col::PackRef(PackLinkTable[1]) = 1;
-    col::Ref(PackLinkTable[1]) = 3;
-    col::NextOfPack(PackLinkTable[1]) = 2;
-    col::PackRef(PackLinkTable[2]) = 1;
-    col::Ref(PackLinkTable[2]) = 2;
-    col::NextOfPack(PackLinkTable[2]) = 0;
+    AddStorePackSuspense();
     OpenMediaFrame("2-pack   Suspense", ViewStorePack, 1, 1);
     Pump(5);
     CPanelMedia* store = Editor();
@@ -761,6 +770,117 @@ TEST_F(MediaEditorTest, the_editor_paints_its_labelled_frames_on_the_screen)
     EXPECT_GT(CountColour(screen, 0, screen.GetHeight(), 19, 117, 215), 300) << "as the screen shows it";
 }
 
+// The screen inside the layout's place of the elements grid: the grid's
+// border all round, and every row it shows with its title written.
+static void ExpectElementsGridOnScreen(CPanelMedia* editor, const char* what)
+{
+    SCOPED_TRACE(what);
+    ASSERT_NE(editor->m_ElementGrid, nullptr);
+    editor->m_Frame->Raise();
+    Pump(10);
+    const EditorRect g = editor->m_Layout.m_Grid;
+    ASSERT_GT(g.m_Width, 500);
+    ASSERT_GT(g.m_Height, 27);
+    const wxImage screen = ScreenImage(editor);
+    ASSERT_TRUE(screen.IsOk());
+    screen.SaveFile(TestOutputPath(std::string("elements-grid-") + what + ".png"), wxBITMAP_TYPE_PNG);
+    ASSERT_LE(g.m_Y + g.m_Height, screen.GetHeight());
+    const wxColour border(243, 243, 243);
+    int borderMisses = 0;
+    for (int y = g.m_Y; y < g.m_Y + g.m_Height; ++y)
+        for (int x : {g.m_X, g.m_X + g.m_Width - 1})
+            borderMisses += !SameColour(wxColour(screen.GetRed(x, y), screen.GetGreen(x, y), screen.GetBlue(x, y)), border);
+    for (int x = g.m_X; x < g.m_X + g.m_Width; ++x)
+        for (int y : {g.m_Y, g.m_Y + g.m_Height - 1})
+            borderMisses += !SameColour(wxColour(screen.GetRed(x, y), screen.GetGreen(x, y), screen.GetBlue(x, y)), border);
+    EXPECT_EQ(borderMisses, 0) << "the grid's border is not drawn all round";
+    const int rows = std::min(3, editor->m_Content.m_ElementCount);
+    for (int r = 0; r < rows; ++r) {
+        int ink = 0;
+        for (int y = g.m_Y + 1 + 27 * r; y < g.m_Y + 1 + 27 * (r + 1); ++y)
+            for (int x = g.m_X + 30; x < g.m_X + g.m_Width - 20; ++x)
+                ink += screen.GetRed(x, y) + screen.GetGreen(x, y) + screen.GetBlue(x, y) < 300;
+        EXPECT_GT(ink, 40) << "row " << r << " shows no title";
+    }
+}
+
+TEST_F(MediaEditorTest, the_elements_grid_is_drawn_in_every_pack_mode_and_after_the_collection_is_opened_again)
+{
+    const int pack = StorePackOf({1, 2}, "Duo");
+    ASSERT_GT(pack, 0);
+    const wxString title = "2-pack   Duo";
+    // A pack shown (3) and edited (6).
+    ItemPanel->ShowMovie(1);
+    Pump(3);
+    OpenMediaFrame(title, ViewOwnedPack, 0, pack);
+    Pump(10);
+    CPanelMedia* editor = Editor();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(editor->m_Mode, ViewOwnedPack);
+    ExpectElementsGridOnScreen(editor, "mode-3");
+    editor->PressButton(10);
+    ASSERT_EQ(editor->m_Mode, EditOwnedPack);
+    Pump(5);
+    ExpectElementsGridOnScreen(editor, "mode-6");
+    editor->m_Frame->Close(true);
+    Pump(5);
+
+    // A new video of another movie put into the pack (8).
+    ItemPanel->ShowMovie(3);
+    Pump(3);
+    OpenItemVideo();
+    Pump(5);
+    editor = Editor();
+    ASSERT_NE(editor, nullptr);
+    ChoosePack(editor, pack, "Duo");
+    ASSERT_EQ(editor->m_Mode, AddNewVideoToPack);
+    Pump(5);
+    ExpectElementsGridOnScreen(editor, "mode-8");
+    editor->m_Frame->Close(true);
+    Pump(5);
+
+    // An owned single video edited into the pack (5).
+    editor = AddOwnedVideo("DVD");
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(editor->m_Mode, ViewOwnedVideo);
+    editor->PressButton(10);
+    ChoosePack(editor, pack, "Duo");
+    ASSERT_EQ(editor->m_Mode, EditVideoInPack);
+    Pump(5);
+    ExpectElementsGridOnScreen(editor, "mode-5");
+    editor->m_Frame->Close(true);
+    Pump(5);
+
+    // A pack known in stores, shown (1) and being added (10).
+    AddStorePackSuspense();
+    OpenMediaFrame("2-pack   Suspense", ViewStorePack, 1, 1);
+    Pump(10);
+    editor = Editor();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(editor->m_Mode, ViewStorePack);
+    ExpectElementsGridOnScreen(editor, "mode-1");
+    editor->PressButton(10);
+    ASSERT_EQ(editor->m_Mode, AddStorePack);
+    Pump(5);
+    ExpectElementsGridOnScreen(editor, "mode-10");
+    editor->m_Frame->Close(true);
+    Pump(5);
+
+    // The collection opened again, as a new start opens it.
+    WorkingCopy = c4_Storage();
+    CollectionFile = c4_Storage();
+    WorkingCopyPath = File("work2.reel");
+    ASSERT_EQ(OpenCollection(), CollectionOpenResult::Opened);
+    ItemPanel->ShowMovie(1);
+    Pump(3);
+    OpenMediaFrame(title, ViewOwnedPack, 0, pack);
+    Pump(10);
+    editor = Editor();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(editor->m_Mode, ViewOwnedPack);
+    ExpectElementsGridOnScreen(editor, "reopened");
+}
+
 TEST_F(MediaEditorTest, an_element_extracted_from_a_pack_gets_its_own_editor_and_a_removed_one_leaves_the_pack)
 {
     const int pack = StorePackOf({1, 2, 3}, "Trio");
@@ -821,6 +941,77 @@ TEST_F(MediaEditorTest, an_element_extracted_from_a_pack_gets_its_own_editor_and
     ASSERT_TRUE(PumpUntil([] { return Editors().empty(); }));
     EXPECT_EQ(PackRowNamed("Trio"), -1);
     ExpectSound();
+}
+
+// The editors under a window manager, which hands the focus back to the
+// window below a closed message unless something else takes it.
+class MediaEditorManagedTest : public MediaEditorTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_WindowManager.Start(m_WmDir.path())) << m_WindowManager.Error();
+        MediaEditorTest::SetUp();
+    }
+    void TearDown() override
+    {
+        MediaEditorTest::TearDown();
+        m_WindowManager.Stop();
+    }
+    // The client windows from the bottom to the top, as the manager stacks them.
+    static std::vector<unsigned long> Stacking()
+    {
+        const std::string out = road::Run("xprop -root _NET_CLIENT_LIST_STACKING 2>/dev/null");
+        std::vector<unsigned long> ids;
+        for (size_t at = out.find("0x"); at != std::string::npos; at = out.find("0x", at + 2))
+            ids.push_back(std::strtoul(out.c_str() + at, nullptr, 16));
+        return ids;
+    }
+    testsupport::TempDir m_WmDir;
+    testprocess::WindowManager m_WindowManager;
+};
+
+TEST_F(MediaEditorManagedTest, the_editor_of_an_extracted_video_comes_to_the_front_with_the_keyboard)
+{
+    // The main window as a user's start shows it: maximized.
+    m_Main->Maximize();
+    Pump(10);
+    const int pack = StorePackOf({1, 2, 3}, "Trio");
+    ASSERT_GT(pack, 0);
+    ItemPanel->ShowMovie(3);
+    OpenMediaFrame("3-pack   Trio", ViewOwnedPack, 0, pack);
+    CPanelMedia* editor = nullptr;
+    ASSERT_TRUE(RunUntil([&] { return (editor = Editor()) && editor->m_Frame->IsActive(); }, 5));
+    const unsigned long packWindow = xwindow::Find("^3-pack   Trio$");
+    ASSERT_NE(packWindow, 0u);
+
+    // The second row's button, then "Extract from this pack" (Rear Window).
+    ActiveMediaEditor = editor;
+    editor->PressButton(301);
+    CPanelMessage* ask = nullptr;
+    ASSERT_TRUE(RunUntil([&] { return (ask = Message()) && ask->m_Frame->IsActive(); }, 5));
+    ASSERT_NE(ask->m_Button12, nullptr);
+    // As a quick hand clicks it: the pointer warped there, a pause, a click.
+    wxUIActionSimulator sim;
+    sim.MouseMove(ask->m_Button12->ClientToScreen(wxPoint(8, 8)));
+    RunUntil([] { return false; }, 0.1);
+    sim.MouseClick();
+    ASSERT_TRUE(RunUntil([] { return Editors().size() == 2 && !Message(); }, 5));
+    CPanelMedia* single = Editor();
+    ASSERT_NE(single, editor);
+    unsigned long singleWindow = 0;
+    ASSERT_TRUE(RunUntil([&] { return (singleWindow = xwindow::Find("^Rear Window \\(1954\\)$")) != 0; }, 5));
+
+    // Given time, the new editor holds the keyboard and stands in front.
+    RunUntil([] { return false; }, 1.5);
+    EXPECT_EQ(road::ActiveWindow(), singleWindow) << "the pack's editor took the keyboard back";
+    EXPECT_TRUE(single->m_Frame->IsActive());
+    EXPECT_FALSE(editor->m_Frame->IsActive());
+    const std::vector<unsigned long> stacking = Stacking();
+    const auto at = [&stacking](unsigned long id) {
+        return std::find(stacking.begin(), stacking.end(), id) - stacking.begin();
+    };
+    ASSERT_LT(at(singleWindow), static_cast<long>(stacking.size()));
+    EXPECT_GT(at(singleWindow), at(packWindow)) << "the new editor opened behind the pack's";
 }
 
 TEST_F(MediaEditorTest, a_click_on_the_video_part_of_an_offer_opens_the_store_videos_editor)
