@@ -84,10 +84,28 @@ struct FileData {
     std::atomic<bool> lost{false};
     ~FileData();
     void NoteDamage(const std::string& what);
-    // Reads a range of the file into the page cache with pread, so that
-    // touching it through the mapping takes no fault that reads megabytes
-    // around it (the kernel's read-around of mappings).
-    void Warm(uint64_t pos, uint64_t length) const;
+    // Reads the first 4 KB and the last 64 KB of a mapped file with pread,
+    // which hold the header, the tails and usually the table of contents:
+    // finding the state then touches no page of the mapping. A page touched
+    // costs a fault, and the mapping's page tables are made and freed again,
+    // far more than reading these few bytes (on a virtual machine most of
+    // the time an open takes); nor does a file not in the page cache take a
+    // fault that reads megabytes around it (the kernel's read-around of
+    // mappings). Until ForgetEnds.
+    void ReadEnds();
+    void ForgetEnds();
+    // Bytes [pos, pos + length) of the file: from the ends read, or else
+    // through the mapping.
+    const uint8_t* Peek(uint64_t pos, uint64_t length) const
+    {
+        if (pos + length <= front.size())
+            return front.data() + pos;
+        if (pos >= backAt && pos + length <= backAt + back.size())
+            return back.data() + (pos - backAt);
+        return data + pos;
+    }
+    std::vector<uint8_t> front, back;
+    uint64_t backAt = 0;
 };
 
 // Where locations of one storage state resolve: base offset and length of
@@ -117,8 +135,22 @@ struct Reader {
     const uint8_t* p;
     const uint8_t* end;
     bool ok = true;
-    uint32_t Varint();
+    uint32_t Varint()
+    {
+        // the usual cases, inline: numbers of one or two bytes
+        if (ok && p < end) {
+            if (p[0] >= 0x80)
+                return (uint32_t)(*p++ & 0x7f);
+            if (p[0] != 0 && p + 1 < end && p[1] >= 0x80) {
+                const uint32_t v = (uint32_t)p[0] << 7 | (p[1] & 0x7f);
+                p += 2;
+                return v;
+            }
+        }
+        return SlowVarint();
+    }
     Loc ReadLoc(const Ctx& ctx);
+    uint32_t SlowVarint();  // any number, and the faults
 };
 void PutVarint(std::string& out, uint32_t value);
 void PutLoc(std::string& out, const Loc& loc);
@@ -191,7 +223,7 @@ public:
         if (n > m_Size) {
             Reserve(n);
             Fault(n);
-            memset(m_Data + m_Size, 0, (n - m_Size) * sizeof(T));
+            memset((void*)(m_Data + m_Size), 0, (n - m_Size) * sizeof(T));
         }
         m_Size = n;
     }
@@ -205,7 +237,7 @@ public:
         Reserve(m_Size + count);
         Fault(m_Size + count);
         if (at < m_Size)
-            memmove(m_Data + at + count, m_Data + at, (m_Size - at) * sizeof(T));
+            memmove((void*)(m_Data + at + count), (const void*)(m_Data + at), (m_Size - at) * sizeof(T));
         for (size_t i = 0; i < count; ++i)
             m_Data[at + i] = value;
         m_Size += count;
@@ -221,14 +253,14 @@ public:
     }
     void erase(size_t at, size_t count)
     {
-        memmove(m_Data + at, m_Data + at + count, (m_Size - at - count) * sizeof(T));
+        memmove((void*)(m_Data + at), (const void*)(m_Data + at + count), (m_Size - at - count) * sizeof(T));
         m_Size -= count;
     }
     void Append(const T* values, size_t n)
     {
         Reserve(m_Size + n);
         if (n)
-            memcpy(m_Data + m_Size, values, n * sizeof(T));
+            memcpy((void*)(m_Data + m_Size), (const void*)values, n * sizeof(T));
         m_Size += n;
     }
     // Gives the memory back.
@@ -260,7 +292,7 @@ private:
                 p = MapLarge(bytes);
                 if (p) {
                     if (m_Size)
-                        memcpy(p, m_Data, m_Size * sizeof(T));
+                        memcpy(p, (const void*)m_Data, m_Size * sizeof(T));
                     free(m_Data);
                 }
             }
@@ -595,6 +627,9 @@ public:
     }
     uint64_t Bytes() const { return m_Bytes; }
     bool Full() const { return m_Full; }
+    // Room for about `bytes` of items in the first chunk of an empty arena,
+    // taken at once rather than grown into.
+    void Reserve(uint64_t bytes);
     // Forgets every item, keeping the first chunk.
     void Reset()
     {
@@ -780,6 +815,8 @@ private:
     void Prepare() const;
     void OwnedItem(int row, const uint8_t*& data, uint32_t& size) const;
     void MakeOwned();
+    // MakeOwned for a column not yet read, false when it cannot be so.
+    bool OwnStored();
     // MakeOwned for a change by the caller: a damaged column's loss is noted.
     void Change();
     void Compact();     // every item into a fresh arena, leaving the garbage behind
@@ -790,9 +827,8 @@ private:
     mutable std::atomic<bool> m_Ready{false};
     mutable bool m_Damaged = false;             // found so by Prepare
     mutable const uint8_t* m_Data = nullptr;
-    mutable std::vector<uint32_t> m_Off;        // rows + 1 offsets into m_Data
-    mutable std::vector<std::pair<int, Loc>> m_Memo;
-    mutable std::vector<Loc> m_MemoAt;          // per row: its memo, if any
+    mutable PodVector<uint32_t> m_Off;          // rows + 1 offsets into m_Data
+    mutable PodVector<Loc> m_MemoAt;            // per row: its memo, if any
     mutable const uint8_t* m_MemoBase = nullptr;
     // Owned form after a change.
     bool m_Owned = false;
