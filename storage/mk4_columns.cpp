@@ -1158,7 +1158,10 @@ bool StringColumn::ProduceData(const std::function<bool(const uint8_t*, size_t)>
                 continue;
             }
         }
-        memcpy(block + used, d, n);
+        if (n <= 16)
+            CopyShort(block + used, d, n);
+        else
+            memcpy(block + used, d, n);
         used += n;
     }
     return !used || out(block, used);

@@ -571,6 +571,30 @@ private:
     std::vector<int64_t> m_Own;
 };
 
+// Copies 1 to 16 bytes inline, reading and writing none around them: most
+// items are that short, and a call to memcpy costs more than the copy.
+inline void CopyShort(uint8_t* to, const uint8_t* from, uint32_t n)
+{
+    if (n >= 8) {
+        uint64_t a, b;
+        memcpy(&a, from, 8);
+        memcpy(&b, from + n - 8, 8);
+        memcpy(to, &a, 8);
+        memcpy(to + n - 8, &b, 8);
+    } else if (n >= 4) {
+        uint32_t a, b;
+        memcpy(&a, from, 4);
+        memcpy(&b, from + n - 4, 4);
+        memcpy(to, &a, 4);
+        memcpy(to + n - 4, &b, 4);
+    } else {
+        const uint8_t a = from[0], b = from[n / 2], c = from[n - 1];
+        to[0] = a;
+        to[n / 2] = b;
+        to[n - 1] = c;
+    }
+}
+
 // Items of changed string columns: each lives in a chunk of up to 2 MB behind
 // its length (a varint), and a 32-bit reference names the chunk and the
 // place. Chunks only grow while they are the last (so a new column starts
@@ -596,7 +620,10 @@ public:
             if (!c.single && end <= c.room && (!c.mapped || end <= c.faulted)) {
                 const uint32_t ref = (uint32_t)((m_Chunks.size() - 1) << kChunkBits) | (uint32_t)c.used;
                 c.p[c.used] = (uint8_t)size;
-                memcpy(c.p + c.used + 1, data, size);
+                if (size <= 16)
+                    CopyShort(c.p + c.used + 1, data, size);
+                else
+                    memcpy(c.p + c.used + 1, data, size);
                 c.used = end;
                 m_Bytes += size + 1;
                 return ref;
