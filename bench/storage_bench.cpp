@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <random>
 #include <string>
 #include <sys/resource.h>
@@ -498,48 +499,40 @@ BENCHMARK(BM_BuildAndCommitLargeFile)->Unit(benchmark::kMillisecond)->Iterations
 
 // ---- the figures where the reference library was faster -------------------
 
+// A file of one view "m" of texts, each row's as `textOf` makes it.
+std::string TextFile(const char* name, const std::function<const char*(int)>& textOf)
+{
+    std::string p = Folder() + "/" + name;
+    c4_Storage s(p.c_str(), 1);
+    c4_View v = s.GetAs("m[t:S]");
+    const int rows = Rows(500000);
+    v.SetSize(rows);
+    c4_StringProp t("t");
+    for (int r = 0; r < rows; ++r)
+        t(v[r]) = textOf(r);
+    s.Commit();
+    return p;
+}
+
 // Strings over 100 bytes in a large view are memos.
 const std::string& MemoFile()
 {
-    static const std::string path = [] {
-        std::string p = Folder() + "/memo.mk";
-        c4_Storage s(p.c_str(), 1);
-        c4_View v = s.GetAs("m[t:S]");
-        const int rows = Rows(500000);
-        v.SetSize(rows);
-        c4_StringProp t("t");
-        std::string text(150, 'm');
-        for (int r = 0; r < rows; ++r) {
-            text[r % 150] = (char)('a' + r % 26);
-            t(v[r]) = text.c_str();
-        }
-        s.Commit();
-        return p;
-    }();
+    static const std::string path = TextFile("memo.mk", [text = std::string(150, 'm')](int r) mutable {
+        text[r % 150] = (char)('a' + r % 26);
+        return text.c_str();
+    });
     return path;
 }
 
 // Titles as a collection holds them: 5 to 60 bytes each.
 const std::string& TitleFile()
 {
-    static const std::string path = [] {
-        std::string p = Folder() + "/titles.mk";
-        c4_Storage s(p.c_str(), 1);
-        c4_View v = s.GetAs("m[t:S]");
-        const int rows = Rows(500000);
-        v.SetSize(rows);
-        c4_StringProp t("t");
-        LeanRandom rng(11);
-        std::string text;
-        for (int r = 0; r < rows; ++r) {
-            text.assign(5 + rng() % 56, 'a');
-            for (size_t i = 0; i < text.size(); i += 7)
-                text[i] = (char)('a' + rng() % 26);
-            t(v[r]) = text.c_str();
-        }
-        s.Commit();
-        return p;
-    }();
+    static const std::string path = TextFile("titles.mk", [rng = LeanRandom(11), text = std::string()](int) mutable {
+        text.assign(5 + rng() % 56, 'a');
+        for (size_t i = 0; i < text.size(); i += 7)
+            text[i] = (char)('a' + rng() % 26);
+        return text.c_str();
+    });
     return path;
 }
 
