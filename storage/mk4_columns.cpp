@@ -139,6 +139,18 @@ void PrefaultWrite(void* at, size_t length)
 #endif
 }
 
+void PrefaultRead(const void* at, size_t length)
+{
+#ifdef MADV_POPULATE_READ
+    const uintptr_t page = 4096;
+    const uintptr_t from = (uintptr_t)at & ~(page - 1);
+    madvise((void*)from, (uintptr_t)at + length - from, MADV_POPULATE_READ);
+#else
+    (void)at;
+    (void)length;
+#endif
+}
+
 void* MapLarge(size_t bytes)
 {
     // Mapped with a huge page's worth to spare, and trimmed to a boundary of
@@ -847,6 +859,7 @@ void StringColumn::Prepare() const
             ok = false;
             why = "an unterminated string";
         } else {
+            PrefaultRead(data, m_Loc[0].size);
             PodVector<uint32_t> off;
             off.resize((size_t)m_Rows + 1);
             uint32_t* o = off.data();
@@ -949,6 +962,7 @@ bool StringColumn::OwnStored()
     const uint8_t* data = m_Ctx->At(m_Loc[0].pos);
     if (w <= 0 || m_Loc[1].size == 0 || (m_Kind == 'S' && data[m_Loc[0].size - 1] != 0))
         return false;
+    PrefaultRead(data, m_Loc[0].size);
     ItemArena arena;
     RefList ref;
     ref.assign((size_t)m_Rows);

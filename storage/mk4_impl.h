@@ -166,6 +166,10 @@ int WidthNeeded(int32_t value);
 
 // Asks the kernel for the pages of a range at once (it may decline).
 void PrefaultWrite(void* at, size_t length);
+// The same for reading a range of a mapped file: one call maps what would
+// take a fault every 64 KB, each far dearer than the call on a virtual
+// machine.
+void PrefaultRead(const void* at, size_t length);
 
 // Large buffers (kLargeBuffer bytes and more) are mapped from the system
 // rather than taken from the heap, in sizes of whole huge pages, and in huge
