@@ -430,30 +430,48 @@ uint64_t EndOfNonZero(int fd, uint64_t to)
 
 // A file whose rewrite was cut inside its first write, the two end marks
 // that go kSectorSize - 16 bytes past a multiple of kSectorSize: the old
-// content, zeros, and the first 1 to 15 bytes of those marks. No reader
-// finds a storage in it; the old content ends at `keep`.
+// content, zeros, and a part of those marks. No reader finds a storage in
+// it; the old content ends at `keep`. Either the first 1 to 15 bytes of the
+// marks reached the file, or only their last 0 to 7 (a write that keeps its
+// tail still makes the file as long as the whole write would have; 8 and
+// more are the second mark whole, which leads to the old end itself).
 bool IsTornFirstWrite(int fd, uint64_t size, uint64_t& keep)
 {
     const uint64_t marksAt = kSectorSize - 2 * kMarkSize;
     const uint64_t inSector = size % kSectorSize;
-    if (inSector <= marksAt || IsStorageEnd(fd, size))
+    if ((inSector <= marksAt && (inSector != 0 || size < kSectorSize)) || IsStorageEnd(fd, size))
         return false;
-    const size_t part = (size_t)(inSector - marksAt); // 1 to 15
-    const uint64_t at = size - part;
-    unsigned char m[2 * kMarkSize];
-    if (!ReadExactlyAt(fd, m, part, at))
-        return false;
-    for (size_t i = 0; i < part; ++i)
-        if (i % kMarkSize < 4 && m[i] != (i % kMarkSize == 0 ? 0x80 : 0))
+    // The marks' bytes [from, to) reached the file; those before `from` are zeros.
+    unsigned char m[2 * kMarkSize] = {};
+    uint64_t at;
+    size_t from = 0, to = sizeof m;
+    if (inSector != 0) {
+        to = (size_t)(inSector - marksAt); // 1 to 15
+        at = size - to;
+        if (!ReadExactlyAt(fd, m, to, at))
             return false;
+        for (size_t i = 0; i < to; ++i)
+            if (i % kMarkSize < 4 && m[i] != (i % kMarkSize == 0 ? 0x80 : 0))
+                return false;
+    } else {
+        at = size - sizeof m;
+        if (!ReadExactlyAt(fd, m, sizeof m, at))
+            return false;
+        while (from < sizeof m && m[from] == 0)
+            ++from;
+        if (from <= kMarkSize)
+            return false;
+    }
     // Whatever of the two distances reached the file must lead to `old`.
+    // With none of the marks' bytes but zeros, only a storage's end is
+    // taken as the old content.
     auto fits = [&](uint64_t old) {
-        if (old > at || (old != 0 && !IsStorageEnd(fd, old)) || !IsZeros(fd, old, at))
+        if (old > at || (old == 0 ? from == to : !IsStorageEnd(fd, old)) || !IsZeros(fd, old, at))
             return false;
         const std::string marks = SkipMark(at - old) + SkipMark(at + kMarkSize - old);
-        return std::memcmp(marks.data(), m, part) == 0;
+        return std::memcmp(marks.data() + from, m + from, to - from) == 0;
     };
-    if (part >= kMarkSize) {
+    if (from == 0 && to >= kMarkSize) {
         const uint64_t d = GetU32(m + 4);
         if (d == 0 || d > at || !fits(at - d))
             return false;

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <random>
 #include <string>
 #include <sys/resource.h>
@@ -498,47 +499,159 @@ BENCHMARK(BM_BuildAndCommitLargeFile)->Unit(benchmark::kMillisecond)->Iterations
 
 // ---- the figures where the reference library was faster -------------------
 
-// Strings over 100 bytes in a large view are memos; read in order with every
-// byte read, second pass.
-void BM_MemoStringsSecondPass(benchmark::State& state)
+// A file of one view "m" of texts, each row's as `textOf` makes it.
+std::string TextFile(const char* name, const std::function<const char*(int)>& textOf)
 {
-    static const std::string path = [] {
-        std::string p = Folder() + "/memo.mk";
-        c4_Storage s(p.c_str(), 1);
-        c4_View v = s.GetAs("m[t:S]");
-        const int rows = Rows(500000);
-        v.SetSize(rows);
-        c4_StringProp t("t");
-        std::string text(150, 'm');
-        for (int r = 0; r < rows; ++r) {
-            text[r % 150] = (char)('a' + r % 26);
-            t(v[r]) = text.c_str();
-        }
-        s.Commit();
-        return p;
-    }();
-    c4_Storage s(path.c_str(), 0);
-    c4_View v = s.View("m");
+    std::string p = Folder() + "/" + name;
+    c4_Storage s(p.c_str(), 1);
+    c4_View v = s.GetAs("m[t:S]");
+    const int rows = Rows(500000);
+    v.SetSize(rows);
+    c4_StringProp t("t");
+    for (int r = 0; r < rows; ++r)
+        t(v[r]) = textOf(r);
+    s.Commit();
+    return p;
+}
+
+// Strings over 100 bytes in a large view are memos.
+const std::string& MemoFile()
+{
+    static const std::string path = TextFile("memo.mk", [text = std::string(150, 'm')](int r) mutable {
+        text[r % 150] = (char)('a' + r % 26);
+        return text.c_str();
+    });
+    return path;
+}
+
+// Titles as a collection holds them: 5 to 60 bytes each.
+const std::string& TitleFile()
+{
+    static const std::string path = TextFile("titles.mk", [rng = LeanRandom(11), text = std::string()](int) mutable {
+        text.assign(5 + rng() % 56, 'a');
+        for (size_t i = 0; i < text.size(); i += 7)
+            text[i] = (char)('a' + rng() % 26);
+        return text.c_str();
+    });
+    return path;
+}
+
+// Every row's text of view "m", every byte of it read. strlen reads every
+// byte of a text as fast as the machine reads bytes; a loop adding them one
+// at a time would measure itself, not the library.
+uint64_t ReadEveryText(c4_View v)
+{
     c4_StringProp t("t");
     const int n = v.GetSize();
-    // strlen reads every byte of a text, as fast as the machine reads bytes;
-    // a loop adding them one at a time would measure itself (a byte a cycle
-    // is 50 ns for one of these texts), not the library.
-    auto pass = [&] {
-        uint64_t sum = 0;
-        for (int r = 0; r < n; ++r) {
-            const char* p = t(v[r]);
-            size_t len = strlen(p);
-            sum += len + (uint8_t)p[len / 2];
-        }
-        return sum;
-    };
-    benchmark::DoNotOptimize(pass());
+    uint64_t sum = 0;
+    for (int r = 0; r < n; ++r) {
+        const char* p = t(v[r]);
+        size_t len = strlen(p);
+        sum += len + (uint8_t)p[len / 2];
+    }
+    return sum;
+}
+
+// Read in order, second pass: the column is decoded already.
+void BM_MemoStringsSecondPass(benchmark::State& state)
+{
+    c4_Storage s(MemoFile().c_str(), 0);
+    c4_View v = s.View("m");
+    benchmark::DoNotOptimize(ReadEveryText(v));
     for (auto _ : state)
-        benchmark::DoNotOptimize(pass());
-    state.SetItemsProcessed(state.iterations() * n);
+        benchmark::DoNotOptimize(ReadEveryText(v));
+    state.SetItemsProcessed(state.iterations() * v.GetSize());
 }
 BENCHMARK(BM_MemoStringsSecondPass)->Unit(benchmark::kMillisecond);
+
+// The first pass after the file is opened (its bytes in the page cache):
+// the column's sizes and memo table are decoded as it goes.
+void FirstPass(benchmark::State& state, const std::string& path)
+{
+    int n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            c4_Storage s(path.c_str(), 0);
+            c4_View v = s.View("m");
+            n = v.GetSize();
+            state.ResumeTiming();
+            benchmark::DoNotOptimize(ReadEveryText(v));
+            state.PauseTiming();
+        }
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
+void BM_MemoStringsFirstPass(benchmark::State& state)
+{
+    FirstPass(state, MemoFile());
+}
+BENCHMARK(BM_MemoStringsFirstPass)->Unit(benchmark::kMillisecond);
+
+void BM_TitlesFirstPass(benchmark::State& state)
+{
+    FirstPass(state, TitleFile());
+}
+BENCHMARK(BM_TitlesFirstPass)->Unit(benchmark::kMillisecond);
+
+// The storage constructor alone on the large file, its bytes in the page
+// cache.
+void BM_OpenCached(benchmark::State& state)
+{
+    const std::string& path = LargeFile();
+    {
+        c4_Storage warm(path.c_str(), 0);
+    }
+    for (auto _ : state) {
+        c4_Storage s(path.c_str(), 0);
+        benchmark::DoNotOptimize(s.IsValid());
+    }
+}
+BENCHMARK(BM_OpenCached)->Unit(benchmark::kMicrosecond);
+
+// The collection's edit: 50 rows changed in each of its 20 views, opened
+// anew, each row's number and text; then committed, without the flushes.
+void BM_Change50RowsIn20Views(benchmark::State& state)
+{
+    const std::string pristine = BuildTwentyViews(Folder() + "/twenty-fifty.mk");
+    const std::string path = Folder() + "/twenty-fifty-changed.mk";
+    c4_IntProp pi("i1");
+    c4_StringProp ps("s1");
+    char buf[32];
+    mk4test::SetSyncEnabled(false);
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // every round changes the file as it was built
+        if (system(("cp '" + pristine + "' '" + path + "'").c_str()) != 0)
+            state.SkipWithError("copy failed");
+        {
+            c4_Storage s(path.c_str(), 1);
+            std::vector<c4_View> views;
+            for (int v = 0; v < 20; ++v)
+                views.push_back(s.GetAs(Describe(("v" + std::to_string(v)).c_str(), 6, 3).c_str()));
+            std::mt19937 rng((unsigned)round);
+            state.ResumeTiming();
+            for (c4_View& v : views) {
+                for (int k = 0; k < 50; ++k) {
+                    int r = (int)(rng() % 10000);
+                    pi(v[r]) = (int)(rng() % 30000);
+                    snprintf(buf, sizeof buf, "changed %d-%d", round, k);
+                    ps(v[r]) = buf;
+                }
+            }
+            if (state.range(0) && !s.Commit())
+                state.SkipWithError("commit failed");
+            state.PauseTiming();
+        }
+        ++round;
+        state.ResumeTiming();
+    }
+    mk4test::SetSyncEnabled(true);
+}
+BENCHMARK(BM_Change50RowsIn20Views)->ArgName("commit")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // The storage constructor on the large file with none of it in the page cache.
 void BM_OpenNotCached(benchmark::State& state)

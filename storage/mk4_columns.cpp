@@ -52,10 +52,11 @@ Loc PlaceOwned(Sink& sink, std::string&& bytes)
     return loc;
 }
 
-// The memo table of a stored string column, as (row, location) pairs.
-bool ParseMemoTable(const Ctx& ctx, const Loc& loc, uint32_t rows, bool isString, std::vector<std::pair<int, Loc>>& out)
+// The memo table of a stored string column: `each(row, location)` for each
+// of its items, in row order; false when it is damaged.
+template <class Each>
+bool WalkMemoTable(const Ctx& ctx, const Loc& loc, uint32_t rows, bool isString, Each&& each)
 {
-    out.clear();
     if (loc.size == 0)
         return true;
     Reader r{ctx.At(loc.pos), ctx.At(loc.pos) + loc.size};
@@ -77,10 +78,53 @@ bool ParseMemoTable(const Ctx& ctx, const Loc& loc, uint32_t rows, bool isString
             if (isString && ctx.At(item.pos)[item.size - 1] != 0)
                 return false;
         }
-        out.emplace_back((int)row, item);
+        each((uint32_t)row, item);
         ++row;
     }
     return true;
+}
+
+// The same as (row, location) pairs.
+bool ParseMemoTable(const Ctx& ctx, const Loc& loc, uint32_t rows, bool isString, std::vector<std::pair<int, Loc>>& out)
+{
+    out.clear();
+    return WalkMemoTable(ctx, loc, rows, isString, [&](uint32_t row, const Loc& item) { out.emplace_back((int)row, item); });
+}
+
+// The stored sizes of a string column's `rows` items, packed at width `w`:
+// `each(row, offset, size)` for each, in row order, once it is known to lie
+// within the `total` bytes of `data` (and, for strings, to end in a zero
+// byte); false when a size does not fit or they do not add up to `total`.
+// One loop for each width, so that the loop reads the sizes without asking.
+template <class Each>
+bool WalkSizes(const uint8_t* sp, int w, bool big, uint32_t rows, const uint8_t* data, uint32_t total, bool isString,
+               Each&& each)
+{
+    auto walk = [&](auto sizeOf) {
+        uint64_t sum = 0;
+        for (uint32_t i = 0; i < rows; ++i) {
+            const int32_t n = sizeOf(i);
+            if (n < 0 || sum + (uint32_t)n > total)
+                return false;
+            if (isString && n > 0 && data[sum + (uint32_t)n - 1] != 0)
+                return false;
+            each(i, (uint32_t)sum, (uint32_t)n);
+            sum += (uint32_t)n;
+        }
+        return sum == total;
+    };
+    switch (w) {
+    case 8:
+        return walk([sp](uint32_t i) { return (int32_t)(int8_t)sp[i]; });
+    case 16:
+        if (big)
+            return walk([sp](uint32_t i) { return (int32_t)(int16_t)(sp[i * 2] << 8 | sp[i * 2 + 1]); });
+        return walk([sp](uint32_t i) { return (int32_t)(int16_t)(sp[i * 2 + 1] << 8 | sp[i * 2]); });
+    case 32:
+        return walk([sp, big](uint32_t i) { return ReadInt(sp, 32, big, i); });
+    default:
+        return walk([sp, w, big](uint32_t i) { return ReadInt(sp, w, big, i); });
+    }
 }
 
 } // namespace
@@ -89,6 +133,18 @@ void PrefaultWrite(void* at, size_t length)
 {
 #ifdef MADV_POPULATE_WRITE
     madvise(at, length, MADV_POPULATE_WRITE);
+#else
+    (void)at;
+    (void)length;
+#endif
+}
+
+void PrefaultRead(const void* at, size_t length)
+{
+#ifdef MADV_POPULATE_READ
+    const uintptr_t page = 4096;
+    const uintptr_t from = (uintptr_t)at & ~(page - 1);
+    madvise((void*)from, (uintptr_t)at + length - from, MADV_POPULATE_READ);
 #else
     (void)at;
     (void)length;
@@ -610,6 +666,29 @@ ItemArena::ItemArena(const ItemArena& other) : m_Chunks(other.m_Chunks), m_Bytes
     }
 }
 
+void ItemArena::Reserve(uint64_t bytes)
+{
+    if (!m_Chunks.empty())
+        return;
+    const uint64_t chunkSize = (uint64_t)1 << kChunkBits;
+    m_Chunks.emplace_back();
+    Chunk& c = m_Chunks.back();
+    // chunk 0 starts with a byte that no item uses: reference 0 is none
+    c.used = 1;
+    if (bytes + 1 >= chunkSize) {
+        if (void* p = MapLarge((size_t)chunkSize)) {
+            c.p = (uint8_t*)p;
+            c.room = chunkSize;
+            c.mapped = true;
+        }
+        return;
+    }
+    c.p = (uint8_t*)malloc((size_t)bytes + 1);
+    if (!c.p)
+        throw std::bad_alloc();
+    c.room = bytes + 1;
+}
+
 void ItemArena::DropChunks()
 {
     for (size_t i = 1; i < m_Chunks.size(); ++i)
@@ -780,51 +859,38 @@ void StringColumn::Prepare() const
             ok = false;
             why = "an unterminated string";
         } else {
-            const uint8_t* sp = m_Ctx->At(sizes.pos);
-            std::vector<uint32_t> off((size_t)m_Rows + 1);
-            uint64_t sum = 0;
-            bool isString = m_Kind == 'S';
-            for (int i = 0; i < m_Rows; ++i) {
-                off[i] = (uint32_t)sum;
-                int32_t n = ReadInt(sp, w, m_Ctx->bigEndian, (uint32_t)i);
-                if (n < 0) {
-                    ok = false;
-                    break;
-                }
-                sum += (uint32_t)n;
-                if (sum > m_Loc[0].size) {
-                    ok = false;
-                    break;
-                }
-                if (isString && n > 0 && data[sum - 1] != 0) {
-                    ok = false;
-                    break;
-                }
-            }
-            if (ok && sum != m_Loc[0].size)
-                ok = false;
+            PrefaultRead(data, m_Loc[0].size);
+            PodVector<uint32_t> off;
+            off.resize((size_t)m_Rows + 1);
+            uint32_t* o = off.data();
+            ok = WalkSizes(m_Ctx->At(sizes.pos), w, m_Ctx->bigEndian, (uint32_t)m_Rows, data, m_Loc[0].size,
+                           m_Kind == 'S', [o](uint32_t i, uint32_t at, uint32_t) { o[i] = at; });
             if (ok) {
-                off[m_Rows] = (uint32_t)sum;
+                o[m_Rows] = m_Loc[0].size;
                 m_Off.swap(off);
                 m_Data = data;
             }
         }
     }
     if (ok && m_Ctx && m_Loc[2].size > 0 && m_Rows > 0) {
-        ok = ParseMemoTable(*m_Ctx, m_Loc[2], (uint32_t)m_Rows, m_Kind == 'S', m_Memo);
-        if (ok && !m_Memo.empty()) {
-            // every row finds its memo at once
-            m_MemoAt.assign((size_t)m_Rows, Loc());
-            for (const auto& m : m_Memo)
-                m_MemoAt[m.first] = m.second;
+        // every row finds its memo at once
+        PodVector<Loc> at;
+        at.resize((size_t)m_Rows);
+        Loc* a = at.data();
+        bool any = false;
+        ok = WalkMemoTable(*m_Ctx, m_Loc[2], (uint32_t)m_Rows, m_Kind == 'S', [a, &any](uint32_t row, const Loc& item) {
+            a[row] = item;
+            any = true;
+        });
+        if (ok && any) {
+            m_MemoAt.swap(at);
             m_MemoBase = m_Ctx->At(0);
         }
     }
     if (!ok) {
-        m_Off.clear();
+        m_Off.Release();
         m_Data = nullptr;
-        m_Memo.clear();
-        m_MemoAt.clear();
+        m_MemoAt.Release();
         m_Damaged = true;
         m_Ctx->file->NoteDamage(std::string("damaged string column: ") + why);
     }
@@ -847,6 +913,16 @@ void StringColumn::OwnedItem(int row, const uint8_t*& data, uint32_t& size) cons
 void StringColumn::AppendAll(ItemArena& arena, RefList& ref) const
 {
     ref.assign((size_t)m_Rows);
+    if (!m_Owned && m_Data && m_MemoAt.empty() && m_Ready.load(std::memory_order_acquire)) {
+        // the stored form, read straight from its offsets
+        arena.Reserve((uint64_t)m_Off[m_Rows] + (uint64_t)m_Rows);
+        for (int i = 0; i < m_Rows; ++i) {
+            const uint32_t a = m_Off[i], b = m_Off[i + 1];
+            if (b > a)
+                ref.Set((size_t)i, arena.Add(m_Data + a, b - a));
+        }
+        return;
+    }
     for (int i = 0; i < m_Rows; ++i) {
         const uint8_t* d;
         uint32_t n;
@@ -859,22 +935,57 @@ void StringColumn::MakeOwned()
 {
     if (m_Owned)
         return;
-    if (!m_Ready.load(std::memory_order_acquire))
+    if (!m_Ready.load(std::memory_order_acquire)) {
+        if (OwnStored())
+            return;
         Prepare();
+    }
     if (m_Data || !m_MemoAt.empty())
         Compact();
     else
         m_Ref.assign((size_t)m_Rows);
     m_Owned = true;
-    m_Off.clear();
-    m_Off.shrink_to_fit();
-    m_Memo.clear();
-    m_MemoAt.clear();
-    m_MemoAt.shrink_to_fit();
+    m_Off.Release();
+    m_MemoAt.Release();
+}
+
+// A column changed before it is read (an edit of a few rows, the usual
+// case) goes from its stored bytes into the arena in one pass over its
+// sizes, without the offsets of every row that a reader needs. A column
+// with memos, or one found damaged, takes the way through Prepare, which
+// notes the damage.
+bool StringColumn::OwnStored()
+{
+    if (!m_Ctx || m_Rows <= 0 || m_Loc[0].size == 0 || m_Loc[2].size > 0)
+        return false;
+    const int w = WidthOf((uint32_t)m_Rows, m_Loc[1].size);
+    const uint8_t* data = m_Ctx->At(m_Loc[0].pos);
+    if (w <= 0 || m_Loc[1].size == 0 || (m_Kind == 'S' && data[m_Loc[0].size - 1] != 0))
+        return false;
+    PrefaultRead(data, m_Loc[0].size);
+    ItemArena arena;
+    RefList ref;
+    ref.assign((size_t)m_Rows);
+    arena.Reserve((uint64_t)m_Loc[0].size + (uint64_t)m_Rows);
+    const bool ok = WalkSizes(m_Ctx->At(m_Loc[1].pos), w, m_Ctx->bigEndian, (uint32_t)m_Rows, data, m_Loc[0].size,
+                              m_Kind == 'S', [&](uint32_t i, uint32_t at, uint32_t n) {
+                                  if (n)
+                                      ref.Set(i, arena.Add(data + at, n));
+                              });
+    if (!ok)
+        return false;
+    m_Ref.swap(ref);
+    m_Arena = std::move(arena);
+    m_Garbage = 0;
+    m_Owned = true;
+    m_Ready.store(true, std::memory_order_release);
+    return true;
 }
 
 void StringColumn::Change()
 {
+    if (!m_Owned && !m_Ready.load(std::memory_order_acquire) && OwnStored())
+        return;
     if (!m_Ready.load(std::memory_order_acquire))
         Prepare();
     if (m_Damaged && !m_Owned)
@@ -898,6 +1009,10 @@ void StringColumn::SetItem(int row, const uint8_t* data, uint32_t size)
         return;
     const uint8_t* cur;
     uint32_t curSize;
+    // A column not yet read is taken into memory before its item is
+    // compared: reading it first would decode every row's place for nothing.
+    if (!m_Owned && !m_Ready.load(std::memory_order_acquire))
+        OwnStored();
     if (m_Owned)
         OwnedItem(row, cur, curSize);   // the usual case, without the checks of GetItem
     else
@@ -1036,15 +1151,34 @@ void StringColumn::Detach()
 
 bool StringColumn::ProduceData(const std::function<bool(const uint8_t*, size_t)>& out) const
 {
+    // Gathered into blocks, so that the writer is called once a block
+    // rather than once an item.
     const uint32_t rows = (uint32_t)m_Rows;
+    uint8_t block[32768];
+    size_t used = 0;
     for (uint32_t i = 0; i < rows; ++i) {
         const uint8_t* d;
         uint32_t n;
         GetItem((int)i, d, n);
-        if (n && !MemoRule(n, rows) && !out(d, n))
-            return false;
+        if (!n || MemoRule(n, rows))
+            continue;
+        if (used + n > sizeof block) {
+            if (used && !out(block, used))
+                return false;
+            used = 0;
+            if (n > sizeof block) {
+                if (!out(d, n))
+                    return false;
+                continue;
+            }
+        }
+        if (n <= 16)
+            CopyShort(block + used, d, n);
+        else
+            memcpy(block + used, d, n);
+        used += n;
     }
-    return true;
+    return !used || out(block, used);
 }
 
 namespace {
@@ -1140,7 +1274,8 @@ void StringColumn::Encode(Sink& sink, std::string& entry)
     } else {
         if (unread)
             Prepare();
-        memo = m_Memo;
+        if (asStored && !m_Damaged && m_Loc[2].size)
+            ParseMemoTable(*m_Ctx, m_Loc[2], (uint32_t)m_Rows, m_Kind == 'S', memo);
     }
     if (m_Damaged && !m_Owned)
         m_Ctx->file->lost = true;

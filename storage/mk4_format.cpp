@@ -275,20 +275,25 @@ FileData::~FileData()
         close(fd);
 }
 
-void FileData::Warm(uint64_t pos, uint64_t length) const
+void FileData::ReadEnds()
 {
-    if (fd < 0 || !map || pos >= size)
+    if (fd < 0 || !map)
         return;
-    length = std::min<uint64_t>(length, size - pos);
-    uint8_t buffer[65536];
-    while (length > 0) {
-        size_t n = (size_t)std::min<uint64_t>(length, sizeof buffer);
-        ssize_t got = pread(fd, buffer, n, (off_t)pos);
-        if (got <= 0)
-            return;
-        pos += (uint64_t)got;
-        length -= (uint64_t)got;
-    }
+    auto read = [this](std::vector<uint8_t>& into, uint64_t pos, uint64_t length) {
+        into.resize((size_t)std::min<uint64_t>(length, size - pos));
+        if (pread(fd, into.data(), into.size(), (off_t)pos) != (ssize_t)into.size())
+            into.clear();
+    };
+    read(front, 0, 4096);
+    backAt = size > 65536 ? size - 65536 : 0;
+    read(back, backAt, 65536);
+}
+
+void FileData::ForgetEnds()
+{
+    std::vector<uint8_t>().swap(front);
+    std::vector<uint8_t>().swap(back);
+    backAt = 0;
 }
 
 void FileData::NoteDamage(const std::string& what)
@@ -306,7 +311,7 @@ bool NativeBigEndian()
     return first == 0;
 }
 
-uint32_t Reader::Varint()
+uint32_t Reader::SlowVarint()
 {
     if (!ok)
         return 0;

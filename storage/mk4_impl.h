@@ -84,10 +84,28 @@ struct FileData {
     std::atomic<bool> lost{false};
     ~FileData();
     void NoteDamage(const std::string& what);
-    // Reads a range of the file into the page cache with pread, so that
-    // touching it through the mapping takes no fault that reads megabytes
-    // around it (the kernel's read-around of mappings).
-    void Warm(uint64_t pos, uint64_t length) const;
+    // Reads the first 4 KB and the last 64 KB of a mapped file with pread,
+    // which hold the header, the tails and usually the table of contents:
+    // finding the state then touches no page of the mapping. A page touched
+    // costs a fault, and the mapping's page tables are made and freed again,
+    // far more than reading these few bytes (on a virtual machine most of
+    // the time an open takes); nor does a file not in the page cache take a
+    // fault that reads megabytes around it (the kernel's read-around of
+    // mappings). Until ForgetEnds.
+    void ReadEnds();
+    void ForgetEnds();
+    // Bytes [pos, pos + length) of the file: from the ends read, or else
+    // through the mapping.
+    const uint8_t* Peek(uint64_t pos, uint64_t length) const
+    {
+        if (pos + length <= front.size())
+            return front.data() + pos;
+        if (pos >= backAt && pos + length <= backAt + back.size())
+            return back.data() + (pos - backAt);
+        return data + pos;
+    }
+    std::vector<uint8_t> front, back;
+    uint64_t backAt = 0;
 };
 
 // Where locations of one storage state resolve: base offset and length of
@@ -117,8 +135,22 @@ struct Reader {
     const uint8_t* p;
     const uint8_t* end;
     bool ok = true;
-    uint32_t Varint();
+    uint32_t Varint()
+    {
+        // the usual cases, inline: numbers of one or two bytes
+        if (ok && p < end) {
+            if (p[0] >= 0x80)
+                return (uint32_t)(*p++ & 0x7f);
+            if (p[0] != 0 && p + 1 < end && p[1] >= 0x80) {
+                const uint32_t v = (uint32_t)p[0] << 7 | (p[1] & 0x7f);
+                p += 2;
+                return v;
+            }
+        }
+        return SlowVarint();
+    }
     Loc ReadLoc(const Ctx& ctx);
+    uint32_t SlowVarint();  // any number, and the faults
 };
 void PutVarint(std::string& out, uint32_t value);
 void PutLoc(std::string& out, const Loc& loc);
@@ -134,6 +166,10 @@ int WidthNeeded(int32_t value);
 
 // Asks the kernel for the pages of a range at once (it may decline).
 void PrefaultWrite(void* at, size_t length);
+// The same for reading a range of a mapped file: one call maps what would
+// take a fault every 64 KB, each far dearer than the call on a virtual
+// machine.
+void PrefaultRead(const void* at, size_t length);
 
 // Large buffers (kLargeBuffer bytes and more) are mapped from the system
 // rather than taken from the heap, in sizes of whole huge pages, and in huge
@@ -191,7 +227,7 @@ public:
         if (n > m_Size) {
             Reserve(n);
             Fault(n);
-            memset(m_Data + m_Size, 0, (n - m_Size) * sizeof(T));
+            memset((void*)(m_Data + m_Size), 0, (n - m_Size) * sizeof(T));
         }
         m_Size = n;
     }
@@ -205,7 +241,7 @@ public:
         Reserve(m_Size + count);
         Fault(m_Size + count);
         if (at < m_Size)
-            memmove(m_Data + at + count, m_Data + at, (m_Size - at) * sizeof(T));
+            memmove((void*)(m_Data + at + count), (const void*)(m_Data + at), (m_Size - at) * sizeof(T));
         for (size_t i = 0; i < count; ++i)
             m_Data[at + i] = value;
         m_Size += count;
@@ -221,14 +257,14 @@ public:
     }
     void erase(size_t at, size_t count)
     {
-        memmove(m_Data + at, m_Data + at + count, (m_Size - at - count) * sizeof(T));
+        memmove((void*)(m_Data + at), (const void*)(m_Data + at + count), (m_Size - at - count) * sizeof(T));
         m_Size -= count;
     }
     void Append(const T* values, size_t n)
     {
         Reserve(m_Size + n);
         if (n)
-            memcpy(m_Data + m_Size, values, n * sizeof(T));
+            memcpy((void*)(m_Data + m_Size), (const void*)values, n * sizeof(T));
         m_Size += n;
     }
     // Gives the memory back.
@@ -260,7 +296,7 @@ private:
                 p = MapLarge(bytes);
                 if (p) {
                     if (m_Size)
-                        memcpy(p, m_Data, m_Size * sizeof(T));
+                        memcpy(p, (const void*)m_Data, m_Size * sizeof(T));
                     free(m_Data);
                 }
             }
@@ -539,6 +575,30 @@ private:
     std::vector<int64_t> m_Own;
 };
 
+// Copies 1 to 16 bytes inline, reading and writing none around them: most
+// items are that short, and a call to memcpy costs more than the copy.
+inline void CopyShort(uint8_t* to, const uint8_t* from, uint32_t n)
+{
+    if (n >= 8) {
+        uint64_t a, b;
+        memcpy(&a, from, 8);
+        memcpy(&b, from + n - 8, 8);
+        memcpy(to, &a, 8);
+        memcpy(to + n - 8, &b, 8);
+    } else if (n >= 4) {
+        uint32_t a, b;
+        memcpy(&a, from, 4);
+        memcpy(&b, from + n - 4, 4);
+        memcpy(to, &a, 4);
+        memcpy(to + n - 4, &b, 4);
+    } else {
+        const uint8_t a = from[0], b = from[n / 2], c = from[n - 1];
+        to[0] = a;
+        to[n / 2] = b;
+        to[n - 1] = c;
+    }
+}
+
 // Items of changed string columns: each lives in a chunk of up to 2 MB behind
 // its length (a varint), and a 32-bit reference names the chunk and the
 // place. Chunks only grow while they are the last (so a new column starts
@@ -564,7 +624,10 @@ public:
             if (!c.single && end <= c.room && (!c.mapped || end <= c.faulted)) {
                 const uint32_t ref = (uint32_t)((m_Chunks.size() - 1) << kChunkBits) | (uint32_t)c.used;
                 c.p[c.used] = (uint8_t)size;
-                memcpy(c.p + c.used + 1, data, size);
+                if (size <= 16)
+                    CopyShort(c.p + c.used + 1, data, size);
+                else
+                    memcpy(c.p + c.used + 1, data, size);
                 c.used = end;
                 m_Bytes += size + 1;
                 return ref;
@@ -595,6 +658,9 @@ public:
     }
     uint64_t Bytes() const { return m_Bytes; }
     bool Full() const { return m_Full; }
+    // Room for about `bytes` of items in the first chunk of an empty arena,
+    // taken at once rather than grown into.
+    void Reserve(uint64_t bytes);
     // Forgets every item, keeping the first chunk.
     void Reset()
     {
@@ -780,6 +846,8 @@ private:
     void Prepare() const;
     void OwnedItem(int row, const uint8_t*& data, uint32_t& size) const;
     void MakeOwned();
+    // MakeOwned for a column not yet read, false when it cannot be so.
+    bool OwnStored();
     // MakeOwned for a change by the caller: a damaged column's loss is noted.
     void Change();
     void Compact();     // every item into a fresh arena, leaving the garbage behind
@@ -790,9 +858,8 @@ private:
     mutable std::atomic<bool> m_Ready{false};
     mutable bool m_Damaged = false;             // found so by Prepare
     mutable const uint8_t* m_Data = nullptr;
-    mutable std::vector<uint32_t> m_Off;        // rows + 1 offsets into m_Data
-    mutable std::vector<std::pair<int, Loc>> m_Memo;
-    mutable std::vector<Loc> m_MemoAt;          // per row: its memo, if any
+    mutable PodVector<uint32_t> m_Off;          // rows + 1 offsets into m_Data
+    mutable PodVector<Loc> m_MemoAt;            // per row: its memo, if any
     mutable const uint8_t* m_MemoBase = nullptr;
     // Owned form after a change.
     bool m_Owned = false;

@@ -77,13 +77,12 @@ struct Found {
 // The library's way: tails at the end, a skip tail leads to the header.
 bool FindByTails(const FileData& file, uint64_t end, Found& out, std::string& error)
 {
-    const uint8_t* d = file.data;
     for (int hops = 0; hops < 64; ++hops) {
         if (end < 24) {
             error = "file is truncated (too short for a storage)";
             return false;
         }
-        const uint8_t* m = d + end - 8;
+        const uint8_t* m = file.Peek(end - 8, 8);
         if (IsSkipTail(m)) {
             uint64_t dist = BE32(m + 4);
             if (dist > end - 8) {
@@ -97,7 +96,7 @@ bool FindByTails(const FileData& file, uint64_t end, Found& out, std::string& er
             error = "wrong mark at the end of the file (no commit tail; the file may be truncated)";
             return false;
         }
-        const uint8_t* s = d + end - 16;
+        const uint8_t* s = file.Peek(end - 16, 8);
         if (!IsSkipTail(s)) {
             error = "wrong mark before the commit tail";
             return false;
@@ -108,7 +107,7 @@ bool FindByTails(const FileData& file, uint64_t end, Found& out, std::string& er
             return false;
         }
         uint64_t h = end - 16 - dist;
-        if (const char* why = HeaderProblem(d + h)) {
+        if (const char* why = HeaderProblem(file.Peek(h, 4))) {
             error = why;
             return false;
         }
@@ -116,7 +115,7 @@ bool FindByTails(const FileData& file, uint64_t end, Found& out, std::string& er
         out.length = end - h;
         out.tocLen = (uint32_t)m[1] << 16 | (uint32_t)m[2] << 8 | m[3];
         out.tocPos = BE32(m + 4);
-        out.bigEndian = d[h] == 'L';
+        out.bigEndian = file.Peek(h, 1)[0] == 'L';
         if (out.tocPos < 8 || (uint64_t)out.tocPos + out.tocLen > out.length - 16) {
             error = "table of contents points outside the storage";
             return false;
@@ -134,8 +133,14 @@ bool ParseToc(const std::shared_ptr<FileData>& file, const Found& f, const c4_Fo
     ctx->base = f.base;
     ctx->length = f.length;
     ctx->bigEndian = f.bigEndian;
-    file->Warm(f.base + f.tocPos, f.tocLen);
-    const uint8_t* toc = ctx->At(f.tocPos);
+    // Read with pread unless it came with the file's end: see ReadEnds.
+    const uint8_t* toc = file->Peek(f.base + f.tocPos, f.tocLen);
+    std::vector<uint8_t> tocBytes;
+    if (toc == ctx->At(f.tocPos) && file->fd >= 0) {
+        tocBytes.resize(f.tocLen);
+        if (pread(file->fd, tocBytes.data(), f.tocLen, (off_t)(f.base + f.tocPos)) == (ssize_t)f.tocLen)
+            toc = tocBytes.data();
+    }
     Reader r{toc, toc + f.tocLen};
     uint32_t reserved = r.Varint();
     uint32_t descLen = r.Varint();
@@ -201,7 +206,7 @@ bool ParseToc(const std::shared_ptr<FileData>& file, const Found& f, const c4_Fo
     into.m_StoredStruct = st;
     // A crash between a commit's tails and its header leaves the header
     // behind; it is brought up to date before the next commit writes.
-    into.m_HeaderStale = !stream && BE32(ctx->At(0) + 4) != f.length;
+    into.m_HeaderStale = !stream && BE32(file->Peek(f.base + 4, 4)) != f.length;
     return true;
 }
 
@@ -448,7 +453,9 @@ std::shared_ptr<c4_ViewImpl> EmptyRoot()
     return root;
 }
 
-bool ReadState(const std::shared_ptr<FileData>& file, bool stream, const c4_FormatRules& rules, c4_StorageImpl& into, std::string& error)
+namespace {
+
+bool ReadStateOf(const std::shared_ptr<FileData>& file, bool stream, const c4_FormatRules& rules, c4_StorageImpl& into, std::string& error)
 {
     const uint64_t size = file->size;
     into.m_Root = EmptyRoot();
@@ -466,8 +473,7 @@ bool ReadState(const std::shared_ptr<FileData>& file, bool stream, const c4_Form
         return false;
     }
     // the header and the tails, and usually the table of contents before them
-    file->Warm(0, 4096);
-    file->Warm(size > 65536 ? size - 65536 : 0, 65536);
+    file->ReadEnds();
     Found f;
     std::string endError;
     if (FindByTails(*file, size, f, endError)) {
@@ -477,8 +483,8 @@ bool ReadState(const std::shared_ptr<FileData>& file, bool stream, const c4_Form
         endError = tocError;
         file->damage.clear();
     }
-    if (!stream && !HeaderProblem(file->data)) {
-        uint32_t recorded = BE32(file->data + 4);
+    if (!stream && !HeaderProblem(file->Peek(0, 4))) {
+        uint32_t recorded = BE32(file->Peek(4, 4));
         if (recorded == 0)
             return true;    // a first commit that did not finish
         if (recorded >= 24 && recorded < size) {
@@ -491,6 +497,15 @@ bool ReadState(const std::shared_ptr<FileData>& file, bool stream, const c4_Form
     }
     error = endError;
     return false;
+}
+
+} // namespace
+
+bool ReadState(const std::shared_ptr<FileData>& file, bool stream, const c4_FormatRules& rules, c4_StorageImpl& into, std::string& error)
+{
+    const bool read = ReadStateOf(file, stream, rules, into, error);
+    file->ForgetEnds();
+    return read;
 }
 
 } // namespace mk4

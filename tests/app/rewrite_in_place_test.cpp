@@ -588,8 +588,10 @@ TEST_F(InPlaceRewriteTest, rewrites_survive_a_power_cut_whatever_part_of_the_unf
 // operation after it fails, as after a power loss.
 class CTornWriteFileOps : public CPosixFileOps {
 public:
-    CTornWriteFileOps(const std::string& target, int cutWrite, size_t cutBytes)
-        : m_Target(target), m_CutWrite(cutWrite), m_CutBytes(cutBytes)
+    // The cut write keeps its first `cutBytes` bytes, or with `keepTail` its
+    // last ones (the file then as long as the whole write makes it).
+    CTornWriteFileOps(const std::string& target, int cutWrite, size_t cutBytes, bool keepTail = false)
+        : m_Target(target), m_CutWrite(cutWrite), m_CutBytes(cutBytes), m_KeepTail(keepTail)
     {
     }
     ~CTornWriteFileOps() override
@@ -643,7 +645,9 @@ public:
         if ((int)writes.size() - 1 != m_CutWrite)
             return CPosixFileOps::WriteAt(fd, b, n, at);
         const size_t put = std::min(n, m_CutBytes);
-        if (put > 0) {
+        if (m_KeepTail && put > 0) {
+            EXPECT_EQ(CPosixFileOps::WriteAt(fd, (const char*)b + n - put, put, at + (off_t)(n - put)), (ssize_t)put);
+        } else if (put > 0) {
             EXPECT_EQ(CPosixFileOps::WriteAt(fd, b, put, at), (ssize_t)put);
         }
         m_Dead = true;
@@ -673,6 +677,7 @@ private:
     std::string m_Target;
     int m_CutWrite;
     size_t m_CutBytes;
+    bool m_KeepTail;
     bool m_Dead = false;
     std::vector<int> m_Open, m_TargetFds;
 };
@@ -783,13 +788,21 @@ TEST_F(InPlaceRewriteTest, rewrites_torn_at_every_byte_of_every_write_read_as_be
             writes = whole.writes;
         }
         ASSERT_GE(writes.size(), 3u);
-        int tornInsideASector = 0;
+        int tornInsideASector = 0, tornToItsTail = 0;
+        // A write within one sector may also reach the disk as its last
+        // bytes alone, the file as long as the write makes it.
+        std::vector<std::pair<size_t, bool>> tears; // the write, whether its tail is kept
         for (size_t w = 0; w < writes.size(); ++w) {
-            for (size_t cut = 0; cut <= writes[w].size; ++cut) {
+            tears.push_back({w, false});
+            if (writes[w].at / 512 == (writes[w].at + writes[w].size - 1) / 512)
+                tears.push_back({w, true});
+        }
+        for (const auto& [w, keepTail] : tears) {
+            for (size_t cut = keepTail ? 1 : 0; cut <= writes[w].size; ++cut) {
                 SCOPED_TRACE(testing::Message() << row.tag << ", write " << w << " of " << writes[w].size
-                                                << " bytes at " << writes[w].at << " cut after " << cut);
+                                                << " bytes at " << writes[w].at << (keepTail ? " keeping its last " : " cut after ") << cut);
                 testsupport::WriteFile(target, oldBytes);
-                CTornWriteFileOps ops(target, (int)w, cut);
+                CTornWriteFileOps ops(target, (int)w, cut, keepTail);
                 ReplaceFileWithCopy(source, target, nullptr, ops);
                 const std::string file = testsupport::ReadFile(target);
 
@@ -808,7 +821,13 @@ TEST_F(InPlaceRewriteTest, rewrites_torn_at_every_byte_of_every_write_read_as_be
                 // at the bound of a sector. Cut inside a sector, the part of
                 // the marks is recognised and cut off by the next opener.
                 const uint64_t to = writes[w].at + cut;
-                if (cut == 0 || cut == writes[w].size || to % 512 == 0) {
+                if (keepTail) {
+                    if (cut == writes[w].size) {
+                        EXPECT_TRUE(ReferenceReaderFinds(file, seen));
+                    } else if (!ReferenceReaderFinds(file, seen)) {
+                        ++tornToItsTail;
+                    }
+                } else if (cut == 0 || cut == writes[w].size || to % 512 == 0) {
                     EXPECT_TRUE(ReferenceReaderFinds(file, seen));
                 } else if (!ReferenceReaderFinds(file, seen)) {
                     ++tornInsideASector;
@@ -827,6 +846,8 @@ TEST_F(InPlaceRewriteTest, rewrites_torn_at_every_byte_of_every_write_read_as_be
         // Only the two end marks' write, which never crosses a sector, could
         // not be read by the reference reader before it was finished.
         EXPECT_LE(tornInsideASector, 15) << row.tag;
+        // ... or as its last 1 to 7 bytes, short of the second mark.
+        EXPECT_LE(tornToItsTail, 7) << row.tag;
     }
 }
 
