@@ -63,36 +63,28 @@ if [ "$MODE" != "--run-only" ]; then
 fi
 if [ "$MODE" = "--build-only" ]; then exit 0; fi
 
+# run_fuzzer WHAT BINARY CORPUS SEEDS SECONDS MAX_LEN LOG ARTIFACT_PREFIX:
+# new inputs go to CORPUS (in <build>/fuzz); SEEDS, in the tree, is only read.
+run_fuzzer() {
+  echo "fuzzing $1 for ${5}s"
+  mkdir -p "$3"
+  set +e
+  "$2" "$3" "$4" -max_total_time="$5" -max_len="$6" -timeout=10 -rss_limit_mb=2048 -artifact_prefix="$8" \
+    -print_final_stats=1 >"$7" 2>&1
+  local status=$?
+  set -e
+  tail -n 12 "$7"
+  if [ "$status" -ne 0 ]; then
+    grep -m 20 -E "ERROR|SUMMARY|runtime error|assertion failed|Test unit written" "$7" >&2 || true
+    echo "error: fuzzing $1 failed (status $status); see $7 and $OUT/artifacts" >&2
+    exit 1
+  fi
+}
+
 # Two thirds of the time for the storage library, one third for the text
 # readers.
 TEXT_SECONDS=$((SECONDS_TOTAL / 3))
-SECONDS_TOTAL=$((SECONDS_TOTAL - TEXT_SECONDS))
-mkdir -p "$OUT/text-corpus"
-echo "fuzzing the text readers (contrib.txt, Portable.txt) for ${TEXT_SECONDS}s"
-set +e
-"$OUT/text_fuzz" "$OUT/text-corpus" "$ROOT/tests/data/text-corpus" -max_total_time="$TEXT_SECONDS" \
-  -max_len=4096 -timeout=10 -rss_limit_mb=2048 -artifact_prefix="$OUT/artifacts/text-" -print_final_stats=1 \
-  >"$OUT/last-text-run.log" 2>&1
-status=$?
-set -e
-tail -n 6 "$OUT/last-text-run.log"
-if [ "$status" -ne 0 ]; then
-  grep -m 20 -E "ERROR|SUMMARY|runtime error|assertion failed|Test unit written" "$OUT/last-text-run.log" >&2 || true
-  echo "error: the text-reader fuzzer failed (status $status); see $OUT/last-text-run.log and $OUT/artifacts" >&2
-  exit 1
-fi
-
-echo "fuzzing the storage library's whole cycle for ${SECONDS_TOTAL}s"
-set +e
-# New inputs go to the first folder (<build>/fuzz/corpus); the one in the tree
-# is only read.
-"$OUT/storage_fuzz" "$OUT/corpus" "$ROOT/tests/data/storage-corpus" -max_total_time="$SECONDS_TOTAL" \
-  -max_len=16384 -timeout=10 -rss_limit_mb=2048 -artifact_prefix="$OUT/artifacts/" -print_final_stats=1 >"$OUT/last-run.log" 2>&1
-status=$?
-set -e
-tail -n 12 "$OUT/last-run.log"
-if [ "$status" -ne 0 ]; then
-  grep -m 20 -E "ERROR|SUMMARY|runtime error|Test unit written" "$OUT/last-run.log" >&2 || true
-  echo "error: the storage fuzzer failed (status $status); see $OUT/last-run.log and $OUT/artifacts" >&2
-  exit 1
-fi
+run_fuzzer "the text readers (contrib.txt, Portable.txt)" "$OUT/text_fuzz" "$OUT/text-corpus" \
+  "$ROOT/tests/data/text-corpus" "$TEXT_SECONDS" 4096 "$OUT/last-text-run.log" "$OUT/artifacts/text-"
+run_fuzzer "the storage library's whole cycle" "$OUT/storage_fuzz" "$OUT/corpus" "$ROOT/tests/data/storage-corpus" \
+  $((SECONDS_TOTAL - TEXT_SECONDS)) 16384 "$OUT/last-run.log" "$OUT/artifacts/"

@@ -54,6 +54,20 @@ protected:
 
     void CloseProgram(const MainWindow& w) { RoadTest::CloseProgram(w.id); }
 
+    // A new user's start ("auto" on): the main window in `w` and the update
+    // window that opens over it, 0 (after a failure) when either is missing.
+    unsigned long StartWithUpdateWindow(MainWindow& w)
+    {
+        m_Install.WriteSettings("auto = Y\n");
+        w = StartProgram(false);
+        unsigned long update = 0;
+        if (w.id == 0)
+            return 0;
+        EXPECT_TRUE(Eventually([&] { return (update = xwindow::Find("Checking for updates")) != 0; }, 10))
+            << "no update window";
+        return update;
+    }
+
     // A click at (x, y) of the main window's client area.
     void Click(const MainWindow& w, int x, int y)
     {
@@ -120,12 +134,9 @@ TEST_F(MainRoad, keys_reach_the_main_window_once_the_update_window_of_the_start_
 {
     // A new user's start: the update window opens over the main window and
     // disables it; its check finds no update centre (a closed loopback port).
-    m_Install.WriteSettings("auto = Y\n");
-    MainWindow w = StartProgram(false);
-    ASSERT_NE(w.id, 0u);
-    unsigned long update = 0;
-    ASSERT_TRUE(Eventually([&] { return (update = xwindow::Find("Checking for updates")) != 0; }, 10))
-        << "no update window";
+    MainWindow w;
+    const unsigned long update = StartWithUpdateWindow(w);
+    ASSERT_NE(update, 0u);
     const auto shown = [update] {
         const std::string ids = road::Run("xdotool search --onlyvisible --class reelkeeper 2>/dev/null");
         return ids.find(std::to_string(update)) != std::string::npos;
@@ -161,12 +172,8 @@ TEST_F(MainRoad, keys_reach_the_main_window_once_the_update_window_of_the_start_
 // another menu was just open.
 TEST_F(MainRoad, the_first_click_on_a_menu_tab_opens_its_menu_after_the_update_window_and_after_another_menu)
 {
-    m_Install.WriteSettings("auto = Y\n");
-    MainWindow w = StartProgram(false);
-    ASSERT_NE(w.id, 0u);
-    unsigned long update = 0;
-    ASSERT_TRUE(Eventually([&] { return (update = xwindow::Find("Checking for updates")) != 0; }, 10))
-        << "no update window";
+    MainWindow w;
+    ASSERT_NE(StartWithUpdateWindow(w), 0u);
     Sleep(1500);
     Xdotool("key Escape");
     ASSERT_TRUE(Eventually([] { return !OtherWindowShown(); }, 10)) << "Escape did not close the update window";
