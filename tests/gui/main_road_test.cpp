@@ -148,7 +148,9 @@ TEST_F(MainRoad, keys_reach_the_main_window_once_the_update_window_of_the_start_
     // Its "auto" box is the program's own, at 12 x 12, ticked, the whole
     // mark drawn.
     const road::Placed u = road::Place(update);
-    EXPECT_EQ(checkboxpixels::Misdrawn(Grab(u.x + 10, u.y + 105, 12, 12), true), "");
+    std::string box;
+    const auto drawn = [&] { return (box = checkboxpixels::Misdrawn(Grab(u.x + 10, u.y + 105, 12, 12), true)).empty(); };
+    EXPECT_TRUE(Eventually(drawn, 3)) << box;
     const std::vector<unsigned long> dialogArea = Grab(w.x + w.width / 2 - 150, w.y + w.height / 2 - 40, 300, 80);
     // Escape closes it, as its close box would.
     Xdotool("key Escape");
