@@ -147,10 +147,23 @@ TEST_F(MainRoad, keys_reach_the_main_window_once_the_update_window_of_the_start_
     ASSERT_TRUE(shown());
     // Its "auto" box is the program's own, at 12 x 12, ticked, the whole
     // mark drawn.
-    const road::Placed u = road::Place(update);
-    std::string box;
-    const auto drawn = [&] { return (box = checkboxpixels::Misdrawn(Grab(u.x + 10, u.y + 105, 12, 12), true)).empty(); };
-    EXPECT_TRUE(Eventually(drawn, 3)) << box;
+    // It is looked for around its place, (10, 105) of the window, as the
+    // window manager may still be framing the window.
+    const auto drawn = [&] {
+        const road::Placed u = road::Place(update);
+        const std::vector<unsigned long> area = Grab(u.x, u.y + 90, 40, 40);
+        for (int y = 0; y + 12 <= 40; ++y)
+            for (int x = 0; x + 12 <= 40; ++x) {
+                std::vector<unsigned long> at;
+                for (int j = 0; j < 12; ++j)
+                    for (int i = 0; i < 12; ++i)
+                        at.push_back(area.size() == 1600 ? area[static_cast<size_t>((y + j) * 40 + x + i)] : 0);
+                if (checkboxpixels::Misdrawn(at, true).empty())
+                    return true;
+            }
+        return false;
+    };
+    EXPECT_TRUE(Eventually(drawn, 3)) << "no whole ticked box near (10, 105)";
     const std::vector<unsigned long> dialogArea = Grab(w.x + w.width / 2 - 150, w.y + w.height / 2 - 40, 300, 80);
     // Escape closes it, as its close box would.
     Xdotool("key Escape");
