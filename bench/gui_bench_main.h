@@ -12,18 +12,24 @@
 #include "app/startup.h"
 #include "app/storage_rules.h"
 #include "bench/scale_database.h"
+#include "search/grid.h"
+#include "ui/globals.h"
 #include "ui/scrollbar.h"
 
 #include <benchmark/benchmark.h>
 #include <wx/app.h>
+#include <wx/eventfilter.h>
 #include <wx/filename.h>
 #include <wx/gdicmn.h>
 #include <wx/image.h>
 #include <wx/init.h>
+#include <wx/uiaction.h>
 #include <wx/utils.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -43,6 +49,113 @@ inline void SettleEvents(int rounds = 20)
         wxTheApp->ProcessIdle();
         wxMilliSleep(2);
     }
+}
+
+// What a person feels of one click or key: the paints of every window of
+// the program that it brought, the milliseconds from the press to the start
+// of the first of them and to the end of the event-loop turn that made the
+// last, and the GUI thread's CPU time up to then.
+struct FeltInput {
+    int paints = 0;
+    double firstPaintMs = 0, lastPaintMs = 0, cpuMs = 0;
+};
+
+// Counts the paint events of all windows, those made by the input too.
+class PaintCounter : public wxEventFilter {
+public:
+    PaintCounter() { wxEvtHandler::AddFilter(this); }
+    ~PaintCounter() override { wxEvtHandler::RemoveFilter(this); }
+    int FilterEvent(wxEvent& event) override
+    {
+        if (event.GetEventType() == wxEVT_PAINT) {
+            if (m_Paints++ == m_FirstOf)
+                m_FirstAt = std::chrono::steady_clock::now();
+        }
+        return Event_Skip;
+    }
+    int m_Paints = 0;
+    int m_FirstOf = -1;   // the count before the paint whose start is stamped
+    std::chrono::steady_clock::time_point m_FirstAt;
+};
+
+inline double BenchWallMs()
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+inline double GuiThreadCpuMs()
+{
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// Gives the input (a press through the X server's test extension) at the
+// moment the clock starts, then runs the event loop until no window has
+// painted for 200 ms (at most 10 s) and `idle` holds.
+inline FeltInput FollowInput(PaintCounter& counter, const std::function<void()>& input,
+                             const std::function<bool()>& idle = {})
+{
+    const int before = counter.m_Paints;
+    counter.m_FirstOf = before;
+    const auto start = std::chrono::steady_clock::now();
+    const double wall0 = BenchWallMs(), cpu0 = GuiThreadCpuMs();
+    input();
+    FeltInput felt;
+    felt.firstPaintMs = -1;
+    double quietSince = BenchWallMs();
+    int seen = before;
+    for (;;) {
+        wxTheApp->Yield(true);
+        wxTheApp->ProcessIdle();
+        const double now = BenchWallMs();
+        if (counter.m_Paints != seen) {
+            seen = counter.m_Paints;
+            if (felt.firstPaintMs < 0)
+                felt.firstPaintMs = std::chrono::duration<double, std::milli>(counter.m_FirstAt - start).count();
+            felt.lastPaintMs = now - wall0;
+            felt.cpuMs = GuiThreadCpuMs() - cpu0;
+            quietSince = now;
+        }
+        if (now - quietSince > 200 && (!idle || idle()))
+            break;
+        if (now - wall0 > 10000)
+            break;
+        wxMilliSleep(1);
+    }
+    felt.paints = counter.m_Paints - before;
+    if (felt.firstPaintMs < 0)
+        felt.firstPaintMs = 0;
+    return felt;
+}
+
+// A click as a quick hand gives it: the pointer moved there, 100 ms, the
+// click, followed as above from the press on.
+inline FeltInput FollowClick(PaintCounter& counter, const wxPoint& screen, const std::function<bool()>& idle = {})
+{
+    wxUIActionSimulator sim;
+    sim.MouseMove(screen);
+    const double until = BenchWallMs() + 100;
+    while (BenchWallMs() < until) {
+        wxTheApp->Yield(true);
+        wxTheApp->ProcessIdle();
+        wxMilliSleep(1);
+    }
+    return FollowInput(counter, [&] { sim.MouseClick(); }, idle);
+}
+
+// Shows the line of the grid's cell `g` (a cell of its whole list) below
+// the top line, and clicks the cell as FollowClick does, until the scroll
+// requests are served too.
+inline FeltInput FollowGridClick(PaintCounter& counter, CGrid* grid, int g)
+{
+    const int C = grid->m_Columns;
+    grid->ScrollToRow(std::max(0, g / C - 1));
+    SettleEvents(10);
+    grid->CellRect(g - grid->m_DrawnBase * C);
+    const wxPoint at = grid->ClientToScreen(
+        wxPoint(1 + grid->m_CellX + grid->m_CellWidth / 2, 1 + grid->m_CellY + grid->m_PixelOffset + 12));
+    return FollowClick(counter, at, [] { return CurrentScrollRequest == -1; });
 }
 
 // Puts a small picture (150 x 200) of the item into the picture cache, as a
