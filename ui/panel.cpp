@@ -104,3 +104,16 @@ void HideContextMenu()
     if (wxTheApp && wxTheApp->Pending())
         wxTheApp->Yield(true);
 }
+
+bool UpdateOnlyUnderChild(const wxWindow& window)
+{
+    const wxRect update = window.GetUpdateRegion().GetBox();
+    if (update.IsEmpty())
+        return false;
+    for (const wxWindow* child : window.GetChildren()) {
+        if (child->IsShown() && !child->IsTopLevel() && child->GetBackgroundStyle() == wxBG_STYLE_PAINT &&
+            child->GetRect().Contains(update))
+            return true;
+    }
+    return false;
+}
