@@ -3,6 +3,7 @@
 // scroll-bar pictures, then every benchmark that was asked for.
 #pragma once
 
+#include "ui/app_support.h"
 #include "ui/bitmaps.h"
 #include "app/collection.h"
 #include "app/movie_flags.h"
@@ -26,6 +27,7 @@
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +36,7 @@
 #include <functional>
 #include <string>
 #include <system_error>
+#include <vector>
 
 class CBenchApp : public wxApp {
 public:
@@ -90,6 +93,58 @@ inline double GuiThreadCpuMs()
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
+// The median of the runs: the machine's load disturbs single runs.
+inline double MedianOf(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// The figures of the runs of one click or key benchmark.
+inline void ReportFelt(benchmark::State& state, const std::vector<FeltInput>& runs)
+{
+    std::vector<double> first, last, cpu, paints;
+    for (const FeltInput& f : runs) {
+        first.push_back(f.firstPaintMs);
+        last.push_back(f.lastPaintMs);
+        cpu.push_back(f.cpuMs);
+        paints.push_back(f.paints);
+    }
+    state.counters["ms_to_first_paint"] = MedianOf(first);
+    state.counters["ms_to_last_paint"] = MedianOf(last);
+    state.counters["worst_ms"] = last.empty() ? 0 : *std::max_element(last.begin(), last.end());
+    state.counters["gui_cpu_ms"] = MedianOf(cpu);
+    state.counters["paints"] = MedianOf(paints);
+}
+
+// Counts the events that the windows and the application handle, idle and
+// update-interface events aside.
+class EventCounter : public wxEventFilter {
+public:
+    EventCounter() { wxEvtHandler::AddFilter(this); }
+    ~EventCounter() override { wxEvtHandler::RemoveFilter(this); }
+    int FilterEvent(wxEvent& event) override
+    {
+        if (event.GetEventType() != wxEVT_IDLE && event.GetEventType() != wxEVT_UPDATE_UI)
+            ++m_Events;
+        return Event_Skip;
+    }
+    int m_Events = 0;
+};
+
+// One turn of the event loop as the program's own loop makes it: what is
+// pending, and the idle work once after it when something was; a turn that
+// found nothing does no idle work (at every look it would cost the GUI
+// thread what the program never spends). The benchmarks make no event loop
+// of their own, so the loop cannot be asked what is pending.
+inline void RunPendingEvents(EventCounter& counter)
+{
+    const int before = counter.m_Events;
+    wxTheApp->Yield(true);
+    if (counter.m_Events != before)
+        wxTheApp->ProcessIdle();
+}
+
 // Gives the input (a press through the X server's test extension) at the
 // moment the clock starts, then runs the event loop until no window has
 // painted for 200 ms (at most 10 s) and `idle` holds.
@@ -105,9 +160,9 @@ inline FeltInput FollowInput(PaintCounter& counter, const std::function<void()>&
     felt.firstPaintMs = -1;
     double quietSince = BenchWallMs();
     int seen = before;
+    EventCounter events;
     for (;;) {
-        wxTheApp->Yield(true);
-        wxTheApp->ProcessIdle();
+        RunPendingEvents(events);
         const double now = BenchWallMs();
         if (counter.m_Paints != seen) {
             seen = counter.m_Paints;
@@ -136,9 +191,9 @@ inline FeltInput FollowClick(PaintCounter& counter, const wxPoint& screen, const
     wxUIActionSimulator sim;
     sim.MouseMove(screen);
     const double until = BenchWallMs() + 100;
+    EventCounter events;
     while (BenchWallMs() < until) {
-        wxTheApp->Yield(true);
-        wxTheApp->ProcessIdle();
+        RunPendingEvents(events);
         wxMilliSleep(1);
     }
     return FollowInput(counter, [&] { sim.MouseClick(); }, idle);
@@ -238,6 +293,7 @@ inline int RunGuiBenchmarks(int argc, char** argv, const char* what, const std::
         wxImage::AddHandler(new wxPNGHandler);
     if (prepare && !prepare())
         return 1;
+    SendIdleEventsOnlyWhereAsked();
     LoadBuiltinBitmaps();
     storage_rules::Install();
     BuildScrollbarBitmaps();

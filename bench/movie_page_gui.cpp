@@ -148,29 +148,18 @@ void ShowLongestCast(benchmark::State& state, int order)
     bar->m_OrderBox->m_SortOrder = order;
     // Another movie between the runs, so that each run fills the page anew.
     const int other = f.place + 1 < f.grid->m_RowCount ? f.place + 1 : f.place - 1;
-    std::vector<double> first, last, cpu, paints;
+    std::vector<FeltInput> runs;
     for (auto _ : state) {
         state.PauseTiming();
         f.Click(other);
         state.ResumeTiming();
         const FeltInput felt = f.Click(f.place);
         state.SetIterationTime(felt.lastPaintMs / 1000);
-        first.push_back(felt.firstPaintMs);
-        last.push_back(felt.lastPaintMs);
-        cpu.push_back(felt.cpuMs);
-        paints.push_back(felt.paints);
+        runs.push_back(felt);
     }
-    if (last.empty())
+    if (runs.empty())
         return;
-    auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    };
-    state.counters["ms_to_first_paint"] = median(first);
-    state.counters["ms_to_last_paint"] = median(last);
-    state.counters["worst_ms"] = *std::max_element(last.begin(), last.end());
-    state.counters["gui_cpu_ms"] = median(cpu);
-    state.counters["paints"] = median(paints);
+    ReportFelt(state, runs);
     state.counters["credits"] = f.credits;
     state.counters["poster"] = ItemPanel->m_Poster->m_State == CPicture::SmallShown ? 1 : 0;
     state.counters["shown"] = CurrentMovie == f.movie ? 1 : 0;

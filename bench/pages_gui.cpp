@@ -150,7 +150,7 @@ void ShowBusiestPerson(benchmark::State& state, int order)
         state.SkipWithError("the busiest person is not in the cast");
         return;
     }
-    std::vector<double> first, last, cpu, paints;
+    std::vector<FeltInput> runs;
     for (auto _ : state) {
         state.PauseTiming();
         // Another person between the runs, so that each run fills the page anew.
@@ -159,22 +159,11 @@ void ShowBusiestPerson(benchmark::State& state, int order)
         state.ResumeTiming();
         const FeltInput felt = FollowGridClick(f.paints, CastGrid, place);
         state.SetIterationTime(felt.lastPaintMs / 1000);
-        first.push_back(felt.firstPaintMs);
-        last.push_back(felt.lastPaintMs);
-        cpu.push_back(felt.cpuMs);
-        paints.push_back(felt.paints);
+        runs.push_back(felt);
     }
-    if (last.empty())
+    if (runs.empty())
         return;
-    auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    };
-    state.counters["ms_to_first_paint"] = median(first);
-    state.counters["ms_to_last_paint"] = median(last);
-    state.counters["worst_ms"] = *std::max_element(last.begin(), last.end());
-    state.counters["gui_cpu_ms"] = median(cpu);
-    state.counters["paints"] = median(paints);
+    ReportFelt(state, runs);
     state.counters["credits"] = (double)f.credits;
     state.counters["shown"] = CurrentPerson == f.busiest ? 1 : 0;
     state.counters["portrait"] = f.person->m_Picture->m_State == CPicture::SmallShown ? 1 : 0;
