@@ -199,7 +199,11 @@ TEST_F(GridKeysTest, a_scroll_that_copies_the_kept_rows_shows_what_a_full_repain
         grid->Update();
         Pump(10);
         ASSERT_EQ(grid->m_FirstRow * H - grid->m_PixelOffset, m.position) << m.tag;
-        EXPECT_LT(grid->m_LinesDrawnLast, P) << m.tag << ": the kept rows are copied, not drawn";
+        // A move within the first line shows the same buffer further up.
+        if (grid->m_PagesDrawn != drawnBefore) {
+            EXPECT_LT(grid->m_LinesDrawnLast, P) << m.tag << ": the kept rows are copied, not drawn";
+        }
+        const int drawnByMove = grid->m_PagesDrawn;
         const wxImage copied = ScreenImage(grid).GetSubImage(content);
         ASSERT_TRUE(copied.IsOk()) << m.tag;
         // The whole page drawn again at the same place.
@@ -207,7 +211,7 @@ TEST_F(GridKeysTest, a_scroll_that_copies_the_kept_rows_shows_what_a_full_repain
         grid->Draw();
         grid->Update();
         Pump(10);
-        EXPECT_GT(grid->m_PagesDrawn, drawnBefore) << m.tag;
+        EXPECT_GT(grid->m_PagesDrawn, drawnByMove) << m.tag;
         const wxImage repainted = ScreenImage(grid).GetSubImage(content);
         ASSERT_TRUE(repainted.IsOk()) << m.tag;
         int differing = 0;
