@@ -628,7 +628,10 @@ void CGrid::ToggleAndRefresh()
 {
     m_Highlight = !m_Highlight;
     RedrawRun(m_Selection, false);
-    if (m_Owner)
+    // Of the owner, only the frame of the keyboard's list shows the change.
+    if (CPanel* panel = dynamic_cast<CPanel*>(m_Owner))
+        panel->RefreshBorder();
+    else if (m_Owner)
         m_Owner->Refresh(false);
 }
 

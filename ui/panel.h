@@ -38,6 +38,11 @@ public:
     // The red frame of the panel that holds the keyboard's list, and of the
     // search panels, three lines deep.
     void DrawBorder(wxDC& dc);
+    // Repaints the three lines of that frame only: a change of the
+    // keyboard's list changes nothing else of a page, and a repaint of the
+    // whole panel would redraw every child of it (the poster, the header,
+    // the lists) in the same paint as the page that a click opens.
+    void RefreshBorder();
     // A secondary frame's panel: the frame's client area takes the panel's
     // m_Width x m_Height, and the frame stands centred in the work area.
     void FitFrameCentred();
