@@ -44,18 +44,6 @@
 
 namespace {
 
-double WallMs()
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-double ThreadCpuMs()
-{
-    timespec t;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
 // The main window of that size over the scale database, the encyclopedia in
 // its movie filter grid, the keyboard on the window and the pointer over it
 // (not over the grid, whose hover would add its own drawing).
@@ -118,20 +106,20 @@ struct KeysFixture {
         SettleEvents(5);
         const int paintsBefore = paints;
         wxUIActionSimulator sim;
-        const double wall0 = WallMs(), cpu0 = ThreadCpuMs();
+        const double wall0 = BenchWallMs(), cpu0 = GuiThreadCpuMs();
         sim.KeyDown(key);
         sim.KeyUp(key);
         Felt felt;
-        double lastPaintWall = wall0, lastPaintCpu = cpu0, quietSince = WallMs();
+        double lastPaintWall = wall0, lastPaintCpu = cpu0, quietSince = BenchWallMs();
         int seen = paintsBefore;
+        EventCounter events;
         for (;;) {
-            wxTheApp->Yield(true);
-            wxTheApp->ProcessIdle();
-            const double now = WallMs();
+            RunPendingEvents(events);
+            const double now = BenchWallMs();
             if (paints != seen) {
                 seen = paints;
                 lastPaintWall = now;
-                lastPaintCpu = ThreadCpuMs();
+                lastPaintCpu = GuiThreadCpuMs();
                 quietSince = now;
             }
             if (CurrentScrollRequest == -1 && now - quietSince > 200)
@@ -157,12 +145,6 @@ struct KeysFixture {
     }
 };
 
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 // One key from a centred selection in the first column, in a main window of
 // that size; each run starts from the same line.
 void KeyInGrid(benchmark::State& state, int key, int width, int height)
@@ -186,9 +168,9 @@ void KeyInGrid(benchmark::State& state, int key, int width, int height)
         return;
     // Medians: the machine's load disturbs single runs; the worst run (most
     // often the first, whose page and movie are read cold) beside them.
-    state.counters["paints"] = Median(paints);
-    state.counters["ms_to_last_paint"] = Median(walls);
-    state.counters["gui_cpu_ms"] = Median(cpus);
+    state.counters["paints"] = MedianOf(paints);
+    state.counters["ms_to_last_paint"] = MedianOf(walls);
+    state.counters["gui_cpu_ms"] = MedianOf(cpus);
     state.counters["worst_ms"] = *std::max_element(walls.begin(), walls.end());
     state.counters["worst_cpu_ms"] = *std::max_element(cpus.begin(), cpus.end());
     state.counters["lines_a_page"] = f.grid->m_RowsPerPage;
@@ -205,6 +187,13 @@ BENCHMARK_CAPTURE(KeyInGrid, page_down_first_window, WXK_PAGEDOWN, 795, 550)
 BENCHMARK_CAPTURE(KeyInGrid, page_down_1100x800, WXK_PAGEDOWN, 1100, 800)
     ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
 BENCHMARK_CAPTURE(KeyInGrid, end_1100x800, WXK_END, 1100, 800)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+// The whole screen of 1280 x 1024, as a maximized window has it.
+BENCHMARK_CAPTURE(KeyInGrid, down_1280x1024, WXK_DOWN, 1280, 1024)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
+BENCHMARK_CAPTURE(KeyInGrid, end_1280x1024, WXK_END, 1280, 1024)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(KeyInGrid, home_1280x1024, WXK_HOME, 1280, 1024)
     ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

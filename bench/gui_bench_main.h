@@ -3,6 +3,7 @@
 // scroll-bar pictures, then every benchmark that was asked for.
 #pragma once
 
+#include "ui/app_support.h"
 #include "ui/bitmaps.h"
 #include "app/collection.h"
 #include "app/movie_flags.h"
@@ -12,22 +13,30 @@
 #include "app/startup.h"
 #include "app/storage_rules.h"
 #include "bench/scale_database.h"
+#include "search/grid.h"
+#include "ui/globals.h"
 #include "ui/scrollbar.h"
 
 #include <benchmark/benchmark.h>
 #include <wx/app.h>
+#include <wx/eventfilter.h>
 #include <wx/filename.h>
 #include <wx/gdicmn.h>
 #include <wx/image.h>
 #include <wx/init.h>
+#include <wx/uiaction.h>
 #include <wx/utils.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <system_error>
+#include <vector>
 
 class CBenchApp : public wxApp {
 public:
@@ -43,6 +52,165 @@ inline void SettleEvents(int rounds = 20)
         wxTheApp->ProcessIdle();
         wxMilliSleep(2);
     }
+}
+
+// What a person feels of one click or key: the paints of every window of
+// the program that it brought, the milliseconds from the press to the start
+// of the first of them and to the end of the event-loop turn that made the
+// last, and the GUI thread's CPU time up to then.
+struct FeltInput {
+    int paints = 0;
+    double firstPaintMs = 0, lastPaintMs = 0, cpuMs = 0;
+};
+
+// Counts the paint events of all windows, those made by the input too.
+class PaintCounter : public wxEventFilter {
+public:
+    PaintCounter() { wxEvtHandler::AddFilter(this); }
+    ~PaintCounter() override { wxEvtHandler::RemoveFilter(this); }
+    int FilterEvent(wxEvent& event) override
+    {
+        if (event.GetEventType() == wxEVT_PAINT) {
+            if (m_Paints++ == m_FirstOf)
+                m_FirstAt = std::chrono::steady_clock::now();
+        }
+        return Event_Skip;
+    }
+    int m_Paints = 0;
+    int m_FirstOf = -1;   // the count before the paint whose start is stamped
+    std::chrono::steady_clock::time_point m_FirstAt;
+};
+
+inline double BenchWallMs()
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+inline double GuiThreadCpuMs()
+{
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// The median of the runs: the machine's load disturbs single runs.
+inline double MedianOf(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// The figures of the runs of one click or key benchmark.
+inline void ReportFelt(benchmark::State& state, const std::vector<FeltInput>& runs)
+{
+    std::vector<double> first, last, cpu, paints;
+    for (const FeltInput& f : runs) {
+        first.push_back(f.firstPaintMs);
+        last.push_back(f.lastPaintMs);
+        cpu.push_back(f.cpuMs);
+        paints.push_back(f.paints);
+    }
+    state.counters["ms_to_first_paint"] = MedianOf(first);
+    state.counters["ms_to_last_paint"] = MedianOf(last);
+    state.counters["worst_ms"] = last.empty() ? 0 : *std::max_element(last.begin(), last.end());
+    state.counters["gui_cpu_ms"] = MedianOf(cpu);
+    state.counters["paints"] = MedianOf(paints);
+}
+
+// Counts the events that the windows and the application handle, idle and
+// update-interface events aside.
+class EventCounter : public wxEventFilter {
+public:
+    EventCounter() { wxEvtHandler::AddFilter(this); }
+    ~EventCounter() override { wxEvtHandler::RemoveFilter(this); }
+    int FilterEvent(wxEvent& event) override
+    {
+        if (event.GetEventType() != wxEVT_IDLE && event.GetEventType() != wxEVT_UPDATE_UI)
+            ++m_Events;
+        return Event_Skip;
+    }
+    int m_Events = 0;
+};
+
+// One turn of the event loop as the program's own loop makes it: what is
+// pending, and the idle work once after it when something was; a turn that
+// found nothing does no idle work (at every look it would cost the GUI
+// thread what the program never spends). The benchmarks make no event loop
+// of their own, so the loop cannot be asked what is pending.
+inline void RunPendingEvents(EventCounter& counter)
+{
+    const int before = counter.m_Events;
+    wxTheApp->Yield(true);
+    if (counter.m_Events != before)
+        wxTheApp->ProcessIdle();
+}
+
+// Gives the input (a press through the X server's test extension) at the
+// moment the clock starts, then runs the event loop until no window has
+// painted for 200 ms (at most 10 s) and `idle` holds.
+inline FeltInput FollowInput(PaintCounter& counter, const std::function<void()>& input,
+                             const std::function<bool()>& idle = {})
+{
+    const int before = counter.m_Paints;
+    counter.m_FirstOf = before;
+    const auto start = std::chrono::steady_clock::now();
+    const double wall0 = BenchWallMs(), cpu0 = GuiThreadCpuMs();
+    input();
+    FeltInput felt;
+    felt.firstPaintMs = -1;
+    double quietSince = BenchWallMs();
+    int seen = before;
+    EventCounter events;
+    for (;;) {
+        RunPendingEvents(events);
+        const double now = BenchWallMs();
+        if (counter.m_Paints != seen) {
+            seen = counter.m_Paints;
+            if (felt.firstPaintMs < 0)
+                felt.firstPaintMs = std::chrono::duration<double, std::milli>(counter.m_FirstAt - start).count();
+            felt.lastPaintMs = now - wall0;
+            felt.cpuMs = GuiThreadCpuMs() - cpu0;
+            quietSince = now;
+        }
+        if (now - quietSince > 200 && (!idle || idle()))
+            break;
+        if (now - wall0 > 10000)
+            break;
+        wxMilliSleep(1);
+    }
+    felt.paints = counter.m_Paints - before;
+    if (felt.firstPaintMs < 0)
+        felt.firstPaintMs = 0;
+    return felt;
+}
+
+// A click as a quick hand gives it: the pointer moved there, 100 ms, the
+// click, followed as above from the press on.
+inline FeltInput FollowClick(PaintCounter& counter, const wxPoint& screen, const std::function<bool()>& idle = {})
+{
+    wxUIActionSimulator sim;
+    sim.MouseMove(screen);
+    const double until = BenchWallMs() + 100;
+    EventCounter events;
+    while (BenchWallMs() < until) {
+        RunPendingEvents(events);
+        wxMilliSleep(1);
+    }
+    return FollowInput(counter, [&] { sim.MouseClick(); }, idle);
+}
+
+// Shows the line of the grid's cell `g` (a cell of its whole list) below
+// the top line, and clicks the cell as FollowClick does, until the scroll
+// requests are served too.
+inline FeltInput FollowGridClick(PaintCounter& counter, CGrid* grid, int g)
+{
+    const int C = grid->m_Columns;
+    grid->ScrollToRow(std::max(0, g / C - 1));
+    SettleEvents(10);
+    grid->CellRect(g - grid->m_DrawnBase * C);
+    const wxPoint at = grid->ClientToScreen(
+        wxPoint(1 + grid->m_CellX + grid->m_CellWidth / 2, 1 + grid->m_CellY + grid->m_PixelOffset + 12));
+    return FollowClick(counter, at, [] { return CurrentScrollRequest == -1; });
 }
 
 // Puts a small picture (150 x 200) of the item into the picture cache, as a
@@ -125,6 +293,7 @@ inline int RunGuiBenchmarks(int argc, char** argv, const char* what, const std::
         wxImage::AddHandler(new wxPNGHandler);
     if (prepare && !prepare())
         return 1;
+    SendIdleEventsOnlyWhereAsked();
     LoadBuiltinBitmaps();
     storage_rules::Install();
     BuildScrollbarBitmaps();

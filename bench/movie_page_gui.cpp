@@ -1,6 +1,9 @@
-// The movie page on the scale database: showing the movie with the longest
-// cast, ordered by each order of the cast's sort box, from the click (the
-// page's ShowMovie) to the page and its children painted. Needs a display
+// The movie page on the scale database as a person feels it: a click on the
+// cell of the movie with the longest cast in the encyclopedia's grid of the
+// main window, ordered by each order of the cast's sort box, from the press
+// (through the X server's test extension) to the end of the last paint of
+// any window that the click brought. Figures: ms_to_first_paint,
+// ms_to_last_paint (target: 20 ms), paints, gui_cpu_ms. Needs a display
 // (Xvfb) and the scale database:
 //   reelkeeper_build_db --scale --out /tmp/reelkeeper-scale
 //   DISPLAY=:99 movie_page_gui
@@ -17,6 +20,8 @@
 #include "pages/panel_item.h"
 #include "search/grid.h"
 #include "search/grid_controls.h"
+#include "search/panel_item_filtered_search.h"
+#include "search/search_globals.h"
 #include "shell/frame_main.h"
 #include "ui/globals.h"
 #include "ui/picture.h"
@@ -31,6 +36,7 @@
 #include <wx/image.h>
 #include <wx/init.h>
 
+#include <algorithm>
 #include <climits>
 #include <filesystem>
 #include <cstdio>
@@ -38,6 +44,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -55,16 +62,11 @@ bool Exists(const std::string& path)
     return stat(path.c_str(), &st) == 0;
 }
 
-void PaintAll(wxWindow* window)
-{
-    window->Update();
-    for (wxWindow* child : window->GetChildren())
-        if (child->IsShown())
-            PaintAll(child);
-}
-
 struct PageFixture {
     CFrameMain* main = nullptr;
+    CGrid* grid = nullptr;
+    PaintCounter paints;
+    int place = -1;   // the movie's cell in the grid's list
     int movie = 0;
     int credits = 0;
     std::string database;
@@ -78,8 +80,14 @@ struct PageFixture {
             DatabaseView(i) = c4_View();
         MovieDatabase = c4_Storage(database.c_str(), 0);
         BindMovieDatabase(MovieDatabase);
+        const std::string prices = database.substr(0, database.size() - 4) + ".prices.dat";
+        if (Exists(prices)) {
+            PricesFile = c4_Storage(prices.c_str(), 0);
+            BindPriceViews(PricesFile);
+        }
         DatabaseMovieCount = MovieTable.GetSize();
         DatabasePersonCount = PersonTable.GetSize();
+        PriceChangeCount = PriceChanges.GetSize();
         PopularityScale = ComputePopularityScale(
             DatabaseInfoView.GetSize() > 3 ? static_cast<int>(col::InfoValue(DatabaseInfoView[3])) : 0);
         // The movie with the longest cast.
@@ -103,12 +111,21 @@ struct PageFixture {
         main = new CFrameMain("movie page bench", 0, 0, 1100, 800, false);
         MainFrame = main;
         main->Show();
-        for (int i = 0; i < 50; ++i) {
-            wxTheApp->Yield(true);
-            wxMilliSleep(5);
-        }
-        return true;
+        for (int i = 0; i < 200 && !main->IsShownOnScreen(); ++i)
+            SettleEvents(1);
+        // The encyclopedia in the movie filter grid, its title list whole.
+        ItemFilteredSearchPanel->Search(true);
+        grid = MovieFilterGrid;
+        for (int i = 0; i < 5000 && (grid->WaitingForRows() || !MoviesByTitle.IsFinished()); ++i)
+            SettleEvents(1);
+        SettleEvents();
+        for (int g = 0; g < grid->m_RowCount && place < 0; ++g)
+            if (grid->ItemAt(g) == movie)
+                place = g;
+        return place >= 0;
     }
+
+    FeltInput Click(int g) { return FollowGridClick(paints, grid, g); }
 
     ~PageFixture()
     {
@@ -116,8 +133,7 @@ struct PageFixture {
             MainFrame = nullptr;
             main->Destroy();
         }
-        wxTheApp->Yield(true);
-        wxTheApp->ProcessIdle();
+        SettleEvents();
     }
 };
 
@@ -131,24 +147,31 @@ void ShowLongestCast(benchmark::State& state, int order)
     CGridControls* bar = ItemPanel->m_CastControls;
     bar->m_OrderBox->m_SortOrder = order;
     // Another movie between the runs, so that each run fills the page anew.
-    const int other = f.movie == 1 ? 2 : 1;
+    const int other = f.place + 1 < f.grid->m_RowCount ? f.place + 1 : f.place - 1;
+    std::vector<FeltInput> runs;
     for (auto _ : state) {
         state.PauseTiming();
-        ItemPanel->ShowMovie(other);
-        PaintAll(ItemPanel);
+        f.Click(other);
         state.ResumeTiming();
-        ItemPanel->ShowMovie(f.movie);
-        PaintAll(ItemPanel);
+        const FeltInput felt = f.Click(f.place);
+        state.SetIterationTime(felt.lastPaintMs / 1000);
+        runs.push_back(felt);
     }
+    if (runs.empty())
+        return;
+    ReportFelt(state, runs);
     state.counters["credits"] = f.credits;
     state.counters["poster"] = ItemPanel->m_Poster->m_State == CPicture::SmallShown ? 1 : 0;
+    state.counters["shown"] = CurrentMovie == f.movie ? 1 : 0;
     state.counters["scale"] = f.database == ScaleDatabase() ? 1 : 0;
 }
 
-BENCHMARK_CAPTURE(ShowLongestCast, profession, static_cast<int>(SortProfession))->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(ShowLongestCast, name, static_cast<int>(SortName))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ShowLongestCast, profession, static_cast<int>(SortProfession))
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(ShowLongestCast, name, static_cast<int>(SortName))
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_CAPTURE(ShowLongestCast, personal_rating, static_cast<int>(SortPersonalRating))
-    ->Unit(benchmark::kMillisecond);
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 

@@ -1,7 +1,10 @@
 // The pages' figures on the scale database, with real windows: the person
-// page showing the person with the longest filmography in each order, from
-// the call to the page painted, and a rating click on the movie page with
-// the save of a collection of 10,000 records. Needs a display (Xvfb):
+// page of the person with the longest filmography in each order, opened as a
+// person opens it, by a click on the person in the cast of a movie page,
+// from the press (through the X server's test extension) to the end of the
+// last paint of any window that the click brought (target: 20 ms); and a
+// rating click on the movie page with the save of a collection of 10,000
+// records. Needs a display (Xvfb):
 //   reelkeeper_build_db --scale --out /tmp/reelkeeper-scale
 //   DISPLAY=:99 REELKEEPER_SCALE_DATABASE=/tmp/reelkeeper-scale/english.movies.dat pages_gui
 #include "ui/bitmaps.h"
@@ -34,6 +37,7 @@
 #include <wx/image.h>
 #include <wx/init.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -61,7 +65,9 @@ struct PagesFixture {
     CPanelPerson* person = nullptr;
     CPanelItem* movie = nullptr;
     int busiest = 0;
+    int castMovie = 0;   // a movie whose cast holds the busiest person
     size_t credits = 0;
+    PaintCounter paints;
     wxString folder;
 
     bool Open()
@@ -81,6 +87,9 @@ struct PagesFixture {
                 busiest = p;
         }
         credits = counts[busiest];
+        for (int r = 1, n = CreditTable.GetSize(); r < n && castMovie == 0; ++r)
+            if (col::PersonRef(CreditTable[r]) == busiest)
+                castMovie = col::Ref(CreditTable[r]);
 
         folder = wxFileName::CreateTempFileName("reelkeeper-pages-bench");
         wxRemoveFile(folder);
@@ -131,12 +140,32 @@ void ShowBusiestPerson(benchmark::State& state, int order)
         return;
     }
     f.person->m_Controls->m_OrderBox->SetOrder(order);
-    for (auto _ : state) {
-        f.person->ShowPerson(f.busiest);
-        f.person->Update();
-        FilmographyGrid->Update();
+    f.movie->ShowMovie(f.castMovie);
+    SettleEvents();
+    int place = -1;
+    for (int g = 0; g < CastGrid->m_RowCount && place < 0; ++g)
+        if (CastGrid->ItemAt(g) == f.busiest)
+            place = g;
+    if (place < 0) {
+        state.SkipWithError("the busiest person is not in the cast");
+        return;
     }
+    std::vector<FeltInput> runs;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // Another person between the runs, so that each run fills the page anew.
+        f.person->ShowPerson(f.busiest == 1 ? 2 : 1);
+        SettleEvents();
+        state.ResumeTiming();
+        const FeltInput felt = FollowGridClick(f.paints, CastGrid, place);
+        state.SetIterationTime(felt.lastPaintMs / 1000);
+        runs.push_back(felt);
+    }
+    if (runs.empty())
+        return;
+    ReportFelt(state, runs);
     state.counters["credits"] = (double)f.credits;
+    state.counters["shown"] = CurrentPerson == f.busiest ? 1 : 0;
     state.counters["portrait"] = f.person->m_Picture->m_State == CPicture::SmallShown ? 1 : 0;
 }
 
@@ -161,12 +190,18 @@ void RatingClickWithSave(benchmark::State& state)
     state.counters["records"] = CollectionMovieCount - 1;
 }
 
-BENCHMARK_CAPTURE(ShowBusiestPerson, title, SortTitle)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(ShowBusiestPerson, year, SortYear)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(ShowBusiestPerson, profession, SortProfession)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(ShowBusiestPerson, popularity, SortPopularity)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(ShowBusiestPerson, imdb_rating, SortImdbRating)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(ShowBusiestPerson, personal_rating, SortPersonalRating)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ShowBusiestPerson, title, SortTitle)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(ShowBusiestPerson, year, SortYear)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(ShowBusiestPerson, profession, SortProfession)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(ShowBusiestPerson, popularity, SortPopularity)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(ShowBusiestPerson, imdb_rating, SortImdbRating)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(ShowBusiestPerson, personal_rating, SortPersonalRating)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(RatingClickWithSave)->Unit(benchmark::kMillisecond);
 
 } // namespace

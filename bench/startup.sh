@@ -17,8 +17,11 @@
 # runs the two builds' programs in turn on the same databases, so that both
 # see the same load, and gives the medians of both. Beside each wall time
 # the GUI thread's own CPU time up to the window is given (from its
-# schedstat), which the machine's load disturbs far less. REELKEEPER_STARTUP_SCALE=0
-# leaves the scale database out.
+# schedstat), which the machine's load disturbs far less. After the timed
+# runs one more run of each program gives its memory 3 s after the start
+# (resident and proportional set sizes, from /proc; target for the sample:
+# under 70 MiB resident). REELKEEPER_STARTUP_SCALE=0 leaves the scale
+# database out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=$(realpath "${1:-build}")
@@ -132,6 +135,29 @@ measure() {
   echo "$(( (now - start) / 1000000 )) $(( cpu / 1000000 ))"
 }
 
+# memory <installation>: one start, and 3 s after it the program's resident
+# and proportional set sizes in KiB.
+memory() {
+  local dir=$1 rss pss
+  rm -rf "$dir/Tmp"
+  printf 'auto = N\n' > "$dir/Portable.txt"
+  ( cd "$dir" && HOME="$dir/home" XDG_CONFIG_HOME="$dir/home/.config" REELKEEPER_MESSAGES=stderr \
+      exec ./reelkeeper >/dev/null 2>"$dir/err.txt" ) &
+  APP_PID=$!
+  sleep 3
+  rss=$(awk '/^VmRSS:/ {print $2}' "/proc/$APP_PID/status" 2>/dev/null || echo 0)
+  pss=$(awk '/^Pss:/ {print $2}' "/proc/$APP_PID/smaps_rollup" 2>/dev/null || echo 0)
+  kill "$APP_PID" 2>/dev/null || true
+  wait "$APP_PID" 2>/dev/null || true
+  APP_PID=""
+  echo "${rss:-0} ${pss:-0}"
+}
+
+# mib <KiB>: the size in MiB, one decimal
+mib() {
+  awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'
+}
+
 # median <numbers...>
 median() {
   printf '%s\n' "$@" | sort -n | sed -n "$(( ($# + 1) / 2 ))p"
@@ -156,6 +182,13 @@ report() {
   if [ -n "$other" ]; then
     printf '%-28s median %5d ms, GUI thread CPU %4d ms   (runs: %s)\n' "  against $OTHER" "$(median "${owalls[@]}")" \
       "$(median "${ocpus[@]}")" "$(printf '%s\n' "${owalls[@]}" | sort -n | tr '\n' ' ')"
+  fi
+  local rss pss
+  read -r rss pss < <(memory "$dir")
+  printf '%-28s 3 s after the start: RSS %s MiB, PSS %s MiB\n' "  memory" "$(mib "$rss")" "$(mib "$pss")"
+  if [ -n "$other" ]; then
+    read -r rss pss < <(memory "$other")
+    printf '%-28s 3 s after the start: RSS %s MiB, PSS %s MiB\n' "  memory against $OTHER" "$(mib "$rss")" "$(mib "$pss")"
   fi
 }
 

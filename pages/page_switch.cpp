@@ -80,11 +80,11 @@ void FocusItemPanel()
         ClearHighlight(FilmographyGrid, PersonPanel);
     } else {
         FilmographyGrid->ToggleAndRefresh();
-        PersonPanel->Refresh();
+        PersonPanel->RefreshBorder();
     }
     CastGrid->ToggleAndRefresh();
     CastGrid->SelectItem(CurrentPerson);
-    ItemPanel->Refresh();
+    ItemPanel->RefreshBorder();
 }
 
 void FocusPersonPanel()
@@ -96,11 +96,11 @@ void FocusPersonPanel()
         ClearHighlight(CastGrid, ItemPanel);
     } else {
         CastGrid->ToggleAndRefresh();
-        ItemPanel->Refresh();
+        ItemPanel->RefreshBorder();
     }
     FilmographyGrid->ToggleAndRefresh();
     FilmographyGrid->SelectItem(CurrentMovie);
-    PersonPanel->Refresh();
+    PersonPanel->RefreshBorder();
 }
 
 void RefreshPageHeaders()

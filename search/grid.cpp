@@ -628,7 +628,10 @@ void CGrid::ToggleAndRefresh()
 {
     m_Highlight = !m_Highlight;
     RedrawRun(m_Selection, false);
-    if (m_Owner)
+    // Of the owner, only the frame of the keyboard's list shows the change.
+    if (CPanel* panel = dynamic_cast<CPanel*>(m_Owner))
+        panel->RefreshBorder();
+    else if (m_Owner)
         m_Owner->Refresh(false);
 }
 
@@ -668,9 +671,9 @@ void CGrid::OnPaint(wxPaintEvent&)
     dc.SetPen(*wxTRANSPARENT_PEN);
     dc.SetBrush(wxBrush(Colour(gridcolours::Border)));
     if (m_RowsPerPage != 0 && m_BackBuffer.IsOk()) {
-        wxMemoryDC buffer(m_BackBuffer);
         const int top = m_PixelOffset + 1, bw = m_BackBuffer.GetWidth(), bh = m_BackBuffer.GetHeight();
-        dc.Blit(1, top, bw, bh, &buffer, 0, 0);
+        // Drawn straight from the bitmap: a blit would first copy it whole.
+        dc.DrawBitmap(m_BackBuffer, 1, top);
         // Only what the buffer leaves uncovered takes the border colour.
         dc.DrawRectangle(0, 0, 1, client.GetHeight());
         dc.DrawRectangle(1 + bw, 0, client.GetWidth() - 1 - bw, client.GetHeight());
@@ -723,11 +726,10 @@ void CGrid::Draw()
         if (!m_SpareBuffer.IsOk() || m_SpareBuffer.GetSize() != m_BackBuffer.GetSize())
             m_SpareBuffer = wxBitmap(m_BackBuffer.GetWidth(), m_BackBuffer.GetHeight(), m_BackBuffer.GetDepth());
         {
-            wxMemoryDC source(m_BackBuffer);
             wxMemoryDC target(m_SpareBuffer);
-            target.Blit(0, plan.m_CopyTo * H, m_ContentWidth,
-                        std::min(plan.m_Keep * H, m_BackBuffer.GetHeight() - plan.m_CopyFrom * H), &source, 0,
-                        plan.m_CopyFrom * H);
+            target.SetClippingRegion(0, plan.m_CopyTo * H, m_ContentWidth,
+                                     std::min(plan.m_Keep * H, m_BackBuffer.GetHeight() - plan.m_CopyFrom * H));
+            target.DrawBitmap(m_BackBuffer, 0, (plan.m_CopyTo - plan.m_CopyFrom) * H);
         }
         std::swap(m_BackBuffer, m_SpareBuffer);
     }

@@ -209,6 +209,7 @@ void PlaceSteps(int* at, const int* size, int n, int limit, const std::function<
 void CGrid::SetUpPictures()
 {
     InstallPictureLinks();
+    SetExtraStyle(GetExtraStyle() | wxWS_EX_PROCESS_IDLE);
     Bind(wxEVT_IDLE, &CGrid::OnIdle, this);
 }
 

@@ -404,6 +404,8 @@ void CPanelItemFilteredSearch::BuildPrintText(wxString& out) const { out = Movie
 
 void CPanelItemFilteredSearch::OnPaint(wxPaintEvent&)
 {
+    if (UpdateOnlyUnderChild(*this))
+        return;
     wxPaintDC dc(this);
     Draw(dc);
     // The videos mode's headings over the grid's two columns.

@@ -1,43 +1,357 @@
 // The list and suggestion passes.
+//
+// A long chain is not walked link by link to its end: each link read there
+// waits for the one before it, and once the chain no longer fits the caches
+// every read is a trip to memory, so the walk slows down as the chain grows.
+// After the first rows (walked one by one, so that the first pages come at
+// once) the pass copies the links into memory of its own and cuts the rest
+// of the chain into stretches that start at every 64th row id. Many
+// stretches are then walked side by side, whose reads do not wait for each
+// other: once to learn where each stretch leads and how long it is, which
+// gives the stretches' order, and once more in that order to publish the
+// rows. Anything a sound chain cannot hold (a link out of range, a loop, two
+// stretches leading into one) sends the pass back to the walk link by link,
+// which ends it at the damage with exactly the rows met before it.
 #include "services/list_passes.h"
 
 #include "app/schema.h"
 
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstring>
 #include <vector>
+
+namespace {
+
+// Chains shorter than this are walked link by link to their end.
+constexpr int kStretchesFrom = 1 << 15;
+// Rows walked link by link before the stretches: more than a first page of
+// the largest grid.
+constexpr int kHeadRows = 8192;
+// Every this many row ids a stretch starts.
+constexpr int kSpacing = 64;
+// Stretches walked side by side.
+constexpr int kWalkers = 16;
+// The stop request is looked at once per this many rows.
+constexpr int kStopCheck = 4096;
+
+class Bits {
+public:
+    explicit Bits(int size) : m_Words(static_cast<size_t>(size) / 64 + 1, 0) {}
+    bool Test(int i) const { return (m_Words[static_cast<size_t>(i) >> 6] >> (i & 63)) & 1; }
+    void Set(int i) { m_Words[static_cast<size_t>(i) >> 6] |= uint64_t(1) << (i & 63); }
+
+private:
+    std::vector<uint64_t> m_Words;
+};
+
+// The links of a chain as plain numbers, in anonymous memory that the
+// kernel may back with large pages: the walks read it at random, and with
+// small pages nearly every read would also miss the address cache.
+class LinkCopy {
+public:
+    explicit LinkCopy(size_t count) : m_Bytes(std::max<size_t>(count, 1) * sizeof(int32_t))
+    {
+        void* p = mmap(nullptr, m_Bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED)
+            return;
+        madvise(p, m_Bytes, MADV_HUGEPAGE);   // a hint: without it the copy still works
+        m_Links = static_cast<int32_t*>(p);
+    }
+    ~LinkCopy()
+    {
+        if (m_Links)
+            munmap(m_Links, m_Bytes);
+    }
+    LinkCopy(const LinkCopy&) = delete;
+    LinkCopy& operator=(const LinkCopy&) = delete;
+
+    int32_t* Links() const { return m_Links; }
+
+private:
+    size_t m_Bytes;
+    int32_t* m_Links = nullptr;
+};
+
+// One walk along a chain, shared by its link-by-link part and its stretches.
+class ChainWalk {
+public:
+    ChainWalk(const c4_View& chain, const c4_IntProp& link, int first, RowList::Writer& writer,
+              const std::atomic<bool>* stop)
+        : m_Chain(chain), m_Link(link), m_Size(chain.GetSize()), m_Seen(std::max(m_Size, 0)), m_Writer(writer),
+          m_Stop(stop), m_Id(first)
+    {
+    }
+
+    PassResult Run()
+    {
+        if (m_Size >= kStretchesFrom && (LinkByLink(kHeadRows) || WalkStretches()))
+            return m_Result;
+        LinkByLink(INT_MAX);
+        return m_Result;
+    }
+
+private:
+    bool StopAsked() const { return m_Stop && m_Stop->load(std::memory_order_relaxed); }
+
+    // Counts `rows` rows towards the next look at the stop request; true
+    // when the pass is to stop.
+    bool Stopping(int rows)
+    {
+        m_SinceCheck += rows;
+        if (m_SinceCheck < kStopCheck)
+            return false;
+        m_SinceCheck = 0;
+        if (!StopAsked())
+            return false;
+        m_Result.m_End = PassEnd::Stopped;
+        return true;
+    }
+
+    // Walks at most `limit` rows from m_Id; true when the pass has ended
+    // (m_Result says how), false with m_Id the next row to walk.
+    bool LinkByLink(int limit)
+    {
+        for (int walked = 0; m_Id != 0; ++walked) {
+            if (walked == limit)
+                return false;
+            if (!InRange(m_Id, m_Size) || m_Seen.Test(m_Id)) {
+                m_Result.m_End = PassEnd::Damaged;
+                break;
+            }
+            m_Seen.Set(m_Id);
+            if (!m_Writer.Add(m_Id)) {
+                m_Result.m_End = PassEnd::Stale;
+                return true;
+            }
+            ++m_Result.m_Rows;
+            if (Stopping(1))
+                break;
+            m_Id = m_Link(m_Chain[m_Id]);
+        }
+        if (!m_Writer.Flush() && m_Result.m_End == PassEnd::Done)
+            m_Result.m_End = PassEnd::Stale;
+        return true;
+    }
+
+    // The rest of the chain from m_Id by stretches; false when the chain
+    // turned out damaged before anything more was published (the walk link
+    // by link then takes over from m_Id).
+    bool WalkStretches()
+    {
+        LinkCopy copy(static_cast<size_t>(m_Size));
+        m_Next = copy.Links();
+        if (!m_Next)
+            return false;
+        for (int i = 0; i < m_Size; ++i)
+            m_Next[i] = m_Link(m_Chain[i]);
+        if (!FindStretches() || !OrderStretches())
+            return false;
+        PublishStretches();
+        return true;
+    }
+
+    // The stretch that a row starts, or -1; the row the walk goes on from
+    // has the last one whatever its id.
+    int StretchAt(int row) const
+    {
+        if (row == m_Id)
+            return m_Stretches - 1;
+        return row % kSpacing == 0 && m_Starts.Test(row) ? row / kSpacing : -1;
+    }
+
+    // Where each stretch leads (the stretch after it, or -1 at the chain's
+    // end) and how many rows it has.
+    bool FindStretches()
+    {
+        m_Stretches = m_Size / kSpacing + 2;
+        m_Starts = Bits(m_Size);
+        m_Start.assign(static_cast<size_t>(m_Stretches), 0);
+        for (int row = kSpacing; row < m_Size; row += kSpacing) {
+            if (!m_Seen.Test(row)) {
+                m_Starts.Set(row);
+                m_Start[static_cast<size_t>(row / kSpacing)] = row;
+            }
+        }
+        // The row the walk goes on from starts the last stretch only.
+        if (m_Id % kSpacing == 0)
+            m_Start[static_cast<size_t>(m_Id / kSpacing)] = 0;
+        m_Starts.Set(m_Id);
+        m_Start.back() = m_Id;
+        m_Leads.assign(static_cast<size_t>(m_Stretches), -1);
+        m_Length.assign(static_cast<size_t>(m_Stretches), 0);
+
+        int row[kWalkers], stretch[kWalkers], length[kWalkers];
+        int active = 0, taken = 0;
+        // A loop without a start in it would keep a walker going: the walks
+        // together meet no row twice in a sound chain, rows off the chain
+        // that lead into it aside.
+        long long budget = 2LL * m_Size;
+        auto take = [&](int w) {
+            while (taken < m_Stretches && m_Start[static_cast<size_t>(taken)] == 0)
+                ++taken;
+            if (taken == m_Stretches)
+                return false;
+            stretch[w] = taken;
+            row[w] = m_Start[static_cast<size_t>(taken++)];
+            length[w] = 1;
+            return true;
+        };
+        while (active < kWalkers && take(active))
+            ++active;
+        while (active > 0) {
+            if (StopAsked())
+                return false;
+            budget -= active;
+            if (budget < 0)
+                return false;
+            for (int w = 0; w < active;) {
+                const int next = m_Next[row[w]];
+                if (next == 0 || (next > 0 && next < m_Size && m_Starts.Test(next))) {
+                    const int s = stretch[w];
+                    m_Leads[static_cast<size_t>(s)] = next == 0 ? -1 : StretchAt(next);
+                    m_Length[static_cast<size_t>(s)] = length[w];
+                    if (!take(w)) {
+                        --active;
+                        row[w] = row[active];
+                        stretch[w] = stretch[active];
+                        length[w] = length[active];
+                        continue;
+                    }
+                } else if (!InRange(next, m_Size)) {
+                    return false;
+                } else {
+                    row[w] = next;
+                    ++length[w];
+                }
+                ++w;
+            }
+        }
+        return true;
+    }
+
+    // The stretches in the chain's order from m_Id's.
+    bool OrderStretches()
+    {
+        std::vector<bool> met(static_cast<size_t>(m_Stretches), false);
+        long long rows = 0;
+        for (int s = m_Stretches - 1; s >= 0; s = m_Leads[static_cast<size_t>(s)]) {
+            if (met[static_cast<size_t>(s)])
+                return false;
+            met[static_cast<size_t>(s)] = true;
+            rows += m_Length[static_cast<size_t>(s)];
+            if (rows > m_Size)
+                return false;
+            m_Order.push_back(s);
+        }
+        return true;
+    }
+
+    // Walks the stretches side by side again, now in order, into a ring of
+    // rows, and publishes the ring's rows as soon as every stretch before
+    // them is done.
+    void PublishStretches()
+    {
+        const int stretches = static_cast<int>(m_Order.size());
+        // The ring holds the longest stretch, so that the first one not yet
+        // published can always be walked.
+        int longest = 0;
+        for (int s : m_Order)
+            longest = std::max(longest, m_Length[static_cast<size_t>(s)]);
+        long long ringSize = 1 << 16;
+        while (ringSize < longest)
+            ringSize *= 2;
+        std::vector<int> ring(static_cast<size_t>(ringSize));
+        // For each walker: its row, where its next row goes, how many are left.
+        long long at[kWalkers], left[kWalkers];
+        int row[kWalkers], order[kWalkers];
+        std::vector<bool> done(static_cast<size_t>(stretches), false);
+        std::vector<long long> offset(static_cast<size_t>(stretches) + 1, 0);
+        for (int k = 0; k < stretches; ++k)
+            offset[static_cast<size_t>(k) + 1] =
+                offset[static_cast<size_t>(k)] + m_Length[static_cast<size_t>(m_Order[static_cast<size_t>(k)])];
+        int active = 0, taken = 0, published = 0;
+        long long publishedRows = 0;
+        auto take = [&](int w) {
+            // A stretch far ahead of the first one not yet done waits, so
+            // that the ring never wraps over unpublished rows.
+            if (taken == stretches || offset[static_cast<size_t>(taken) + 1] - publishedRows > ringSize)
+                return false;
+            order[w] = taken;
+            row[w] = m_Start[static_cast<size_t>(m_Order[static_cast<size_t>(taken)])];
+            at[w] = offset[static_cast<size_t>(taken)];
+            left[w] = offset[static_cast<size_t>(taken) + 1] - at[w];
+            ++taken;
+            return true;
+        };
+        while (published < stretches) {
+            while (active < kWalkers && take(active))
+                ++active;
+            for (int w = 0; w < active;) {
+                ring[static_cast<size_t>(at[w] & (ringSize - 1))] = row[w];
+                ++at[w];
+                if (--left[w] > 0) {
+                    row[w] = m_Next[row[w]];
+                    ++w;
+                    continue;
+                }
+                done[static_cast<size_t>(order[w])] = true;
+                if (!take(w)) {
+                    --active;
+                    row[w] = row[active];
+                    order[w] = order[active];
+                    at[w] = at[active];
+                    left[w] = left[active];
+                    continue;
+                }
+                ++w;
+            }
+            // Every stretch done from the first one not yet published on.
+            const long long from = publishedRows;
+            while (published < stretches && done[static_cast<size_t>(published)])
+                ++published;
+            publishedRows = offset[static_cast<size_t>(published)];
+            for (long long i = from; i < publishedRows; ++i) {
+                if (!m_Writer.Add(ring[static_cast<size_t>(i & (ringSize - 1))])) {
+                    m_Result.m_End = PassEnd::Stale;
+                    return;
+                }
+                ++m_Result.m_Rows;
+            }
+            if (Stopping(static_cast<int>(publishedRows - from)))
+                break;
+        }
+        if (!m_Writer.Flush() && m_Result.m_End == PassEnd::Done)
+            m_Result.m_End = PassEnd::Stale;
+    }
+
+    const c4_View& m_Chain;
+    const c4_IntProp& m_Link;
+    const int m_Size;
+    Bits m_Seen;
+    RowList::Writer& m_Writer;
+    const std::atomic<bool>* m_Stop;
+    int m_Id;
+    int m_SinceCheck = 0;
+    PassResult m_Result;
+
+    // The stretches: their starting rows (0 for none), where each leads,
+    // their lengths, and their order along the chain.
+    int32_t* m_Next = nullptr;
+    int m_Stretches = 0;
+    Bits m_Starts{0};
+    std::vector<int> m_Start, m_Leads, m_Length, m_Order;
+};
+
+} // namespace
 
 PassResult WalkChain(const c4_View& chain, const c4_IntProp& link, int first, RowList::Writer& writer,
                      const std::atomic<bool>* stop)
 {
-    PassResult result;
-    const int size = chain.GetSize();
-    // A damaged file could hold a loop: every row is met at most once.
-    std::vector<bool> seen(static_cast<size_t>(size > 0 ? size : 0), false);
-    // The stop request is looked at once per batch of rows.
-    constexpr int kStopCheck = 4096;
-    int sinceCheck = 0;
-    for (int id = first; id != 0;) {
-        if (!InRange(id, size) || seen[static_cast<size_t>(id)]) {
-            result.m_End = PassEnd::Damaged;
-            break;
-        }
-        seen[static_cast<size_t>(id)] = true;
-        if (!writer.Add(id)) {
-            result.m_End = PassEnd::Stale;
-            return result;
-        }
-        ++result.m_Rows;
-        if (++sinceCheck == kStopCheck) {
-            sinceCheck = 0;
-            if (stop && stop->load(std::memory_order_relaxed)) {
-                result.m_End = PassEnd::Stopped;
-                break;
-            }
-        }
-        id = link(chain[id]);
-    }
-    if (!writer.Flush() && result.m_End == PassEnd::Done)
-        result.m_End = PassEnd::Stale;
-    return result;
+    return ChainWalk(chain, link, first, writer, stop).Run();
 }
 
 PassResult RunChainPass(const c4_View& chain, const c4_IntProp& link, RowList& list, RowList::Ticket ticket,

@@ -107,6 +107,7 @@ bool CApp::OnInit()
     // The program writes no log of its own; what the toolkit reports goes to
     // stderr, never into a dialog.
     delete wxLog::SetActiveTarget(new wxLogStderr());
+    SendIdleEventsOnlyWhereAsked();
     const bool started = RunStartup();
     // However start-up ended, the threads it began are joined.
     RegisterProgramFonts();

@@ -7,6 +7,7 @@
 #include "pages/message_answers.h"
 #include "pages/page_switch.h"
 #include "shell/frame_panels.h"
+#include "ui/panel.h"
 #include "ui/bitmaps.h"
 #include "app/settings.h"
 #include "app/schema.h"
@@ -310,6 +311,8 @@ void CFrameMain::DrawShell(wxDC& dc)
 
 void CFrameMain::OnPaint(wxPaintEvent&)
 {
+    if (UpdateOnlyUnderChild(*this))
+        return;
     wxAutoBufferedPaintDC dc(this);
     DrawShell(dc);
 }

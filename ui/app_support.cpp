@@ -8,6 +8,7 @@
 #include <wx/log.h>
 #include <wx/msgdlg.h>
 #include <wx/sound.h>
+#include <wx/window.h>
 
 #include <fontconfig/fontconfig.h>
 #include <unistd.h>
@@ -119,3 +120,9 @@ void PlaySoundAsync(const wxString& path)
 
 void PlayStartSound() { PlaySoundAsync(StartSoundPath); }
 void PlayDingSound() { PlaySoundAsync(DingSoundPath); }
+
+void SendIdleEventsOnlyWhereAsked()
+{
+    wxIdleEvent::SetMode(wxIDLE_PROCESS_SPECIFIED);
+    wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_SPECIFIED);
+}

@@ -23,6 +23,12 @@ void ShowStartupMessage(const wxString& text, const wxString& caption);
 void BeginProgramFontRegistration();
 void RegisterProgramFonts();
 
+// Idle and update-interface events only for the windows that ask for them
+// (wxWS_EX_PROCESS_IDLE): otherwise every turn of the event loop that ends
+// its events looks up handlers in each of the program's hundreds of windows,
+// up to once a frame of a smooth scroll.
+void SendIdleEventsOnlyWhereAsked();
+
 // The two sounds (StartSoundPath, DingSoundPath), played once and
 // asynchronously; an empty path plays nothing.
 void PlaySoundAsync(const wxString& path);

@@ -72,6 +72,19 @@ void CPanel::DrawBorder(wxDC& dc)
     dc.SetPen(*wxTRANSPARENT_PEN);
 }
 
+void CPanel::RefreshBorder()
+{
+    const int w = m_Width, h = m_Height, deep = 3;
+    if (w <= 0 || h <= 0) {
+        Refresh(false);
+        return;
+    }
+    RefreshRect(wxRect(0, 0, w, deep), false);
+    RefreshRect(wxRect(0, h - deep, w, deep), false);
+    RefreshRect(wxRect(0, 0, deep, h), false);
+    RefreshRect(wxRect(w - deep, 0, deep, h), false);
+}
+
 void TileBackground(wxDC& dc, const wxBitmap& tile, int width, int height)
 {
     if (!tile.IsOk() || BackgroundTileWidth <= 0 || BackgroundTileHeight <= 0)
@@ -103,4 +116,17 @@ void HideContextMenu()
     ContextMenu->Hide();
     if (wxTheApp && wxTheApp->Pending())
         wxTheApp->Yield(true);
+}
+
+bool UpdateOnlyUnderChild(const wxWindow& window)
+{
+    const wxRect update = window.GetUpdateRegion().GetBox();
+    if (update.IsEmpty())
+        return false;
+    for (const wxWindow* child : window.GetChildren()) {
+        if (child->IsShown() && !child->IsTopLevel() && child->GetBackgroundStyle() == wxBG_STYLE_PAINT &&
+            child->GetRect().Contains(update))
+            return true;
+    }
+    return false;
 }

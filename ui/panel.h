@@ -7,6 +7,13 @@
 class CFrame;
 class wxDC;
 
+// True when all that a paint of the window is to update lies within one of
+// its shown children that paints its whole area itself (a background style
+// of wxBG_STYLE_PAINT). GTK draws a window's parents under every area of it
+// that it repaints, so without this look each frame of a scrolling grid
+// would also paint the panel and the frame around it, for nothing.
+bool UpdateOnlyUnderChild(const wxWindow& window);
+
 // The base of the six main panels and of the panel each secondary frame
 // hosts. It takes no focus and is never erased (every panel paints its whole
 // area); its frame hands it the key codes (OnChar, OnKeyUp); a click on a
@@ -31,6 +38,11 @@ public:
     // The red frame of the panel that holds the keyboard's list, and of the
     // search panels, three lines deep.
     void DrawBorder(wxDC& dc);
+    // Repaints the three lines of that frame only: a change of the
+    // keyboard's list changes nothing else of a page, and a repaint of the
+    // whole panel would redraw every child of it (the poster, the header,
+    // the lists) in the same paint as the page that a click opens.
+    void RefreshBorder();
     // A secondary frame's panel: the frame's client area takes the panel's
     // m_Width x m_Height, and the frame stands centred in the work area.
     void FitFrameCentred();

@@ -166,3 +166,60 @@ TEST_F(GridKeysTest, end_on_the_last_cell_and_home_on_the_first_keep_the_selecti
 }
 
 } // namespace
+
+// A scroll moves the rows still on the page by one copy and draws only the
+// rows that come in; what the window then shows must be what a repaint of
+// the whole page at that place shows, down and up, by whole lines and by
+// pixels (the frames of a smooth scroll stop between lines).
+TEST_F(GridKeysTest, a_scroll_that_copies_the_kept_rows_shows_what_a_full_repaint_shows)
+{
+    CGrid* grid = Show(1000, 760);
+    const int H = grid->m_RowHeight, P = grid->m_RowsPerPage;
+    ASSERT_GE(P, 3);
+    ASSERT_GT(grid->m_RowCount, grid->m_Columns * (P + 40));
+    grid->ScrollToRow(20);
+    Pump(10);
+    struct Move {
+        const char* tag;
+        int position;   // the thumb's pixel position
+    };
+    const Move moves[] = {
+        {"one line down", 21 * H},
+        {"two lines down", 23 * H},
+        {"half a line down", 23 * H + H / 2},
+        {"a few pixels down", 23 * H + H / 2 + 3},
+        {"one line and some pixels up", 22 * H + 5},
+        {"two lines up", 20 * H + 5},
+        {"back on a whole line", 20 * H},
+    };
+    const wxRect content(0, 0, grid->m_ContentWidth + 2, grid->m_ClientHeight);
+    for (const Move& m : moves) {
+        const int drawnBefore = grid->m_PagesDrawn;
+        grid->m_Scrollbar->SetThumbPosition(m.position);
+        grid->Update();
+        Pump(10);
+        ASSERT_EQ(grid->m_FirstRow * H - grid->m_PixelOffset, m.position) << m.tag;
+        // A move within the first line shows the same buffer further up.
+        if (grid->m_PagesDrawn != drawnBefore) {
+            EXPECT_LT(grid->m_LinesDrawnLast, P) << m.tag << ": the kept rows are copied, not drawn";
+        }
+        const int drawnByMove = grid->m_PagesDrawn;
+        const wxImage copied = ScreenImage(grid).GetSubImage(content);
+        ASSERT_TRUE(copied.IsOk()) << m.tag;
+        // The whole page drawn again at the same place.
+        grid->m_DrawnBase = grid->m_DrawnFirstRow = -999;
+        grid->Draw();
+        grid->Update();
+        Pump(10);
+        EXPECT_GT(grid->m_PagesDrawn, drawnByMove) << m.tag;
+        const wxImage repainted = ScreenImage(grid).GetSubImage(content);
+        ASSERT_TRUE(repainted.IsOk()) << m.tag;
+        int differing = 0;
+        for (int y = 0; y < copied.GetHeight(); ++y)
+            for (int x = 0; x < copied.GetWidth(); ++x)
+                if (copied.GetRed(x, y) != repainted.GetRed(x, y) || copied.GetGreen(x, y) != repainted.GetGreen(x, y) ||
+                    copied.GetBlue(x, y) != repainted.GetBlue(x, y))
+                    ++differing;
+        EXPECT_EQ(differing, 0) << m.tag;
+    }
+}

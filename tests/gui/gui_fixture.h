@@ -306,11 +306,14 @@ inline std::string ColourText(const wxColour& c)
 }
 
 // The window's pixels as the X server shows them (read with ImageMagick's
-// import, which takes them from the root window as a user would see them).
-inline wxImage ScreenImage(wxWindow* window)
+// import, which takes them from the root window as a user would see them),
+// after a repaint of the whole window unless `repaint` is false.
+inline wxImage ScreenImage(wxWindow* window, bool repaint = true)
 {
-    window->Refresh();
-    window->Update();
+    if (repaint) {
+        window->Refresh();
+        window->Update();
+    }
     Pump(10);
     const wxRect r = window->GetScreenRect();
     const wxString file = wxFileName::CreateTempFileName("reelkeeper-shot") + ".png";

@@ -12,6 +12,7 @@
 #include "ui/button.h"
 #include "pages/page_switch.h"
 #include "ui/panel.h"
+#include "ui/picture.h"
 #include "search/search_globals.h"
 #include "pages/page_globals.h"
 
@@ -19,6 +20,9 @@
 #include <wx/dcscreen.h>
 #include <wx/filename.h>
 
+#include <wx/eventfilter.h>
+
+#include <map>
 #include <set>
 
 using namespace guitest;
@@ -333,6 +337,63 @@ TEST_F(MainWindowTest, pages_show_the_title_and_the_keyboard_border)
     }
     EXPECT_FALSE(SameColour(PixelAt(bitmap, 2, 50), wxColour(255, 0, 0)));
     (void)main;
+}
+
+// Counts the paints of each window.
+class PaintsPerWindow : public wxEventFilter {
+public:
+    PaintsPerWindow() { wxEvtHandler::AddFilter(this); }
+    ~PaintsPerWindow() override { wxEvtHandler::RemoveFilter(this); }
+    int FilterEvent(wxEvent& event) override
+    {
+        if (event.GetEventType() == wxEVT_PAINT)
+            ++m_Paints[event.GetEventObject()];
+        return Event_Skip;
+    }
+    std::map<wxObject*, int> m_Paints;
+};
+
+// A click that makes the other page's list the keyboard's list changes the
+// red frames and the lists' selected cells only: the rest of the pages (the
+// pictures, the headers) is not painted again, which would put a second
+// paint of the whole window after the page a click on a list opens; and the
+// window shows what a repaint of all of it shows.
+TEST_F(MainWindowTest, moving_the_keyboard_list_repaints_the_frames_and_not_the_pages)
+{
+    CFrameMain* main = MakeMain();
+    ItemPanel->ShowMovie(3);
+    PersonPanel->ShowPerson(CurrentPerson);
+    RestorePersonPanel();
+    // The filmography holds the keyboard.
+    CurrentList = FilmographyGrid;
+    FilmographyGrid->m_Highlight = true;
+    CastGrid->m_Highlight = false;
+    main->Refresh();
+    Pump(20);
+    ASSERT_FALSE(PageCoveredBySearch);
+    ASSERT_TRUE(ItemPanel->IsShownOnScreen() && PersonPanel->IsShownOnScreen());
+    for (auto focus : {FocusItemPanel, FocusPersonPanel, FocusItemPanel}) {
+        PaintsPerWindow paints;
+        focus();
+        Pump(20);
+        for (wxWindow* page : {static_cast<wxWindow*>(ItemPanel), static_cast<wxWindow*>(PersonPanel)})
+            EXPECT_GT(paints.m_Paints[page], 0) << "the frame of each page is drawn again";
+        for (wxWindow* part : {static_cast<wxWindow*>(ItemPanel->m_Poster), static_cast<wxWindow*>(ItemPanel->m_Header),
+                               static_cast<wxWindow*>(PersonPanel->m_Picture)})
+            EXPECT_EQ(paints.m_Paints[part], 0) << "a page's picture or header is painted again";
+        const wxImage shown = ScreenImage(main, false);
+        const wxImage repainted = ScreenImage(main);
+        ASSERT_TRUE(shown.IsOk() && repainted.IsOk());
+        ASSERT_EQ(shown.GetSize(), repainted.GetSize());
+        int differ = 0;
+        for (int y = 0; y < shown.GetHeight(); ++y)
+            for (int x = 0; x < shown.GetWidth(); ++x)
+                differ += shown.GetRed(x, y) != repainted.GetRed(x, y) ||
+                          shown.GetGreen(x, y) != repainted.GetGreen(x, y) ||
+                          shown.GetBlue(x, y) != repainted.GetBlue(x, y);
+        EXPECT_EQ(differ, 0) << "pixels that differ from a full repaint";
+    }
+    EXPECT_EQ(CurrentList, CastGrid);
 }
 
 TEST_F(MainWindowTest, screenshot_of_the_main_window_is_not_blank)

@@ -3,7 +3,9 @@
 #include "services/list_passes.h"
 #include "tests/workers/worker_fixture.h"
 
+#include <algorithm>
 #include <atomic>
+#include <string>
 #include <thread>
 
 using namespace workertest;
@@ -66,6 +68,70 @@ TEST_F(ListPass, damaged_chains_end_the_pass_with_the_rows_met_so_far)
         EXPECT_EQ(Rows(list), row.listed) << row.tag;
         EXPECT_TRUE(list.IsFinished()) << row.tag;
     }
+}
+
+// A long chain is walked in stretches side by side; whatever its links, the
+// list must hold what a walk link by link meets, and end the same way.
+TEST_F(ListPass, a_long_chain_lists_what_a_walk_link_by_link_meets_sound_or_damaged)
+{
+    const int n = 120000;
+    const std::vector<int> order = ShuffledRows(n, 5);
+    struct Case {
+        const char* tag;
+        std::vector<std::pair<int, int>> links;   // (index in the order, new link), after the sound chain
+    };
+    const auto at = [&](int i) { return order[static_cast<size_t>(i)]; };
+    const Case cases[] = {
+        {"a sound chain", {}},
+        {"a chain in row order", {}},
+        {"a loop back to the head's part", {{n - 1, at(100)}}},
+        {"a loop back to the row the stretches start from", {{n - 1, at(8192)}}},
+        {"a loop back to the middle", {{n - 1, at(n / 2)}}},
+        {"a link past the view far along", {{n - 5000, n + 7}}},
+        {"a negative link far along", {{n / 3, -1}}},
+        {"a row linking to itself far along", {{n / 2, at(n / 2)}}},
+        {"an early end leaves rows off the chain", {{n / 4, 0}}},
+        {"an early end, and the rows off the chain loop", {{n / 4, 0}, {n - 1, at(n / 4 + 1)}}},
+        {"a row off the chain leading into it", {{n / 4, 0}, {n / 4 + 1, at(n / 2)}}},
+        {"two rows leading to one", {{n / 3, at(2 * n / 3)}}},
+    };
+    for (const Case& c : cases) {
+        std::vector<int> rows = order;
+        if (std::string(c.tag) == "a chain in row order")
+            std::sort(rows.begin(), rows.end());
+        c4_View chain = MakeChain(n, rows);
+        for (auto [index, link] : c.links)
+            col::Next(chain[rows[static_cast<size_t>(index)]]) = link;
+        // What the walk link by link meets.
+        std::vector<int> expected;
+        std::vector<bool> met(static_cast<size_t>(n) + 1, false);
+        PassEnd end = PassEnd::Done;
+        for (int id = col::Next(chain[0]); id != 0; id = col::Next(chain[id])) {
+            if (id <= 0 || id > n || met[static_cast<size_t>(id)]) {
+                end = PassEnd::Damaged;
+                break;
+            }
+            met[static_cast<size_t>(id)] = true;
+            expected.push_back(id);
+        }
+        RowList list;
+        const PassResult result = RunChainPass(chain, col::Next, list, list.Restart(n));
+        EXPECT_EQ(result.m_End, end) << c.tag;
+        EXPECT_EQ(result.m_Rows, static_cast<int>(expected.size())) << c.tag;
+        EXPECT_TRUE(Rows(list) == expected) << c.tag << ": " << list.Count() << " rows, " << expected.size()
+                                            << " expected";
+        EXPECT_TRUE(list.IsFinished()) << c.tag;
+    }
+}
+
+TEST_F(ListPass, a_long_pass_into_a_list_made_stale_or_too_short_stops)
+{
+    const int n = 100000;
+    c4_View chain = MakeChain(n, ShuffledRows(n, 9));
+    RowList full;
+    PassResult result = RunChainPass(chain, col::Next, full, full.Restart(n / 2));
+    EXPECT_EQ(result.m_End, PassEnd::Stale);
+    EXPECT_EQ(full.Count(), n / 2);
 }
 
 TEST_F(ListPass, the_stop_request_ends_a_long_pass)
