@@ -8,6 +8,9 @@
 # Exits non-zero when anything fails, and also when GUI tests exist but did
 # not all run.
 set -euo pipefail
+# The packages come first: every tool below, python3 included, is one of them.
+REELKEEPER_COMMAND="bash scripts/test.sh" bash "$(dirname "$0")/setup.sh"
+SETUP_DONE=1
 # Includes run one way down the ladder of rooms (README, Source layout): a
 # climbing include fails the run before anything builds.
 python3 "$(dirname "$0")/check_includes.py"
