@@ -35,6 +35,11 @@ cleanup() {
     if [ -n "$pid" ]; then kill -- "-$pid" 2>/dev/null || true; fi
   done
   for pid in "${XVFB_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
+  # Waited for, so that none is left a zombie under a process 1 that reaps
+  # nothing (a container's).
+  for pid in "$FUZZ_PID" "$TSAN_PID" "${XVFB_PIDS[@]}"; do
+    if [ -n "$pid" ]; then wait "$pid" 2>/dev/null || true; fi
+  done
 }
 trap cleanup EXIT
 DISPLAY_IDS=()
@@ -69,6 +74,10 @@ done
 export DISPLAY=":${DISPLAY_IDS[0]}"
 
 cd "$BUILD"
+# The tests run through the reaper (tests/support/reaper_main.cpp): the
+# helpers that the programs under test start detached, and whatever a test
+# leaves running, are waited for there rather than left to process 1.
+REAP="$BUILD/tests/reelkeeper_reaper"
 REPORTS="$BUILD/test-reports"
 mkdir -p "$REPORTS"
 rc=0
@@ -101,7 +110,7 @@ background_check() {
     if ! env "$2=$BUILD/$1" REELKEEPER_JOBS="$JOBS" \
       nice -n 19 bash "$ROOT/scripts/$1.sh" --build-only >"$BUILD/$1-build.log" 2>&1; then
       status=2
-    elif ! env "$2=$BUILD/$1" bash "$ROOT/scripts/$1.sh" --run-only >"$BUILD/$1-run.log" 2>&1; then
+    elif ! "$REAP" env "$2=$BUILD/$1" bash "$ROOT/scripts/$1.sh" --run-only >"$BUILD/$1-run.log" 2>&1; then
       status=1
     fi
     echo "$status" >"$BUILD/$1.status"
@@ -120,7 +129,7 @@ fi
 set +m
 
 echo "== headless tests"
-ctest -LE gui --output-on-failure -j "$JOBS" --timeout 600 --output-junit "$REPORTS/headless.xml" || rc=1
+"$REAP" ctest -LE gui --output-on-failure -j "$JOBS" --timeout 600 --output-junit "$REPORTS/headless.xml" || rc=1
 if [ -f "$REPORTS/headless.xml" ]; then
   skipped=$(junit_count "$REPORTS/headless.xml" skipped)
   if [ "$skipped" -gt 0 ]; then echo "note: $skipped headless test(s) skipped" >&2; fi
@@ -141,7 +150,7 @@ if [ "$gui_listed" -gt 0 ]; then
     for n in "${DISPLAY_IDS[@]}"; do printf '%s{"id": "%s", "slots": 1}' "$sep" "$n"; sep=", "; done
     printf ']}]}\n'
   } >"$display_resources"
-  ctest -L gui --output-on-failure -j "${#DISPLAY_IDS[@]}" --resource-spec-file "$display_resources" --timeout 600 \
+  "$REAP" ctest -L gui --output-on-failure -j "${#DISPLAY_IDS[@]}" --resource-spec-file "$display_resources" --timeout 600 \
     --output-junit "$REPORTS/gui.xml" || rc=1
   gui_total=0; gui_skipped=0; gui_failed=0
   if [ -f "$REPORTS/gui.xml" ]; then
