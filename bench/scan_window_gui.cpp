@@ -68,9 +68,11 @@ void BM_ScanWindowOverTwentyThousandFiles(benchmark::State& state)
     unsigned added = 0, failed = 0, already = 0;
     for (auto _ : state) {
         CFrame* frame = new CFrame(nullptr, ScanWindowTitle, FrameScanHDD, 0, 0, 0);
-        frame->Show();
+        ShowAndWaitForPaint(frame);
         SettleEvents();
         auto* panel = dynamic_cast<CPanelScanHDD*>(frame->m_Panel);
+        // The gaps are measured only if the scan's window is painted at all.
+        CPaintWatch paints(panel);
         // Every paint of the panel is timed (a handler bound before the
         // panel's own, which then paints as usual).
         std::chrono::steady_clock::time_point lastPaint{};
@@ -103,12 +105,15 @@ void BM_ScanWindowOverTwentyThousandFiles(benchmark::State& state)
                              static_cast<const char*>(panel->m_Folder.utf8_str()));
         }
         scanning = false;
+        const bool painted = ExpectPaints(state, paints, 2, "the scan window while it scanned");
         total = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         added = panel->m_AddedCount;
         failed = panel->m_FailedCount;
         already = panel->m_AlreadyCount;
         frame->Destroy();
         SettleEvents();
+        if (!painted)
+            break;
     }
     state.counters["scan_s"] = total;
     state.counters["slowest_paint_gap_ms"] = slowestPaintGap;

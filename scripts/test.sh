@@ -192,10 +192,13 @@ if [ -n "$FUZZ_PID" ]; then
   FUZZ_PID=""
 fi
 
+# The tests remove what they make, whoever owns it: anything left is a fault
+# of the test that made it.
 leftovers=$(find "$TMPDIR" -mindepth 1 -maxdepth 1 2>/dev/null | head -n 10)
 if [ -n "$leftovers" ]; then
-  echo "note: the tests left these in $TMPDIR:" >&2
+  echo "error: the tests left these in $TMPDIR:" >&2
   echo "$leftovers" >&2
+  rc=1
 fi
 
 if [ "$rc" -ne 0 ]; then
