@@ -23,6 +23,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kFolders = 2000;
+// The short run's tree: a tenth, enough to scan for a while and repaint.
+const int kTreeFolders = ShortBenchRun() ? kFolders / 10 : kFolders;
 constexpr int kFilesPerFolder = 10;
 
 // The tree: half of the names are a movie's title with its year as people
@@ -34,7 +36,7 @@ std::string MakeTree()
     fs::remove_all(root, ignored);
     std::mt19937 random(7);
     const int movies = MovieTable.GetSize();
-    for (int f = 0; f < kFolders; ++f) {
+    for (int f = 0; f < kTreeFolders; ++f) {
         const fs::path folder = fs::path(root) / ("Shelf " + std::to_string(f / 100)) / ("Box " + std::to_string(f));
         fs::create_directories(folder);
         for (int i = 0; i < kFilesPerFolder; ++i) {
