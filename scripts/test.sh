@@ -86,6 +86,19 @@ rc=0
 export TMPDIR="$BUILD/test-tmp"
 rm -rf "$TMPDIR"
 mkdir -p "$TMPDIR"
+# Run as root, some tests act as an ordinary user in that folder, who must
+# be able to pass every folder above it.
+if [ "$(id -u)" -eq 0 ]; then
+  up=$TMPDIR
+  while [ "$up" != / ]; do
+    up=$(dirname "$up")
+    if [ "$(( 0$(stat -c %a "$up") & 1 ))" -eq 0 ]; then
+      echo "note: $up is closed to other users, so the tests that act as an ordinary user fail;" >&2
+      echo "      put the tree where other users may pass (or chmod o+x $up)" >&2
+      break
+    fi
+  done
+fi
 
 # The count of a testsuite attribute in a ctest JUnit report (0 when absent).
 junit_count() { sed -n "s/^[[:space:]]*$2=\"\([0-9]*\)\".*/\1/p" "$1" | head -n 1 | grep . || echo 0; }
