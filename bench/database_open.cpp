@@ -5,6 +5,7 @@
 //   reelkeeper_build_db --scale --seed data --out /tmp/scale
 //   REELKEEPER_SCALE_DATABASE=/tmp/scale/english.movies.dat database_open
 #include "tools/lib/database_writer.h"
+#include "bench/bench_short.h"
 #include "tools/lib/sources.h"
 
 #include "app/schema.h"
@@ -65,7 +66,7 @@ void BuildSampleDatabase(benchmark::State& state)
     state.counters["database_MB"] = static_cast<double>(FileSize(dbPath)) / 1e6;
     state.counters["prices_MB"] = static_cast<double>(FileSize(pricesPath)) / 1e6;
 }
-BENCHMARK(BuildSampleDatabase)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BuildSampleDatabase)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3));
 
 void OpenAndBind(benchmark::State& state, const std::string& path)
 {

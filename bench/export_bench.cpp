@@ -9,6 +9,7 @@
 // movies as the export panel reads the movie filter grid bound to the whole
 // title list: the published count, then row by row from the ordered list.
 #include "app/schema.h"
+#include "bench/bench_short.h"
 #include "app/storage_rules.h"
 #include "bench/scale_database.h"
 #include "app/row_list.h"
@@ -44,7 +45,7 @@ void BM_list_text(benchmark::State& state)
     state.counters["chars"] = static_cast<double>(length);
     CloseScaleDatabase();
 }
-BENCHMARK(BM_list_text)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_list_text)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3));
 
 void BM_text_file(benchmark::State& state)
 {
@@ -71,7 +72,7 @@ void BM_text_file(benchmark::State& state)
     std::system(("rm -rf '" + folder + "'").c_str());
     CloseScaleDatabase();
 }
-BENCHMARK(BM_text_file)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_text_file)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3));
 
 void BM_grid_list_text(benchmark::State& state)
 {
@@ -93,7 +94,7 @@ void BM_grid_list_text(benchmark::State& state)
     state.counters["chars"] = static_cast<double>(length);
     CloseScaleDatabase();
 }
-BENCHMARK(BM_grid_list_text)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_grid_list_text)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3));
 
 } // namespace
 

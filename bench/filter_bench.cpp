@@ -7,6 +7,7 @@
 // under 150 ms; the person filter by profession and detail under 300 ms on
 // 2,000,000 persons, cached for a repeat. found= the rows of the result.
 #include "app/combo_values.h"
+#include "bench/bench_short.h"
 #include "app/prices.h"
 #include "app/schema.h"
 #include "app/storage_rules.h"
@@ -41,7 +42,7 @@ void Filter(benchmark::State& state, Setter set)
 }
 
 #define FILTER(name, body) \
-    BENCHMARK_CAPTURE(Filter, name, [](MovieFilterValues& v) { body; })->Unit(benchmark::kMillisecond)->Iterations(5)
+    BENCHMARK_CAPTURE(Filter, name, [](MovieFilterValues& v) { body; })->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5))
 
 FILTER(year_2000, v.m_Year = v.m_CurrentYear - 2000 + 1);
 FILTER(genre, v.m_Genre = 1);
@@ -119,7 +120,7 @@ void BM_person_profession_and_detail(benchmark::State& state)
     state.counters["detail"] = v.m_Detail;
     CloseScaleDatabase();
 }
-BENCHMARK(BM_person_profession_and_detail)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_person_profession_and_detail)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5));
 
 } // namespace
 

@@ -6,6 +6,7 @@
 //   DISPLAY=:99 REELKEEPER_SCALE_DATABASE=/tmp/reelkeeper-scale/english.movies.dat filter_panel_gui
 // Target: under 150 ms for every filter. found= the grid's rows.
 #include "shell/app.h"
+#include "bench/bench_short.h"
 #include "app/collection.h"
 #include "app/combo_values.h"
 #include "app/movie_flags.h"
@@ -55,7 +56,7 @@ struct PanelFixture {
             return false;
         main = new CFrameMain("filter panel bench", 0, 0, 1100, 800, false);
         MainFrame = main;
-        main->Show();
+        ShowAndWaitForPaint(main);
         panel = ItemFilteredSearchPanel;
         panel->Search(true);
         // The whole lists of the three orders, filled once as start-up does.
@@ -104,22 +105,29 @@ void ChooseInCombo(benchmark::State& state, Choice c)
         first->SetChoice(c.m_FirstValue, EntryText(first, c.m_FirstValue), true);
     }
     const wxString text = EntryText(combo, c.m_Value);
+    long paintsBefore = 0;
+    CPaintWatch paints(panel);
     for (auto _ : state) {
         state.PauseTiming();
         combo->ResetToDefault();
         panel->Search(true);
         PaintAll(panel);
+        paintsBefore = paints.Paints();
         state.ResumeTiming();
         combo->SetChoice(c.m_Value, text, true);
         panel->ComboChanged(*combo);
         PaintAll(panel);
+        if (paints.Paints() == paintsBefore) {
+            state.SkipWithError("the panel was not painted after the choice");
+            break;
+        }
     }
     state.counters["found"] = MovieFilterGrid->m_RowCount;
     state.SetLabel(text.utf8_string());
 }
 
 #define CHOICE(name, ...) \
-    BENCHMARK_CAPTURE(ChooseInCombo, name, Choice{__VA_ARGS__})->Unit(benchmark::kMillisecond)->Iterations(5)
+    BENCHMARK_CAPTURE(ChooseInCombo, name, Choice{__VA_ARGS__})->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5))
 
 CHOICE(status_owned, 6, 1, "");
 CHOICE(status_in_stores, 6, 5, "");

@@ -12,6 +12,7 @@
 //   reelkeeper_build_db --scale --seed data --out /tmp/reelkeeper-scale
 //   DISPLAY=:99 REELKEEPER_SCALE_DATABASE=/tmp/reelkeeper-scale/english.movies.dat grid_keys_gui
 #include "shell/app.h"
+#include "bench/bench_short.h"
 #include "app/collection.h"
 #include "app/paths.h"
 #include "app/prices.h"
@@ -160,6 +161,10 @@ void KeyInGrid(benchmark::State& state, int key, int width, int height)
         state.ResumeTiming();
         const KeysFixture::Felt felt = f.Press(key);
         state.SetIterationTime(felt.wallMs / 1000);
+        if (felt.paints == 0) {
+            state.SkipWithError("the grid was not painted after the key");
+            break;
+        }
         paints.push_back(felt.paints);
         walls.push_back(felt.wallMs);
         cpus.push_back(felt.cpuMs);
@@ -179,22 +184,22 @@ void KeyInGrid(benchmark::State& state, int key, int width, int height)
 
 // The program's first window (795 x 550) and a larger one.
 BENCHMARK_CAPTURE(KeyInGrid, down_first_window, WXK_DOWN, 795, 550)
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(7));
 BENCHMARK_CAPTURE(KeyInGrid, down_1100x800, WXK_DOWN, 1100, 800)
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(7));
 BENCHMARK_CAPTURE(KeyInGrid, page_down_first_window, WXK_PAGEDOWN, 795, 550)
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(7));
 BENCHMARK_CAPTURE(KeyInGrid, page_down_1100x800, WXK_PAGEDOWN, 1100, 800)
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(7));
 BENCHMARK_CAPTURE(KeyInGrid, end_1100x800, WXK_END, 1100, 800)
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3));
 // The whole screen of 1280 x 1024, as a maximized window has it.
 BENCHMARK_CAPTURE(KeyInGrid, down_1280x1024, WXK_DOWN, 1280, 1024)
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(7));
 BENCHMARK_CAPTURE(KeyInGrid, end_1280x1024, WXK_END, 1280, 1024)
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3));
 BENCHMARK_CAPTURE(KeyInGrid, home_1280x1024, WXK_HOME, 1280, 1024)
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3));
 
 } // namespace
 

@@ -12,6 +12,7 @@
 #include "app/settings.h"
 #include "app/startup.h"
 #include "app/storage_rules.h"
+#include "bench/bench_short.h"
 #include "bench/scale_database.h"
 #include "search/grid.h"
 #include "ui/globals.h"
@@ -19,6 +20,7 @@
 
 #include <benchmark/benchmark.h>
 #include <wx/app.h>
+#include <wx/event.h>
 #include <wx/eventfilter.h>
 #include <wx/filename.h>
 #include <wx/gdicmn.h>
@@ -278,6 +280,78 @@ inline void CloseScaleCollection()
     std::filesystem::remove(WorkingCopyPath.utf8_string(), ignored);
 }
 
+// The toolkit's assertions, counted and printed: under a window manager the
+// toolkit's own dialog would wait for a click nobody gives.
+inline int& GuiBenchAssertions()
+{
+    static int count = 0;
+    return count;
+}
+
+inline void OnGuiBenchAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
+                             const wxString& msg)
+{
+    ++GuiBenchAssertions();
+    std::fprintf(stderr, "toolkit assertion at %s:%d in %s: %s: %s\n", static_cast<const char*>(file.utf8_str()),
+                 line, static_cast<const char*>(func.utf8_str()), static_cast<const char*>(cond.utf8_str()),
+                 static_cast<const char*>(msg.utf8_str()));
+}
+
+// Counts the paints of a window and of the windows inside it while it
+// lives: a benchmark whose figure ends with a paint checks with it that the
+// paint came (under a window manager a window is painted only once the
+// manager has mapped it).
+class CPaintWatch : public wxEventFilter {
+public:
+    explicit CPaintWatch(wxWindow* window) : m_Window(window) { wxEvtHandler::AddFilter(this); }
+    ~CPaintWatch() override { wxEvtHandler::RemoveFilter(this); }
+    CPaintWatch(const CPaintWatch&) = delete;
+    CPaintWatch& operator=(const CPaintWatch&) = delete;
+
+    int FilterEvent(wxEvent& event) override
+    {
+        if (event.GetEventType() == wxEVT_PAINT) {
+            for (auto* w = wxDynamicCast(event.GetEventObject(), wxWindow); w; w = w->GetParent()) {
+                if (w == m_Window) {
+                    ++m_Paints;
+                    break;
+                }
+            }
+        }
+        return Event_Skip;
+    }
+    long Paints() const { return m_Paints; }
+
+private:
+    wxWindow* m_Window;
+    long m_Paints = 0;
+};
+
+// Shows the window's frame and paints the window at once, or, when it is not
+// on the screen yet (a window manager maps the frame a moment later), lets
+// the toolkit run until it was painted (at most 5 s).
+inline bool ShowAndWaitForPaint(wxWindow* window)
+{
+    CPaintWatch watch(window);
+    wxGetTopLevelParent(window)->Show();
+    window->Update();
+    for (int i = 0; i < 500 && watch.Paints() == 0; ++i)
+        SettleEvents(1);
+    return watch.Paints() > 0;
+}
+
+// Marks the benchmark failed when the window was painted fewer than
+// `atLeast` times; true when it was painted enough.
+inline bool ExpectPaints(benchmark::State& state, const CPaintWatch& watch, long atLeast, const char* what)
+{
+    if (watch.Paints() >= atLeast)
+        return true;
+    state.SkipWithError((std::string(what) + " was painted " + std::to_string(watch.Paints()) + " times, not " +
+                         std::to_string(atLeast))
+                            .c_str());
+    return false;
+}
+
 // Runs the benchmarks; `prepare` runs once the toolkit and the pictures are
 // ready (false: the program ends with 1). `what` names the benchmark in the
 // message given without a display.
@@ -297,10 +371,15 @@ inline int RunGuiBenchmarks(int argc, char** argv, const char* what, const std::
     LoadBuiltinBitmaps();
     storage_rules::Install();
     BuildScrollbarBitmaps();
+    wxSetAssertHandler(OnGuiBenchAssert);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     wxTheApp->OnExit();
     wxEntryCleanup();
+    if (GuiBenchAssertions() > 0) {
+        std::fprintf(stderr, "error: %d toolkit assertion(s)\n", GuiBenchAssertions());
+        return 1;
+    }
     return 0;
 }
 

@@ -12,6 +12,7 @@
 //  - title_ms ... persons_ms: when each list was finished (at once), or how
 //    long each pass took (one after another).
 #include "app/row_list.h"
+#include "bench/bench_short.h"
 #include "app/schema.h"
 #include "app/storage_rules.h"
 #include "bench/scale_database.h"
@@ -100,8 +101,8 @@ void FourListPasses(benchmark::State& state, bool concurrent)
 void FourListPassesAtOnce(benchmark::State& state) { FourListPasses(state, true); }
 void FourListPassesOneAfterAnother(benchmark::State& state) { FourListPasses(state, false); }
 
-BENCHMARK(FourListPassesAtOnce)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(FourListPassesOneAfterAnother)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(FourListPassesAtOnce)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(10));
+BENCHMARK(FourListPassesOneAfterAnother)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(10));
 
 } // namespace
 

@@ -4,6 +4,7 @@
 // sized, shown and painted once), and the switch of that editor to its edit
 // form (the combos of 30 lines each made). Target: under 50 ms to open.
 #include "bench/gui_bench_main.h"
+#include "bench/bench_short.h"
 
 #include "app/owned_media.h"
 #include "app/records.h"
@@ -82,9 +83,9 @@ bool MakePack()
 CPanelMedia* Open()
 {
     auto* frame = new CFrame(nullptr, "100-pack   The Hundred", FrameMediaEditor, ViewOwnedPack, 0, PackRow);
-    frame->Show();
     auto* editor = static_cast<CPanelMedia*>(frame->m_Panel);
-    editor->Update();
+    // Painted once: under a window manager only once it has mapped the frame.
+    ShowAndWaitForPaint(editor);
     return editor;
 }
 
@@ -106,7 +107,7 @@ void BM_OpenPackEditor(benchmark::State& state)
     }
     state.counters["elements"] = elements;
 }
-BENCHMARK(BM_OpenPackEditor)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_OpenPackEditor)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(20));
 
 void BM_PackEditorToEditForm(benchmark::State& state)
 {
@@ -125,7 +126,7 @@ void BM_PackEditorToEditForm(benchmark::State& state)
     state.counters["combos"] = combos;
     Close(editor);
 }
-BENCHMARK(BM_PackEditorToEditForm)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_PackEditorToEditForm)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(10));
 
 } // namespace
 

@@ -98,7 +98,9 @@ struct MenuFixture {
         videos = most;
         CurrentMovie = movie;
         frame = new wxFrame(nullptr, wxID_ANY, "menu", wxPoint(0, 0), wxSize(1000, 760));
-        frame->Show();
+        // The menu pops up over a frame on the screen (mapped by the window
+        // manager, when one runs, a moment after it is shown).
+        ShowAndWaitForPaint(frame);
         menu = new CContextMenu(frame);
         for (int i = 0; i < 20; ++i)
             wxTheApp->Yield(true);

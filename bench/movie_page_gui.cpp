@@ -167,11 +167,11 @@ void ShowLongestCast(benchmark::State& state, int order)
 }
 
 BENCHMARK_CAPTURE(ShowLongestCast, profession, static_cast<int>(SortProfession))
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5));
 BENCHMARK_CAPTURE(ShowLongestCast, name, static_cast<int>(SortName))
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5));
 BENCHMARK_CAPTURE(ShowLongestCast, personal_rating, static_cast<int>(SortPersonalRating))
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5));
 
 } // namespace
 

@@ -3,6 +3,7 @@
 // edited video with its save, a pack element's removal alone and with its
 // save, and the loading of the pack into an editor.
 #include "app/collection.h"
+#include "bench/bench_short.h"
 #include "app/collection_seams.h"
 #include "app/owned_media.h"
 #include "app/paths.h"
@@ -119,7 +120,7 @@ void BM_StoreVideoWithSave(benchmark::State& state)
         }
     }
 }
-BENCHMARK(BM_StoreVideoWithSave)->Unit(benchmark::kMillisecond)->Iterations(100);
+BENCHMARK(BM_StoreVideoWithSave)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(100));
 
 // One element taken out of the pack of 100 (the window's part included),
 // with or without the save that follows it.
@@ -148,8 +149,8 @@ void RemoveRounds(benchmark::State& state, bool save)
 }
 void BM_RemoveElementFromPackOf100(benchmark::State& state) { RemoveRounds(state, false); }
 void BM_RemoveElementFromPackOf100WithSave(benchmark::State& state) { RemoveRounds(state, true); }
-BENCHMARK(BM_RemoveElementFromPackOf100)->Unit(benchmark::kMillisecond)->Iterations(500);
-BENCHMARK(BM_RemoveElementFromPackOf100WithSave)->Unit(benchmark::kMillisecond)->Iterations(100);
+BENCHMARK(BM_RemoveElementFromPackOf100)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(500));
+BENCHMARK(BM_RemoveElementFromPackOf100WithSave)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(100));
 
 // The pack of 100 loaded into an editor (titles sorted in).
 void BM_LoadPackOf100(benchmark::State& state)

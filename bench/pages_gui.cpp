@@ -191,17 +191,17 @@ void RatingClickWithSave(benchmark::State& state)
 }
 
 BENCHMARK_CAPTURE(ShowBusiestPerson, title, SortTitle)
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5));
 BENCHMARK_CAPTURE(ShowBusiestPerson, year, SortYear)
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5));
 BENCHMARK_CAPTURE(ShowBusiestPerson, profession, SortProfession)
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5));
 BENCHMARK_CAPTURE(ShowBusiestPerson, popularity, SortPopularity)
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5));
 BENCHMARK_CAPTURE(ShowBusiestPerson, imdb_rating, SortImdbRating)
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5));
 BENCHMARK_CAPTURE(ShowBusiestPerson, personal_rating, SortPersonalRating)
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5));
 BENCHMARK(RatingClickWithSave)->Unit(benchmark::kMillisecond);
 
 } // namespace

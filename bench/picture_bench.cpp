@@ -3,6 +3,7 @@
 // GUI thread per tick while the download thread works the same queue
 // (target: under 1 ms).
 #include "services/picture_transfers.h"
+#include "bench/bench_short.h"
 #include "tests/support/http_test_server.h"
 
 #include <benchmark/benchmark.h>
@@ -101,7 +102,7 @@ void BM_ThousandSmallPicturesTenAtATime(benchmark::State& state)
     state.counters["most_at_once"] = mostBusy;
     state.counters["server_most_at_once"] = server.MaxConcurrent();
 }
-BENCHMARK(BM_ThousandSmallPicturesTenAtATime)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_ThousandSmallPicturesTenAtATime)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(BenchIterations(5));
 
 // The tick's queue work: one look at which kinds wait, while the download
 // thread takes its snapshots of a queue of 1,000 requests.

@@ -9,6 +9,7 @@
 //    words already;
 //  - found: how many names gave the movie they were made from.
 #include "app/schema.h"
+#include "bench/bench_short.h"
 #include "app/textkeys.h"
 #include "bench/scale_database.h"
 #include "services/scan_match.h"
@@ -104,7 +105,7 @@ void BM_Match10000Warm(benchmark::State& state) { Run(state, true); }
 
 } // namespace
 
-BENCHMARK(BM_Match10000)->Name("match_10000")->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_Match10000Warm)->Name("match_10000_warm")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Match10000)->Name("match_10000")->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3));
+BENCHMARK(BM_Match10000Warm)->Name("match_10000_warm")->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3));
 
 BENCHMARK_MAIN();

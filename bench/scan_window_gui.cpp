@@ -23,6 +23,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kFolders = 2000;
+// The short run's tree: a tenth, enough to scan for a while and repaint.
+const int kTreeFolders = ShortBenchRun() ? kFolders / 10 : kFolders;
 constexpr int kFilesPerFolder = 10;
 
 // The tree: half of the names are a movie's title with its year as people
@@ -34,7 +36,7 @@ std::string MakeTree()
     fs::remove_all(root, ignored);
     std::mt19937 random(7);
     const int movies = MovieTable.GetSize();
-    for (int f = 0; f < kFolders; ++f) {
+    for (int f = 0; f < kTreeFolders; ++f) {
         const fs::path folder = fs::path(root) / ("Shelf " + std::to_string(f / 100)) / ("Box " + std::to_string(f));
         fs::create_directories(folder);
         for (int i = 0; i < kFilesPerFolder; ++i) {
@@ -68,9 +70,11 @@ void BM_ScanWindowOverTwentyThousandFiles(benchmark::State& state)
     unsigned added = 0, failed = 0, already = 0;
     for (auto _ : state) {
         CFrame* frame = new CFrame(nullptr, ScanWindowTitle, FrameScanHDD, 0, 0, 0);
-        frame->Show();
+        ShowAndWaitForPaint(frame);
         SettleEvents();
         auto* panel = dynamic_cast<CPanelScanHDD*>(frame->m_Panel);
+        // The gaps are measured only if the scan's window is painted at all.
+        CPaintWatch paints(panel);
         // Every paint of the panel is timed (a handler bound before the
         // panel's own, which then paints as usual).
         std::chrono::steady_clock::time_point lastPaint{};
@@ -103,12 +107,15 @@ void BM_ScanWindowOverTwentyThousandFiles(benchmark::State& state)
                              static_cast<const char*>(panel->m_Folder.utf8_str()));
         }
         scanning = false;
+        const bool painted = ExpectPaints(state, paints, 2, "the scan window while it scanned");
         total = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         added = panel->m_AddedCount;
         failed = panel->m_FailedCount;
         already = panel->m_AlreadyCount;
         frame->Destroy();
         SettleEvents();
+        if (!painted)
+            break;
     }
     state.counters["scan_s"] = total;
     state.counters["slowest_paint_gap_ms"] = slowestPaintGap;

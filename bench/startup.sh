@@ -21,7 +21,7 @@
 # runs one more run of each program gives its memory 3 s after the start
 # (resident and proportional set sizes, from /proc; target for the sample:
 # under 70 MiB resident). REELKEEPER_STARTUP_SCALE=0 leaves the scale
-# database out.
+# database out; REELKEEPER_SCALE_DATABASE names another database in its place.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=$(realpath "${1:-build}")
@@ -205,13 +205,20 @@ fi
 [ "${REELKEEPER_STARTUP_SCALE:-1}" != 0 ] || exit 0
 
 SCALE=$BUILD/bench-scale
+SCALE_LABEL="scale database (500,000)"
+if [ -n "${REELKEEPER_SCALE_DATABASE:-}" ]; then
+  # Another database of that shape (the test command's short run takes a small one).
+  SCALE=$(dirname "$REELKEEPER_SCALE_DATABASE")
+  SCALE_LABEL="database in $SCALE"
+  [ -f "$SCALE/english.movies.dat" ] || { echo "error: no $SCALE/english.movies.dat" >&2; exit 1; }
+fi
 if [ ! -f "$SCALE/english.movies.dat" ]; then
   echo "Building the scale database (500,000 movies) in $SCALE ..." >&2
   mkdir -p "$SCALE"
   "$BUILD/tools/reelkeeper_build_db" --scale --seed data --out "$SCALE" >&2
 fi
 if [ -n "$OTHER" ]; then
-  report "scale database (500,000)" "$(install_copy scale "$SCALE")" "$(install_copy scale-other "$SCALE" "$OTHER")"
+  report "$SCALE_LABEL" "$(install_copy scale "$SCALE")" "$(install_copy scale-other "$SCALE" "$OTHER")"
 else
-  report "scale database (500,000)" "$(install_copy scale "$SCALE")"
+  report "$SCALE_LABEL" "$(install_copy scale "$SCALE")"
 fi

@@ -2,6 +2,7 @@
 // its signature, and the check of that signature over the installer's
 // sealed copy, as the update window makes them. Target: under 1 s for both.
 #include "services/thread.h"
+#include "bench/bench_short.h"
 #include "services/update_download.h"
 #include "services/updater_logic.h"
 #include "tests/support/http_test_server.h"
@@ -65,7 +66,7 @@ void BM_SignedInstallerDownloadAndVerify(benchmark::State& state)
     std::remove((std::string(folder) + "/ReelkeeperUpdater.exe.sig").c_str());
     std::remove(folder);
 }
-BENCHMARK(BM_SignedInstallerDownloadAndVerify)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SignedInstallerDownloadAndVerify)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5));
 
 } // namespace
 

@@ -3,8 +3,10 @@
 // repaints the window at once; the slowest repaint is the figure. Target:
 // every repaint within 50 ms for the whole check.
 #include "bench/gui_bench_main.h"
+#include "bench/bench_short.h"
 #include "app/settings.h"
 #include "services/panel_update.h"
+#include "shell/frame_panels.h"
 #include "tests/support/http_test_server.h"
 #include "ui/frame.h"
 #include "ui/globals.h"
@@ -22,11 +24,19 @@ void BM_UpdateWindowRepaintDuringStalledCheck(benchmark::State& state)
     for (int i = 0; i < 3; ++i)
         UpdateMirrors[i] = server.Url("/m1/");
     UpdatePublicPage = server.Url("/page");
+    ConnectFrameLinks(); // the frame makes its panel as in the program
     CFrame* frame = new CFrame(nullptr, "Checking for updates", FrameUpdate, 0, 0, 0);
-    frame->Show();
+    ShowAndWaitForPaint(frame);
     for (int i = 0; i < 20; ++i)
         wxTheApp->Yield(true);
     CPanelUpdate* panel = UpdatePanel;
+    if (!panel) {
+        state.SkipWithError("the update window made no panel");
+        frame->Destroy();
+        return;
+    }
+    // Every repaint asked for must come.
+    CPaintWatch paints(panel);
     panel->Step(); // the check starts now rather than a second later
     server.WaitForRequests(1, std::chrono::seconds(10));
     double slowest = 0;
@@ -40,6 +50,7 @@ void BM_UpdateWindowRepaintDuringStalledCheck(benchmark::State& state)
             slowest = ms;
         wxMilliSleep(5);
     }
+    ExpectPaints(state, paints, static_cast<long>(state.iterations()), "the update window");
     state.counters["slowest_ms"] = slowest;
     state.counters["still_checking"] = panel->m_Checking ? 1 : 0;
     panel->PressCloseButton();
@@ -47,7 +58,7 @@ void BM_UpdateWindowRepaintDuringStalledCheck(benchmark::State& state)
         wxTheApp->Yield(true);
     server.ReleaseStalls();
 }
-BENCHMARK(BM_UpdateWindowRepaintDuringStalledCheck)->Unit(benchmark::kMillisecond)->Iterations(400);
+BENCHMARK(BM_UpdateWindowRepaintDuringStalledCheck)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(400));
 
 } // namespace
 

@@ -1,5 +1,6 @@
 // window_shown: waits until a top-level window whose name starts with the
-// given text is mapped on the X display, and prints the moment it was
+// given text is mapped on the X display (directly on the root, or inside a
+// window manager's frame), and prints the moment it was
 // (CLOCK_REALTIME, in nanoseconds). It is ready once it has printed
 // "ready" on its first line: a program started after that cannot map its
 // window unseen.
@@ -56,12 +57,29 @@ std::string NameOf(Display* d, Window w)
     return name;
 }
 
-bool Shown(Display* d, Window w, const char* prefix)
+// Whether the window, or a window inside it, is viewable and named with the
+// prefix. Without a window manager the program's window is mapped on the
+// root itself; under one the manager maps a frame of its own there, unnamed,
+// with the program's window inside it (a level or two down).
+bool Shown(Display* d, Window w, const char* prefix, int depth = 0)
 {
     XWindowAttributes a;
     if (!XGetWindowAttributes(d, w, &a) || a.map_state != IsViewable)
         return false;
-    return NameOf(d, w).compare(0, strlen(prefix), prefix) == 0;
+    if (NameOf(d, w).compare(0, strlen(prefix), prefix) == 0)
+        return true;
+    if (depth >= 3)
+        return false;
+    Window root, parent, *children = nullptr;
+    unsigned int n = 0;
+    bool found = false;
+    if (XQueryTree(d, w, &root, &parent, &children, &n)) {
+        for (unsigned int i = 0; i < n && !found; ++i)
+            found = Shown(d, children[i], prefix, depth + 1);
+        if (children)
+            XFree(children);
+    }
+    return found;
 }
 
 } // namespace
@@ -102,12 +120,16 @@ int main(int argc, char** argv)
         while (XPending(d)) {
             XEvent e;
             XNextEvent(d, &e);
-            if (e.type == MapNotify && e.xmap.event == root) {
+            if (e.type == MapNotify) {
                 const long long at = Now();
                 if (Shown(d, e.xmap.window, prefix)) {
                     printf("%lld\n", at);
                     return 0;
                 }
+                // A manager's frame mapped before the window inside it: the
+                // window's own mapping is reported by the frame.
+                if (e.xmap.event == root)
+                    XSelectInput(d, e.xmap.window, SubstructureNotifyMask);
             }
         }
         const long long left = deadline - Now();

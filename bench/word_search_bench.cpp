@@ -11,6 +11,7 @@
 // The word index is read only by a search: binding the database reads no
 // row of it, so it adds nothing to start-up.
 #include "app/row_list.h"
+#include "bench/bench_short.h"
 #include "app/schema.h"
 #include "app/storage_rules.h"
 #include "app/textkeys.h"
@@ -145,10 +146,10 @@ void BM_FirstLetterNames(benchmark::State& state) { FirstLetter(state, false); }
 void BM_ChooseFrequentTitleWord(benchmark::State& state) { ChooseFrequent(state, true); }
 void BM_ChooseFrequentNameWord(benchmark::State& state) { ChooseFrequent(state, false); }
 
-BENCHMARK(BM_FirstLetterTitles)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_FirstLetterNames)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ChooseFrequentTitleWord)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_ChooseFrequentNameWord)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_FirstLetterTitles)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3));
+BENCHMARK(BM_FirstLetterNames)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3));
+BENCHMARK(BM_ChooseFrequentTitleWord)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5));
+BENCHMARK(BM_ChooseFrequentNameWord)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5));
 
 } // namespace
 

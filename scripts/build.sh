@@ -1,16 +1,26 @@
 #!/usr/bin/env bash
 # Installs what the build needs and builds everything into the build folder
 # (REELKEEPER_BUILD_DIR, default build/) with REELKEEPER_JOBS jobs (default:
-# every core). run.sh and test.sh source it, and go on in the project folder
-# with ROOT, BUILD and JOBS set. Under CI (CI=true) every warning is an error.
+# every core), or only the targets BUILD_TARGETS names when the caller sets
+# it. run.sh and test.sh source it, and go on in the project folder with
+# ROOT, BUILD and JOBS set; SETUP_DONE=1 says the caller has run setup.sh
+# already. Under CI (CI=true) every warning is an error.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 ROOT=$PWD
-bash scripts/setup.sh
+if [ "${SETUP_DONE:-}" != 1 ]; then
+  # The command the user typed, named in setup.sh's message when it needs root.
+  REELKEEPER_COMMAND="bash scripts/$(basename "$0")" bash scripts/setup.sh
+fi
 
 BUILD=${REELKEEPER_BUILD_DIR:-$ROOT/build}
 JOBS=${REELKEEPER_JOBS:-$(nproc)}
 WERROR=OFF
 if [ "${CI:-}" = true ]; then WERROR=ON; fi
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DREELKEEPER_WERROR=$WERROR >/dev/null
-cmake --build "$BUILD" -j "$JOBS"
+if [ -n "${BUILD_TARGETS:-}" ]; then
+  # shellcheck disable=SC2086 # a list of target names
+  cmake --build "$BUILD" -j "$JOBS" --target $BUILD_TARGETS
+else
+  cmake --build "$BUILD" -j "$JOBS"
+fi

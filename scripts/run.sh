@@ -5,6 +5,8 @@
 # reads and writes stays in build/. Arguments are passed to the program (the
 # first names a collection file).
 set -euo pipefail
+# Only what this run needs, not the tests and benchmarks.
+BUILD_TARGETS="reelkeeper sample_database"
 source "$(dirname "$0")/build.sh"
 
 # Portable mode: the file is enough, the program fills in the defaults. The

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the program and the tests need,
-# when any is missing. Run by run.sh and test.sh; needs root, or sudo that
-# runs without a password, only when something is missing.
+# Installs the Debian packages the build, the program, the tests and every
+# script they run need, when any is missing. Run by run.sh and test.sh
+# before anything else; needs root, or sudo that runs without a password,
+# only when something is missing. REELKEEPER_COMMAND names the command that
+# ran it, for the message that asks for root.
 set -euo pipefail
 
 REELKEEPER_PACKAGES=(
@@ -11,6 +13,7 @@ REELKEEPER_PACKAGES=(
   clang libclang-rt-14-dev
   xvfb xauth xdotool openbox libx11-dev xdg-utils xdg-user-dirs imagemagick librsvg2-bin
   fonts-liberation2 fonts-wine fonts-dejavu-core
+  python3
 )
 
 missing=()
@@ -19,6 +22,13 @@ for p in "${REELKEEPER_PACKAGES[@]}"; do
     missing+=("$p")
   fi
 done
+# What to run once the packages are in: the command that ran this script, or
+# the two commands when it was run alone.
+if [ -n "${REELKEEPER_COMMAND:-}" ]; then
+  again="then run '$REELKEEPER_COMMAND' again"
+else
+  again="then run 'bash scripts/run.sh' or 'bash scripts/test.sh' as yourself"
+fi
 if ((${#missing[@]})); then
   SUDO=""
   if [ "$(id -u)" -ne 0 ]; then
@@ -38,7 +48,7 @@ if ((${#missing[@]})); then
       echo "error: these Debian packages are missing: ${missing[*]}" >&2
       echo "Installing them needs root, and $why. As root, run from the top of this tree:" >&2
       echo "    bash scripts/setup.sh" >&2
-      echo "(for example: $example), then run this command again." >&2
+      echo "(for example: $example), $again." >&2
       exit 1
     fi
   fi
@@ -46,8 +56,8 @@ if ((${#missing[@]})); then
   if ! $SUDO apt-get update -q || \
      ! $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"; then
     echo "error: installing these Debian packages failed: ${missing[*]}" >&2
-    echo "See apt-get's messages above; once what they name is mended, run this command again" >&2
-    echo "(or, as root: bash scripts/setup.sh)." >&2
+    echo "See apt-get's messages above; once what they name is mended, run" >&2
+    echo "'${REELKEEPER_COMMAND:-bash scripts/setup.sh}' again (or, as root: bash scripts/setup.sh)." >&2
     exit 1
   fi
 fi

@@ -8,6 +8,9 @@
 # Exits non-zero when anything fails, and also when GUI tests exist but did
 # not all run.
 set -euo pipefail
+# The packages come first: every tool below, python3 included, is one of them.
+REELKEEPER_COMMAND="bash scripts/test.sh" bash "$(dirname "$0")/setup.sh"
+SETUP_DONE=1
 # Includes run one way down the ladder of rooms (README, Source layout): a
 # climbing include fails the run before anything builds.
 python3 "$(dirname "$0")/check_includes.py"
@@ -32,6 +35,11 @@ cleanup() {
     if [ -n "$pid" ]; then kill -- "-$pid" 2>/dev/null || true; fi
   done
   for pid in "${XVFB_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
+  # Waited for, so that none is left a zombie under a process 1 that reaps
+  # nothing (a container's).
+  for pid in "$FUZZ_PID" "$TSAN_PID" "${XVFB_PIDS[@]}"; do
+    if [ -n "$pid" ]; then wait "$pid" 2>/dev/null || true; fi
+  done
 }
 trap cleanup EXIT
 DISPLAY_IDS=()
@@ -66,6 +74,10 @@ done
 export DISPLAY=":${DISPLAY_IDS[0]}"
 
 cd "$BUILD"
+# The tests run through the reaper (tests/support/reaper_main.cpp): the
+# helpers that the programs under test start detached, and whatever a test
+# leaves running, are waited for there rather than left to process 1.
+REAP="$BUILD/tests/reelkeeper_reaper"
 REPORTS="$BUILD/test-reports"
 mkdir -p "$REPORTS"
 rc=0
@@ -74,6 +86,19 @@ rc=0
 export TMPDIR="$BUILD/test-tmp"
 rm -rf "$TMPDIR"
 mkdir -p "$TMPDIR"
+# Run as root, some tests act as an ordinary user in that folder, who must
+# be able to pass every folder above it.
+if [ "$(id -u)" -eq 0 ]; then
+  up=$TMPDIR
+  while [ "$up" != / ]; do
+    up=$(dirname "$up")
+    if [ "$(( 0$(stat -c %a "$up") & 1 ))" -eq 0 ]; then
+      echo "note: $up is closed to other users, so the tests that act as an ordinary user fail;" >&2
+      echo "      put the tree where other users may pass (or chmod o+x $up)" >&2
+      break
+    fi
+  done
+fi
 
 # The count of a testsuite attribute in a ctest JUnit report (0 when absent).
 junit_count() { sed -n "s/^[[:space:]]*$2=\"\([0-9]*\)\".*/\1/p" "$1" | head -n 1 | grep . || echo 0; }
@@ -98,7 +123,7 @@ background_check() {
     if ! env "$2=$BUILD/$1" REELKEEPER_JOBS="$JOBS" \
       nice -n 19 bash "$ROOT/scripts/$1.sh" --build-only >"$BUILD/$1-build.log" 2>&1; then
       status=2
-    elif ! env "$2=$BUILD/$1" bash "$ROOT/scripts/$1.sh" --run-only >"$BUILD/$1-run.log" 2>&1; then
+    elif ! "$REAP" env "$2=$BUILD/$1" bash "$ROOT/scripts/$1.sh" --run-only >"$BUILD/$1-run.log" 2>&1; then
       status=1
     fi
     echo "$status" >"$BUILD/$1.status"
@@ -117,7 +142,7 @@ fi
 set +m
 
 echo "== headless tests"
-ctest -LE gui --output-on-failure -j "$JOBS" --timeout 600 --output-junit "$REPORTS/headless.xml" || rc=1
+"$REAP" ctest -LE gui --output-on-failure -j "$JOBS" --timeout 600 --output-junit "$REPORTS/headless.xml" || rc=1
 if [ -f "$REPORTS/headless.xml" ]; then
   skipped=$(junit_count "$REPORTS/headless.xml" skipped)
   if [ "$skipped" -gt 0 ]; then echo "note: $skipped headless test(s) skipped" >&2; fi
@@ -138,7 +163,7 @@ if [ "$gui_listed" -gt 0 ]; then
     for n in "${DISPLAY_IDS[@]}"; do printf '%s{"id": "%s", "slots": 1}' "$sep" "$n"; sep=", "; done
     printf ']}]}\n'
   } >"$display_resources"
-  ctest -L gui --output-on-failure -j "${#DISPLAY_IDS[@]}" --resource-spec-file "$display_resources" --timeout 600 \
+  "$REAP" ctest -L gui --output-on-failure -j "${#DISPLAY_IDS[@]}" --resource-spec-file "$display_resources" --timeout 600 \
     --output-junit "$REPORTS/gui.xml" || rc=1
   gui_total=0; gui_skipped=0; gui_failed=0
   if [ -f "$REPORTS/gui.xml" ]; then
@@ -180,10 +205,13 @@ if [ -n "$FUZZ_PID" ]; then
   FUZZ_PID=""
 fi
 
+# The tests remove what they make, whoever owns it: anything left is a fault
+# of the test that made it.
 leftovers=$(find "$TMPDIR" -mindepth 1 -maxdepth 1 2>/dev/null | head -n 10)
 if [ -n "$leftovers" ]; then
-  echo "note: the tests left these in $TMPDIR:" >&2
+  echo "error: the tests left these in $TMPDIR:" >&2
   echo "$leftovers" >&2
+  rc=1
 fi
 
 if [ "$rc" -ne 0 ]; then

@@ -346,8 +346,10 @@ protected:
         return s.View("v").GetSize();
     }
 
-    COrdinaryUser m_User;
+    // In this order: the ordinary user goes first, so that root, who made
+    // the folder, removes it.
     testsupport::TempDir dir;
+    COrdinaryUser m_User;
 };
 
 // The sizes of the old and the new storage (-1: an empty file).

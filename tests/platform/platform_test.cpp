@@ -14,9 +14,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <sstream>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -375,6 +378,47 @@ TEST(Process, output_and_exit_code_are_collected_and_a_hung_program_is_killed)
     EXPECT_EQ(output, "out\n") << "error output is not mixed in";
     EXPECT_EQ(RunProcessForOutput(Argv({"reelkeeper-no-such-program"}), output), -1);
     EXPECT_EQ(RunProcessForOutput(Argv({"sleep", "30"}), output, 200), -1) << "killed at the timeout";
+}
+
+// The launcher the test command runs the tests through adopts what they
+// leave behind and waits for all of it: nothing reaches the process above
+// it (process 1 in a container, which may reap nothing), neither the
+// orphans that end by themselves nor those still running when the command
+// ends, which it stops. Its status is the command's.
+TEST(Reaper, orphans_of_the_command_are_waited_for_and_stopped_and_its_status_kept)
+{
+    TempDir dir;
+    const std::string pids = dir.file("pids");
+    // Two orphans through a double fork, as a detached helper is started:
+    // one ends soon, one would run for a minute.
+    const std::string script = "(sleep 0.3 & echo $! >>'" + pids + "') ; (sleep 60 & echo $! >>'" + pids +
+                               "') ; sleep 0.1; exit 7";
+    // This test process stands in for process 1: orphans the launcher fails
+    // to keep would come here.
+    ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t launcher = ::fork();
+    ASSERT_GE(launcher, 0);
+    if (launcher == 0) {
+        ::execl(REELKEEPER_REAPER, REELKEEPER_REAPER, "sh", "-c", script.c_str(), static_cast<char*>(nullptr));
+        ::_exit(126);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(launcher, &status, 0), launcher);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 7);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    int other = 0;
+    const pid_t adopted = ::waitpid(-1, &other, WNOHANG);
+    EXPECT_EQ(adopted, -1) << "process " << adopted << " was left to the process above the launcher";
+    EXPECT_EQ(errno, ECHILD);
+    std::istringstream list(ReadFile(pids));
+    int count = 0;
+    for (pid_t pid = 0; list >> pid; ++count)
+        EXPECT_NE(::kill(pid, 0), 0) << "orphan " << pid << " still exists";
+    EXPECT_EQ(count, 2);
+    ::prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
 
 TEST(LinuxPlatform, shared_data_and_config_folders_follow_the_xdg_variables)

@@ -44,8 +44,35 @@ TempDir::TempDir()
 
 TempDir::~TempDir()
 {
+    namespace fs = std::filesystem;
     std::error_code ec;
-    std::filesystem::remove_all(m_Path, ec);
+    fs::remove_all(m_Path, ec);
+    if (!fs::exists(fs::symlink_status(m_Path, ec))) {
+        return;
+    }
+    // A test that closed a folder to writes (a user who may only read it)
+    // still has it removed; the folders are opened again first.
+    // (Each folder is opened before the walk enters it.)
+    fs::permissions(m_Path, fs::perms::owner_all, fs::perm_options::add, ec);
+    std::error_code walk;
+    for (auto it = fs::recursive_directory_iterator(m_Path, fs::directory_options::skip_permission_denied, walk);
+         !walk && it != fs::recursive_directory_iterator(); it.increment(walk)) {
+        std::error_code entry;
+        if (it->symlink_status(entry).type() == fs::file_type::directory)
+            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, entry);
+    }
+    fs::remove_all(m_Path, ec);
+    if (!fs::exists(fs::symlink_status(m_Path, ec)))
+        return;
+    // What a test cannot remove is left in the build's temporary folder for
+    // every later run: the test that made it fails and says why.
+    const std::string why = "the scratch folder " + m_Path + " cannot be removed" +
+                            (ec ? ": " + ec.message() : std::string()) + " (running as uid " +
+                            std::to_string(::geteuid()) + ")";
+    if (::testing::UnitTest::GetInstance()->current_test_info())
+        ADD_FAILURE() << why;
+    else
+        std::fprintf(stderr, "error: %s\n", why.c_str());
 }
 
 std::string TempDir::file(const std::string& name) const { return m_Path + "/" + name; }
