@@ -15,6 +15,7 @@
 #include "search/nb_results.h"
 #include "search/panel_item_filtered_search.h"
 #include "search/panel_item_string_search.h"
+#include "search/panel_print_results.h"
 #include "tests/support/test_support.h"
 #include "ui/button.h"
 #include "shell/collection_links.h"
@@ -168,6 +169,26 @@ TEST_F(MovieFilterPanelTest, the_list_tabs_show_the_owned_movies_and_the_videos_
     EXPECT_NE(MovieFilterGrid->m_BoundList, nullptr);
 }
 
+TEST_F(MovieFilterPanelTest, the_exported_list_of_the_videos_in_stores_names_each_movie_once)
+{
+    // A second offer of Rear Window: two offer rows of one movie, apart.
+    PriceChanges.SetSize(4);
+    Offer(3, 8, 0, 1);
+    PriceChangeCount = 4;
+    MakeMain();
+    CPanelItemFilteredSearch* panel = ItemFilteredSearchPanel;
+    panel->SetStatusFilter(StatusInStores, "existing video is available in stores", true);
+    panel->Search(true);
+    Pump(5);
+    ASSERT_TRUE(MovieFilterGrid->m_VideosMode);
+    std::vector<int> movies;
+    for (int i = 0; i < MovieFilterGrid->AvailableRows(); ++i)
+        movies.push_back(MovieFilterGrid->ItemAt(i));
+    ASSERT_EQ(movies, (std::vector<int>{1, 2, 3, 1}));
+    EXPECT_EQ(MovieFilterListText(), panel->m_Sentence->m_Sentence +
+                                         "\n\nRear Window (1954)\nVertigo (1958)\nBirds, (The) (1963)");
+}
+
 TEST_F(MovieFilterPanelTest, the_picture_wall_of_the_videos_leaves_out_offers_without_a_price)
 {
     CFakePlatformScope fake;
@@ -310,6 +331,15 @@ TEST_F(MovieFilterPanelTest, tab_and_the_arrows_choose_a_status_and_cycle_throug
     Xdotool("key Down");
     ASSERT_TRUE(PumpUntil([status] { return status->m_PopDown->m_Highlight == 1; }));
     ASSERT_TRUE(PumpUntil([] { return CurrentScrollRequest == -1; })) << "the highlight has moved";
+    // Left and Right belong to no row of the open list: they move neither
+    // the highlight nor the grid's selection behind it.
+    const int selection = MovieFilterGrid->m_Selection;
+    Xdotool("key Right Right Left");
+    Pump(20);
+    EXPECT_TRUE(PumpUntil([] { return CurrentScrollRequest == -1; }));
+    EXPECT_EQ(MovieFilterGrid->m_Selection, selection);
+    EXPECT_TRUE(status->m_PopDown->IsShown());
+    EXPECT_EQ(status->m_PopDown->m_Highlight, 1);
     Xdotool("key Return");
     ASSERT_TRUE(PumpUntil([] { return MovieListMode == 1; }));
     EXPECT_EQ(status->m_Text, "owned");
