@@ -532,7 +532,7 @@ TEST_F(MediaEditorTest, typed_values_stay_when_a_line_is_added_or_removed)
         Pump(5);
         EXPECT_NE(editor->m_Combos.size(), combos) << "a line more or less";
         ASSERT_NE(ComboOf(editor, 212), nullptr);
-        EXPECT_EQ(S(ComboOf(editor, 212)->m_Text), "DVD");
+        EXPECT_EQ(S(ComboOf(editor, 212)->m_Text), "dvd") << "typed text is lower case";
         ASSERT_NE(ComboOf(editor, 802), nullptr);
         EXPECT_EQ(S(ComboOf(editor, 802)->m_Text), "shelf 4");
     }
@@ -949,8 +949,9 @@ TEST_F(MediaEditorTest, a_click_on_the_video_part_of_an_offer_opens_the_store_vi
         col::PriceCents(PriceChanges[offer]) = 1999;
     }
     PriceChangeCount = 3;
+    panel->m_Filter.InvalidateOffers();
     panel->Search(true);
-    ASSERT_TRUE(PumpUntil([] { return MovieFilterGrid->m_RowCount == 3; }));
+    ASSERT_TRUE(PumpUntil([] { return MovieFilterGrid->m_RowCount == 3; })) << MovieFilterGrid->m_RowCount;
     Pump(5);
     for (auto [offer, title] : {std::pair<int, const char*>{1, "?\?-pack   Noir Box"}, {2, "3-pack   Trio"}}) {
         SCOPED_TRACE(title);
