@@ -86,6 +86,10 @@ protected:
         StartWindowGeometry.m_Y = 0;
         StartWindowGeometry.m_Width = 1000;
         StartWindowGeometry.m_Height = 760;
+        // The pointer away from where the window opens: no pointer over a
+        // header lights its icons as the window comes.
+        wxUIActionSimulator().MouseMove(wxGetDisplaySize().GetWidth() - 1, wxGetDisplaySize().GetHeight() - 1);
+        Pump(3);
         CFrameMain* main = OpenMainWindow();
         main->Raise();
         EXPECT_TRUE(RunUntil([] { return MovieFilterGrid->IsShownOnScreen() && MovieFilterGrid->m_PagesDrawn > 0; }));
