@@ -354,6 +354,9 @@ void CPanelMedia::BuildControls()
         grid->BindRows(m_GridRows, m_GridRows.GetSize());
         const EditorRect& g = m_Layout.m_Grid;
         grid->m_MaxHeight = g.m_Height;
+        // The grid's own layout sizes the window from its client width, so
+        // the width must be the layout's before it runs.
+        grid->m_ClientWidth = g.m_Width;
         grid->SetSize(g.m_X, g.m_Y, g.m_Width, g.m_Height);
         const int selected = m_Layout.m_GridSelectedRow;
         const int visible = std::max(1, m_Layout.m_GridVisibleRows);

@@ -835,6 +835,129 @@ TEST_F(MediaEditorTest, the_editor_paints_its_labelled_frames_on_the_screen)
     EXPECT_GT(CountColour(screen, 0, screen.GetHeight(), 19, 117, 215), 300) << "as the screen shows it";
 }
 
+// The screen inside the layout's place of the elements grid: the grid's
+// border all round, and every row it shows with its title written.
+static void ExpectElementsGridOnScreen(CPanelMedia* editor, const char* what)
+{
+    SCOPED_TRACE(what);
+    ASSERT_NE(editor->m_ElementGrid, nullptr);
+    editor->m_Frame->Raise();
+    Pump(10);
+    const EditorRect g = editor->m_Layout.m_Grid;
+    ASSERT_GT(g.m_Width, 500);
+    ASSERT_GT(g.m_Height, 27);
+    const wxImage screen = ScreenImage(editor);
+    ASSERT_TRUE(screen.IsOk());
+    screen.SaveFile(TestOutputPath(std::string("elements-grid-") + what + ".png"), wxBITMAP_TYPE_PNG);
+    ASSERT_LE(g.m_Y + g.m_Height, screen.GetHeight());
+    const wxColour border(243, 243, 243);
+    int borderMisses = 0;
+    for (int y = g.m_Y; y < g.m_Y + g.m_Height; ++y)
+        for (int x : {g.m_X, g.m_X + g.m_Width - 1})
+            borderMisses += !SameColour(wxColour(screen.GetRed(x, y), screen.GetGreen(x, y), screen.GetBlue(x, y)), border);
+    for (int x = g.m_X; x < g.m_X + g.m_Width; ++x)
+        for (int y : {g.m_Y, g.m_Y + g.m_Height - 1})
+            borderMisses += !SameColour(wxColour(screen.GetRed(x, y), screen.GetGreen(x, y), screen.GetBlue(x, y)), border);
+    EXPECT_EQ(borderMisses, 0) << "the grid's border is not drawn all round";
+    const int rows = std::min(3, editor->m_Content.m_ElementCount);
+    for (int r = 0; r < rows; ++r) {
+        int ink = 0;
+        for (int y = g.m_Y + 1 + 27 * r; y < g.m_Y + 1 + 27 * (r + 1); ++y)
+            for (int x = g.m_X + 30; x < g.m_X + g.m_Width - 20; ++x)
+                ink += screen.GetRed(x, y) + screen.GetGreen(x, y) + screen.GetBlue(x, y) < 300;
+        EXPECT_GT(ink, 40) << "row " << r << " shows no title";
+    }
+}
+
+TEST_F(MediaEditorTest, the_elements_grid_is_drawn_in_every_pack_mode_and_after_the_collection_is_opened_again)
+{
+    const int pack = StorePackOf({1, 2}, "Duo");
+    ASSERT_GT(pack, 0);
+    const wxString title = "2-pack   Duo";
+    // A pack shown (3) and edited (6).
+    ItemPanel->ShowMovie(1);
+    Pump(3);
+    OpenMediaFrame(title, ViewOwnedPack, 0, pack);
+    Pump(10);
+    CPanelMedia* editor = Editor();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(editor->m_Mode, ViewOwnedPack);
+    ExpectElementsGridOnScreen(editor, "mode-3");
+    editor->PressButton(10);
+    ASSERT_EQ(editor->m_Mode, EditOwnedPack);
+    Pump(5);
+    ExpectElementsGridOnScreen(editor, "mode-6");
+    editor->m_Frame->Close(true);
+    Pump(5);
+
+    // A new video of another movie put into the pack (8).
+    ItemPanel->ShowMovie(3);
+    Pump(3);
+    OpenItemVideo();
+    Pump(5);
+    editor = Editor();
+    ASSERT_NE(editor, nullptr);
+    ChoosePack(editor, pack, "Duo");
+    ASSERT_EQ(editor->m_Mode, AddNewVideoToPack);
+    Pump(5);
+    ExpectElementsGridOnScreen(editor, "mode-8");
+    editor->m_Frame->Close(true);
+    Pump(5);
+
+    // An owned single video edited into the pack (5).
+    editor = AddOwnedVideo("DVD");
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(editor->m_Mode, ViewOwnedVideo);
+    editor->PressButton(10);
+    ChoosePack(editor, pack, "Duo");
+    ASSERT_EQ(editor->m_Mode, EditVideoInPack);
+    Pump(5);
+    ExpectElementsGridOnScreen(editor, "mode-5");
+    editor->m_Frame->Close(true);
+    Pump(5);
+
+    // A pack known in stores, shown (1) and being added (10).
+    ExistingPackTable.SetSize(2);
+    col::Text(ExistingPackTable[1]) = "Suspense";
+    col::PackSize(ExistingPackTable[1]) = 2;
+    col::Ref(ExistingPackTable[1]) = 1;
+    ExistingPackVideoTable.SetSize(2);
+    col::MediaType(ExistingPackVideoTable[1]) = 1;
+    PackLinkTable.SetSize(3);
+    col::PackRef(PackLinkTable[1]) = 1;
+    col::Ref(PackLinkTable[1]) = 3;
+    col::NextOfPack(PackLinkTable[1]) = 2;
+    col::PackRef(PackLinkTable[2]) = 1;
+    col::Ref(PackLinkTable[2]) = 2;
+    col::NextOfPack(PackLinkTable[2]) = 0;
+    OpenMediaFrame("2-pack   Suspense", ViewStorePack, 1, 1);
+    Pump(10);
+    editor = Editor();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(editor->m_Mode, ViewStorePack);
+    ExpectElementsGridOnScreen(editor, "mode-1");
+    editor->PressButton(10);
+    ASSERT_EQ(editor->m_Mode, AddStorePack);
+    Pump(5);
+    ExpectElementsGridOnScreen(editor, "mode-10");
+    editor->m_Frame->Close(true);
+    Pump(5);
+
+    // The collection opened again, as a new start opens it.
+    WorkingCopy = c4_Storage();
+    CollectionFile = c4_Storage();
+    WorkingCopyPath = File("work2.reel");
+    ASSERT_EQ(OpenCollection(), CollectionOpenResult::Opened);
+    ItemPanel->ShowMovie(1);
+    Pump(3);
+    OpenMediaFrame(title, ViewOwnedPack, 0, pack);
+    Pump(10);
+    editor = Editor();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(editor->m_Mode, ViewOwnedPack);
+    ExpectElementsGridOnScreen(editor, "reopened");
+}
+
 TEST_F(MediaEditorTest, an_element_extracted_from_a_pack_gets_its_own_editor_and_a_removed_one_leaves_the_pack)
 {
     const int pack = StorePackOf({1, 2, 3}, "Trio");
