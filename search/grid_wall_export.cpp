@@ -83,8 +83,12 @@ WallRow ReadWallRow(const CGrid& grid, int kind, int g)
         row.m_Folder = "Items/";
         row.m_PictureId = PictureId(id);
     }
-    if ((kind == WallCast || kind == WallFilmography) && !grid.m_BoundList && g < grid.m_Rows.GetSize())
-        row.m_Profession = TextOf(ProfessionTable, col::Profession(grid.m_Rows[g]));
+    if ((kind == WallCast || kind == WallFilmography) && !grid.m_BoundList && g < grid.m_Rows.GetSize()) {
+        // Row 0 is a profession too (the sample's directors).
+        const int profession = col::Profession(grid.m_Rows[g]);
+        if (profession >= 0 && profession < ProfessionTable.GetSize())
+            row.m_Profession = latin1::ToWx(col::Text(ProfessionTable[profession]));
+    }
     return row;
 }
 

@@ -13,6 +13,7 @@
 #include "search/panel_person_filtered_search.h"
 #include "search/print_text.h"
 #include "ui/button.h"
+#include "ui/check_box.h"
 #include "ui/combo.h"
 #include "ui/frame.h"
 #include "ui/frame_main_base.h"
@@ -20,7 +21,6 @@
 #include "ui/message_panel.h"
 #include "search/search_globals.h"
 
-#include <wx/checkbox.h>
 #include <wx/dcclient.h>
 #include <wx/font.h>
 #include <wx/utils.h>
@@ -102,11 +102,8 @@ CPanelPrintResults::CPanelPrintResults(CFrame* frame, int listKind)
 
     m_FileName = new CCombo(this, ComboFreeText, ExportFileName, kFileNameX, 20, m_Width - 220);
     m_FileName->m_Highlighted = true; // the white look of a box being typed into
-    // GTK draws a check box no smaller than its theme's: the boxes keep
-    // their top-left corners and take the toolkit's size.
-    m_TxtBox = new wxCheckBox(this, 0, wxString(), wxPoint(64, 54), wxDefaultSize, 0, wxDefaultValidator, "check");
-    m_NotesBox = new wxCheckBox(this, 1, wxString(), wxPoint(184, 54), wxDefaultSize, 0, wxDefaultValidator, "check");
-    m_TxtBox->SetValue(true);
+    m_TxtBox = new CCheckBox(this, 0, wxPoint(64, 54), true);
+    m_NotesBox = new CCheckBox(this, 1, wxPoint(184, 54));
     m_Ok = new CButton(this, ButtonConfirm, "OK", true);
     m_Ok->Move(m_Width / 2 - m_Ok->m_Width - 5, m_Height - 30);
     m_Cancel = new CButton(this, ButtonCancel, "Cancel", false);

@@ -13,7 +13,7 @@
 
 class CButton;
 class CCombo;
-class wxCheckBox;
+class CCheckBox;
 class wxCommandEvent;
 class wxPaintEvent;
 
@@ -72,8 +72,8 @@ public:
     bool TextFileChosen() const;
 
     CCombo* m_FileName = nullptr;  // ComboKind 901
-    wxCheckBox* m_TxtBox = nullptr;   // id 0, "txt file"
-    wxCheckBox* m_NotesBox = nullptr; // id 1, "iPod notes"
+    CCheckBox* m_TxtBox = nullptr;   // id 0, "txt file"
+    CCheckBox* m_NotesBox = nullptr; // id 1, "iPod notes"
     CButton* m_Ok = nullptr;      // id 10
     CButton* m_Cancel = nullptr;  // id 11
     int m_ListKind = PrintPersonList;

@@ -7,12 +7,12 @@
 #include "ui/app_support.h"
 #include "ui/bitmaps.h"
 #include "ui/button.h"
+#include "ui/check_box.h"
 #include "ui/frame.h"
 #include "ui/frame_main_base.h"
 #include "ui/globals.h"
 #include "ui/message_panel.h"
 
-#include <wx/checkbox.h>
 #include <wx/dcclient.h>
 
 #include <chrono>
@@ -47,9 +47,7 @@ CPanelScanHDD::CPanelScanHDD(CFrame* frame) : CPanel(frame, 0, 0, 0, 0), m_Timer
 
     SetFont(ProgramFont(10));
     GetTextExtent(ScanBoxText, &m_TextWidth, &m_TextHeight);
-    m_SubfoldersBox = new wxCheckBox(this, 0, wxString(), wxPoint(ScanBoxX(m_TextWidth), kScanBoxY),
-                                     wxSize(kScanBoxSize, kScanBoxSize), 0, wxDefaultValidator, "check");
-    m_SubfoldersBox->SetValue(true);
+    m_SubfoldersBox = new CCheckBox(this, 0, wxPoint(ScanBoxX(m_TextWidth), kScanBoxY), true);
 
     // The close box must not take the panel away from under its scan.
     m_Frame->Bind(wxEVT_CLOSE_WINDOW, &CPanelScanHDD::OnFrameClose, this);

@@ -25,7 +25,7 @@
 #include <vector>
 
 class CButton;
-class wxCheckBox;
+class CCheckBox;
 class wxCloseEvent;
 class wxCommandEvent;
 class wxDC;
@@ -60,7 +60,7 @@ public:
 
     CButton* m_FirstButton = nullptr;
     CButton* m_RealScanButton = nullptr;
-    wxCheckBox* m_SubfoldersBox = nullptr;
+    CCheckBox* m_SubfoldersBox = nullptr;
     int m_TextWidth = 0;
     int m_TextHeight = 0;
     unsigned int m_AddedCount = 0;

@@ -7,11 +7,11 @@
 #include "services/price_displays.h"
 #include "ui/bitmaps.h"
 #include "ui/button.h"
+#include "ui/check_box.h"
 #include "ui/frame.h"
 #include "ui/globals.h"
 #include "ui/message_panel.h"
 
-#include <wx/checkbox.h>
 #include <wx/dcclient.h>
 #include <wx/font.h>
 
@@ -101,8 +101,7 @@ CPanelSettings::CPanelSettings(CFrame* frame) : CPanel(frame, 0, 0, 0, 0)
     FitFrameCentred();
 
     for (const BoxPlace& place : kBoxes) {
-        auto* box = new wxCheckBox(this, place.id, wxString(), wxPoint(place.x, place.y), wxSize(12, 12), 0,
-                                   wxDefaultValidator, "check");
+        auto* box = new CCheckBox(this, place.id, wxPoint(place.x, place.y));
         m_Boxes[place.id] = box;
         bool ticked = false;
         if (place.id < 10) {

@@ -11,7 +11,7 @@
 
 class CButton;
 class CCombo;
-class wxCheckBox;
+class CCheckBox;
 class wxCommandEvent;
 class wxPaintEvent;
 class wxDC;
@@ -38,7 +38,7 @@ public:
     void Draw(wxDC& dc);
 
     // By window id: 0 to 6 the media types, 10 to 13 the best-price places.
-    wxCheckBox* m_Boxes[14] = {};
+    CCheckBox* m_Boxes[14] = {};
     CCombo* m_DaysCombo = nullptr;
     CButton* m_CloseButton = nullptr;
 

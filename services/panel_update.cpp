@@ -11,11 +11,11 @@
 #include "services/update_download.h"
 #include "ui/bitmaps.h"
 #include "ui/button.h"
+#include "ui/check_box.h"
 #include "ui/frame.h"
 #include "ui/frame_main_base.h"
 #include "ui/globals.h"
 
-#include <wx/checkbox.h>
 #include <wx/dcclient.h>
 #include <wx/filefn.h>
 #include <wx/font.h>
@@ -71,9 +71,7 @@ CPanelUpdate::CPanelUpdate(CFrame* frame) : CPanel(frame, 0, 0, 0, 0), m_Timer(t
     m_CloseButton->Move((kWidth - m_CloseButton->m_Width) / 2, 65);
     m_RetryButton = new CButton(this, 11, "Retry", true);
     m_RetryButton->Hide();
-    m_AutoBox = new wxCheckBox(this, wxID_ANY, wxString(), wxPoint(10, 105), wxSize(12, 12), 0,
-                               wxDefaultValidator, "check");
-    m_AutoBox->SetValue(AutoUpdateCheck);
+    m_AutoBox = new CCheckBox(this, wxID_ANY, wxPoint(10, 105), AutoUpdateCheck);
 
     m_Layout = 1;
     m_Status = "Contacting update center...";

@@ -26,7 +26,7 @@
 class CButton;
 class CPanelUpdate;
 class UpdateDownloadJob;
-class wxCheckBox;
+class CCheckBox;
 class wxCommandEvent;
 class wxPaintEvent;
 class wxTimerEvent;
@@ -61,7 +61,7 @@ public:
 
     CButton* m_CloseButton = nullptr;
     CButton* m_RetryButton = nullptr;
-    wxCheckBox* m_AutoBox = nullptr;
+    CCheckBox* m_AutoBox = nullptr;
     wxTimer m_Timer;
     int m_Layout = 1;
     wxString m_Status;

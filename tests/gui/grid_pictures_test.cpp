@@ -53,6 +53,24 @@ protected:
         guitest::ResetPictureState();
     }
 
+    // Ctrl+click on a cell of the first page of the cast grid; whether the
+    // role contribution's "Confirmation Needed" message opened.
+    bool CtrlClickAsksConfirmation(CGrid* grid, int cell)
+    {
+        grid->CellRect(cell);
+        wxMouseEvent click(wxEVT_LEFT_DOWN);
+        click.m_x = grid->m_CellX + grid->m_CellWidth / 2;
+        click.m_y = grid->m_CellY + grid->m_PixelOffset + grid->m_RowHeight / 2;
+        click.SetControlDown(true);
+        grid->GetEventHandler()->ProcessEvent(click);
+        Pump(3);
+        bool confirmation = false;
+        for (wxWindow* w : wxTopLevelWindows)
+            if (auto* frame = dynamic_cast<wxTopLevelWindow*>(w))
+                confirmation |= w != MainFrame.load() && frame->GetTitle() == "Confirmation Needed";
+        return confirmation;
+    }
+
     CGrid* Show()
     {
         CGrid* grid = ShowEncyclopedia();
@@ -319,30 +337,40 @@ TEST_F(GridPicturesTest, ctrl_click_on_an_acting_role_of_the_cast_proposes_a_rol
     ASSERT_NE(grid->m_DrawnBase, -999);
     ASSERT_FALSE(grid->m_PictureState.empty());
 
-    auto ctrlClick = [grid](int cell) {
-        grid->CellRect(cell);
-        wxMouseEvent click(wxEVT_LEFT_DOWN);
-        click.m_x = grid->m_CellX + grid->m_CellWidth / 2;
-        click.m_y = grid->m_CellY + grid->m_PixelOffset + grid->m_RowHeight / 2;
-        click.SetControlDown(true);
-        grid->GetEventHandler()->ProcessEvent(click);
-        Pump(3);
-    };
     PictureContributionName.clear();
-    ctrlClick(0);
+    EXPECT_TRUE(CtrlClickAsksConfirmation(grid, 0)) << "the confirmation message opens";
     EXPECT_EQ(PictureContributionName, RoleContributionFileName(title, latin1::ToWx(col::Text(PersonTable[3])), 3, CurrentMovie));
     EXPECT_FALSE(title.empty());
-    bool confirmation = false;
-    for (wxWindow* w : wxTopLevelWindows)
-        if (auto* frame = dynamic_cast<wxTopLevelWindow*>(w))
-            confirmation |= w != MainFrame.load() && frame->GetTitle() == "Confirmation Needed";
-    EXPECT_TRUE(confirmation) << "the confirmation message opens";
     CloseAllFrames();
 
     // The director's row proposes nothing.
     PictureContributionName.clear();
-    ctrlClick(1);
+    EXPECT_FALSE(CtrlClickAsksConfirmation(grid, 1));
     EXPECT_TRUE(PictureContributionName.empty());
+}
+
+// The sample's own casts: its actors are the acting roles, its directors not.
+TEST_F(GridPicturesTest, ctrl_click_on_a_sample_actor_proposes_a_role_and_on_its_director_nothing)
+{
+    MakeMain(1000, 760);
+    ASSERT_TRUE(ItemPanel);
+    const int casablanca = FindMovie([](c4_RowRef m) {
+        return std::string(col::Title(m)) == "Casablanca" && col::Year(m) == 1942;
+    });
+    ASSERT_GT(casablanca, 0);
+    ItemPanel->ShowMovie(casablanca);
+    Pump(5);
+    CGrid* grid = CastGrid;
+    ASSERT_GE(grid->m_RowCount, 2);
+    auto name = [grid](int g) { return std::string(col::Text(PersonTable[col::RowId(grid->m_Rows[g])])); };
+    ASSERT_EQ(name(0), "Michael Curtiz") << "the director leads the cast in the database order";
+    ASSERT_EQ(name(1), "Humphrey Bogart");
+    PictureContributionName.clear();
+    EXPECT_FALSE(CtrlClickAsksConfirmation(grid, 0)) << "a director is no role";
+    EXPECT_TRUE(PictureContributionName.empty());
+    EXPECT_TRUE(CtrlClickAsksConfirmation(grid, 1)) << "an actor is a role";
+    EXPECT_NE(PictureContributionName.Find("Humphrey Bogart"), wxNOT_FOUND) << PictureContributionName;
+    CloseAllFrames();
 }
 
 TEST(RoleContributionName, drops_the_bracketed_parts_of_title_and_name)

@@ -20,12 +20,12 @@
 #include "search/person_menu_links.h"
 #include "tests/support/test_support.h"
 #include "ui/button.h"
+#include "ui/check_box.h"
 #include "ui/combo.h"
 #include "ui/combo_popdown.h"
 #include "ui/context_menu.h"
 #include "search/search_globals.h"
 
-#include <wx/checkbox.h>
 #include <wx/log.h>
 #include <wx/uiaction.h>
 

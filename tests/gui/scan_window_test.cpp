@@ -20,9 +20,10 @@
 #include "platform/fake_platform.h"
 #include "services/panel_scan_hdd.h"
 #include "services/scan_report.h"
+#include "tests/gui/check_box_pixels.h"
 #include "ui/button.h"
+#include "ui/check_box.h"
 
-#include <wx/checkbox.h>
 #include <wx/uiaction.h>
 
 #include <filesystem>
@@ -136,6 +137,8 @@ TEST_F(ScanWindowTest, the_window_offers_a_preview_first_and_tab_then_enter_star
               panel->m_FirstButton->GetPosition().x + panel->m_FirstButton->m_Width + 10);
     EXPECT_TRUE(panel->m_SubfoldersBox->GetValue());
     EXPECT_EQ(panel->m_SubfoldersBox->GetPosition().y, 152);
+    EXPECT_EQ(panel->m_SubfoldersBox->GetSize(), wxSize(12, 12));
+    EXPECT_EQ(checkboxpixels::Misdrawn(panel->m_SubfoldersBox), "");
     ScreenImage(panel).SaveFile(TestOutputPath("scan_window_choosing.png"), wxBITMAP_TYPE_PNG);
 
     m_Sim.Char(WXK_TAB);
@@ -158,7 +161,7 @@ TEST_F(ScanWindowTest, a_click_on_the_box_leaves_the_subfolders_out_and_escape_d
     Touch(m_Tree / "deeper" / "Rear Window.avi");
     CPanelScanHDD* panel = Open();
     ASSERT_NE(panel, nullptr);
-    wxCheckBox* box = panel->m_SubfoldersBox;
+    CCheckBox* box = panel->m_SubfoldersBox;
     m_Sim.MouseMove(box->ClientToScreen(wxPoint(6, 6)));
     Pump(3);
     m_Sim.MouseClick();

@@ -15,9 +15,9 @@
 #include "search/panel_item_filtered_search.h"
 #include "search/search_globals.h"
 #include "services/panel_settings.h"
+#include "tests/gui/check_box_pixels.h"
+#include "ui/check_box.h"
 #include "ui/combo.h"
-
-#include <wx/checkbox.h>
 
 using namespace guitest;
 
@@ -57,7 +57,7 @@ protected:
     // Ticks or clears a box as a click does: the box changes, then its event.
     static void Set(CPanelSettings* panel, int id, bool ticked)
     {
-        wxCheckBox* box = panel->m_Boxes[id];
+        CCheckBox* box = panel->m_Boxes[id];
         box->SetValue(ticked);
         wxCommandEvent event(wxEVT_CHECKBOX, id);
         event.SetEventObject(box);
@@ -106,6 +106,13 @@ TEST_F(SettingsWindowTest, the_boxes_open_from_the_settings_and_the_window_has_i
     EXPECT_EQ(panel->m_DaysCombo->m_Text, "1 day");
     EXPECT_EQ(panel->m_Boxes[3]->GetPosition(), wxPoint(21, 75));
     EXPECT_EQ(panel->m_Boxes[13]->GetPosition(), wxPoint(165, 170));
+    // Each box on the screen: 12 x 12, its tick whole when it is ticked.
+    Pump(10);
+    for (CCheckBox* box : panel->m_Boxes)
+        if (box) {
+            EXPECT_EQ(box->GetSize(), wxSize(12, 12)) << "box " << box->GetId();
+            EXPECT_EQ(checkboxpixels::Misdrawn(box), "") << "box " << box->GetId();
+        }
 }
 
 TEST_F(SettingsWindowTest, a_hidden_media_type_leaves_the_movie_page_at_once_and_is_stored_as_numbers)

@@ -10,12 +10,13 @@
 #include "services/panel_update.h"
 #include "services/thread.h"
 #include "services/update_download.h"
+#include "tests/gui/check_box_pixels.h"
 #include "tests/support/http_test_server.h"
 #include "tests/support/test_support.h"
 #include "ui/button.h"
+#include "ui/check_box.h"
 
 #include <sodium.h>
-#include <wx/checkbox.h>
 #include <wx/dcmemory.h>
 
 #include <filesystem>
@@ -459,12 +460,12 @@ TEST_F(UpdateWindowTest, the_auto_box_stores_the_setting)
     CPanelUpdate* panel = Open();
     EXPECT_TRUE(panel->m_AutoBox->GetValue());
     EXPECT_EQ(panel->m_AutoBox->GetPosition(), wxPoint(10, 105));
+    EXPECT_EQ(panel->m_AutoBox->GetSize(), wxSize(12, 12));
+    EXPECT_EQ(checkboxpixels::Misdrawn(panel->m_AutoBox), "");
     for (bool ticked : {false, true}) {
-        panel->m_AutoBox->SetValue(ticked);
-        wxCommandEvent event(wxEVT_CHECKBOX, panel->m_AutoBox->GetId());
-        event.SetEventObject(panel->m_AutoBox);
-        event.SetInt(ticked);
-        panel->m_AutoBox->GetEventHandler()->ProcessEvent(event);
+        ClickAt(panel->m_AutoBox, 6, 6);
+        EXPECT_EQ(panel->m_AutoBox->GetValue(), ticked);
+        EXPECT_EQ(checkboxpixels::Misdrawn(panel->m_AutoBox), "");
         EXPECT_EQ(AutoUpdateCheck, ticked);
         wxString stored;
         ASSERT_TRUE(FindSettingValue(SettingsText, "auto", stored));

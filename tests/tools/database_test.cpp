@@ -42,11 +42,11 @@ TEST_F(SampleDatabase, the_sample_holds_the_real_films)
     EXPECT_EQ(col::Rating(MovieTable[matrix]), 87);
     EXPECT_EQ(col::Mpaa(MovieTable[matrix]), 5);
     EXPECT_EQ(col::InfoValue(DatabaseInfoView[3]), highest);
-    // Its director is a real person with a credit of profession 1.
+    // Its director is a real person with a credit of profession 0.
     bool directed = false;
     for (int r = col::FirstCredit(MovieTable[matrix]); InRange(r, CreditTable.GetSize());
          r = col::NextCreditOfMovie(CreditChains[r])) {
-        if (col::Profession(CreditTable[r]) == 1)
+        if (col::Profession(CreditTable[r]) == 0)
             directed = directed || std::string(col::Text(PersonTable[col::PersonRef(CreditTable[r])])) == "Andy Wachowski";
     }
     EXPECT_TRUE(directed);
@@ -201,9 +201,10 @@ TEST_F(SampleDatabase, every_kind_of_damage_is_reported)
         {"country list broken", [](c4_View* v) { col::Countries(v[2][1]) = "\x01\x02\x03"; }, "odd length"},
         {"pack size wrong", [](c4_View* v) { col::PackSize(v[3][1]) = 99; }, "PackSize"},
         {"profession list short", [](c4_View* v) {
-             c4_View block = col::Block(v[35][2]);
+             c4_View block = col::Block(v[35][1]);
              block.RemoveAt(0);
-         }, "persons of profession 2"},
+         }, "persons of profession 1"},
+        {"profession without a text", [](c4_View* v) { col::Text(v[9][0]) = ""; }, "profession 0 has no text"},
         {"chain view too short", [](c4_View* v) { v[31].SetSize(v[31].GetSize() - 1); }, "CreditChains has"},
         // A hex escape that swallowed the letters after it left a C0 byte.
         {"control character in a name", [](c4_View* v) { col::Text(v[1][5]) = "Ib\xE1\x0E" "z"; },
@@ -217,7 +218,7 @@ TEST_F(SampleDatabase, every_kind_of_damage_is_reported)
              for (int m = 1; m < v[2].GetSize(); ++m) {
                  int first = 0;
                  for (int r = col::FirstCredit(v[2][m]); r != 0; r = col::NextCreditOfMovie(v[31][r])) {
-                     if (col::Profession(v[6][r]) != 2)
+                     if (col::Profession(v[6][r]) != 1)
                          continue;
                      if (first == 0) {
                          first = r;
@@ -227,7 +228,7 @@ TEST_F(SampleDatabase, every_kind_of_damage_is_reported)
                      }
                  }
              }
-         }, "credited twice as profession 2"},
+         }, "credited twice as profession 1"},
     };
     for (const Case& c : cases) {
         c4_Storage s(Path().c_str(), 1);

@@ -41,6 +41,11 @@ int FindPerson(const std::string& name)
     return 0;
 }
 
+// The sample's profession rows: the acting one is a code whose last digit is
+// 1, as the program reads roles.
+const int kDirector = 0;
+const int kActor = 1;
+
 struct Credit {
     std::string name;
     int profession;
@@ -94,18 +99,44 @@ bool Has(const std::vector<std::string>& list, const std::string& item)
     return std::find(list.begin(), list.end(), item) != list.end();
 }
 
+// The program takes a cast row whose profession code ends in 1 for an acting
+// role (role pictures, the role label, a role's contribution), draws
+// profession 0 in its own colour and lists every row, row 0 first, in the
+// person filter: the actors must be the roles, the directors not, and no row
+// may be blank.
+TEST_F(SampleDatabase, the_actors_are_the_acting_roles_and_every_profession_has_a_name)
+{
+    BoundDatabase db(Path());
+    ASSERT_TRUE(db.valid());
+    ASSERT_GT(ProfessionTable.GetSize(), kActor);
+    EXPECT_EQ(Text(col::Text, ProfessionTable[kDirector]), "director");
+    EXPECT_EQ(Text(col::Text, ProfessionTable[kActor]), "actor");
+    for (int p = 0; p < ProfessionTable.GetSize(); ++p) {
+        EXPECT_FALSE(Text(col::Text, ProfessionTable[p]).empty()) << "profession " << p;
+        EXPECT_EQ(p % 10 == 1, p == kActor) << "profession " << p << " is read as a role";
+    }
+    const int m = FindMovie("Casablanca", 1942);
+    ASSERT_NE(m, 0);
+    for (const Credit& c : CreditsOf(m))
+        EXPECT_EQ(c.profession % 10 == 1, c.name != "Michael Curtiz") << c.name;
+    // The persons of each profession are listed under its own row.
+    ASSERT_EQ(ProfessionPersonLists.GetSize(), ProfessionTable.GetSize());
+    EXPECT_GT(c4_View(col::Block(ProfessionPersonLists[kDirector])).GetSize(), 1000);
+    EXPECT_GT(c4_View(col::Block(ProfessionPersonLists[kActor])).GetSize(), 10000);
+}
+
 TEST_F(SampleDatabase, casablanca_has_bogart_first_and_curtiz_directing)
 {
     BoundDatabase db(Path());
     ASSERT_TRUE(db.valid());
     const int m = FindMovie("Casablanca", 1942);
     ASSERT_NE(m, 0);
-    const std::vector<std::string> cast = NamesOf(m, 2);
+    const std::vector<std::string> cast = NamesOf(m, kActor);
     ASSERT_GE(cast.size(), 3u);
     EXPECT_EQ(cast[0], "Humphrey Bogart");
     EXPECT_EQ(cast[1], "Ingrid Bergman");
     EXPECT_EQ(cast[2], "Claude Rains");
-    EXPECT_EQ(NamesOf(m, 1), std::vector<std::string>{"Michael Curtiz"});
+    EXPECT_EQ(NamesOf(m, kDirector), std::vector<std::string>{"Michael Curtiz"});
     EXPECT_EQ(CountriesOf(m), std::vector<std::string>{"usa"});
     EXPECT_TRUE(Has(GenresOf(m), "drama") && Has(GenresOf(m), "romance"));
     EXPECT_EQ(col::SeriesId(MovieTable[m]), 0);
@@ -157,7 +188,7 @@ TEST_F(SampleDatabase, a_series_carries_its_seasons)
     c4_RowRef row = MovieTable[m];
     EXPECT_NE(col::SeriesId(row), 0);
     EXPECT_EQ(col::EndYear(row), 2013);
-    EXPECT_EQ(NamesOf(m, 2).at(0), "Bryan Cranston");
+    EXPECT_EQ(NamesOf(m, kActor).at(0), "Bryan Cranston");
     EXPECT_NE(Text(col::Description, row).find("of 5 seasons"), std::string::npos) << Text(col::Description, row);
     // Its videos on sale name seasons of the series.
     std::vector<std::string> seasons;
@@ -185,12 +216,12 @@ TEST_F(SampleDatabase, films_from_outside_the_united_states_name_their_countries
     const int dangal = FindMovie("Dangal", 2016);
     ASSERT_NE(dangal, 0);
     EXPECT_EQ(CountriesOf(dangal), std::vector<std::string>{"india"});
-    EXPECT_EQ(NamesOf(dangal, 1), std::vector<std::string>{"Nitesh Tiwari"});
-    EXPECT_EQ(NamesOf(dangal, 2).at(0), "Aamir Khan");
+    EXPECT_EQ(NamesOf(dangal, kDirector), std::vector<std::string>{"Nitesh Tiwari"});
+    EXPECT_EQ(NamesOf(dangal, kActor).at(0), "Aamir Khan");
     const int labyrinth = FindMovie("Pan's Labyrinth", 2006);
     ASSERT_NE(labyrinth, 0);
     EXPECT_EQ(CountriesOf(labyrinth), (std::vector<std::string>{"mexico", "spain"}));
-    EXPECT_EQ(NamesOf(labyrinth, 1), std::vector<std::string>{"Guillermo del Toro"});
+    EXPECT_EQ(NamesOf(labyrinth, kDirector), std::vector<std::string>{"Guillermo del Toro"});
     EXPECT_EQ(col::Mpaa(MovieTable[labyrinth]), 5); // R
 }
 
@@ -263,7 +294,7 @@ TEST_F(SampleDatabase, no_person_or_credit_is_invented)
                         detail = item.back();
                         item.pop_back();
                     }
-                    expected.insert({title, year, names.at(std::atoi(item.c_str()) - 1), column == 13 ? 1 : 2, detail});
+                    expected.insert({title, year, names.at(std::atoi(item.c_str()) - 1), column == 13 ? kDirector : kActor, detail});
                     from = end + 1;
                 }
             }
@@ -279,7 +310,7 @@ TEST_F(SampleDatabase, no_person_or_credit_is_invented)
         EXPECT_EQ(col::DeathDate(row), 0) << Text(col::Text, row);
         EXPECT_NE(col::FirstCredit(row), 0) << Text(col::Text, row) << " has no film";
     }
-    c4_View actorDetails = col::Block(ProfessionDetailTable[2]);
+    c4_View actorDetails = col::Block(ProfessionDetailTable[kActor]);
     std::multiset<Key> stored;
     for (int r = 1; r < CreditTable.GetSize(); ++r) {
         c4_RowRef c = CreditTable[r];
@@ -314,17 +345,17 @@ TEST_F(SampleDatabase, no_person_or_credit_is_invented)
 TEST_F(SampleDatabase, cast_strings_that_are_no_person_are_cleaned)
 {
     BoundDatabase db(Path());
-    c4_View details = col::Block(ProfessionDetailTable[2]);
+    c4_View details = col::Block(ProfessionDetailTable[kActor]);
     auto detailOf = [&](int movie, const std::string& name) {
         for (const Credit& c : CreditsOf(movie)) {
-            if (c.name == name && c.profession == 2)
+            if (c.name == name && c.profession == kActor)
                 return c.detail ? Text(col::Text, details[c.detail]) : std::string("none");
         }
         return std::string("not credited");
     };
     const int snowWhite = FindMovie("Snow White and the Seven Dwarfs", 1937);
     ASSERT_NE(snowWhite, 0);
-    EXPECT_EQ(NamesOf(snowWhite, 2), (std::vector<std::string>{"Adriana Caselotti", "Billy Gilbert"}));
+    EXPECT_EQ(NamesOf(snowWhite, kActor), (std::vector<std::string>{"Adriana Caselotti", "Billy Gilbert"}));
     EXPECT_EQ(detailOf(snowWhite, "Adriana Caselotti"), "voice");
     EXPECT_EQ(detailOf(snowWhite, "Billy Gilbert"), "voice");
     const int hulda = FindMovie("Hulda of Holland", 1913);
@@ -333,12 +364,12 @@ TEST_F(SampleDatabase, cast_strings_that_are_no_person_are_cleaned)
     EXPECT_EQ(detailOf(hulda, "Laura Sawyer"), "none");
     const int dodsworth = FindMovie("Dodsworth", 1936);
     ASSERT_NE(dodsworth, 0);
-    const std::vector<std::string> cast = NamesOf(dodsworth, 2);
+    const std::vector<std::string> cast = NamesOf(dodsworth, kActor);
     EXPECT_EQ(cast.at(0), "Walter Huston");
     EXPECT_EQ(cast.at(1), "Ruth Chatterton");
     const int cinderella = FindMovie("Kentucky Cinderella, (A)", 1917);
     ASSERT_NE(cinderella, 0);
-    EXPECT_EQ(NamesOf(cinderella, 2), (std::vector<std::string>{"Ruth Clifford", "Harry Carter"}));
+    EXPECT_EQ(NamesOf(cinderella, kActor), (std::vector<std::string>{"Ruth Clifford", "Harry Carter"}));
     // No name of the database is such a string.
     for (int p = 1; p < PersonTable.GetSize(); ++p) {
         const std::string name = Text(col::Text, PersonTable[p]);
@@ -428,7 +459,7 @@ TEST(SampleData, bad_data_files_are_refused_naming_the_line)
     std::string error;
     ASSERT_TRUE(tools::LoadSampleDatabase(dir.path(), db, &error)) << error;
     ASSERT_EQ(db.credits.size(), 3u);
-    EXPECT_EQ(db.credits[2].detail, db.professionDetails[2].Find("voice"));
+    EXPECT_EQ(db.credits[2].detail, db.professionDetails[kActor].Find("voice"));
     EXPECT_EQ(db.movies[0].mpaa, 0);
     EXPECT_EQ(db.movies[0].title, "Film, (A)");
     tools::Database missing;

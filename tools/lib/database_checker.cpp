@@ -338,7 +338,7 @@ CheckReport CheckMovieDatabase(c4_Storage& storage)
                                                 "SubtitleTable", "DetailTable", "StudioTable"};
     for (int i = 0; i < 10; ++i)
         CheckVocabulary(c, kVocabularies[i], v[15 + i]);
-    for (int p = 1; p < nProfessions; ++p)
+    for (int p = 0; p < nProfessions; ++p)
         CheckVocabulary(c, "profession details", col::Block(details[p]));
 
     // Media-type order for the count pairs.
@@ -352,7 +352,7 @@ CheckReport CheckMovieDatabase(c4_Storage& storage)
         c.Ref("CreditTable Ref", r, col::Ref(row), nMovies, false);
         c.Ref("CreditTable PersonRef", r, col::PersonRef(row), nPersons, false);
         const int profession = col::Profession(row);
-        if (c.Ref("CreditTable Profession", r, profession, nProfessions, false))
+        if (c.Ref("CreditTable Profession", r, profession, nProfessions))
             c.Ref("CreditTable ProfessionDetail", r, col::ProfessionDetail(row),
                   c4_View(col::Block(details[profession])).GetSize());
     }
@@ -381,8 +381,13 @@ CheckReport CheckMovieDatabase(c4_Storage& storage)
         CheckText(c, "ExistingPackTable Text", p, Str(col::Text, packs[p]));
         CheckText(c, "ExistingPackTable Description", p, Str(col::Description, packs[p]), true);
     }
-    for (int p = 1; p < nProfessions; ++p)
-        CheckText(c, "ProfessionTable Text", p, Str(col::Text, professions[p]));
+    // Row 0 is a profession too (the combo lists and the sentences name it).
+    for (int p = 0; p < nProfessions; ++p) {
+        const std::string text = Str(col::Text, professions[p]);
+        if (text.empty())
+            c.Fail("profession %d has no text", p);
+        CheckText(c, "ProfessionTable Text", p, text);
+    }
 
     std::vector<char> creditOfMovie(nCredits, 0), creditOfPerson(nCredits, 0);
     int highestVotes = 0;
@@ -570,10 +575,10 @@ CheckReport CheckMovieDatabase(c4_Storage& storage)
         std::vector<std::vector<int>> expected(nProfessions);
         for (int r = 1; r < nCredits; ++r) {
             const int p = col::Profession(credits[r]);
-            if (InRange(p, nProfessions))
+            if (p >= 0 && p < nProfessions)
                 expected[p].push_back(col::PersonRef(credits[r]));
         }
-        for (int p = 1; p < nProfessions; ++p) {
+        for (int p = 0; p < nProfessions; ++p) {
             std::vector<int>& e = expected[p];
             std::sort(e.begin(), e.end());
             e.erase(std::unique(e.begin(), e.end()), e.end());

@@ -657,11 +657,11 @@ void FillMovieDatabase(const Database& db, c4_Storage& storage)
     }
 
     // Professions and their detail lists, one block per profession row.
-    const int professionRows = SizeOf(db.professions.size()) + 1;
+    const int professionRows = SizeOf(db.professions.size());
     v[9].SetSize(professionRows);
     v[10].SetSize(professionRows);
-    for (int p = 1; p < professionRows; ++p) {
-        col::Text(v[9][p]) = db.professions[p - 1].c_str();
+    for (int p = 0; p < professionRows; ++p) {
+        col::Text(v[9][p]) = db.professions[p].c_str();
         if (p < SizeOf(db.professionDetails.size()))
             WriteVocabulary(col::Block(v[10][p]), db.professionDetails[p].texts);
     }
@@ -671,7 +671,7 @@ void FillMovieDatabase(const Database& db, c4_Storage& storage)
         for (const CreditData& c : db.credits)
             lists[c.profession].push_back(c.person);
         v[35].SetSize(professionRows);
-        for (int p = 1; p < professionRows; ++p) {
+        for (int p = 0; p < professionRows; ++p) {
             std::vector<int>& l = lists[p];
             std::sort(l.begin(), l.end(), [&](int a, int b) { return nameRank[a] < nameRank[b]; });
             l.erase(std::unique(l.begin(), l.end()), l.end());

@@ -87,8 +87,8 @@ struct Database {
     std::vector<EditionData> videos;
     std::vector<PackData> packs;
 
-    std::vector<std::string> professions;        // ProfessionTable rows 1..
-    std::vector<Vocabulary> professionDetails;   // one per profession (element 0 = row 0)
+    std::vector<std::string> professions;        // ProfessionTable rows 0..
+    std::vector<Vocabulary> professionDetails;   // one per profession row
     Vocabulary genres, countries, mediaTypes, editions, pictureFormats, soundFormats, languages,
         subtitles, details, studios;
 

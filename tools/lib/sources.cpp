@@ -41,7 +41,11 @@ std::string Utf8ToLatin1(const std::string& utf8)
 
 namespace {
 
-enum Profession { Director = 1, Actor, Writer, Producer, Composer, Cinematographer };
+// The rows of the profession table. The program reads a code whose last
+// decimal digit is 1 as an acting role (role pictures, the role label, the
+// role contribution), and draws row 0 in its own colour and names it bare in
+// the person filter's sentence: so the actors are row 1, the directors row 0.
+enum Profession { Director = 0, Actor = 1, Writer, Producer, Composer, Cinematographer };
 
 // The genre vocabulary, in row order: bit b of a movie's genres is row b + 1.
 // Rows 3 and 4 are the two audiences that the movie page names together.
@@ -299,7 +303,7 @@ bool ParsePriceDay(const std::string& text, int& day)
 void AddStandardVocabularies(Database& db)
 {
     db.professions = {"director", "actor", "writer", "producer", "composer", "cinematographer"};
-    db.professionDetails.assign(db.professions.size() + 1, Vocabulary());
+    db.professionDetails.assign(db.professions.size(), Vocabulary());
     for (const char* t : {"co-director", "second unit"})
         db.professionDetails[Director].Add(t);
     for (const char* t : {"uncredited", "voice", "cameo", "archive footage"})
