@@ -17,8 +17,12 @@
 #include <wx/filename.h>
 #include <wx/log.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <dirent.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -624,6 +628,55 @@ wxString KeptWorkingCopyName(const wxString& workingCopyPath)
     return kept;
 }
 
+// How many working copies kept aside stay: every crash answered with
+// "open the file as it is" keeps one more, and they would pile up.
+constexpr int kKeptWorkingCopies = 3;
+
+// Removes the kept working copies beyond the newest kKeptWorkingCopies (by
+// the time of their last change, then by number).
+void PruneKeptWorkingCopies(const wxString& workingCopyPath)
+{
+    const wxString folder = FolderOf(workingCopyPath);
+    const wxString prefix = wxFileName(workingCopyPath).GetFullName() + ".kept";
+    DIR* dir = ::opendir(Native(folder).c_str());
+    if (!dir)
+        return;
+    struct Kept {
+        std::string path;
+        long long time;
+        long number;
+    };
+    std::vector<Kept> kept;
+    const std::string start(prefix.utf8_str());
+    while (dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.compare(0, start.size(), start) != 0)
+            continue;
+        const std::string rest = name.substr(start.size());
+        if (!rest.empty() && rest.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        const std::string path = Native(folder) + "/" + name;
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        kept.push_back({path, static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec,
+                        rest.empty() ? 1 : std::strtol(rest.c_str(), nullptr, 10)});
+    }
+    ::closedir(dir);
+    std::sort(kept.begin(), kept.end(), [](const Kept& a, const Kept& b) {
+        return a.time != b.time ? a.time > b.time : a.number > b.number;
+    });
+    for (size_t i = kKeptWorkingCopies; i < kept.size(); ++i)
+        ::unlink(kept[i].path.c_str());
+}
+
+// Where the kept working copies are, for the messages that keep one more.
+wxString KeptCopiesNote(const wxString& workingCopyPath)
+{
+    return wxString::Format("\n\nThe newest %d working copies kept this way stay in\n\n%s\n\nolder ones are removed.",
+                            kKeptWorkingCopies, FolderOf(workingCopyPath));
+}
+
 // The program's Backups folder; for tools and tests without the program's
 // folders, one beside the collection.
 wxString BackupsFolder(const wxString& collectionPath)
@@ -699,8 +752,8 @@ bool SettleLeftWorkingCopy(const wxString& collectionPath, const wxString& worki
             "The working copy of an earlier session\n\n%s\n\nholds changes that your reelkeeping\n\n%s\n\ndoes not "
             "hold (or another user saved the reelkeeping since).\n\n%sContinue with the working copy? Its changes are "
             "then saved to your reelkeeping, after a copy of the reelkeeping as it is now was added to the "
-            "folder\n\n%s\n\nOtherwise your reelkeeping is opened as it is, and the working copy is kept as\n\n%s",
-            workingCopyPath, collectionPath, why, BackupsFolder(collectionPath), kept));
+            "folder\n\n%s\n\nOtherwise your reelkeeping is opened as it is, and the working copy is kept as\n\n%s%s",
+            workingCopyPath, collectionPath, why, BackupsFolder(collectionPath), kept, KeptCopiesNote(workingCopyPath)));
     }
     if (useIt) {
         struct stat st {};
@@ -732,20 +785,21 @@ bool SettleLeftWorkingCopy(const wxString& collectionPath, const wxString& worki
                                        workingCopyPath, collectionPath, kept, wxString(std::strerror(errno))));
         return false;
     }
+    PruneKeptWorkingCopies(workingCopyPath);
     if (asked || !Seams().ShowMessageBox)
         return true;
     if (left == LeftWorkingCopy::Ahead) {
         Seams().ShowMessageBox("Message", wxString::Format("The working copy of an earlier session holds changes "
                                                            "that your reelkeeping\n\n%s\n\ndoes not hold. %sYour "
                                                            "reelkeeping was opened as it is; the working copy was "
-                                                           "kept as\n\n%s",
-                                                           collectionPath, why, kept));
+                                                           "kept as\n\n%s%s",
+                                                           collectionPath, why, kept, KeptCopiesNote(workingCopyPath)));
     } else {
         Seams().ShowMessageBox("Message", wxString::Format("When the program closed last time, it could not save "
                                                            "your reelkeeping\n\n%s\n\n%s\n\nThe file holds what the "
                                                            "last save before that put there. The working copy of "
-                                                           "that session was kept as\n\n%s",
-                                                           collectionPath, reason, kept));
+                                                           "that session was kept as\n\n%s%s",
+                                                           collectionPath, reason, kept, KeptCopiesNote(workingCopyPath)));
     }
     return true;
 }

@@ -63,10 +63,18 @@ ExitOutcome RunExitSequence(IExitSteps& steps, const ExitRequest& request)
             steps.ReleaseStorages();
         if (request.m_Kind == ExitKind::Install && request.m_CollectionChanged)
             outcome.m_BackedUp = steps.AddBackup(&outcome.m_BackupFailure);
-        const wxArrayString argv = request.m_Kind == ExitKind::Install
-                                       ? InstallerArguments(request.m_UpdaterPath, request.m_ProgramFolder)
-                                       : RestartArguments(request.m_ExecutablePath, request.m_CollectionPath);
-        outcome.m_Started = steps.StartProgram(argv);
+        if (request.m_Kind == ExitKind::Install) {
+            wxString why;
+            outcome.m_Started =
+                steps.StartInstaller(InstallerArguments(request.m_UpdaterPath, request.m_ProgramFolder), &why);
+            if (!outcome.m_Started)
+                outcome.m_StartFailure = "The new program could not be installed:\n\n" + why;
+        } else {
+            outcome.m_Started = steps.StartProgram(RestartArguments(request.m_ExecutablePath, request.m_CollectionPath));
+            if (!outcome.m_Started)
+                outcome.m_StartFailure = wxString::Format("The program could not be started again:\n\n%s",
+                                                          request.m_ExecutablePath);
+        }
         return outcome;
     }
 
@@ -92,9 +100,11 @@ ExitOutcome RunExitSequence(IExitSteps& steps, const ExitRequest& request)
 
 wxString ExitReportText(const ExitOutcome& outcome, const wxString& collectionPath, const wxString& workingCopyPath)
 {
-    wxString text;
+    wxString text = outcome.m_StartFailure;
     if (!outcome.m_NoteFailure.empty()) {
-        text = wxString::Format("Your reelkeeping\n\n%s\n\ncould not be saved as the program closed:\n\n%s\n\nThe file "
+        if (!text.empty())
+            text += "\n\n";
+        text += wxString::Format("Your reelkeeping\n\n%s\n\ncould not be saved as the program closed:\n\n%s\n\nThe file "
                                 "holds what the last save before put there. Your changes are kept in the working "
                                 "copy\n\n%s\n\nbut the note that tells the next start about it could not be "
                                 "written:\n\n%s\n\nThe next start asks what to do with that working copy.",
@@ -141,8 +151,11 @@ bool WriteStorageFile(const wxString& path, wxString* reason)
 {
     const std::string native = Native(path);
     FILE* file = std::fopen(native.c_str(), "wb");
+    // The exit file is a scratch file of the program's: the user is told
+    // what could not be done, not merely which file failed.
     if (!file) {
-        *reason = wxString::Format("%s: %s", path, ErrnoText());
+        *reason = wxString::Format("the compacted copy of the collection could not be written to %s: %s", path,
+                                   ErrnoText());
         return false;
     }
     bool ok;
@@ -156,7 +169,8 @@ bool WriteStorageFile(const wxString& path, wxString* reason)
     ok = std::fclose(file) == 0 && ok;
     if (!ok) {
         errno = saved;
-        *reason = wxString::Format("%s: %s", path, errno ? ErrnoText() : wxString(WorkingCopy.ErrorText()));
+        *reason = wxString::Format("the compacted copy of the collection could not be written to %s: %s", path,
+                                   errno ? ErrnoText() : wxString(WorkingCopy.ErrorText()));
     }
     return ok;
 }
@@ -191,7 +205,7 @@ bool WriteCompactedCollection(const wxString& exitFile, const wxString& collecti
     case CheckedReplaceResult::Failed:
         break;
     }
-    *reason = why;
+    *reason = wxString::Format("the compacted copy could not be put in place of %s: %s", collectionPath, why);
     return false;
 }
 
@@ -259,6 +273,17 @@ void CProgramExitSteps::ReleaseStorages()
 void CProgramExitSteps::ReleaseWorkingCopy() { WorkingCopy = c4_Storage(); }
 
 bool CProgramExitSteps::StartProgram(const wxArrayString& argv) { return Platform().StartProcess(argv); }
+
+std::function<bool(const wxArrayString& argv, wxString* why)> InstallerAtExit;
+
+bool CProgramExitSteps::StartInstaller(const wxArrayString& argv, wxString* why)
+{
+    if (!InstallerAtExit) {
+        *why = "No verified installer was waiting.";
+        return false;
+    }
+    return InstallerAtExit(argv, why);
+}
 
 bool CProgramExitSteps::SaveCollectionAtExit(bool releaseWorkingCopy, wxString* reason)
 {

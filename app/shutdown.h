@@ -31,6 +31,7 @@
 #include <wx/string.h>
 
 #include <cstdint>
+#include <functional>
 
 enum class ExitKind { Normal, Install, Restart };
 
@@ -51,6 +52,15 @@ public:
     virtual void ReleaseStorages() = 0;
     virtual void ReleaseWorkingCopy() = 0;
     virtual bool StartProgram(const wxArrayString& argv) = 0;
+    // The program installer the update window verified; false with the
+    // reason when it did not start.
+    virtual bool StartInstaller(const wxArrayString& argv, wxString* why)
+    {
+        if (StartProgram(argv))
+            return true;
+        *why = "It could not be started.";
+        return false;
+    }
     // The compacted working copy over the collection file; false with the
     // reason when the collection file was left as it was.
     virtual bool SaveCollectionAtExit(bool releaseWorkingCopy, wxString* reason) = 0;
@@ -87,6 +97,7 @@ struct ExitOutcome {
     bool m_Saved = false;     // the collection file holds the compacted copy
     bool m_BackedUp = false;
     bool m_Started = false;   // the installer or the program was started
+    wxString m_StartFailure;  // why it was not, empty otherwise
     wxString m_Failure;       // why the exit save failed, empty otherwise
     wxString m_BackupFailure; // why the backup that was due failed
     wxString m_NoteFailure;   // why the note for the next start could not be written
@@ -94,9 +105,10 @@ struct ExitOutcome {
 
 ExitOutcome RunExitSequence(IExitSteps& steps, const ExitRequest& request);
 
-// What the user must be told as the program ends: a backup that failed, and
-// an exit save that failed when the next start will not know of it (its
-// note could not be written). Empty when there is nothing to tell.
+// What the user must be told as the program ends: an installer or a restart
+// that did not start, a backup that failed, and an exit save that failed
+// when the next start will not know of it (its note could not be written).
+// Empty when there is nothing to tell.
 wxString ExitReportText(const ExitOutcome& outcome, const wxString& collectionPath,
                         const wxString& workingCopyPath);
 
@@ -125,6 +137,12 @@ wxString BackupName(const wxString& fileName, int n);
 // or empty with `error`.
 wxString AddBackup(const wxString& collectionPath, const wxString& backupsFolder, wxString* error = nullptr);
 
+// The program installer that an install exit starts, detached, with the
+// argument list; false with the reason. The update window sets it when the
+// user asks for the install; unset, an install exit starts nothing and says
+// so.
+extern std::function<bool(const wxArrayString& argv, wxString* why)> InstallerAtExit;
+
 // The program's file steps on the program's paths (CollectionPath,
 // WorkingCopyPath, the updater file, the Backups folder) and storages; the
 // window steps are left to the main window, which derives from it.
@@ -135,6 +153,7 @@ public:
     void ReleaseStorages() override;
     void ReleaseWorkingCopy() override;
     bool StartProgram(const wxArrayString& argv) override;
+    bool StartInstaller(const wxArrayString& argv, wxString* why) override;
     bool SaveCollectionAtExit(bool releaseWorkingCopy, wxString* reason) override;
     bool AddBackup(wxString* error) override;
     void DeleteWorkingCopy() override;

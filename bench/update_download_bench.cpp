@@ -1,6 +1,6 @@
 // The update download of a 20 MB installer from the loopback server with
-// its signature, and the check of that signature, as the update window
-// makes them. Target: under 1 s for both.
+// its signature, and the check of that signature over the installer's
+// sealed copy, as the update window makes them. Target: under 1 s for both.
 #include "services/thread.h"
 #include "services/update_download.h"
 #include "services/updater_logic.h"
@@ -30,8 +30,13 @@ void BM_SignedInstallerDownloadAndVerify(benchmark::State& state)
     std::string body(20 * 1024 * 1024, '\0');
     for (size_t i = 0; i < body.size(); ++i)
         body[i] = static_cast<char>((i * 2654435761u) >> 13);
+    InstallerPurpose purpose;
+    purpose.m_Name = "303";
+    purpose.m_Version = 127;
+    purpose.m_Size = static_cast<long long>(body.size());
+    const std::string message = InstallerSignedMessage(purpose, body);
     unsigned char sig[crypto_sign_BYTES];
-    crypto_sign_detached(sig, nullptr, reinterpret_cast<const unsigned char*>(body.data()), body.size(), sk);
+    crypto_sign_detached(sig, nullptr, reinterpret_cast<const unsigned char*>(message.data()), message.size(), sk);
 
     testsupport::HttpTestServer server;
     server.Serve("/303", body);
@@ -45,11 +50,12 @@ void BM_SignedInstallerDownloadAndVerify(benchmark::State& state)
     for (auto _ : state) {
         auto job = std::make_shared<UpdateDownloadJob>(server.Url("/303"), file, wxString());
         job->m_SignatureUrl = server.Url("/303.sig");
+        job->m_Limit = purpose.m_Size;
         LaunchUpdateDownload(job);
         while (job->IsRunning())
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         wxString why;
-        if (!job->Succeeded() || !VerifyInstallerSignature(file, file + ".sig", hex, &why)) {
+        if (!job->Succeeded() || !VerifiedInstaller::Load(file, file + ".sig", purpose, hex, &why)) {
             state.SkipWithError("the download or its check failed");
             break;
         }

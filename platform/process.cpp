@@ -136,6 +136,74 @@ bool StartDetachedProcess(const wxArrayString& argv)
     return childOk && n == 0;
 }
 
+pid_t StartProgramFromDescriptor(int fd, const wxArrayString& argv, bool detached, int& error)
+{
+    error = 0;
+    CArgv args(argv.empty() ? wxString("program") : argv[0], argv);
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0) {
+        error = errno;
+        return -1;
+    }
+    const int devNull = OpenDevNull(O_RDONLY);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(report[0]);
+        if (detached) {
+            ::setsid();
+            const pid_t grandchild = ::fork();
+            if (grandchild != 0)
+                ::_exit(grandchild < 0 ? 1 : 0);
+        } else {
+            ::setpgid(0, 0);
+        }
+        if (devNull >= 0)
+            ::dup2(devNull, STDIN_FILENO);
+        const int flags = ::fcntl(fd, F_GETFD);
+        if (flags >= 0)
+            ::fcntl(fd, F_SETFD, flags & ~FD_CLOEXEC);
+        ::fexecve(fd, args.get(), environ);
+        const int failed = errno;
+        WriteAll(report[1], &failed, sizeof failed);
+        ::_exit(127);
+    }
+    ::close(report[1]);
+    if (devNull >= 0)
+        ::close(devNull);
+    if (child < 0) {
+        error = errno;
+        ::close(report[0]);
+        return -1;
+    }
+    // Set from both sides, so that the group exists before anyone signals it.
+    if (!detached)
+        ::setpgid(child, child);
+    int status = 0;
+    if (detached) {
+        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+    int failed = 0;
+    ssize_t n;
+    do {
+        n = ::read(report[0], &failed, sizeof failed);
+    } while (n < 0 && errno == EINTR);
+    ::close(report[0]);
+    if (n == static_cast<ssize_t>(sizeof failed)) {
+        error = failed;
+        if (!detached) {
+            while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+            }
+        }
+        return -1;
+    }
+    if (detached && (!WIFEXITED(status) || WEXITSTATUS(status) != 0)) {
+        error = EAGAIN;
+        return -1;
+    }
+    return detached ? 0 : child;
+}
+
 int RunProcessForOutput(const wxArrayString& argv, wxString& output, int timeoutMs)
 {
     output.clear();

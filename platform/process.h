@@ -5,6 +5,8 @@
 #include <wx/arrstr.h>
 #include <wx/string.h>
 
+#include <sys/types.h>
+
 // The full path of a program: a name holding "/" is taken as it is (when it
 // is an executable file); any other name is looked up in the folders of the
 // PATH text given (by default the process's own PATH). Empty when not found.
@@ -15,6 +17,15 @@ wxString FindProgram(const wxString& name, const wxString& searchPath = wxString
 // left behind, whatever becomes of it). False when argv is empty, the program
 // is not found or it could not be executed.
 bool StartDetachedProcess(const wxArrayString& argv);
+
+// Starts the program held open at `fd` (an executable file or an in-memory
+// copy of one, run as fexecve runs it) with argv; the descriptor stays open
+// in the new process, since a script's interpreter reads it through /dev/fd.
+// Detached, the program runs as StartDetachedProcess runs it and the result
+// is 0 once it started; otherwise it runs in a process group of its own and
+// the result is its process id, for the caller to wait for. -1 with `error`
+// (an errno value) when it could not be started.
+pid_t StartProgramFromDescriptor(int fd, const wxArrayString& argv, bool detached, int& error);
 
 // Runs the program and waits at most timeoutMs for it to end, collecting its
 // standard output (decoded as UTF-8) in output; its input is empty and its

@@ -7,10 +7,11 @@
 set -euo pipefail
 source "$(dirname "$0")/build.sh"
 
-# Portable mode: an empty file is enough, the program fills in the defaults.
+# Portable mode: the file is enough, the program fills in the defaults. The
+# sample does not ask the update centre at every start ("auto = N").
 if [ ! -e "$BUILD/Portable.txt" ]; then
-  : > "$BUILD/Portable.txt"
-  echo "Made $BUILD/Portable.txt (portable mode)."
+  printf 'auto = N\n' > "$BUILD/Portable.txt"
+  echo "Made $BUILD/Portable.txt (portable mode, no update check at start)."
 fi
 
 if [ ! -x "$BUILD/reelkeeper" ]; then

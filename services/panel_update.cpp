@@ -4,6 +4,7 @@
 #include "app/paths.h"
 #include "app/prices.h"
 #include "app/settings.h"
+#include "app/shutdown.h"
 #include "app/startup.h"
 #include "services/picture_probe.h"
 #include "services/price_displays.h"
@@ -16,12 +17,12 @@
 #include "ui/frame_main_base.h"
 #include "ui/globals.h"
 
+#include <wx/control.h>
 #include <wx/dcclient.h>
 #include <wx/filefn.h>
 #include <wx/font.h>
 
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 
 CPanelUpdate* UpdatePanel = nullptr;
@@ -35,6 +36,8 @@ constexpr int kHeight = 125;
 // How often the timer polls a running check or installer.
 constexpr int kPollMs = 50;
 constexpr int kDownloadPollMs = 300;
+// How long a price installer has to end on SIGTERM when the window closes.
+constexpr int kInstallerGraceMs = 2000;
 
 const wxColour Green(0, 128, 0);
 const wxColour Blue(0, 35, 255);
@@ -59,6 +62,7 @@ wxEND_EVENT_TABLE()
 
 wxString CPanelUpdate::InstallerFile() { return GetUpdaterFilePath(); }
 wxString CPanelUpdate::SignatureFile() { return GetUpdaterFilePath() + ".sig"; }
+wxRect CPanelUpdate::FailureArea() { return wxRect(5, 86, kWidth - 10, 15); }
 
 CPanelUpdate::CPanelUpdate(CFrame* frame) : CPanel(frame, 0, 0, 0, 0), m_Timer(this)
 {
@@ -106,11 +110,12 @@ void CPanelUpdate::StopOwnWorkers()
     }
     m_Downloading = false;
     if (m_InstallThread.joinable()) {
-        // A price installer still running when the window goes is ended:
-        // its half-written database is replaced by the one set aside.
+        // A price installer still running when the window goes is ended
+        // with all it started: its half-written database is replaced by the
+        // one set aside.
         const pid_t pid = m_InstallPid.load();
         if (pid > 0 && !m_InstallDone.load())
-            kill(pid, SIGTERM);
+            EndProcessGroup(pid, [this] { return m_InstallDone.load(); }, kInstallerGraceMs);
         m_InstallThread.join();
         if (m_Installing) {
             RestorePricesSetAside();
@@ -198,6 +203,8 @@ void CPanelUpdate::CheckEnded()
     case UpdateCheckJob::Answered: break;
     }
     UpdateBaseUrl = m_Check->m_BaseUrl;
+    m_ProgramVersion = m_Check->m_Feed.m_ProgramVersion;
+    m_PricesVersion = m_Check->m_Feed.m_PriceVersion;
     const UpdatePlan plan = PlanUpdates(m_Check->m_Feed, InstalledPriceVersion(), PortableMode);
     m_ProgramSize = plan.m_ProgramSize;
     m_ProgramName = plan.m_ProgramName;
@@ -241,6 +248,7 @@ void CPanelUpdate::StartDownload(const wxString& remoteName)
     m_Download = std::make_shared<UpdateDownloadJob>(UpdateBaseUrl + remoteName, InstallerFile(), UpdateProxy(),
                                                      UpdateTransferLimits);
     m_Download->m_SignatureUrl = UpdateBaseUrl + remoteName + ".sig";
+    m_Download->m_Limit = remoteName == "0" ? m_PricesSize : m_ProgramSize;
     m_Downloading = true;
     LaunchUpdateDownload(m_Download);
     Refresh(false);
@@ -256,25 +264,38 @@ void CPanelUpdate::DownloadEnded()
         // An installer that came without its signature is never kept.
         RemoveFile(InstallerFile());
         RemoveFile(SignatureFile());
-        m_Failure = m_Download->Error();
+        m_Failure = m_Download->TooLarge() ? wxString("The installer is longer than the update center announced.")
+                                           : "The installer could not be downloaded: " + m_Download->Error();
         ShowError(false);
         return;
     }
     if (!DownloadIsComplete(length, expected)) {
-        m_Failure = wxString::Format("The installer has %lld bytes of the %lld announced.", length, expected);
+        m_Failure = length > expected
+                        ? wxString("The installer is longer than the update center announced.")
+                        : wxString::Format("The installer came incomplete: %lld of %lld bytes.", length, expected);
+        if (length > expected)
+            RemoveFile(InstallerFile());
         ShowError(false);
         return;
     }
+    InstallerPurpose purpose;
+    purpose.m_Name = m_RemoteName.utf8_string();
+    purpose.m_Version = prices ? m_PricesVersion : m_ProgramVersion;
+    purpose.m_Size = expected;
     wxString why;
-    if (!VerifyInstallerSignature(InstallerFile(), SignatureFile(), UpdatePublicKey, &why)) {
-        RemoveFile(InstallerFile());
-        RemoveFile(SignatureFile());
-        m_Failure = why;
+    std::shared_ptr<VerifiedInstaller> installer =
+        VerifiedInstaller::Load(InstallerFile(), SignatureFile(), purpose, UpdatePublicKey, &why);
+    // What runs is the sealed copy: the file is not needed any more, and a
+    // file that failed is never left to be run.
+    RemoveFile(InstallerFile());
+    RemoveFile(SignatureFile());
+    if (!installer) {
+        m_Failure = "The installer was refused: " + why;
         ShowError(false);
         return;
     }
-    RemoveFile(SignatureFile());
     if (!prices) {
+        m_ProgramInstaller = installer;
         m_ProgramProgress = "downloaded OK";
         m_CloseButton->Destroy();
         m_CloseButton = new CButton(this, 10, "Reelkeeper must close to install the new program", true);
@@ -282,26 +303,24 @@ void CPanelUpdate::DownloadEnded()
         Refresh(false);
         return;
     }
-    StartPriceInstaller();
+    StartPriceInstaller(*installer);
 }
 
-void CPanelUpdate::StartPriceInstaller()
+void CPanelUpdate::StartPriceInstaller(const VerifiedInstaller& installer)
 {
     wxString why;
     m_PricesBefore = InstalledPriceVersion();
     if (!SetPricesAside(&why)) {
-        RemoveFile(InstallerFile());
         m_Failure = why;
         ShowError(false);
         return;
     }
     // The installer replaces the database file: the program lets go of it.
     ResetPrices();
-    const pid_t pid = StartInstaller(InstallerFile(), ProgramPaths::GetAppData(), &why);
+    const pid_t pid = installer.StartInGroup(InstallerArguments(InstallerFile(), ProgramPaths::GetAppData()), &why);
     if (pid < 0) {
         RestorePricesSetAside();
         LoadPrices();
-        RemoveFile(InstallerFile());
         m_Failure = why;
         ShowError(false);
         return;
@@ -362,7 +381,6 @@ void CPanelUpdate::ShowError(bool connection)
         m_Layout = 1;
         m_Status = "Sorry, an error occurred...";
     }
-    SetToolTip(m_Failure);
     const int x = (kWidth - m_RetryButton->m_Width - m_CloseButton->m_Width - 10) / 2;
     m_RetryButton->Move(x, 65);
     m_RetryButton->m_Bold = true;
@@ -387,7 +405,6 @@ void CPanelUpdate::StartCheck()
     m_Status = "Contacting update center...";
     m_Detail.clear();
     m_Failure.clear();
-    UnsetToolTip();
     Refresh(false);
     m_Timer.Start(1000);
 }
@@ -402,8 +419,12 @@ void CPanelUpdate::PressCloseButton()
 {
     m_Timer.Stop();
     if (m_CloseButton->m_Caption.StartsWith("Reelkeeper")) {
-        if (CFrameMainBase* main = MainFrame.load())
+        if (CFrameMainBase* main = MainFrame.load()) {
+            // The exit starts the copy verified here, checked once more
+            // right before it runs.
+            LeaveInstallerForExit(m_ProgramInstaller);
             main->m_InstallOnExit = true;
+        }
     } else if (m_Downloading || m_Checking) {
         // The destructor stops the worker and removes what it left.
         if (m_Download)
@@ -464,6 +485,13 @@ void CPanelUpdate::Draw(wxDC& dc)
     dc.SetFont(italic);
     dc.SetTextForeground(*wxBLACK);
     dc.DrawText("automatically check for updates when the program starts", 30, 103);
+    if (!m_Failure.empty()) {
+        const wxRect area = FailureArea();
+        dc.SetFont(ProgramFont(8));
+        const wxString text = wxControl::Ellipsize(m_Failure, dc, wxELLIPSIZE_MIDDLE, area.GetWidth());
+        const wxSize size = dc.GetTextExtent(text);
+        dc.DrawText(text, area.GetX() + (area.GetWidth() - size.GetWidth()) / 2, area.GetY());
+    }
 
     if (m_Status.StartsWith("Prices")) {
         dc.SetFont(ProgramFont(10));

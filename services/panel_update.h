@@ -3,6 +3,12 @@
 // downloads what is newer with its signature, installs new prices at once
 // and leaves a new program installer for the exit to run.
 //
+// An installer runs only from its sealed copy in memory, made when its
+// download ended and verified then (and, for the program installer, once
+// more right before the exit starts it); the downloaded file is deleted as
+// soon as the copy is made. The price installer runs in a process group of
+// its own, which closing the window ends as a whole.
+//
 // Everything that waits on the network or on an installer runs on a worker:
 // the check (UpdateCheckJob on the panel's own thread), the downloads
 // (UpdateDownloadJob on a CThread) and the price installer (a thread that
@@ -15,6 +21,7 @@
 #include "services/updater_logic.h"
 #include "ui/panel.h"
 
+#include <wx/gdicmn.h>
 #include <wx/string.h>
 #include <wx/timer.h>
 
@@ -50,9 +57,10 @@ public:
     void StartProgramDownload();
     // Shows one of the two errors with "Retry": the connection, or the update.
     void ShowError(bool connection);
-    // Button 10 (also Escape, and Enter while it is highlighted): closes,
-    // aborts a download, or, once the program installer is ready, asks the
-    // main window to install at exit.
+    // Button 10 (also Enter while it is highlighted): closes, aborts a
+    // download, or, once the program installer is ready, asks the main window
+    // to install at exit. Escape only closes the window (stopping what runs):
+    // a key pressed to get rid of the window must not start an install.
     void PressCloseButton();
     void OnChar(int keyCode) override;
     // One step of the timer: polls the worker in progress or starts the check.
@@ -75,8 +83,17 @@ public:
     bool m_Downloading = false;
     bool m_Checking = false;
     bool m_Installing = false;
-    // Why the last error happened (shown as the window's tool tip).
+    // Why the last error happened, drawn below the buttons (FailureArea).
     wxString m_Failure;
+    // The versions the version file gave, which the signatures must name.
+    long long m_ProgramVersion = 0;
+    long long m_PricesVersion = 0;
+    // The verified program installer, waiting for the user's word.
+    std::shared_ptr<VerifiedInstaller> m_ProgramInstaller;
+
+    // Where the failure text is drawn: the line between the buttons and the
+    // check box's label, which no button and no tool tip covers.
+    static wxRect FailureArea();
 
     // The update file names: the downloaded installer and its signature.
     static wxString InstallerFile();
@@ -92,7 +109,7 @@ private:
     void CheckEnded();
     void StartDownload(const wxString& remoteName);
     void DownloadEnded();
-    void StartPriceInstaller();
+    void StartPriceInstaller(const VerifiedInstaller& installer);
     void PriceInstallerEnded();
     void SetCloseCaption(const wxString& caption);
     void StopOwnWorkers();

@@ -2,6 +2,7 @@
 #include "services/update_download.h"
 
 #include "services/leftovers.h"
+#include "services/updater_logic.h"
 
 UpdateDownloadJob::UpdateDownloadJob(const wxString& url, const wxString& file, const wxString& proxy,
                                      const TransferLimits& limits)
@@ -44,6 +45,7 @@ void UpdateDownloadJob::Run(const std::atomic<bool>* stop)
         target.m_File = m_File;
         target.m_Sync = true;
         target.m_Continue = &m_Continue;
+        target.m_Limit = m_Limit;
         SetTransferOptions(handle, target, m_Limits, m_Proxy, true);
         curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &CurlWriteAbortableCallback);
         // The progress callback also runs while nothing arrives, so an abort
@@ -60,12 +62,13 @@ void UpdateDownloadJob::Run(const std::atomic<bool>* stop)
             ok = true;
         else
             error = target.m_Error;
+        m_TooLarge = target.m_TooLarge;
         status = target.m_Status;
         m_Received.store(target.m_Received, std::memory_order_relaxed);
         if (ok && !m_SignatureUrl.empty()) {
             DownloadTarget signature;
             signature.m_File = SignatureFile();
-            signature.m_Limit = 1024;
+            signature.m_Limit = kSignatureLimitBytes;
             signature.m_Continue = &m_Continue;
             signature.m_Stop = stop;
             SetTransferOptions(handle, signature, m_Limits, m_Proxy, true);

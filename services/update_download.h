@@ -28,6 +28,10 @@ public:
     // both came. Set before the worker starts.
     wxString m_SignatureUrl;
     wxString SignatureFile() const { return m_File + ".sig"; }
+    // The most body bytes accepted (0: no bound): a transfer that passes it,
+    // or announces more, ends refused before more is written. Set before the
+    // worker starts.
+    long long m_Limit = 0;
 
     // --- The update window ---
     // Stops the transfer at its next chunk, or within about a second while
@@ -40,6 +44,8 @@ public:
     long long Received() const { return m_Received.load(std::memory_order_relaxed); }
     // Valid once IsRunning() is false.
     bool Succeeded() const { return m_Succeeded; }
+    // The transfer was refused for passing m_Limit.
+    bool TooLarge() const { return m_TooLarge; }
     const wxString& Error() const { return m_Error; }
     long Status() const { return m_Status; }
 
@@ -65,6 +71,7 @@ private:
     const std::atomic<bool>* m_Stop = nullptr;
     // Written by the worker before m_Running is cleared.
     bool m_Succeeded = false;
+    bool m_TooLarge = false;
     wxString m_Error;
     long m_Status = 0;
 };

@@ -1,19 +1,17 @@
 // The update centre's protocol and the installers' checks.
 #include "services/updater_logic.h"
 
+#include "app/settings.h"
+#include "app/shutdown.h"
+
 
 #include <sodium.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
@@ -94,7 +92,7 @@ UpdatePlan PlanUpdates(const UpdateFeed& feed, long long installedPriceVersion, 
 
 bool DownloadIsComplete(long long length, long long expected)
 {
-    return length > 0 && expected - length <= kInstallerSlackBytes;
+    return length > 0 && length <= expected && expected - length <= kInstallerSlackBytes;
 }
 
 bool ReadWholeFile(const wxString& path, std::string& bytes)
@@ -129,8 +127,18 @@ bool ParsePublicKey(const wxString& hex, unsigned char key[32])
     return sodium_hex2bin(key, 32, text.c_str(), text.size(), nullptr, &used, nullptr) == 0 && used == 32;
 }
 
-bool VerifyInstallerSignature(const wxString& file, const wxString& signatureFile, const wxString& publicKeyHex,
-                              wxString* why)
+std::string InstallerSignedMessage(const InstallerPurpose& purpose, const std::string& body)
+{
+    unsigned char digest[crypto_hash_sha512_BYTES];
+    crypto_hash_sha512(digest, reinterpret_cast<const unsigned char*>(body.data()), body.size());
+    std::string message = "reelkeeper-installer\n" + purpose.m_Name + "\n" + std::to_string(purpose.m_Version) +
+                          "\n" + std::to_string(purpose.m_Size) + "\n";
+    message.append(reinterpret_cast<const char*>(digest), sizeof digest);
+    return message;
+}
+
+bool VerifyInstallerBytes(const std::string& body, const std::string& signature, const InstallerPurpose& purpose,
+                          const wxString& publicKeyHex, wxString* why)
 {
     auto fail = [why](const wxString& reason) {
         if (why)
@@ -138,44 +146,71 @@ bool VerifyInstallerSignature(const wxString& file, const wxString& signatureFil
         return false;
     };
     if (sodium_init() < 0)
-        return fail("The signature library could not be started.");
+        return fail("The signature check could not be started.");
     unsigned char key[32];
     if (!ParsePublicKey(publicKeyHex, key))
-        return fail("The publisher's public key is not a valid key.");
-    std::string signature;
-    if (!ReadWholeFile(signatureFile, signature))
-        return fail("The installer came without its signature.");
+        return fail("The publisher's key in the settings is not a valid key.");
+    if (signature.empty())
+        return fail("It came without the publisher's signature.");
     if (signature.size() != crypto_sign_BYTES)
-        return fail("The installer's signature is not a signature.");
-    std::string body;
-    if (!ReadWholeFile(file, body))
-        return fail(wxString::Format("The installer %s cannot be read.", file));
-    if (crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(signature.data()),
-                                    reinterpret_cast<const unsigned char*>(body.data()), body.size(), key) != 0)
-        return fail("The installer's signature does not verify: it was not made by the publisher.");
-    return true;
+        return fail("Its signature is damaged.");
+    const auto* sig = reinterpret_cast<const unsigned char*>(signature.data());
+    const std::string message = InstallerSignedMessage(purpose, body);
+    if (crypto_sign_verify_detached(sig, reinterpret_cast<const unsigned char*>(message.data()), message.size(),
+                                    key) == 0)
+        return true;
+    // The old form signed the bare file: it would let an old installer pass
+    // for a newer one.
+    if (crypto_sign_verify_detached(sig, reinterpret_cast<const unsigned char*>(body.data()), body.size(), key) == 0)
+        return fail("Its signature is of an old form that does not say which update it is for.");
+    return fail("Its signature does not match the publisher's key.");
 }
 
-pid_t StartInstaller(const wxString& installer, const wxString& folder, wxString* why)
+std::shared_ptr<VerifiedInstaller> VerifiedInstaller::Load(const wxString& file, const wxString& signatureFile,
+                                                           const InstallerPurpose& purpose,
+                                                           const wxString& publicKeyHex, wxString* why)
 {
-    const std::string path(installer.fn_str());
-    const std::string argument = "/D=" + std::string(folder.fn_str());
-    if (chmod(path.c_str(), S_IRUSR | S_IWUSR | S_IXUSR) != 0) {
+    std::string signature;
+    if (FileLength(signatureFile) > kSignatureLimitBytes || !ReadWholeFile(signatureFile, signature))
+        signature.clear();
+    auto installer = std::make_shared<VerifiedInstaller>(purpose, signature);
+    wxString reason;
+    if (!installer->m_Program.LoadFile(file, purpose.m_Size, &reason)) {
         if (why)
-            *why = wxString::Format("The installer %s cannot be made runnable: %s", installer,
-                                    wxString(std::strerror(errno)));
-        return -1;
+            *why = "It could not be read: " + reason;
+        return nullptr;
     }
-    char* argv[] = {const_cast<char*>(path.c_str()), const_cast<char*>(argument.c_str()), nullptr};
-    pid_t pid = -1;
-    const int error = posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, environ);
-    if (error != 0) {
+    if (!installer->Verify(publicKeyHex, why))
+        return nullptr;
+    return installer;
+}
+
+bool VerifiedInstaller::Verify(const wxString& publicKeyHex, wxString* why) const
+{
+    std::string body;
+    if (!m_Program.Read(body)) {
         if (why)
-            *why = wxString::Format("The installer %s could not be started: %s", installer,
-                                    wxString(std::strerror(error)));
-        return -1;
+            *why = "Its copy in memory cannot be read.";
+        return false;
     }
-    return pid;
+    return VerifyInstallerBytes(body, m_Signature, m_Purpose, publicKeyHex, why);
+}
+
+bool VerifiedInstaller::VerifyAndStartDetached(const wxArrayString& argv, const wxString& publicKeyHex,
+                                               wxString* why) const
+{
+    return Verify(publicKeyHex, why) && m_Program.StartDetached(argv, why);
+}
+
+void LeaveInstallerForExit(std::shared_ptr<VerifiedInstaller> installer)
+{
+    InstallerAtExit = [installer](const wxArrayString& argv, wxString* why) {
+        if (!installer) {
+            *why = "No verified installer was waiting.";
+            return false;
+        }
+        return installer->VerifyAndStartDetached(argv, UpdatePublicKey, why);
+    };
 }
 
 int WaitForInstaller(pid_t pid)
@@ -253,5 +288,7 @@ void UpdateCheckJob::Run()
         }
     }
     curl_easy_cleanup(handle);
+    // What the version file said is in m_Feed now: the file is not kept.
+    std::remove(std::string(m_FeedFile.fn_str()).c_str());
     m_Outcome.store(outcome, std::memory_order_release);
 }

@@ -10,16 +10,21 @@
 // version file: an error page is not.
 //
 // Every installer on a mirror has its Ed25519 signature beside it, under the
-// same name followed by ".sig" (the 64 bytes of the detached signature of
-// the whole file). An installer runs only after its signature verified
-// against the publisher's public key; one that fails is deleted.
+// same name followed by ".sig": the 64 bytes of the detached signature of a
+// message that says what the installer is for (InstallerSignedMessage), so
+// that an installer signed for one name, version and size verifies for no
+// other. An installer runs only from a sealed copy in memory whose bytes
+// verified against the publisher's public key (VerifiedInstaller); one that
+// fails never runs and its file is deleted.
 #pragma once
 
+#include "platform/sealed_program.h"
 #include "services/download.h"
 
 #include <wx/string.h>
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -60,21 +65,67 @@ UpdatePlan PlanUpdates(const UpdateFeed& feed, long long installedPriceVersion, 
 wxString ProgramInstallerName(const std::string& versionField, bool portable);
 
 // A finished download of `length` bytes (-1: no file) is complete when it is
-// at most kInstallerSlackBytes shorter than `expected`.
+// not longer than `expected` and at most kInstallerSlackBytes shorter.
 bool DownloadIsComplete(long long length, long long expected);
+
+// What a signature says an installer is for: its name on the mirror, the
+// version the version file gives it and the size the version file announces.
+struct InstallerPurpose {
+    std::string m_Name;
+    long long m_Version = 0;
+    long long m_Size = 0;
+};
+// The message the publisher signs for an installer: "reelkeeper-installer\n",
+// the name, "\n", the version in decimal, "\n", the announced size in
+// decimal, "\n", then the 64 bytes of the SHA-512 of the whole installer.
+std::string InstallerSignedMessage(const InstallerPurpose& purpose, const std::string& body);
 
 // The publisher's key as 64 hex digits; false for anything else.
 bool ParsePublicKey(const wxString& hex, unsigned char key[32]);
-// Checks `file` against the detached signature in `signatureFile`. False,
-// with the reason, when either is missing or unreadable, the key is not a
-// key, or the signature does not verify.
-bool VerifyInstallerSignature(const wxString& file, const wxString& signatureFile, const wxString& publicKeyHex,
-                              wxString* why);
+// Checks an installer's bytes against its detached signature for that
+// purpose. False, with the reason in words a user understands, when the
+// signature is missing or damaged, the key is not a key, the signature is of
+// the old form (over the bare file, saying nothing of what it is for), or
+// it does not verify.
+bool VerifyInstallerBytes(const std::string& body, const std::string& signature, const InstallerPurpose& purpose,
+                          const wxString& publicKeyHex, wxString* why);
 
-// Starts `installer` with the arguments "/D=" + folder, as two elements of
-// its argument vector (the folder may hold spaces); the file is made
-// executable for its owner first. The process id, or -1 with the reason.
-pid_t StartInstaller(const wxString& installer, const wxString& folder, wxString* why);
+// An installer whose signature verified, held as a sealed copy in memory: the
+// bytes that run are the bytes that were checked, whatever becomes of the
+// downloaded file.
+class VerifiedInstaller {
+public:
+    // Reads `file` once (at most the announced size), seals what was read,
+    // and verifies the sealed bytes against `signatureFile`. Null with the
+    // reason when anything fails.
+    static std::shared_ptr<VerifiedInstaller> Load(const wxString& file, const wxString& signatureFile,
+                                                   const InstallerPurpose& purpose, const wxString& publicKeyHex,
+                                                   wxString* why);
+    // Verifies the sealed bytes once more (right before a late start).
+    bool Verify(const wxString& publicKeyHex, wxString* why) const;
+    // Starts it with argv in a process group of its own; the process id, or
+    // -1 with the reason.
+    pid_t StartInGroup(const wxArrayString& argv, wxString* why) const { return m_Program.StartInGroup(argv, why); }
+    // Verifies it again and starts it detached; false with the reason.
+    bool VerifyAndStartDetached(const wxArrayString& argv, const wxString& publicKeyHex, wxString* why) const;
+
+    const InstallerPurpose m_Purpose;
+
+    VerifiedInstaller(InstallerPurpose purpose, std::string signature)
+        : m_Purpose(std::move(purpose)), m_Signature(std::move(signature))
+    {
+    }
+
+private:
+    const std::string m_Signature;
+    SealedProgram m_Program;
+};
+
+// Leaves the installer to the exit (InstallerAtExit): an install exit
+// verifies it once more against the publisher's key of that moment and
+// starts it detached.
+void LeaveInstallerForExit(std::shared_ptr<VerifiedInstaller> installer);
+
 // Waits for a started installer; its exit status (0 success), or -1 when it
 // was killed or could not be waited for.
 int WaitForInstaller(pid_t pid);

@@ -79,7 +79,10 @@ bool AskContinueWithWorkingCopy(const wxString& text)
         return false;
     }
     RegisterProgramFonts(); // a message box reads the font configuration
-    wxMessageDialog dialog(nullptr, text, "Message", wxYES_NO | wxNO_DEFAULT | wxCENTRE | wxICON_QUESTION);
+    // The toolkit leaves a message dialog titled with its default caption
+    // ("Message") without a title: the question gets one of its own.
+    wxMessageDialog dialog(nullptr, text, "Working copy of an earlier session",
+                           wxYES_NO | wxNO_DEFAULT | wxCENTRE | wxICON_QUESTION);
     dialog.SetYesNoLabels("Continue with the working copy", "Open the reelkeeping");
     return dialog.ShowModal() == wxID_YES;
 }

@@ -8,6 +8,8 @@
 #include <wx/filename.h>
 #include <wx/log.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,6 +26,7 @@ public:
     int pictureRunsFor = 0; // polls until the picture thread ends (-1: never)
     int workersRunFor = 0;
     bool saveSucceeds = true;
+    bool startSucceeds = true;
     wxArrayString started;
 
     void ClearMainFrame() override { log.push_back("clear main frame"); }
@@ -56,7 +59,7 @@ public:
     {
         started = argv;
         log.push_back("start " + S(argv[0]));
-        return true;
+        return startSucceeds;
     }
     bool SaveCollectionAtExit(bool release, wxString* reason) override
     {
@@ -184,6 +187,7 @@ TEST(ExitSequence, a_note_or_a_backup_that_fails_is_told_as_the_program_ends)
         ExitKind kind;
         bool saveSucceeds, noteSucceeds, backupSucceeds;
         std::vector<std::string> told; // empty: nothing to tell
+        bool startSucceeds = true;
     } rows[] = {
         {"all well", ExitKind::Normal, true, true, true, {}},
         {"a failed save with its note: the next start tells", ExitKind::Normal, false, true, true, {}},
@@ -191,9 +195,14 @@ TEST(ExitSequence, a_note_or_a_backup_that_fails_is_told_as_the_program_ends)
          {"/home/me/My Films.reel", "full disk", "/u/Tmp/working.reel", "No space left on device"}},
         {"a failed backup", ExitKind::Normal, true, true, false, {"backup", "Permission denied"}},
         {"a failed backup before an install", ExitKind::Install, true, true, false, {"backup", "Permission denied"}},
+        {"an installer that did not start", ExitKind::Install, true, true, true,
+         {"The new program could not be installed", "It could not be started."}, false},
+        {"a restart that did not start", ExitKind::Restart, true, true, true,
+         {"could not be started again", "/opt/reelkeeper/reelkeeper"}, false},
     };
     for (const Row& row : rows) {
         ScriptSteps steps;
+        steps.startSucceeds = row.startSucceeds;
         steps.saveSucceeds = row.saveSucceeds;
         steps.noteSucceeds = row.noteSucceeds;
         steps.backupSucceeds = row.backupSucceeds;
@@ -417,6 +426,9 @@ TEST_F(FullDiskTest, the_failed_save_names_the_file_and_the_reason_and_the_faile
     EXPECT_NE(log.failures[0].find(collection), std::string::npos) << log.failures[0];
     EXPECT_NE(log.failures[0].find("No space left on device"), std::string::npos) << log.failures[0];
     EXPECT_FALSE(outcome.m_Saved);
+    EXPECT_NE(S(outcome.m_Failure).find("the compacted copy could not be put in place of " + collection),
+              std::string::npos)
+        << "the reason says what could not be done: " << S(outcome.m_Failure);
     EXPECT_NE(S(outcome.m_NoteFailure).find("No space left on device"), std::string::npos)
         << S(outcome.m_NoteFailure);
     const std::string told = S(ProgramExitReportText(outcome));
@@ -546,6 +558,57 @@ TEST_F(ExitSaveTest, program_steps_save_back_up_and_delete_the_working_copy)
     EXPECT_EQ(testsupport::ReadFile(dir.file("Tmp/ReelkeeperUpdater.exe")), testsupport::ReadFile(collection));
     CollectionPath.clear();
     WorkingCopyPath.clear();
+}
+
+
+TEST_F(FullDiskTest, an_exit_file_that_cannot_be_written_is_named_with_what_could_not_be_done)
+{
+    MakeSavedCollection();
+    AddCollectionItemRow(3);
+    ASSERT_EQ(Save(), SaveResult::Saved);
+    // Something else holds the exit file's name.
+    const std::string exitFile = S(GetUpdaterFilePath());
+    fs::remove_all(exitFile);
+    fs::create_directories(exitFile);
+    ProgramExitSteps steps;
+    const ExitOutcome outcome = RunExitSequence(steps, ProgramExitRequest(ExitKind::Normal));
+    wxLog::SetLogLevel(wxLOG_Max);
+    fs::remove_all(exitFile);
+    EXPECT_FALSE(outcome.m_Saved);
+    EXPECT_NE(S(outcome.m_Failure).find("the compacted copy of the collection could not be written to " + exitFile),
+              std::string::npos)
+        << S(outcome.m_Failure);
+}
+
+TEST_F(FullDiskTest, working_copies_kept_aside_are_at_most_the_newest_three_and_the_message_says_where)
+{
+    ChangeOnAFullDiskAndExit();
+    WorkingCopy = c4_Storage();
+    // Four earlier sessions each left a working copy kept aside; the oldest
+    // has the highest number (a lower one was freed by an earlier removal).
+    const std::vector<std::string> earlier = {working + ".kept4", working + ".kept", working + ".kept2",
+                                              working + ".kept3"};
+    for (size_t i = 0; i < earlier.size(); ++i) {
+        testsupport::WriteFile(earlier[i], "session " + std::to_string(i));
+        const auto when = fs::file_time_type::clock::now() - std::chrono::hours(10 - static_cast<int>(i));
+        fs::last_write_time(earlier[i], when);
+    }
+    log = SeamLog();
+    ASSERT_EQ(Open(), CollectionOpenResult::Opened);
+    std::vector<std::string> kept;
+    for (const auto& entry : fs::directory_iterator(fs::path(working).parent_path()))
+        if (entry.path().filename().string().rfind(fs::path(working).filename().string() + ".kept", 0) == 0)
+            kept.push_back(entry.path().string());
+    std::sort(kept.begin(), kept.end());
+    ASSERT_EQ(kept.size(), 3u);
+    EXPECT_FALSE(fs::exists(earlier[0])) << "the oldest went";
+    EXPECT_FALSE(fs::exists(earlier[1]));
+    EXPECT_TRUE(fs::exists(earlier[2]));
+    EXPECT_TRUE(fs::exists(earlier[3]));
+    ASSERT_EQ(log.boxes.size(), 1u);
+    EXPECT_NE(log.boxes[0].find("The newest 3 working copies kept this way stay in"), std::string::npos)
+        << log.boxes[0];
+    EXPECT_NE(log.boxes[0].find(fs::path(working).parent_path().string()), std::string::npos) << log.boxes[0];
 }
 
 } // namespace

@@ -9,6 +9,10 @@
 #include "app/paths.h"
 #include "app/records.h"
 #include "app/save_collection.h"
+#include "app/settings.h"
+#include "app/shutdown.h"
+#include "services/updater_logic.h"
+#include "tests/support/test_key.h"
 #include "tests/support/test_support.h"
 #include "ui/message_panel.h"
 #include "pages/media_frames.h"
@@ -169,7 +173,20 @@ TEST_F(ExitTest, the_install_exit_backs_up_the_collection_and_starts_the_install
     // overwrite it with the collection.
     const std::string installer = std::string(GetUpdaterFilePath().fn_str());
     const std::string record = WriteStarter(installer);
+    // As the update window leaves it: not executable, its verified copy
+    // held for the exit.
+    ::chmod(installer.c_str(), 0644);
     const std::string installerBytes = testsupport::ReadFile(installer);
+    testsupport::TestKey key;
+    UpdatePublicKey = key.PublicHex();
+    testsupport::WriteFile(installer + ".sig", key.Sign("303", 127, installerBytes));
+    wxString why;
+    auto verified = VerifiedInstaller::Load(installer, installer + ".sig",
+                                            testsupport::Purpose("303", 127, installerBytes.size()), UpdatePublicKey,
+                                            &why);
+    ASSERT_TRUE(verified) << why;
+    fs::remove(installer + ".sig");
+    LeaveInstallerForExit(verified);
 
     CFrameMain* main = MakeMain();
     main->m_WriteSettingsAtExit = true;
@@ -182,8 +199,9 @@ TEST_F(ExitTest, the_install_exit_backs_up_the_collection_and_starts_the_install
     ASSERT_TRUE(PumpUntil(MainWindowGone)) << "the main window did not close";
 
     const std::vector<std::string> args = StartedWith(record);
+    InstallerAtExit = nullptr;
     ASSERT_EQ(args.size(), 2u) << "the installer was not started with one argument";
-    EXPECT_EQ(args[0], installer);
+    EXPECT_EQ(args[0].rfind("/dev/fd/", 0), 0u) << "it ran from its sealed copy, not from " << args[0];
     EXPECT_EQ(args[1], "/D=" + m_Root);
     EXPECT_EQ(testsupport::ReadFile(installer), installerBytes) << "the installer was overwritten";
     EXPECT_EQ(testsupport::ReadFile(m_Root + "Backups/MyReelkeeping.reel"), m_Saved) << "one backup of the saved collection";

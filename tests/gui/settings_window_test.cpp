@@ -8,9 +8,12 @@
 #include "app/row_list.h"
 #include "app/schema.h"
 #include "pages/item_medias.h"
+#include "pages/media_frames.h"
+#include "app/owned_media.h"
 #include "pages/medias_logic.h"
 #include "pages/page_globals.h"
 #include "pages/panel_item.h"
+#include "pages/panel_media.h"
 #include "search/grid.h"
 #include "search/panel_item_filtered_search.h"
 #include "search/search_globals.h"
@@ -190,6 +193,43 @@ TEST_F(SettingsWindowTest, the_best_price_boxes_store_their_settings_and_set_the
             EXPECT_TRUE(c.grid->m_ShowPriceSignal) << c.key;
         }
     }
+}
+
+TEST_F(SettingsWindowTest, an_open_pack_editor_takes_the_packs_box_at_once)
+{
+    // A pack known in stores, of two movies, added after the sample's.
+    const int pack = ExistingPackTable.GetSize();
+    const int video = ExistingPackVideoTable.GetSize();
+    const int link = PackLinkTable.GetSize();
+    ExistingPackTable.SetSize(pack + 1);
+    col::Text(ExistingPackTable[pack]) = "Suspense";
+    col::PackSize(ExistingPackTable[pack]) = 2;
+    col::Ref(ExistingPackTable[pack]) = link;
+    ExistingPackVideoTable.SetSize(video + 1);
+    col::MediaType(ExistingPackVideoTable[video]) = 1;
+    PackLinkTable.SetSize(link + 2);
+    col::PackRef(PackLinkTable[link]) = pack;
+    col::Ref(PackLinkTable[link]) = 3;
+    col::NextOfPack(PackLinkTable[link]) = link + 1;
+    col::PackRef(PackLinkTable[link + 1]) = pack;
+    col::Ref(PackLinkTable[link + 1]) = 2;
+    col::NextOfPack(PackLinkTable[link + 1]) = 0;
+    CPanelSettings* panel = Open();
+    OpenMediaFrame("2-pack   Suspense", ViewStorePack, video, pack);
+    Pump(5);
+    CPanelMedia* editor = nullptr;
+    for (wxWindow* w : wxTopLevelWindows)
+        if (auto* f = dynamic_cast<CFrame*>(w))
+            if (f->m_Kind == FrameMediaEditor && !f->IsBeingDeleted() && f->m_Panel)
+                editor = static_cast<CPanelMedia*>(f->m_Panel);
+    ASSERT_NE(editor, nullptr);
+    ASSERT_NE(editor->m_ElementGrid, nullptr);
+    ASSERT_EQ(editor->m_ElementGrid->m_RowCount, 2);
+    ASSERT_TRUE(editor->m_ElementGrid->m_ShowPriceSignal);
+    Set(panel, 13, false);
+    EXPECT_FALSE(editor->m_ElementGrid->m_ShowPriceSignal) << "the open pack editor kept its prices";
+    Set(panel, 13, true);
+    EXPECT_TRUE(editor->m_ElementGrid->m_ShowPriceSignal);
 }
 
 TEST_F(SettingsWindowTest, enter_and_escape_close_the_window)

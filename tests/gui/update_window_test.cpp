@@ -10,8 +10,10 @@
 #include "services/panel_update.h"
 #include "services/thread.h"
 #include "services/update_download.h"
+#include "app/shutdown.h"
 #include "tests/gui/check_box_pixels.h"
 #include "tests/support/http_test_server.h"
+#include "tests/support/test_key.h"
 #include "tests/support/test_support.h"
 #include "ui/button.h"
 #include "ui/check_box.h"
@@ -20,6 +22,9 @@
 #include <wx/dcmemory.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
 
 using namespace guitest;
 using testsupport::HttpResponse;
@@ -38,11 +43,7 @@ protected:
     {
         ShellTest::SetUp();
         ResumeWorkers();
-        ASSERT_GE(sodium_init(), 0);
-        crypto_sign_keypair(m_Pk, m_Sk);
-        char hex[65];
-        sodium_bin2hex(hex, sizeof hex, m_Pk, sizeof m_Pk);
-        UpdatePublicKey = hex;
+        UpdatePublicKey = m_Key.PublicHex();
         UpdateMirrors[0] = m_Server.Url("/m1/");
         UpdateMirrors[1] = m_Server.Url("/m2/");
         UpdateMirrors[2] = m_Server.Url("/m3/");
@@ -63,19 +64,21 @@ protected:
         ResetPrices();
         fs::remove(Native(PricesFilePath()));
         UpdateTransferLimits = TransferLimits();
+        InstallerAtExit = nullptr;
     }
 
-    std::string Sign(const std::string& body) const
+    // The publisher's signature of an installer for its name, version and
+    // announced size (by default its own).
+    std::string Sign(const std::string& name, long long version, const std::string& body,
+                     long long announced = -1) const
     {
-        unsigned char sig[crypto_sign_BYTES];
-        crypto_sign_detached(sig, nullptr, reinterpret_cast<const unsigned char*>(body.data()), body.size(), m_Sk);
-        return std::string(reinterpret_cast<const char*>(sig), sizeof sig);
+        return m_Key.Sign(name, version, body, announced);
     }
     // Serves an installer with its signature on mirror 1.
-    void ServeSigned(const std::string& name, const std::string& body)
+    void ServeSigned(const std::string& name, long long version, const std::string& body, long long announced = -1)
     {
         m_Server.Serve("/m1/" + name, body);
-        m_Server.Serve("/m1/" + name + ".sig", Sign(body));
+        m_Server.Serve("/m1/" + name + ".sig", Sign(name, version, body, announced));
     }
     // A price database of that version, at `path`.
     static void WritePriceDatabase(const std::string& path, int version)
@@ -117,7 +120,7 @@ protected:
     {
         const std::string body(400000, 'z');
         m_Server.Serve("/m1/303", HttpResponse::Slow(body, 8192, 20ms));
-        m_Server.Serve("/m1/303.sig", Sign(body));
+        m_Server.Serve("/m1/303.sig", Sign("303", 127, body));
         m_Server.Serve("/m1/up.txt", "127 400000\n0 0\n");
         CPanelUpdate* panel = Open();
         panel->Step();
@@ -165,8 +168,7 @@ protected:
     HttpTestServer m_Server;
     testsupport::TempDir m_Dir;
     std::string m_Record = m_Dir.file("installer-args");
-    unsigned char m_Pk[crypto_sign_PUBLICKEYBYTES];
-    unsigned char m_Sk[crypto_sign_SECRETKEYBYTES];
+    testsupport::TestKey m_Key;
     CFrameMain* m_Main = nullptr;
     CFrame* m_Frame = nullptr;
 };
@@ -264,7 +266,7 @@ TEST_F(UpdateWindowTest, mirrors_failing_with_the_page_answering_is_service_down
 TEST_F(UpdateWindowTest, a_signed_program_installer_waits_for_the_exit_and_escape_does_not_install)
 {
     const std::string installer(100000, 'p');
-    ServeSigned("303", installer);
+    ServeSigned("303", 127, installer, 101500);
     m_Server.Serve("/m1/up.txt", "127 101500\n0 0\n"); // 1500 bytes more than served: still complete
     CPanelUpdate* panel = Open();
     ASSERT_TRUE(Check(panel));
@@ -272,10 +274,13 @@ TEST_F(UpdateWindowTest, a_signed_program_installer_waits_for_the_exit_and_escap
     EXPECT_EQ(panel->m_PricesProgress, "already OK");
     EXPECT_EQ(panel->m_ProgramProgress, "downloaded OK");
     EXPECT_EQ(panel->m_CloseButton->m_Caption, "Reelkeeper must close to install the new program");
-    EXPECT_EQ(testsupport::ReadFile(Native(GetUpdaterFilePath())), installer);
+    EXPECT_FALSE(fs::exists(Native(GetUpdaterFilePath()))) << "the verified copy is held in memory, not in Tmp";
+    ASSERT_TRUE(panel->m_ProgramInstaller);
+    EXPECT_TRUE(panel->m_ProgramInstaller->Verify(UpdatePublicKey, nullptr));
     EXPECT_GT(PixelsOf(panel, wxColour(0, 128, 0), 35, 55), 10) << "the progress is green";
     panel->OnChar(27);
     EXPECT_FALSE(m_Main->m_InstallOnExit) << "Escape cancels";
+    EXPECT_FALSE(InstallerAtExit) << "nothing waits for the exit";
     EXPECT_TRUE(PumpUntil([] { return UpdatePanel == nullptr; }));
     EXPECT_TRUE(m_Main->IsShown());
 }
@@ -283,7 +288,7 @@ TEST_F(UpdateWindowTest, a_signed_program_installer_waits_for_the_exit_and_escap
 TEST_F(UpdateWindowTest, the_installer_name_follows_the_version)
 {
     const std::string installer(5000, 'p');
-    ServeSigned("300", installer);
+    ServeSigned("300", 300, installer);
     m_Server.Serve("/m1/up.txt", "300 5000\n0 0\n");
     CPanelUpdate* panel = Open();
     ASSERT_TRUE(Check(panel));
@@ -304,13 +309,16 @@ TEST_F(UpdateWindowTest, short_or_unsigned_installers_are_never_run)
         long long announced;
         bool kept;              // the file stays (too short: not verified)
     };
-    std::string flipped = Sign(good);
+    std::string flipped = Sign("0", 7000, good);
     flipped[5] ^= 1;
     const Case cases[] = {
         {"bad signature", good, flipped, (long long)good.size(), false},
         {"missing signature", good, "-", (long long)good.size(), false},
         {"signed by another", good, std::string(64, 'x'), (long long)good.size(), false},
-        {"too short", good, Sign(good), (long long)good.size() + 2500, true},
+        {"too short", good, Sign("0", 7000, good, good.size() + 2500), (long long)good.size() + 2500, true},
+        // A genuine installer of an older price version served as a newer one.
+        {"replayed older prices", good, Sign("0", 6999, good), (long long)good.size(), false},
+        {"signed in the old form", good, m_Key.SignBytes(good), (long long)good.size(), false},
     };
     for (const Case& c : cases) {
         m_Server.Serve("/m1/0", c.body);
@@ -346,9 +354,9 @@ TEST_F(UpdateWindowTest, new_prices_are_installed_into_the_data_folder_then_the_
     const std::string database = m_Dir.file("new.prices.dat");
     WritePriceDatabase(database, 6000);
     const std::string priceInstaller = FakeInstaller(database);
-    ServeSigned("0", priceInstaller);
+    ServeSigned("0", 6000, priceInstaller);
     const std::string program(3000, 'q');
-    ServeSigned("303", program);
+    ServeSigned("303", 127, program);
     m_Server.Serve("/m1/up.txt", "127 3000\n6000 " + std::to_string(priceInstaller.size()) + "\n");
     CPanelUpdate* panel = Open();
     ASSERT_TRUE(Check(panel));
@@ -382,7 +390,7 @@ TEST_F(UpdateWindowTest, a_price_installer_that_fails_keeps_the_old_prices)
         const std::string database = m_Dir.file("garbage.dat");
         testsupport::WriteFile(database, "not a database at all");
         const std::string installer = FakeInstaller(c.writesDatabase ? database : std::string("-"), c.status);
-        ServeSigned("0", installer);
+        ServeSigned("0", 6000, installer);
         m_Server.Serve("/m1/up.txt", "126 1\n6000 " + std::to_string(installer.size()) + "\n");
         CPanelUpdate* panel = Open();
         ASSERT_TRUE(Check(panel)) << c.name;
@@ -486,7 +494,7 @@ TEST_F(UpdateWindowTest, closing_the_window_while_the_price_installer_runs_ends_
     // It removes the installed prices, then never ends by itself.
     const std::string installer = "#!/bin/sh\nrm -f \"${1#/D=}/Databases/english.movies.prices.dat\"\nprintf x > '" +
                                   m_Record + "'\nexec sleep 60\n";
-    ServeSigned("0", installer);
+    ServeSigned("0", 6000, installer);
     m_Server.Serve("/m1/up.txt", "126 1\n6000 " + std::to_string(installer.size()) + "\n");
     CPanelUpdate* panel = Open();
     panel->Step();
@@ -495,6 +503,141 @@ TEST_F(UpdateWindowTest, closing_the_window_while_the_price_installer_runs_ends_
     ASSERT_TRUE(PumpUntil([] { return UpdatePanel == nullptr; }));
     EXPECT_EQ(InstalledPriceVersion(), 5000) << "the prices set aside came back";
     EXPECT_TRUE(fs::exists(Native(PricesFilePath())));
+}
+
+} // namespace
+
+namespace {
+
+// Whether a process lives (a zombie waiting for its reaper does not).
+bool Alive(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const size_t paren = text.rfind(')');
+    return paren != std::string::npos && paren + 2 < text.size() && text[paren + 2] != 'Z';
+}
+
+TEST_F(UpdateWindowTest, closing_during_the_price_install_ends_the_installer_with_its_children)
+{
+    struct Case {
+        const char* name;
+        std::function<void(CPanelUpdate*, CFrame*)> close;
+    };
+    const Case cases[] = {
+        {"close box", [](CPanelUpdate*, CFrame* frame) { frame->Close(true); }},
+        {"Escape", [](CPanelUpdate* panel, CFrame*) { panel->OnChar(27); }},
+        {"button", [](CPanelUpdate* panel, CFrame*) { panel->PressCloseButton(); }},
+    };
+    const std::string pids = m_Dir.file("pids");
+    for (const Case& c : cases) {
+        WritePriceDatabase(Native(PricesFilePath()), 5000);
+        ASSERT_TRUE(LoadPrices());
+        fs::remove(pids);
+        // It removes the installed prices, leaves a child that ignores
+        // SIGTERM, and waits for it.
+        const std::string installer = "#!/bin/sh\nrm -f \"${1#/D=}/Databases/english.movies.prices.dat\"\n"
+                                      "(trap '' TERM; sleep 60) &\nprintf '%s %s\\n' $$ $! > '" +
+                                      pids + ".part'\nmv '" + pids + ".part' '" + pids + "'\nwait\n";
+        ServeSigned("0", 6000, installer);
+        m_Server.Serve("/m1/up.txt", "126 1\n6000 " + std::to_string(installer.size()) + "\n");
+        CPanelUpdate* panel = Open();
+        panel->Step();
+        ASSERT_TRUE(RunUntil([panel, &pids] { return panel->m_Installing && fs::exists(pids); }, 20)) << c.name;
+        pid_t shell = 0, child = 0;
+        std::istringstream(testsupport::ReadFile(pids)) >> shell >> child;
+        ASSERT_GT(shell, 0) << c.name;
+        ASSERT_GT(child, 0) << c.name;
+        ASSERT_TRUE(Alive(child)) << c.name;
+        c.close(panel, m_Frame);
+        ASSERT_TRUE(PumpUntil([] { return UpdatePanel == nullptr; })) << c.name;
+        EXPECT_FALSE(Alive(shell)) << c.name << ": the installer lives on";
+        EXPECT_FALSE(Alive(child)) << c.name << ": the installer's child lives on";
+        EXPECT_EQ(InstalledPriceVersion(), 5000) << c.name << ": the prices set aside came back";
+        EXPECT_FALSE(fs::exists(Native(GetUpdaterFilePath()))) << c.name << ": the installer stayed in Tmp";
+        CloseWindows();
+    }
+}
+
+TEST_F(UpdateWindowTest, a_refusal_says_why_below_the_buttons_where_nothing_covers_it)
+{
+    const std::string program(5000, 'p');
+    struct Case {
+        const char* name;
+        std::string feed;
+        std::function<void()> serve;
+        const char* why;
+        bool kept = false; // the file stays for the next download (too short: never verified)
+    };
+    std::string closed;
+    {
+        HttpTestServer gone;
+        closed = gone.BaseUrl();
+    }
+    const Case cases[] = {
+        {"signed for the version before", "128 5000\n0 0\n",
+         [&] { m_Server.Serve("/m1/304", program); m_Server.Serve("/m1/304.sig", Sign("303", 127, program)); },
+         "does not match the publisher's key"},
+        {"longer than announced", "127 3000\n0 0\n",
+         [&] { m_Server.Serve("/m1/303", program); m_Server.Serve("/m1/303.sig", Sign("303", 127, program, 3000)); },
+         "longer than the update center announced"},
+        {"incomplete", "127 7600\n0 0\n", [&] { ServeSigned("303", 127, program, 7600); }, "incomplete", true},
+        {"no connection", "",
+         [&] {
+             for (wxString& mirror : UpdateMirrors)
+                 mirror = closed + "/";
+             UpdatePublicPage = closed + "/page";
+         },
+         "No update mirror"},
+    };
+    for (const Case& c : cases) {
+        fs::remove(Native(GetUpdaterFilePath()));
+        if (!c.feed.empty())
+            m_Server.Serve("/m1/up.txt", c.feed);
+        c.serve();
+        CPanelUpdate* panel = Open();
+        ASSERT_TRUE(Check(panel)) << c.name;
+        EXPECT_TRUE(panel->m_RetryButton->IsShown()) << c.name;
+        EXPECT_NE(panel->m_Failure.Find(c.why), wxNOT_FOUND) << c.name << ": " << panel->m_Failure;
+        EXPECT_EQ(panel->GetToolTip(), nullptr) << c.name << ": a tool tip would cover the buttons";
+        const wxRect area = CPanelUpdate::FailureArea();
+        EXPECT_TRUE(wxRect(0, 0, 400, 125).Contains(area)) << c.name;
+        EXPECT_FALSE(area.Intersects(panel->m_RetryButton->GetRect())) << c.name;
+        EXPECT_FALSE(area.Intersects(panel->m_CloseButton->GetRect())) << c.name;
+        EXPECT_FALSE(area.Intersects(panel->m_AutoBox->GetRect())) << c.name;
+        EXPECT_GT(PixelsOf(panel, *wxBLACK, area.GetTop(), area.GetBottom()), 10) << c.name << ": the reason is drawn";
+        EXPECT_EQ(fs::exists(Native(GetUpdaterFilePath())), c.kept) << c.name;
+        EXPECT_FALSE(panel->m_ProgramInstaller) << c.name;
+        CloseWindows();
+    }
+}
+
+TEST_F(UpdateWindowTest, the_install_button_leaves_the_verified_copy_for_the_exit)
+{
+    // Not executable once downloaded: the exit runs the sealed copy.
+    const std::string installer = FakeInstaller("");
+    ServeSigned("303", 127, installer);
+    m_Server.Serve("/m1/up.txt", "127 " + std::to_string(installer.size()) + "\n0 0\n");
+    CPanelUpdate* panel = Open();
+    ASSERT_TRUE(Check(panel));
+    ASSERT_EQ(panel->m_CloseButton->m_Caption, "Reelkeeper must close to install the new program");
+    // The main window must not close under the test.
+    m_Main->Bind(wxEVT_CLOSE_WINDOW, [](wxCloseEvent& e) { e.Veto(); });
+    panel->OnChar(13);
+    EXPECT_TRUE(m_Main->m_InstallOnExit);
+    ASSERT_TRUE(InstallerAtExit);
+    m_Main->m_InstallOnExit = false;
+    ASSERT_TRUE(PumpUntil([] { return UpdatePanel == nullptr; }));
+    wxString why;
+    EXPECT_TRUE(InstallerAtExit(InstallerArguments(GetUpdaterFilePath(), "/opt/the program"), &why)) << why;
+    EXPECT_TRUE(PumpUntil([this] { return fs::exists(m_Record) && !testsupport::ReadFile(m_Record).empty(); }));
+    EXPECT_EQ(testsupport::ReadFile(m_Record), "/D=/opt/the program\n");
+    // Checked once more as it starts: another key of the moment refuses it.
+    fs::remove(m_Record);
+    UpdatePublicKey = testsupport::TestKey().PublicHex();
+    EXPECT_FALSE(InstallerAtExit(InstallerArguments(GetUpdaterFilePath(), "/opt/the program"), &why));
+    EXPECT_NE(why.Find("does not match"), wxNOT_FOUND) << why;
+    InstallerAtExit = nullptr;
 }
 
 } // namespace

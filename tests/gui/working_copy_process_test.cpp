@@ -63,6 +63,27 @@ fs::path WorkingCopyOf(const fs::path& dir, const std::string& name)
     return fs::path();
 }
 
+// A first session on "mine.reel", cut by a power loss: its working copy
+// stays, and its last change (the movie now rated, new stamps) never reached
+// the file. The working copy, or an empty path after a failure.
+fs::path CutSessionWithAnUnsavedChange(Program& program)
+{
+    program.Start("mine.reel");
+    EXPECT_TRUE(WindowAppears(kTitle, 20)) << program.Err();
+    program.Kill();
+    const fs::path working = WorkingCopyOf(program.dir(), "mine.reel");
+    if (working.empty())
+        return working;
+    c4_Storage s(working.string().c_str(), 1);
+    c4_View info = s.GetAs(schema::CollectionViewDescription(0));
+    for (int row = 2; row <= 4; ++row)
+        col::InfoValue(info[row]) = 2000 + row;
+    c4_View movies = col::Block(s.GetAs(schema::CollectionViewDescription(2))[0]);
+    col::FlagWord(movies[1]) = 8 + 5;
+    EXPECT_TRUE(s.Commit());
+    return working;
+}
+
 TEST(WorkingCopyProcess, a_change_that_never_reached_the_file_is_kept_at_the_next_start)
 {
     storage_rules::Install();
@@ -71,22 +92,8 @@ TEST(WorkingCopyProcess, a_change_that_never_reached_the_file_is_kept_at_the_nex
     const std::string collection = (program.dir() / "mine.reel").string();
     const std::string saved = testsupport::ReadFile(collection);
 
-    // A first session, cut by a power loss: its working copy stays.
-    program.Start("mine.reel");
-    ASSERT_TRUE(WindowAppears(kTitle, 20)) << program.Err();
-    program.Kill();
-    const fs::path working = WorkingCopyOf(program.dir(), "mine.reel");
+    const fs::path working = CutSessionWithAnUnsavedChange(program);
     ASSERT_FALSE(working.empty());
-    // Its last change (the movie now rated, new stamps) never reached the file.
-    {
-        c4_Storage s(working.string().c_str(), 1);
-        c4_View info = s.GetAs(schema::CollectionViewDescription(0));
-        for (int row = 2; row <= 4; ++row)
-            col::InfoValue(info[row]) = 2000 + row;
-        c4_View movies = col::Block(s.GetAs(schema::CollectionViewDescription(2))[0]);
-        col::FlagWord(movies[1]) = 8 + 5;
-        ASSERT_TRUE(s.Commit());
-    }
     const std::string session = testsupport::ReadFile(working.string());
     ASSERT_EQ(testsupport::ReadFile(collection), saved);
 
@@ -107,6 +114,21 @@ TEST(WorkingCopyProcess, a_change_that_never_reached_the_file_is_kept_at_the_nex
     EXPECT_TRUE(program.Ends(20)) << "the program did not end after its window was closed";
     EXPECT_EQ(testsupport::ReadFile(collection), saved);
     EXPECT_EQ(testsupport::ReadFile(working.string() + ".kept"), session);
+}
+
+TEST(WorkingCopyProcess, the_question_at_start_has_a_window_title)
+{
+    storage_rules::Install();
+    Program program;
+    program.WriteCollection("mine.reel");
+    ASSERT_FALSE(CutSessionWithAnUnsavedChange(program).empty());
+    // Asked as a user is: in a window.
+    testinstall::StartOptions options;
+    options.m_Arguments = {"mine.reel"};
+    options.m_MessagesOnStderr = false;
+    ASSERT_TRUE(program.PortableInstall::Start(options)) << program.program().Error();
+    EXPECT_TRUE(WindowAppears("^Working copy of an earlier session$", 20)) << program.Err();
+    program.Kill();
 }
 
 } // namespace

@@ -5,15 +5,22 @@
 #include "services/update_download.h"
 #include "services/updater_logic.h"
 #include "tests/support/http_test_server.h"
+#include "tests/support/test_key.h"
 #include "tests/support/test_support.h"
 #include "tests/support/transfer_limits.h"
 
 #include <gtest/gtest.h>
 
 #include <sodium.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <poll.h>
 #include <string>
 #include <thread>
 
@@ -28,28 +35,8 @@ namespace {
 
 TransferLimits ShortLimits() { return testsupport::ShortTransferLimits(); }
 
-// A key pair of the test's own.
-struct TestKey {
-    unsigned char pk[crypto_sign_PUBLICKEYBYTES];
-    unsigned char sk[crypto_sign_SECRETKEYBYTES];
-    TestKey()
-    {
-        EXPECT_GE(sodium_init(), 0);
-        crypto_sign_keypair(pk, sk);
-    }
-    wxString PublicHex() const
-    {
-        char hex[2 * crypto_sign_PUBLICKEYBYTES + 1];
-        sodium_bin2hex(hex, sizeof hex, pk, sizeof pk);
-        return wxString(hex);
-    }
-    std::string Sign(const std::string& body) const
-    {
-        unsigned char sig[crypto_sign_BYTES];
-        crypto_sign_detached(sig, nullptr, reinterpret_cast<const unsigned char*>(body.data()), body.size(), sk);
-        return std::string(reinterpret_cast<const char*>(sig), sizeof sig);
-    }
-};
+using testsupport::Purpose;
+using testsupport::TestKey;
 
 UpdateCheckJob::Outcome RunCheck(UpdateCheckJob& job)
 {
@@ -130,60 +117,209 @@ TEST(UpdateFeed, an_installer_a_little_short_is_complete_one_much_shorter_is_not
 {
     EXPECT_TRUE(DownloadIsComplete(100000, 100000));
     EXPECT_TRUE(DownloadIsComplete(100000 - 1500, 100000));
-    EXPECT_TRUE(DownloadIsComplete(100000 + 10, 100000));
+    EXPECT_FALSE(DownloadIsComplete(100000 + 10, 100000)) << "the slack is only below the announced size";
     EXPECT_FALSE(DownloadIsComplete(100000 - 2500, 100000));
     EXPECT_FALSE(DownloadIsComplete(-1, 100));
     EXPECT_FALSE(DownloadIsComplete(0, 100));
 }
 
-TEST(InstallerSignature, only_the_publishers_signature_of_the_whole_file_verifies)
+TEST(InstallerSignature, only_the_publishers_signature_for_that_name_version_and_size_verifies)
 {
-    TempDir dir;
     TestKey key, other;
     const std::string body = "#!/bin/sh\necho installer\n";
-    const std::string file = dir.file("installer"), sig = dir.file("installer.sig");
-    WriteFile(file, body);
+    const InstallerPurpose purpose = Purpose("303p", 127, static_cast<long long>(body.size()));
     struct Case {
         const char* name;
-        std::string signature; // "" leaves no signature file
+        std::string signature;
         wxString publicKey;
-        bool valid;
+        const char* why; // a part of the reason; nullptr: it verifies
     };
-    std::string flipped = key.Sign(body);
+    std::string flipped = key.Sign("303p", 127, body);
     flipped[10] ^= 1;
     const Case cases[] = {
-        {"good", key.Sign(body), key.PublicHex(), true},
-        {"missing", "", key.PublicHex(), false},
-        {"other key", other.Sign(body), key.PublicHex(), false},
-        {"flipped bit", flipped, key.PublicHex(), false},
-        {"other file", key.Sign(body + "x"), key.PublicHex(), false},
-        {"truncated", key.Sign(body).substr(0, 63), key.PublicHex(), false},
-        {"not a key", key.Sign(body), "1234", false},
-        {"hex with junk", key.Sign(body), key.PublicHex().Mid(0, 62) + "zz", false},
+        {"good", key.Sign("303p", 127, body), key.PublicHex(), nullptr},
+        {"missing", "", key.PublicHex(), "without the publisher's signature"},
+        {"other key", other.Sign("303p", 127, body), key.PublicHex(), "does not match the publisher's key"},
+        {"flipped bit", flipped, key.PublicHex(), "does not match"},
+        {"other file", key.Sign("303p", 127, body + "x"), key.PublicHex(), "does not match"},
+        {"truncated", key.Sign("303p", 127, body).substr(0, 63), key.PublicHex(), "damaged"},
+        {"not a key", key.Sign("303p", 127, body), "1234", "not a valid key"},
+        {"hex with junk", key.Sign("303p", 127, body), key.PublicHex().Mid(0, 62) + "zz", "not a valid key"},
+        // Replays: a genuine signature made for another installer.
+        {"signed for another name", key.Sign("303", 127, body), key.PublicHex(), "does not match"},
+        {"signed for version 126", key.Sign("303p", 126, body), key.PublicHex(), "does not match"},
+        {"signed for another size", key.Sign("303p", 127, body, 9999), key.PublicHex(), "does not match"},
+        // The old form: the bare file, saying nothing of what it is for.
+        {"old form", key.SignBytes(body), key.PublicHex(), "old form"},
     };
     for (const Case& c : cases) {
-        std::remove(sig.c_str());
-        if (!c.signature.empty())
-            WriteFile(sig, c.signature);
         wxString why;
-        EXPECT_EQ(VerifyInstallerSignature(file, sig, c.publicKey, &why), c.valid) << c.name;
-        EXPECT_EQ(why.empty(), c.valid) << c.name << ": " << why;
+        EXPECT_EQ(VerifyInstallerBytes(body, c.signature, purpose, c.publicKey, &why), c.why == nullptr) << c.name;
+        if (c.why) {
+            EXPECT_NE(why.Find(c.why), wxNOT_FOUND) << c.name << ": " << why;
+        } else {
+            EXPECT_TRUE(why.empty()) << c.name << ": " << why;
+        }
+    }
+    // The message as the README gives it.
+    unsigned char digest[crypto_hash_sha512_BYTES];
+    crypto_hash_sha512(digest, reinterpret_cast<const unsigned char*>(body.data()), body.size());
+    EXPECT_EQ(InstallerSignedMessage(purpose, body),
+              "reelkeeper-installer\n303p\n127\n" + std::to_string(body.size()) + "\n" +
+                  std::string(reinterpret_cast<const char*>(digest), sizeof digest));
+}
+
+namespace {
+
+// An installer that records its arguments, one a line, into `record`.
+std::string RecordingInstaller(const std::string& record, const std::string& tag = "signed")
+{
+    return "#!/bin/sh\nprintf '" + tag + "\\n' >> '" + record + "'\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" +
+           record + "'; done\nexit 3\n";
+}
+
+} // namespace
+
+TEST(VerifiedInstallerRun, the_sealed_copy_runs_with_the_folder_as_one_argument_whatever_the_file_becomes)
+{
+    TempDir dir;
+    TestKey key;
+    const std::string record = dir.file("args");
+    const std::string file = dir.file("ReelkeeperUpdater.exe"), sig = file + ".sig";
+    const std::string body = RecordingInstaller(record);
+    WriteFile(file, body); // mode 0644: it is never made executable
+    WriteFile(sig, key.Sign("0", 7000, body));
+    wxString why;
+    auto installer = VerifiedInstaller::Load(file, sig, Purpose("0", 7000, body.size()), key.PublicHex(), &why);
+    ASSERT_TRUE(installer) << why;
+    // The downloaded file may go or be replaced: the copy is what runs.
+    WriteFile(file, RecordingInstaller(record, "unsigned"));
+    std::remove(sig.c_str());
+    wxArrayString argv;
+    argv.Add(wxString(file));
+    argv.Add("/D=/tmp/a folder; rm -rf x");
+    const pid_t pid = installer->StartInGroup(argv, &why);
+    ASSERT_GT(pid, 0) << why;
+    EXPECT_EQ(getpgid(pid), pid) << "a process group of its own";
+    EXPECT_EQ(WaitForInstaller(pid), 3);
+    EXPECT_EQ(ReadFile(record), "signed\n/D=/tmp/a folder; rm -rf x\n");
+    EXPECT_TRUE(installer->Verify(key.PublicHex(), &why)) << why;
+}
+
+TEST(VerifiedInstallerRun, links_longer_files_and_missing_files_are_refused)
+{
+    TempDir dir;
+    TestKey key;
+    const std::string body = "#!/bin/sh\nexit 0\n";
+    const std::string file = dir.file("installer"), sig = file + ".sig";
+    WriteFile(file, body);
+    WriteFile(sig, key.Sign("0", 1, body));
+    const std::string link = dir.file("link");
+    ASSERT_EQ(symlink(file.c_str(), link.c_str()), 0);
+    WriteFile(link + ".sig", key.Sign("0", 1, body));
+    struct Case {
+        const char* name;
+        std::string path;
+        long long announced;
+    };
+    const Case cases[] = {
+        {"a symbolic link", link, (long long)body.size()},
+        {"longer than announced", file, (long long)body.size() - 1},
+        {"missing", dir.file("none"), 100},
+    };
+    for (const Case& c : cases) {
+        wxString why;
+        EXPECT_FALSE(VerifiedInstaller::Load(c.path, c.path + ".sig", Purpose("0", 1, c.announced), key.PublicHex(),
+                                             &why))
+            << c.name;
+        EXPECT_FALSE(why.empty()) << c.name;
     }
 }
 
-TEST(InstallerRun, the_folder_is_one_argument_even_with_spaces)
+// A file renamed over the installer between its check and its start must
+// not run. The swapper renames an unsigned installer over the downloaded one
+// on every event inotify reports for that file while it is checked; the
+// tries are bounded in number and in time so that the test command stays
+// fast.
+TEST(VerifiedInstallerRun, a_file_swapped_in_during_the_check_never_runs)
 {
     TempDir dir;
-    const std::string record = dir.file("args");
-    const std::string installer = dir.file("installer");
-    WriteFile(installer, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + record + "'; done\nexit 3\n");
-    wxString why;
-    const pid_t pid = StartInstaller(installer, "/tmp/a folder; rm -rf x", &why);
-    ASSERT_GT(pid, 0) << why;
-    EXPECT_EQ(WaitForInstaller(pid), 3);
-    EXPECT_EQ(ReadFile(record), "/D=/tmp/a folder; rm -rf x\n");
-    EXPECT_EQ(StartInstaller(dir.file("none"), "/tmp", &why), -1);
-    EXPECT_FALSE(why.empty());
+    TestKey key;
+    const std::string record = dir.file("record");
+    const std::string file = dir.file("ReelkeeperUpdater.exe"), sig = file + ".sig";
+    const std::string good = RecordingInstaller(record, "signed");
+    const std::string evil = RecordingInstaller(record, "unsigned");
+    const std::string evilFile = dir.file("evil");
+    const std::string signature = key.Sign("0", 7000, good);
+    const InstallerPurpose purpose = Purpose("0", 7000, good.size());
+
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, dir.file("").c_str(), IN_OPEN | IN_ACCESS | IN_CLOSE_NOWRITE), 0);
+    std::atomic<bool> armed{false}, done{false};
+    std::atomic<int> swaps{0};
+    std::thread swapper([&] {
+        char buffer[4096];
+        while (!done.load()) {
+            pollfd p{watch, POLLIN, 0};
+            if (poll(&p, 1, 5) <= 0)
+                continue;
+            const ssize_t n = read(watch, buffer, sizeof buffer);
+            for (ssize_t at = 0; at < n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                at += sizeof(inotify_event) + event->len;
+                if (armed.load() && event->len > 0 && std::string(event->name) == "ReelkeeperUpdater.exe") {
+                    WriteFile(evilFile, evil);
+                    if (rename(evilFile.c_str(), file.c_str()) == 0)
+                        ++swaps;
+                }
+            }
+        }
+    });
+
+    // A thousand tries take a few seconds on a quiet machine; a machine so
+    // busy that they would take longer stops at the time bound.
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    int tries = 0, ran = 0, refused = 0;
+    bool timedOut = false;
+    for (; tries < 1000; ++tries) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            timedOut = true;
+            break;
+        }
+        WriteFile(file, good);
+        WriteFile(sig, signature);
+        armed = true;
+        wxString why;
+        auto installer = VerifiedInstaller::Load(file, sig, purpose, key.PublicHex(), &why);
+        if (!installer) {
+            armed = false;
+            ++refused;
+            continue;
+        }
+        wxArrayString argv;
+        argv.Add(wxString(file));
+        argv.Add("/D=x");
+        const pid_t pid = installer->StartInGroup(argv, &why);
+        armed = false;
+        if (pid <= 0) {
+            ADD_FAILURE() << why;
+            break;
+        }
+        WaitForInstaller(pid);
+        ++ran;
+    }
+    done = true;
+    swapper.join();
+    close(watch);
+    const std::string runs = ReadFile(record);
+    EXPECT_EQ(runs.find("unsigned"), std::string::npos) << "a swapped-in file ran";
+    EXPECT_EQ(static_cast<int>(std::count(runs.begin(), runs.end(), '\n')), 2 * ran);
+    EXPECT_GE(tries, 100) << "too few tries within the time bound";
+    EXPECT_GT(swaps.load(), 0) << "the swapper never swapped";
+    std::printf("[ swap ] %d tries%s: %d signed runs, %d refused, %d swaps, %d unsigned runs\n", tries,
+                timedOut ? " (stopped by the time bound)" : "", ran, refused, swaps.load(),
+                runs.find("unsigned") == std::string::npos ? 0 : 1);
 }
 
 class UpdateCheckTest : public ::testing::Test {
@@ -212,6 +348,7 @@ TEST_F(UpdateCheckTest, the_first_mirror_with_a_version_file_answers)
     EXPECT_EQ(m_Server.RequestCount("/one/up.txt"), 1u);
     EXPECT_EQ(m_Server.RequestCount("/three/up.txt"), 0u);
     EXPECT_EQ(m_Server.RequestCount("/page"), 0u);
+    EXPECT_EQ(FileLength(m_Dir.file("up.txt")), -1) << "the version file is not left behind";
 }
 
 TEST_F(UpdateCheckTest, error_pages_and_short_files_are_no_version_file_the_page_says_service_down)
@@ -267,16 +404,21 @@ class SignedDownloadTest : public ::testing::Test {
 protected:
     void SetUp() override { ResumeWorkers(); }
     void TearDown() override { EXPECT_TRUE(WaitForWorkers(10s)); }
-    bool Download(const std::string& path)
+    bool Download(const std::string& path, long long limit = 0)
     {
         auto job = std::make_shared<UpdateDownloadJob>(m_Server.Url(path), m_File, wxString(), ShortLimits());
         job->m_SignatureUrl = m_Server.Url(path + ".sig");
+        job->m_Limit = limit;
         LaunchUpdateDownload(job);
         while (job->IsRunning())
             std::this_thread::sleep_for(10ms);
         m_Error = job->Error();
+        m_TooLarge = job->TooLarge();
+        m_Received = job->Received();
         return job->Succeeded();
     }
+    bool m_TooLarge = false;
+    long long m_Received = 0;
     TempDir m_Dir;
     std::string m_File = m_Dir.file("ReelkeeperUpdater.exe");
     HttpTestServer m_Server;
@@ -288,10 +430,13 @@ TEST_F(SignedDownloadTest, the_signature_comes_beside_the_installer)
     TestKey key;
     const std::string body(300000, 'x');
     m_Server.Serve("/303", body);
-    m_Server.Serve("/303.sig", key.Sign(body));
+    m_Server.Serve("/303.sig", key.Sign("303", 127, body));
     ASSERT_TRUE(Download("/303")) << m_Error;
     EXPECT_EQ(ReadFile(m_File), body);
-    EXPECT_TRUE(VerifyInstallerSignature(m_File, m_File + ".sig", key.PublicHex(), nullptr));
+    wxString why;
+    EXPECT_TRUE(VerifiedInstaller::Load(m_File, m_File + ".sig", Purpose("303", 127, body.size()), key.PublicHex(),
+                                        &why))
+        << why;
 }
 
 TEST_F(SignedDownloadTest, an_installer_without_its_signature_fails)
@@ -299,4 +444,115 @@ TEST_F(SignedDownloadTest, an_installer_without_its_signature_fails)
     m_Server.Serve("/303", std::string(1000, 'x'));
     EXPECT_FALSE(Download("/303"));
     EXPECT_NE(m_Error.Find("signature"), wxNOT_FOUND) << m_Error;
+}
+
+TEST_F(SignedDownloadTest, a_body_past_the_announced_size_is_refused_as_it_passes_it)
+{
+    TestKey key;
+    const std::string huge(4000000, 'x');
+    HttpResponse announced = HttpResponse::Ok(huge);  // Content-Length 4000000
+    HttpResponse unannounced = HttpResponse::Ok(huge);
+    unannounced.contentLength = -2;                   // the body ends with the connection
+    struct Case {
+        const char* name;
+        HttpResponse response;
+        long long limit;
+        bool succeeds;
+    };
+    const Case cases[] = {
+        {"announced above the bound", announced, 330, false},
+        {"sent past the bound", unannounced, 330, false},
+        {"exactly the bound", HttpResponse::Ok(std::string(330, 'y')), 330, true},
+        {"shorter than the bound", HttpResponse::Ok(std::string(300, 'y')), 330, true},
+    };
+    for (const Case& c : cases) {
+        m_Server.Serve("/303", c.response);
+        m_Server.Serve("/303.sig", std::string(64, 's'));
+        std::remove(m_File.c_str());
+        EXPECT_EQ(Download("/303", c.limit), c.succeeds) << c.name;
+        EXPECT_EQ(m_TooLarge, !c.succeeds) << c.name << ": " << m_Error;
+        EXPECT_LE(m_Received, c.limit) << c.name << ": no more than the bound was written";
+        if (!c.succeeds) {
+            EXPECT_EQ(FileLength(m_File), -1) << c.name;
+        }
+        for (const auto& entry : std::filesystem::directory_iterator(m_Dir.file("")))
+            EXPECT_TRUE(entry.path().filename().string().rfind("ReelkeeperUpdater.exe", 0) != 0 || c.succeeds)
+                << c.name << ": " << entry.path();
+    }
+}
+
+namespace {
+
+// The signing tool built beside the test programs.
+std::string SigningTool()
+{
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0)
+        return std::string();
+    std::string path(self, static_cast<size_t>(n));
+    path = path.substr(0, path.rfind('/'));
+    return path.substr(0, path.rfind('/')) + "/tools/reelkeeper_sign_installer";
+}
+
+// The tool's exit status and what it printed on stdout.
+int RunTool(const std::string& arguments, std::string& output)
+{
+    output.clear();
+    FILE* pipe = popen((SigningTool() + " " + arguments + " 2>/dev/null").c_str(), "r");
+    if (!pipe)
+        return -1;
+    char buffer[512];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        output.append(buffer, n);
+    const int status = pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+} // namespace
+
+TEST(SigningTool, signs_an_installer_for_its_name_version_and_size_with_the_key_file)
+{
+    ASSERT_EQ(access(SigningTool().c_str(), X_OK), 0) << SigningTool();
+    TempDir dir;
+    TestKey key;
+    const std::string keyFile = dir.file("publisher.key");
+    WriteFile(keyFile, key.SeedHex() + "\n");
+    chmod(keyFile.c_str(), 0600);
+    const std::string installer = dir.file("303p");
+    const std::string body = "#!/bin/sh\necho new program\n";
+    WriteFile(installer, body);
+    std::string output;
+    ASSERT_EQ(RunTool("--public '" + keyFile + "'", output), 0);
+    EXPECT_EQ(output, key.PublicHex().ToStdString() + "\n");
+
+    struct Case {
+        const char* name;
+        std::string arguments;
+        int status;
+        long long announced; // the size the signature must name
+    };
+    const Case cases[] = {
+        {"its own size", "'" + keyFile + "' '" + installer + "' 303p 127", 0, (long long)body.size()},
+        {"the announced size", "'" + keyFile + "' '" + installer + "' 303p 127 3000", 0, 3000},
+        {"announced shorter than the file", "'" + keyFile + "' '" + installer + "' 303p 127 3", 1, 0},
+        {"a key file without a key", "'" + installer + "' '" + installer + "' 303p 127", 1, 0},
+        {"a version that is no number", "'" + keyFile + "' '" + installer + "' 303p 12x", 2, 0},
+        {"a name with a path", "'" + keyFile + "' '" + installer + "' ../303p 127", 2, 0},
+    };
+    for (const Case& c : cases) {
+        std::remove((installer + ".sig").c_str());
+        EXPECT_EQ(RunTool(c.arguments, output), c.status) << c.name << ": " << output;
+        if (c.status != 0) {
+            EXPECT_EQ(FileLength(installer + ".sig"), -1) << c.name;
+            continue;
+        }
+        const std::string signature = ReadFile(installer + ".sig");
+        wxString why;
+        EXPECT_TRUE(VerifyInstallerBytes(body, signature, Purpose("303p", 127, c.announced), key.PublicHex(), &why))
+            << c.name << ": " << why;
+        EXPECT_FALSE(VerifyInstallerBytes(body, signature, Purpose("303p", 128, c.announced), key.PublicHex(), &why))
+            << c.name << ": the signature names its version";
+    }
 }

@@ -1,0 +1,49 @@
+// Programs run from a sealed copy in memory: the bytes that were checked are
+// the bytes that run, whatever becomes of the file they were read from. The
+// update window verifies an installer's signature over such a copy and
+// starts the installer from it, so no file renamed over the downloaded one
+// between the check and the start can take its place.
+#pragma once
+
+#include <wx/arrstr.h>
+#include <wx/string.h>
+
+#include <functional>
+#include <string>
+#include <sys/types.h>
+
+class SealedProgram {
+public:
+    SealedProgram() = default;
+    ~SealedProgram();
+    SealedProgram(const SealedProgram&) = delete;
+    SealedProgram& operator=(const SealedProgram&) = delete;
+
+    // Reads the regular file at `path` through one descriptor (a symbolic
+    // link is refused) into a new in-memory file, at most `limit` bytes, and
+    // seals it against every change. False with the reason.
+    bool LoadFile(const wxString& path, long long limit, wxString* why);
+    // The same from bytes already read.
+    bool LoadBytes(const std::string& bytes, wxString* why);
+    bool IsLoaded() const { return m_Fd >= 0; }
+
+    // The sealed bytes, read again from the copy.
+    bool Read(std::string& bytes) const;
+
+    // Starts the copy with argv (argv[0] is only its name), in a process
+    // group of its own, and leaves the waiting to the caller: the process id,
+    // or -1 with the reason.
+    pid_t StartInGroup(const wxArrayString& argv, wxString* why) const;
+    // Starts the copy detached from this process (a session of its own, no
+    // zombie left behind). False with the reason.
+    bool StartDetached(const wxArrayString& argv, wxString* why) const;
+
+private:
+    int m_Fd = -1;
+};
+
+// Ends the process group `group`: SIGTERM, and SIGKILL when `ended` (true
+// once the caller's waiter has reaped the group's leader) has not turned
+// true within `graceMs`; once the leader is gone, SIGKILL once more for the
+// members that outlived it. Returns whether the leader was reaped.
+bool EndProcessGroup(pid_t group, const std::function<bool()>& ended, int graceMs);

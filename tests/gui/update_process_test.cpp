@@ -1,0 +1,149 @@
+// The update on the main road: the built program started as its own process
+// in a portable installation under openbox, its update centre a loopback
+// server with a key pair of the test's own. The check at start downloads a
+// signed program installer; the install button, pressed by a click or by
+// Enter, ends the program, and the installer starts once, from its verified
+// copy, as `<installer> /D=<program folder>`. The sample installation that
+// scripts/run.sh makes does not ask the update centre at start.
+#include "tests/gui/road_steps.h"
+#include "tests/gui/x_window.h"
+#include "tests/support/http_test_server.h"
+#include "tests/support/test_key.h"
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using road::ActiveWindow;
+using road::Eventually;
+using road::Place;
+using road::Placed;
+using road::Sleep;
+using road::Xdotool;
+
+class UpdateRoad : public road::RoadTest {
+protected:
+    UpdateRoad() : RoadTest("update-road") {}
+
+    // Serves version 127 with its signed portable installer "303p", a
+    // script that records each start with its arguments (it is never made
+    // executable: the download is written 0644).
+    void ServeNewProgram()
+    {
+        m_Record = (m_Install.dir() / "installer-starts.txt").string();
+        const std::string installer = "#!/bin/sh\n{ printf 'start'; printf ' %s' \"$@\"; printf '\\n'; } >> '" +
+                                      m_Record + "'\n";
+        const std::string base = "/update1/";
+        m_Server.Serve(base + "up.txt", "127 " + std::to_string(installer.size()) + "\n0 0\n");
+        m_Server.Serve(base + "303p", installer);
+        m_Server.Serve(base + "303p.sig", m_Key.Sign("303p", 127, installer));
+        m_Install.WriteSettings("auto = Y\nupdatekey = " + m_Key.PublicHex().ToStdString() + "\n",
+                                m_Server.BaseUrl());
+    }
+
+    // Starts the program and waits until its update window offers the
+    // install: the window, or 0.
+    unsigned long StartUntilInstallOffered()
+    {
+        if (StartMainWindow() == 0)
+            return 0;
+        if (!Eventually([this] { return SignatureServed(); }, 30)) {
+            ADD_FAILURE() << "the installer's signature was never fetched\n" << m_Install.Messages();
+            return 0;
+        }
+        unsigned long window = 0;
+        Eventually([&window] { return (window = xwindow::Find("^Downloading updates$")) != 0; }, 10);
+        EXPECT_NE(window, 0u) << m_Install.Messages();
+        // The next tick of the window's timer judges the download.
+        Sleep(1500);
+        return window;
+    }
+    bool SignatureServed()
+    {
+        for (const auto& r : m_Server.Requests())
+            if (r.target == "/update1/303p.sig" && r.complete)
+                return true;
+        return false;
+    }
+    std::vector<std::string> Starts() const
+    {
+        std::vector<std::string> lines;
+        std::ifstream in(m_Record);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
+    // The program ended by itself, and the installer started once with the
+    // program folder.
+    void ExpectInstallerStartedOnce()
+    {
+        ASSERT_TRUE(m_Program->Wait(30)) << "the program did not close\n" << m_Install.Messages();
+        EXPECT_EQ(m_Program->ExitCode(), 0) << m_Install.Messages();
+        Eventually([this] { return !Starts().empty(); }, 10);
+        Sleep(300); // a second start would come now
+        const std::string folder = m_Install.dir().string() + "/";
+        EXPECT_EQ(Starts(), std::vector<std::string>{"start /D=" + folder}) << m_Install.Messages();
+        EXPECT_FALSE(fs::exists(m_Install.dir() / "Tmp" / "ReelkeeperUpdater.exe"))
+            << "the downloaded file stayed in Tmp";
+        m_Program.reset();
+    }
+
+    testsupport::HttpTestServer m_Server;
+    testsupport::TestKey m_Key;
+    std::string m_Record;
+};
+
+TEST_F(UpdateRoad, a_click_on_the_install_button_ends_the_program_and_starts_the_installer_once)
+{
+    ServeNewProgram();
+    const Placed w = Place(StartUntilInstallOffered());
+    ASSERT_NE(w.id, 0u);
+    ASSERT_EQ(w.width, 400);
+    // The install button is centred at y 65, 20 high.
+    Xdotool("mousemove " + std::to_string(w.x + 200) + " " + std::to_string(w.y + 75));
+    Sleep(100);
+    Xdotool("click 1");
+    ExpectInstallerStartedOnce();
+}
+
+TEST_F(UpdateRoad, enter_on_the_install_button_ends_the_program_and_starts_the_installer_once)
+{
+    ServeNewProgram();
+    const unsigned long window = StartUntilInstallOffered();
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(Eventually([window] { return ActiveWindow() == window; }, 5)) << "the update window has no keys";
+    Xdotool("key Return");
+    ExpectInstallerStartedOnce();
+}
+
+TEST_F(UpdateRoad, the_sample_installation_of_run_sh_starts_without_asking_the_update_centre)
+{
+    // The lines scripts/run.sh writes into the sample's Portable.txt.
+    const std::string script = testsupport::ReadFile(REELKEEPER_TEST_DATA "/../../scripts/run.sh");
+    const size_t at = script.find("printf '");
+    ASSERT_NE(at, std::string::npos) << "run.sh writes no Portable.txt text";
+    const size_t end = script.find("'", at + 8);
+    std::string text = script.substr(at + 8, end - at - 8);
+    for (size_t n; (n = text.find("\\n")) != std::string::npos;)
+        text.replace(n, 2, "\n");
+    EXPECT_NE(text.find("auto = N"), std::string::npos) << text;
+    // Its update centre answers nothing, as the default hosts do here.
+    m_Install.WriteSettings(text);
+    const unsigned long main = StartMainWindow();
+    ASSERT_NE(main, 0u);
+    EXPECT_TRUE(Eventually([main] { return ActiveWindow() == main; }, 10)) << "the main window has no keys";
+    Sleep(3000);
+    EXPECT_EQ(xwindow::Find("^(Checking for updates|Could not connect)$"), 0u) << "the update window opened";
+    EXPECT_EQ(ActiveWindow(), main);
+    CloseProgram(main);
+}
+
+} // namespace
