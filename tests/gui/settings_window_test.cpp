@@ -3,6 +3,7 @@
 // (and reads back) and shows at once on the movie page, in the grids and in
 // the movie filter search; Enter and Escape close it.
 #include "tests/gui/gui_fixture.h"
+#include "tests/gui/reference_picture.h"
 
 #include "app/records.h"
 #include "app/row_list.h"
@@ -109,6 +110,11 @@ TEST_F(SettingsWindowTest, the_boxes_open_from_the_settings_and_the_window_has_i
     EXPECT_EQ(panel->m_DaysCombo->m_Text, "1 day");
     EXPECT_EQ(panel->m_Boxes[3]->GetPosition(), wxPoint(21, 75));
     EXPECT_EQ(panel->m_Boxes[13]->GetPosition(), wxPoint(165, 170));
+    // The eleven boxes in their places, the headings and the days box, as
+    // the window paints them.
+    m_Frame->Raise();
+    Pump(5);
+    ExpectWindowPicture(m_Frame, "settings_window");
     // Each box on the screen: 12 x 12, its tick whole when it is ticked.
     Pump(10);
     for (CCheckBox* box : panel->m_Boxes)
