@@ -150,15 +150,30 @@ TEST_F(ScreenPicturesTest, a_cast_cell_opens_the_person_page)
     ExpectReferencePicture(WindowPicture(main), "person_page");
 
     // The filmography's control bar stands under its grid, also once
-    // "fewer columns" made the grid taller.
+    // "fewer columns" made the grid of a person of five credits taller.
+    const int person = [] {
+        for (int p = 1; p < PersonTable.GetSize(); ++p) {
+            int credits = 0;
+            for (int c = col::FirstCredit(PersonTable[p]); c > 0 && c < CreditChains.GetSize() && credits < 6;
+                 c = col::NextCreditOfPerson(CreditChains[c]))
+                ++credits;
+            if (credits == 5)
+                return p;
+        }
+        return 0;
+    }();
+    ASSERT_GT(person, 0);
+    PersonPanel->ShowPerson(person);
+    Pump(10);
     CGrid* grid = FilmographyGrid;
     CGridControls* bar = grid->m_Controls;
     ASSERT_TRUE(bar && bar->IsShown());
     EXPECT_EQ(bar->GetPosition().y, grid->GetRect().GetBottom() + 1);
-    const int columns = grid->m_Columns;
+    const int columns = grid->m_Columns, height = grid->GetSize().GetHeight();
     CButton* fewer = bar->Button(GridButtonFewerColumns);
     ClickAt(fewer, 8, 8);
     ASSERT_EQ(grid->m_Columns, columns - 1);
+    ASSERT_GT(grid->GetSize().GetHeight(), height) << "five credits take more lines in fewer columns";
     EXPECT_EQ(bar->GetPosition().y, grid->GetRect().GetBottom() + 1);
 }
 
