@@ -182,6 +182,10 @@ TEST_F(ScreenPicturesTest, the_movie_filter_panel_with_a_genre_chosen_and_the_ye
     CFrameMain* main = Start();
     CPanelItemFilteredSearch* panel = ItemFilteredSearchPanel;
     Choose(panel->FilterCombo(53), 3);
+    // The pointer passes over the chosen genre and leaves it for the year:
+    // the box with its value stays white.
+    wxUIActionSimulator().MouseMove(panel->FilterCombo(53)->GetScreenPosition() + wxPoint(20, 10));
+    Pump(5);
     ASSERT_NE(OpenList(panel->FilterCombo(7)), nullptr);
     ExpectReferencePicture(ScreenPicture(panel->GetScreenRect()), "movie_filter_panel");
     (void)main;
