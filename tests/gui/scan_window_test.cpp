@@ -290,8 +290,10 @@ TEST_F(ScanWindowTest, the_window_is_drawn_as_its_pictures_while_choosing_scanni
     LastScanFolder = "My Videos";
     // The matching waits until the scanning state's picture is taken: the
     // counters stay at nought meanwhile.
+    // A video in a subfolder too: the first line keeps the chosen folder
+    // while the walk goes below it.
     Touch(m_Tree / "Rear.Window.1954.mkv");
-    Touch(m_Tree / "holiday.avi");
+    Touch(m_Tree / "sub" / "holiday.avi");
     auto release = std::make_shared<std::atomic<bool>>(false);
     const auto match = ScanWindowLinks.m_Match;
     ScanWindowLinks.m_Match = [release, match](const wxString& name) {
