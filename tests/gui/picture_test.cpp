@@ -251,6 +251,18 @@ TEST_F(PictureTest, a_missing_big_picture_keeps_the_small_one_and_is_asked_for_o
     CPicture* picture = MakePagePicture();
     picture->SetPicture(true, false);
     ASSERT_EQ(picture->m_State, CPicture::SmallShown);
+    // The pointer coming to rest on the picture starts its 200 ms hover
+    // timer.
+    wxMouseEvent motion(wxEVT_MOTION);
+    motion.m_x = picture->GetSize().GetWidth() / 2;
+    motion.m_y = picture->GetSize().GetHeight() / 2;
+    picture->GetEventHandler()->ProcessEvent(motion); // the first takes the mouse
+    picture->GetEventHandler()->ProcessEvent(motion);
+    EXPECT_TRUE(picture->m_ZoomTimer.IsRunning());
+    EXPECT_EQ(picture->m_ZoomTimer.GetInterval(), 200);
+    picture->m_ZoomTimer.Stop();
+    if (picture->HasCapture())
+        picture->ReleaseMouse();
 
     wxTimerEvent hover(picture->m_ZoomTimer);
     picture->GetEventHandler()->ProcessEvent(hover);
