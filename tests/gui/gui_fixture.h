@@ -251,6 +251,17 @@ protected:
         BindMovieDatabase(MovieDatabase);
     }
 
+    // The sample database bound, with its ordered lists filled as start-up
+    // fills them.
+    static void BindSampleDatabaseWithLists()
+    {
+        BindSampleDatabase();
+        FillList(MoviesByTitle, MovieOrderChains, col::Next);
+        FillList(MoviesByRating, MovieOrderChains, col::RatingNext);
+        FillList(MoviesByPopularity, MovieOrderChains, col::PopularityNext);
+        FillList(PersonsByName, PersonOrderChains, col::Next);
+    }
+
     // The first movie row for which the test holds, -1 when none does.
     static int FindMovie(const std::function<bool(c4_RowRef)>& test)
     {

@@ -87,6 +87,17 @@ protected:
         col::PriceCents(r) = 999;
     }
 
+    // The main window with the movie filter panel on the videos in stores.
+    CPanelItemFilteredSearch* ShowVideosInStores()
+    {
+        MakeMain();
+        CPanelItemFilteredSearch* panel = ItemFilteredSearchPanel;
+        panel->SetStatusFilter(StatusInStores, "existing video is available in stores", true);
+        panel->Search(true);
+        Pump(5);
+        return panel;
+    }
+
     static std::vector<int> GridRows()
     {
         std::vector<int> rows;
@@ -175,11 +186,7 @@ TEST_F(MovieFilterPanelTest, the_exported_list_of_the_videos_in_stores_names_eac
     PriceChanges.SetSize(4);
     Offer(3, 8, 0, 1);
     PriceChangeCount = 4;
-    MakeMain();
-    CPanelItemFilteredSearch* panel = ItemFilteredSearchPanel;
-    panel->SetStatusFilter(StatusInStores, "existing video is available in stores", true);
-    panel->Search(true);
-    Pump(5);
+    CPanelItemFilteredSearch* panel = ShowVideosInStores();
     ASSERT_TRUE(MovieFilterGrid->m_VideosMode);
     std::vector<int> movies;
     for (int i = 0; i < MovieFilterGrid->AvailableRows(); ++i)
@@ -198,11 +205,7 @@ TEST_F(MovieFilterPanelTest, the_picture_wall_of_the_videos_leaves_out_offers_wi
     col::PriceCents(PriceChanges[2]) = 1250;
     MediaTypeTable.SetSize(2);
     col::Text(MediaTypeTable[1]) = "DVD R1 & R2";
-    MakeMain();
-    CPanelItemFilteredSearch* panel = ItemFilteredSearchPanel;
-    panel->SetStatusFilter(StatusInStores, "existing video is available in stores", true);
-    panel->Search(true);
-    Pump(5);
+    CPanelItemFilteredSearch* panel = ShowVideosInStores();
     ASSERT_TRUE(MovieFilterGrid->m_VideosMode);
     ASSERT_EQ(GridRows(), (std::vector<int>{0, 1, 2}));
     MovieFilterGrid->m_Selection = 0; // one page

@@ -48,14 +48,10 @@ protected:
         m_SavedSettings = SettingsText;
         PortableMode = true;
         SettingsText.clear();
-        BindSampleDatabase();
+        BindSampleDatabaseWithLists();
         ASSERT_GT(MovieTable.GetSize(), 100) << "the sample database is missing: " << SampleDatabasePath();
         LoadPricesFile(wxString::FromUTF8(SampleDatabasePath().substr(0, SampleDatabasePath().rfind('/')) +
                                           "/english.movies.prices.dat"));
-        FillList(MoviesByTitle, MovieOrderChains, col::Next);
-        FillList(MoviesByRating, MovieOrderChains, col::RatingNext);
-        FillList(MoviesByPopularity, MovieOrderChains, col::PopularityNext);
-        FillList(PersonsByName, PersonOrderChains, col::Next);
         GridSettings = GridSettingsValues();
         LastMovieSearch = -1;
         LastPersonSearch = -1;
