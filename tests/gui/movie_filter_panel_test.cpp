@@ -205,7 +205,7 @@ TEST_F(MovieFilterPanelTest, the_picture_wall_of_the_videos_leaves_out_offers_wi
     col::PriceCents(PriceChanges[2]) = 1250;
     MediaTypeTable.SetSize(2);
     col::Text(MediaTypeTable[1]) = "DVD R1 & R2";
-    CPanelItemFilteredSearch* panel = ShowVideosInStores();
+    ShowVideosInStores();
     ASSERT_TRUE(MovieFilterGrid->m_VideosMode);
     ASSERT_EQ(GridRows(), (std::vector<int>{0, 1, 2}));
     MovieFilterGrid->m_Selection = 0; // one page
