@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 const char IdListRowZero[3] = {1, 1, 0};
 CEditedRecord EditedRecord;
@@ -710,6 +711,52 @@ wxString FirstUnstorableText(const CEditedRecord& e)
 }
 
 const char* const UnstorableTextTitle = "Cannot store this text";
+const char* const MovieTwiceInPackTitle = "You can't do that";
+const char* const MovieTwiceInPackMessage = "This movie is already part of this pack";
+
+namespace {
+
+// The collection record of a database movie, 0 when it has none.
+int RecordOfMovie(int movieRow)
+{
+    if (movieRow <= 0 || movieRow >= MovieRecordIndex.GetSize())
+        return 0;
+    const int record = col::RowId(MovieRecordIndex[movieRow]);
+    return ValidMovieRecord(record) ? record : 0;
+}
+
+} // namespace
+
+bool StoreNamesMovieTwiceInPack(const CEditedRecord& e)
+{
+    if (!e.m_IsPack)
+        return false;
+    const int mode = e.m_StoreMode;
+    if (mode == kStoreMoveVideoIntoPack || mode == kStoreAddVideoToPack) {
+        // The video that joins: its movie against the pack's stored elements.
+        if (e.m_Elements.empty() || e.m_PackRow <= 0 || e.m_PackRow >= OwnedPackTable.GetSize())
+            return false;
+        const int record = RecordOfMovie(e.m_Elements[0].m_Ref);
+        if (record == 0)
+            return false;
+        const int size = OwnedPackElementTable.GetSize();
+        int el = col::Ref(OwnedPackTable[e.m_PackRow]);
+        for (int steps = 0; el > 0 && el < size && steps < size; ++steps) {
+            if (col::Ref(OwnedPackElementTable[el]) == record)
+                return true;
+            el = col::Next(OwnedPackElementTable[el]);
+        }
+        return false;
+    }
+    if (mode == kStoreNewPack) {
+        // Every element of a new pack becomes a membership of its own.
+        std::set<int> movies;
+        for (size_t i = 1; i < e.m_Elements.size() && static_cast<int>(i) <= e.m_ElementCount; ++i)
+            if (e.m_Elements[i].m_Ref > 0 && !movies.insert(e.m_Elements[i].m_Ref).second)
+                return true;
+    }
+    return false;
+}
 
 bool SaveVideoRecord(CEditedRecord& e)
 {
@@ -717,6 +764,13 @@ bool SaveVideoRecord(CEditedRecord& e)
     if (!unstorable.empty()) {
         if (Seams().ShowSaveFailure)
             Seams().ShowSaveFailure(UnstorableTextTitle, UnstorableTextMessage(unstorable));
+        return false;
+    }
+    // Whoever stores (the editor, the scan, an import), a pack never holds
+    // one movie twice: the chains and counts would name it twice.
+    if (StoreNamesMovieTwiceInPack(e)) {
+        if (Seams().ShowSaveFailure)
+            Seams().ShowSaveFailure(MovieTwiceInPackTitle, MovieTwiceInPackMessage);
         return false;
     }
     const int mediaRow = FindOrAddName(UserMediaTypeTable, e.m_MediaTypeText, kReservedMediaTypes);

@@ -199,6 +199,13 @@ wxString FirstUnstorableText(const CEditedRecord& edited);
 bool TextIsStorable(const wxString& text);
 // The message (under UnstorableTextTitle) that refuses such a text.
 wxString UnstorableTextMessage(const wxString& text);
+// Whether the store would put a movie into its pack a second time: a video
+// joining a pack that holds its movie, or a new pack naming a movie twice.
+// Such a store is refused before anything is written, with
+// MovieTwiceInPackMessage under MovieTwiceInPackTitle through the seams.
+bool StoreNamesMovieTwiceInPack(const CEditedRecord& edited);
+extern const char* const MovieTwiceInPackTitle;
+extern const char* const MovieTwiceInPackMessage;
 
 // Takes an owned single video out of its movie: unlinks it, removes its row
 // (the last row takes its place and its references follow). With

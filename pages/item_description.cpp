@@ -73,9 +73,23 @@ void CItemDescription::Draw()
         dc.SetFont(m_Font);
         dc.SetTextForeground(*wxBLACK);
         dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
-        dc.DrawText(m_Lines[row], 3, y - 2);
+        dc.DrawText(m_Lines[row], 3, y + TextTop(dc));
         ++m_RowsDrawn;
     });
+}
+
+int CItemDescription::TextTop(wxDC& dc)
+{
+    // The lines stand on a baseline 9 pixels into their 12-pixel band (where
+    // Tahoma's 8 points put it when drawn 2 pixels above the band). Drawing
+    // every font at that fixed 2 pixels would cut the capitals of a font with
+    // a taller ascent at the buffer's top, on the first line.
+    if (m_TextTop == kUnmeasured) {
+        int width = 0, height = 0, descent = 0;
+        dc.GetTextExtent("Hg", &width, &height, &descent);
+        m_TextTop = 9 - (height - descent);
+    }
+    return m_TextTop;
 }
 
 void CItemDescription::OnPaint(wxPaintEvent&)

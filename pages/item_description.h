@@ -13,6 +13,7 @@
 
 #include <vector>
 
+class wxDC;
 class wxMouseEvent;
 class wxPaintEvent;
 
@@ -39,8 +40,13 @@ public:
 private:
     void OnPaint(wxPaintEvent& event);
     void OnMouseDown(wxMouseEvent& event);
+    // Where a line's text is drawn, from the top of its band: measured once
+    // in the box's font.
+    int TextTop(wxDC& dc);
 
     wxFont m_Font;
+    static constexpr int kUnmeasured = -999;
+    int m_TextTop = kUnmeasured;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -13,7 +13,7 @@
 #include <wx/toplevel.h>
 #include <wx/window.h>
 
-void OpenMediaFrame(const wxString& title, int mode, int row, int pack)
+CFrame* OpenMediaFrame(const wxString& title, int mode, int row, int pack)
 {
     EditorListChoice choice = ChooseEditorList(mode, row, pack, CurrentMovie);
     c4_View& list = OpenEditorLists[choice.list];
@@ -24,9 +24,10 @@ void OpenMediaFrame(const wxString& title, int mode, int row, int pack)
             if (wxWindow* top = wxGetTopLevelParent(editor)) {
                 top->Raise();
                 top->SetFocus();
+                return dynamic_cast<CFrame*>(top);
             }
         }
-        return;
+        return nullptr;
     }
     CFrame* frame = new CFrame(nullptr, title, FrameMediaEditor, mode, row, pack);
     frame->Show();
@@ -34,6 +35,7 @@ void OpenMediaFrame(const wxString& title, int mode, int row, int pack)
     col::WindowId(entry) = frame->m_Panel->GetId();
     col::RowId(entry) = choice.key;
     list.Add(entry);
+    return frame;
 }
 
 void OpenItemVideo()

@@ -7,7 +7,8 @@
 class CFrame;
 
 // Opens or raises the video editor for (mode, row, pack); see ChooseEditorList.
-void OpenMediaFrame(const wxString& title, int mode, int row, int pack);
+// Its frame, nullptr when a listed editor's window is gone.
+CFrame* OpenMediaFrame(const wxString& title, int mode, int row, int pack);
 // The "add from scratch" editor of the shown movie.
 void OpenItemVideo();
 

@@ -11,6 +11,7 @@
 #include "pages/page_globals.h"
 #include "pages/panel_item.h"
 #include "pages/panel_media.h"
+#include "ui/frame.h"
 #include "search/grid.h"
 #include "ui/frame.h"
 #include "ui/message_panel.h"
@@ -74,8 +75,15 @@ void OnNo()
     }
     const int video = editor->m_ExtractedVideoRow;
     editor->RemoveElementFromPack(7);
-    if (video > 0)
-        OpenMediaFrame(title, 2, video, 0);
+    if (video <= 0)
+        return;
+    // The message is gone by now (it closes before it answers): the new
+    // editor is the window the user meets, in front and with the keyboard,
+    // not behind the pack's editor that the message stood over.
+    if (CFrame* frame = OpenMediaFrame(title, 2, video, 0)) {
+        frame->Raise();
+        frame->SetFocus();
+    }
 }
 
 } // namespace

@@ -896,7 +896,13 @@ void CGrid::DrawCell(int i, wxDC* given, bool inPage, bool background)
     }
     if (!given) {
         own.SelectObject(wxNullBitmap);
-        RefreshRect(wxRect(fx, y + m_PixelOffset, fw + 2, H + 2), false);
+        // A line of videos mode holds the cover and the offer left of its
+        // framed movie part: the whole line goes to the screen, or a cover
+        // that arrives stays hidden behind the pixels of its download mark.
+        if (m_VideosMode)
+            RefreshRect(wxRect(x, y + m_PixelOffset, m_ContentWidth + 2, H + 2), false);
+        else
+            RefreshRect(wxRect(fx, y + m_PixelOffset, fw + 2, H + 2), false);
     }
 }
 

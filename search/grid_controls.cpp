@@ -207,7 +207,8 @@ void CGridControls::OnPaint(wxPaintEvent&)
     dc.SetFont(BarFont(true));
     dc.SetTextForeground(wxColour(48, 48, 58));
     dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
-    for (int i = 0; i < 4; ++i)
+    const bool orderShown = GridOrderLabelShown(m_OrderBox != nullptr, m_Grid && m_Grid->m_VideosMode);
+    for (int i = orderShown ? 0 : 1; i < 4; ++i)
         dc.DrawText(l.m_Labels[i], l.m_LabelX[i], 7);
 }
 

@@ -5,12 +5,14 @@
 
 #include <algorithm>
 
-wxString GridOrderSuffix(bool hasOrderBox, bool titleSearchGrid, bool videosMode)
+wxString GridOrderSuffix(bool hasOrderBox, bool titleSearchGrid, bool /*videosMode*/)
 {
     if (hasOrderBox)
-        return videosMode ? "   Price" : "";
+        return "";
     return titleSearchGrid ? "   Title" : "   Name";
 }
+
+bool GridOrderLabelShown(bool hasOrderBox, bool videosMode) { return !(hasOrderBox && videosMode); }
 
 GridControlsLayout ComputeGridControlsLayout(int W, const GridLabelWidths& w, const wxString& suffix)
 {

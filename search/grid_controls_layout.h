@@ -35,6 +35,10 @@ struct GridControlsLayout {
 // The label of the first group: the sort box's, or the fixed order of a
 // grid without one.
 wxString GridOrderSuffix(bool hasOrderBox, bool titleSearchGrid, bool videosMode);
+// Whether the bar shows its first group at all: the offers of videos mode
+// come as the price list holds them, in no order the bar could name, and
+// their grid hides its sort box.
+bool GridOrderLabelShown(bool hasOrderBox, bool videosMode);
 
 GridControlsLayout ComputeGridControlsLayout(int width, const GridLabelWidths& w, const wxString& orderSuffix);
 

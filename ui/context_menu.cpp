@@ -440,6 +440,8 @@ void CContextMenu::OnMotion(wxMouseEvent& event)
     if (selection == MenuOutside && MenuOpener &&
         wxFindWindowAtPoint(ClientToScreen(event.GetPosition())) == static_cast<wxWindow*>(MenuOpener))
         selection = MenuOverOpener;
+    selection = MenuAnsweringRow(m_Kind, selection, m_FirstPackRow, m_RowCount,
+                                 selection >= 0 && selection < m_RowCount && !IsItem(selection));
     if (selection != m_Selection)
         SelectAt(selection);
     if (m_Kind >= MenuExistingVideos && m_Selection >= 0) {
@@ -456,8 +458,10 @@ void CContextMenu::FollowPointer()
     if (!IsShown() || m_Selection == MenuOverScrollbar)
         return;
     const wxPoint p = ScreenToClient(wxGetMousePosition());
-    const int selection = MenuHitTest(p.x, p.y - 1, m_Width, m_Height, m_ShadowWidth, m_HasScrollbar, m_ScrollOffset,
-                                      m_RowHeight, false);
+    int selection = MenuHitTest(p.x, p.y - 1, m_Width, m_Height, m_ShadowWidth, m_HasScrollbar, m_ScrollOffset,
+                                m_RowHeight, false);
+    selection = MenuAnsweringRow(m_Kind, selection, m_FirstPackRow, m_RowCount,
+                                 selection >= 0 && selection < m_RowCount && !IsItem(selection));
     if (selection >= 0 && selection != m_Selection)
         SelectAt(selection);
 }

@@ -62,6 +62,10 @@ MenuPress PressAt(int selection);
 // pop-up, and the row is an item (not a heading, not past the end, not the
 // current order of a sort menu).
 bool ReleaseRunsRow(int kind, int selection, int rowCount, bool pressed, bool isHeading);
+// The row that answers the pointer at the selection. The owned-videos menu
+// shows each pack as its heading over the one row that opens it: both
+// lines are the pack, so a pointer on the heading stands for that row.
+int MenuAnsweringRow(int kind, int selection, int firstPackRow, int rowCount, bool isHeading);
 
 // A row move by an arrow key while the menu is shown.
 struct MenuKeyMove {

@@ -125,6 +125,13 @@ bool ReleaseRunsRow(int kind, int selection, int rowCount, bool pressed, bool is
     return !(kind <= MenuResultsOrder && selection == rowCount - 1);
 }
 
+int MenuAnsweringRow(int kind, int selection, int firstPackRow, int rowCount, bool isHeading)
+{
+    if (kind == MenuOwnedVideos && isHeading && selection >= firstPackRow && selection + 1 < rowCount)
+        return selection + 1;
+    return selection;
+}
+
 MenuKeyMove KeyMove(const MenuKeyState& s, bool down)
 {
     MenuKeyMove move;

@@ -182,11 +182,13 @@ void CPanelMessage::OnYes()
 
 void CPanelMessage::OnNo()
 {
+    // The message closes first: the window its answer opens must reach the
+    // window manager after the message has gone, or the manager hands the
+    // keyboard back to the window the message stood over (and raises it).
+    // The panel itself lives on until the frame is deleted at idle time.
+    CloseFrame();
     if (TheMessageLinks.m_No)
         TheMessageLinks.m_No();
-    if (wxTheApp && wxTheApp->Pending())
-        wxTheApp->Yield(true);
-    CloseFrame();
 }
 
 void CPanelMessage::Draw(wxDC& dc)

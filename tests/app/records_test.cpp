@@ -2,6 +2,8 @@
 // bookkeeping, on a real working copy.
 #include "tests/app/collection_fixture.h"
 
+#include "app/owned_media.h"
+
 namespace collectiontest {
 namespace {
 
@@ -448,6 +450,66 @@ TEST_F(VideoStoreTest, moving_a_single_video_into_a_pack_lowers_its_count_once_a
     EXPECT_EQ(OwnedMovieCount, 3);
     EXPECT_EQ(FileLinkedMovieCount, 0);
     EXPECT_EQ(PackCounts(21), Pairs({3, 1}));
+}
+
+TEST_F(VideoStoreTest, a_store_that_would_put_a_movie_into_its_pack_twice_is_refused_before_any_write)
+{
+    const int pack = NewPack("Duo", {20, 21}, "DVD R2");
+    const int video = AddVideo(21, "DVD R1"); // a single video of a movie the pack holds
+    std::vector<std::string> shown;
+    Seams().ShowSaveFailure = [&shown](const wxString& title, const wxString& text) {
+        shown.push_back(std::string(title.utf8_str()) + ": " + std::string(text.utf8_str()));
+    };
+    CEditedRecord added;
+    added.m_StoreMode = kStoreAddVideoToPack;
+    added.m_IsPack = true;
+    added.m_PackRow = pack;
+    added.m_PackName = added.m_OpeningPackName = PackName(pack);
+    added.m_MediaTypeText = "DVD R2";
+    added.m_ElementCount = 2;
+    added.m_Elements.resize(3);
+    added.m_Elements[0].m_Ref = 20;
+    added.m_Elements[1].m_Ref = 20;
+    added.m_Elements[2].m_Ref = 21;
+    CEditedRecord twiceNew = NewPackRecord("Twice", {30, 31, 30});
+    struct Case {
+        const char* what;
+        std::function<bool()> store;
+    };
+    const Case cases[] = {
+        {"a single video moved into the pack of its movie", [&] { return MoveIntoPack(pack, video, 21, 20, "DVD R2"); }},
+        {"a new video added to the pack of its movie", [&] { return SaveVideoRecord(added); }},
+        {"a new pack naming a movie twice", [&] { return SaveVideoRecord(twiceNew); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        shown.clear();
+        const int packs = OwnedPackTable.GetSize(), elements = OwnedPackElementTable.GetSize(),
+                  links = OwnedPackLinkTable.GetSize(), videos = OwnedVideoTable.GetSize();
+        const std::string counts20 = PackCounts(20), counts21 = PackCounts(21), videos21 = VideoCounts(21);
+        EXPECT_FALSE(c.store());
+        EXPECT_EQ(shown, (std::vector<std::string>{"You can't do that: This movie is already part of this pack"}));
+        EXPECT_EQ(OwnedPackTable.GetSize(), packs);
+        EXPECT_EQ(OwnedPackElementTable.GetSize(), elements);
+        EXPECT_EQ(OwnedPackLinkTable.GetSize(), links);
+        EXPECT_EQ(OwnedVideoTable.GetSize(), videos);
+        EXPECT_EQ(col::PackSize(OwnedPackTable[pack]), 2);
+        EXPECT_EQ(PackCounts(20), counts20);
+        EXPECT_EQ(PackCounts(21), counts21);
+        EXPECT_EQ(VideoCounts(21), videos21);
+        for (const wxString& fault : CheckOwnedMediaRecords())
+            ADD_FAILURE() << fault.utf8_string();
+    }
+    // A movie a pack does not hold still joins it.
+    const int solo = NewPack("Solo", {20}, "DVD R2");
+    const int other = AddVideo(22, "DVD R1");
+    shown.clear();
+    EXPECT_TRUE(MoveIntoPack(solo, other, 22, 20, "DVD R2"));
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(col::PackSize(OwnedPackTable[solo]), 2);
+    Seams().ShowSaveFailure = nullptr;
+    for (const wxString& fault : CheckOwnedMediaRecords())
+        ADD_FAILURE() << fault.utf8_string();
 }
 
 TEST_F(VideoStoreTest, moving_a_single_video_into_a_pack_of_its_own_media_type)

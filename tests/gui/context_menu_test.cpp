@@ -831,6 +831,40 @@ TEST_F(MenuTest, every_menu_kind_is_drawn_as_its_reference_picture)
     picture("menu_results_order", MenuResultsOrder);
 }
 
+TEST_F(MenuTest, a_click_on_either_line_of_an_owned_pack_opens_its_editor)
+{
+    AddOwnedVideo(1, 0, "");
+    // One pack of the user holding the movie: its heading and its row.
+    OwnedPackTable.SetSize(2);
+    col::Text(OwnedPackTable[1]) = "Noir Box";
+    col::PackSize(OwnedPackTable[1]) = 1;
+    col::Ref(OwnedPackTable[1]) = 1;
+    OwnedPackElementTable.SetSize(2);
+    col::Ref(OwnedPackElementTable[1]) = 1;
+    OwnedPackLinkTable.SetSize(2);
+    col::PackRef(OwnedPackLinkTable[1]) = 1;
+    col::FirstPackLink(MovieRecord(1)) = 1;
+    for (const int line : {0, 1}) {
+        SCOPED_TRACE(line == 0 ? "the title line" : "the second line");
+        Open(MenuOwnedVideos);
+        const int heading = m_Menu->m_FirstPackRow;
+        ASSERT_EQ(m_Menu->m_RowCount, heading + 2);
+        ASSERT_EQ(m_Menu->m_Items[heading].m_State, MenuItemHeading);
+        EXPECT_EQ(S(m_Menu->m_Items[heading].m_Text), "1-pack   Noir Box");
+        // As a quick hand clicks: the pointer warped there, a pause, a click.
+        m_Sim.MouseMove(RowPoint(heading + line));
+        wxMilliSleep(100);
+        m_Sim.MouseClick();
+        PumpFor(100);
+        CPanelMedia* editor = OpenEditor();
+        ASSERT_NE(editor, nullptr) << "the click opened no editor";
+        EXPECT_EQ(editor->m_Mode, ViewOwnedPack);
+        EXPECT_EQ(editor->m_Pack, 1);
+        EXPECT_EQ(editor->m_Row, 1) << "the link of the movie and the pack";
+        CloseFrames();
+    }
+}
+
 TEST_F(MenuTest, the_existing_videos_of_the_movie_with_most_videos_are_drawn_with_prices_badges_and_pictures)
 {
     Open(MenuExistingVideos, wxPoint(500, 300));

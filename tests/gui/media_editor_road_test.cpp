@@ -3,12 +3,15 @@
 // driven by xdotool. '+' opens the editor of a new video for the shown
 // movie; a media type and a location typed, Enter stores it; the movie page
 // shows it, the exported locations list it, and both hold after a restart.
+// A pack's name typed in the pack chooser makes a new pack, whose editor
+// draws the elements grid.
 #include "tests/gui/road_steps.h"
 #include "tests/gui/x_window.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -47,6 +50,31 @@ protected:
 
     void CloseProgram(const Placed& w) { RoadTest::CloseProgram(w.id); }
 
+    // A click into the editor's field at (x, y) and the text typed there.
+    static void TypeInto(const Placed& editor, int x, int y, const std::string& text)
+    {
+        Xdotool("mousemove " + std::to_string(editor.x + x) + " " + std::to_string(editor.y + y) + " click 1");
+        Sleep(300);
+        Xdotool("type --delay 50 '" + text + "'");
+    }
+
+    // '+' on the main window: the editor of a new video, which takes the
+    // keyboard; 0 when none came.
+    static unsigned long OpenNewVideoEditor(const Placed& w)
+    {
+        Xdotool("key plus");
+        unsigned long editorId = 0;
+        if (!Eventually(
+                [&] {
+                    editorId = ActiveWindow();
+                    return editorId != 0 && editorId != w.id;
+                },
+                10))
+            return 0;
+        Sleep(500);
+        return editorId;
+    }
+
     // The exported locations of the owned videos (Ctrl+P on the main window).
     std::string ExportedLocations(const Placed& w)
     {
@@ -74,28 +102,16 @@ TEST_F(MediaEditorRoad, a_video_added_from_the_movie_page_shows_on_it_and_stays_
     EXPECT_EQ(ExportedLocations(w).find("shelf nine"), std::string::npos);
 
     // '+' opens the editor of a new video; it takes the keyboard.
-    Xdotool("key plus");
-    unsigned long editorId = 0;
-    ASSERT_TRUE(Eventually(
-        [&] {
-            editorId = ActiveWindow();
-            return editorId != 0 && editorId != w.id;
-        },
-        10))
-        << "'+' opened no editor";
-    Sleep(500);
+    const unsigned long editorId = OpenNewVideoEditor(w);
+    ASSERT_NE(editorId, 0u) << "'+' opened no editor";
     const Placed editor = Place(editorId);
     ASSERT_GE(editor.width, 604);
     // The media type (second row, right of the disc count) and the
     // location (left column under the one silent track and subtitle line).
-    Xdotool("mousemove " + std::to_string(editor.x + 300) + " " + std::to_string(editor.y + 86) + " click 1");
-    Sleep(300);
-    Xdotool("type --delay 50 dvd");
+    TypeInto(editor, 300, 86, "dvd");
     Xdotool("key Return");
     Sleep(300);
-    Xdotool("mousemove " + std::to_string(editor.x + 150) + " " + std::to_string(editor.y + 302) + " click 1");
-    Sleep(300);
-    Xdotool("type --delay 50 'shelf nine'");
+    TypeInto(editor, 150, 302, "shelf nine");
     Xdotool("key Return");
     Sleep(300);
     // Enter presses "Add as Owned", the highlighted button.
@@ -120,6 +136,52 @@ TEST_F(MediaEditorRoad, a_video_added_from_the_movie_page_shows_on_it_and_stays_
     const std::vector<unsigned long> again = page();
     EXPECT_LT(Changed(after, again), 0.002) << "the page after a restart differs";
     EXPECT_NE(ExportedLocations(w).find("shelf nine"), std::string::npos) << "the video was not kept";
+    CloseProgram(w);
+}
+
+// The longest run of the elements grid's border colour on one line of a
+// grab: the grid's top and bottom border, as wide as the grid is drawn.
+int LongestBorderRun(const std::vector<unsigned long>& pixels, int width)
+{
+    int best = 0;
+    if (width <= 0)
+        return 0;
+    for (size_t row = 0; row + static_cast<size_t>(width) <= pixels.size(); row += static_cast<size_t>(width)) {
+        int run = 0;
+        for (int x = 0; x < width; ++x) {
+            run = pixels[row + static_cast<size_t>(x)] == 0xF3F3F3 ? run + 1 : 0;
+            best = std::max(best, run);
+        }
+    }
+    return best;
+}
+
+TEST_F(MediaEditorRoad, a_new_pack_shows_its_element_in_its_editor)
+{
+    const Placed w = StartProgram();
+    ASSERT_NE(w.id, 0u);
+    Xdotool("mousemove " + std::to_string(w.x + 300) + " " + std::to_string(w.y + 5));
+    Sleep(300);
+    unsigned long editorId = OpenNewVideoEditor(w);
+    ASSERT_NE(editorId, 0u) << "'+' opened no editor";
+    Placed editor = Place(editorId);
+    // The pack chooser (first row): a new pack's name; then the media type.
+    TypeInto(editor, 300, 31, "Noir Box");
+    Xdotool("key Return");
+    Sleep(500);
+    TypeInto(editor, 300, 86, "dvd");
+    // Enter ends the typing and presses the highlighted "Add as Owned": the
+    // new video goes into the new pack, which the editor then shows under
+    // the pack's title.
+    Xdotool("key Return");
+    Eventually([&] { return (editorId = xwindow::Find("^1-pack   Noir Box$")) != 0; }, 5);
+    ASSERT_NE(editorId, 0u) << "no editor shows the new pack";
+    editor = Place(editorId);
+    ASSERT_GT(editor.width, 0) << "the editor is gone";
+    const std::vector<unsigned long> shown = Grab(editor.x, editor.y, editor.width, editor.height);
+    EXPECT_GE(LongestBorderRun(shown, editor.width), 500) << "the pack's elements grid is not drawn";
+    ASSERT_TRUE(xwindow::RequestClose(editorId));
+    Sleep(800);
     CloseProgram(w);
 }
 

@@ -32,6 +32,9 @@
 #include "ui/picture_queue.h"
 #include "ui/scrollbar.h"
 #include "ui/scrolled_window.h"
+#include "tests/gui/program_process.h"
+#include "tests/gui/road_steps.h"
+#include "tests/gui/x_window.h"
 
 #include <wx/dcmemory.h>
 
@@ -181,6 +184,26 @@ protected:
                 n += image.GetRed(x, y) == r && image.GetGreen(x, y) == g && image.GetBlue(x, y) == b;
         return n;
     }
+    // A pack known in stores, "Suspense", of The Birds and Vertigo.
+    // The store pack "Suspense" of these movies (The Birds and Vertigo by
+    // default).
+    static void AddStorePackSuspense(const std::vector<int>& members = {3, 2})
+    {
+        const int n = static_cast<int>(members.size());
+        ExistingPackTable.SetSize(2);
+        col::Text(ExistingPackTable[1]) = "Suspense";
+        col::PackSize(ExistingPackTable[1]) = n;
+        ExistingPackVideoTable.SetSize(2);
+        col::MediaType(ExistingPackVideoTable[1]) = 1;
+        PackLinkTable.SetSize(n + 1);
+        col::Ref(ExistingPackTable[1]) = 1;
+        for (int l = 1; l <= n; ++l) {
+            col::PackRef(PackLinkTable[l]) = 1;
+            col::Ref(PackLinkTable[l]) = members[static_cast<size_t>(l - 1)];
+            col::NextOfPack(PackLinkTable[l]) = l < n ? l + 1 : 0;
+        }
+    }
+
     // Stores a new video of each movie into the pack of that name through
     // the editors; the pack's row.
     int StorePackOf(const std::vector<int>& movies, const wxString& name)
@@ -471,21 +494,8 @@ TEST_F(MediaEditorTest, every_mode_and_transition_of_the_button_row_and_the_pack
     second->m_Frame->Close(true);
     Pump(5);
 
-    // A pack known in stores (1), added (10).
     // A pack of three known in stores (1), added (10).
-    ExistingPackTable.SetSize(2);
-    col::Text(ExistingPackTable[1]) = "Suspense";
-    col::PackSize(ExistingPackTable[1]) = 3;
-    ExistingPackVideoTable.SetSize(2);
-    col::MediaType(ExistingPackVideoTable[1]) = 1;
-    PackLinkTable.SetSize(4);
-    col::Ref(ExistingPackTable[1]) = 1;
-    const int members[] = {3, 2, 1};
-    for (int l = 1; l <= 3; ++l) {
-        col::PackRef(PackLinkTable[l]) = 1;
-        col::Ref(PackLinkTable[l]) = members[l - 1];
-        col::NextOfPack(PackLinkTable[l]) = l < 3 ? l + 1 : 0;
-    }
+    AddStorePackSuspense({3, 2, 1});
     OpenMediaFrame("3-pack   Suspense", ViewStorePack, 1, 1);
     Pump(5);
     CPanelMedia* store = Editor();
@@ -917,19 +927,7 @@ TEST_F(MediaEditorTest, the_elements_grid_is_drawn_in_every_pack_mode_and_after_
     Pump(5);
 
     // A pack known in stores, shown (1) and being added (10).
-    ExistingPackTable.SetSize(2);
-    col::Text(ExistingPackTable[1]) = "Suspense";
-    col::PackSize(ExistingPackTable[1]) = 2;
-    col::Ref(ExistingPackTable[1]) = 1;
-    ExistingPackVideoTable.SetSize(2);
-    col::MediaType(ExistingPackVideoTable[1]) = 1;
-    PackLinkTable.SetSize(3);
-    col::PackRef(PackLinkTable[1]) = 1;
-    col::Ref(PackLinkTable[1]) = 3;
-    col::NextOfPack(PackLinkTable[1]) = 2;
-    col::PackRef(PackLinkTable[2]) = 1;
-    col::Ref(PackLinkTable[2]) = 2;
-    col::NextOfPack(PackLinkTable[2]) = 0;
+    AddStorePackSuspense();
     OpenMediaFrame("2-pack   Suspense", ViewStorePack, 1, 1);
     Pump(10);
     editor = Editor();
@@ -1024,6 +1022,77 @@ TEST_F(MediaEditorTest, an_element_extracted_from_a_pack_gets_its_own_editor_and
     ASSERT_TRUE(PumpUntil([] { return Editors().empty(); }));
     EXPECT_EQ(PackRowNamed("Trio"), -1);
     ExpectSound();
+}
+
+// The editors under a window manager, which hands the focus back to the
+// window below a closed message unless something else takes it.
+class MediaEditorManagedTest : public MediaEditorTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_WindowManager.Start(m_WmDir.path())) << m_WindowManager.Error();
+        MediaEditorTest::SetUp();
+    }
+    void TearDown() override
+    {
+        MediaEditorTest::TearDown();
+        m_WindowManager.Stop();
+    }
+    // The client windows from the bottom to the top, as the manager stacks them.
+    static std::vector<unsigned long> Stacking()
+    {
+        const std::string out = road::Run("xprop -root _NET_CLIENT_LIST_STACKING 2>/dev/null");
+        std::vector<unsigned long> ids;
+        for (size_t at = out.find("0x"); at != std::string::npos; at = out.find("0x", at + 2))
+            ids.push_back(std::strtoul(out.c_str() + at, nullptr, 16));
+        return ids;
+    }
+    testsupport::TempDir m_WmDir;
+    testprocess::WindowManager m_WindowManager;
+};
+
+TEST_F(MediaEditorManagedTest, the_editor_of_an_extracted_video_comes_to_the_front_with_the_keyboard)
+{
+    // The main window as a user's start shows it: maximized.
+    m_Main->Maximize();
+    Pump(10);
+    const int pack = StorePackOf({1, 2, 3}, "Trio");
+    ASSERT_GT(pack, 0);
+    ItemPanel->ShowMovie(3);
+    OpenMediaFrame("3-pack   Trio", ViewOwnedPack, 0, pack);
+    CPanelMedia* editor = nullptr;
+    ASSERT_TRUE(RunUntil([&] { return (editor = Editor()) && editor->m_Frame->IsActive(); }, 5));
+    const unsigned long packWindow = xwindow::Find("^3-pack   Trio$");
+    ASSERT_NE(packWindow, 0u);
+
+    // The second row's button, then "Extract from this pack" (Rear Window).
+    ActiveMediaEditor = editor;
+    editor->PressButton(301);
+    CPanelMessage* ask = nullptr;
+    ASSERT_TRUE(RunUntil([&] { return (ask = Message()) && ask->m_Frame->IsActive(); }, 5));
+    ASSERT_NE(ask->m_Button12, nullptr);
+    // As a quick hand clicks it: the pointer warped there, a pause, a click.
+    wxUIActionSimulator sim;
+    sim.MouseMove(ask->m_Button12->ClientToScreen(wxPoint(8, 8)));
+    RunUntil([] { return false; }, 0.1);
+    sim.MouseClick();
+    ASSERT_TRUE(RunUntil([] { return Editors().size() == 2 && !Message(); }, 5));
+    CPanelMedia* single = Editor();
+    ASSERT_NE(single, editor);
+    unsigned long singleWindow = 0;
+    ASSERT_TRUE(RunUntil([&] { return (singleWindow = xwindow::Find("^Rear Window \\(1954\\)$")) != 0; }, 5));
+
+    // Given time, the new editor holds the keyboard and stands in front.
+    RunUntil([] { return false; }, 1.5);
+    EXPECT_EQ(road::ActiveWindow(), singleWindow) << "the pack's editor took the keyboard back";
+    EXPECT_TRUE(single->m_Frame->IsActive());
+    EXPECT_FALSE(editor->m_Frame->IsActive());
+    const std::vector<unsigned long> stacking = Stacking();
+    const auto at = [&stacking](unsigned long id) {
+        return std::find(stacking.begin(), stacking.end(), id) - stacking.begin();
+    };
+    ASSERT_LT(at(singleWindow), static_cast<long>(stacking.size()));
+    EXPECT_GT(at(singleWindow), at(packWindow)) << "the new editor opened behind the pack's";
 }
 
 TEST_F(MediaEditorTest, a_click_on_the_video_part_of_an_offer_opens_the_store_videos_editor)

@@ -16,7 +16,12 @@
 #include "search/panel_item_filtered_search.h"
 #include "search/panel_item_string_search.h"
 #include "search/panel_print_results.h"
+#include "tests/gui/picture_state.h"
+#include "tests/gui/road_steps.h"
+#include "tests/services/picture_fixture.h"
+#include "tests/support/http_test_server.h"
 #include "tests/support/test_support.h"
+#include "services/picture_thread.h"
 #include "ui/button.h"
 #include "shell/collection_links.h"
 #include "ui/combo.h"
@@ -194,6 +199,109 @@ TEST_F(MovieFilterPanelTest, the_exported_list_of_the_videos_in_stores_names_eac
     ASSERT_EQ(movies, (std::vector<int>{1, 2, 3, 1}));
     EXPECT_EQ(MovieFilterListText(), panel->m_Sentence->m_Sentence +
                                          "\n\nRear Window (1954)\nVertigo (1958)\nBirds, (The) (1963)");
+}
+
+// The "Existing Videos" tab as a quick hand clicks it: the covers of the
+// offers, once downloaded, are on the screen without a scroll, and the bar
+// above offers no sort order for a list that has none.
+class ExistingVideosScreenTest : public MovieFilterPanelTest {
+protected:
+    void SetUp() override
+    {
+        MovieFilterPanelTest::SetUp();
+        PreparePictureDrawing();
+        ResetPictureState();
+    }
+    void TearDown() override
+    {
+        MovieFilterPanelTest::TearDown(); // the main window waits for the picture thread
+        ResetPictureState();
+    }
+    CGrid* ShowExistingVideos()
+    {
+        CFrameMain* main = ShowMain();
+        main->m_QueueTimer.SetOwner(&m_Sink);
+        ClickTab(main, 2);
+        EXPECT_TRUE(PumpUntil([] { return MovieListMode == 2 && MovieFilterGrid->m_PagesDrawn > 0; }));
+        Pump(10);
+        EXPECT_TRUE(MovieFilterGrid->m_VideosMode);
+        return MovieFilterGrid;
+    }
+    QueueTimerSink m_Sink;
+};
+
+TEST_F(ExistingVideosScreenTest, covers_that_arrive_are_drawn_at_once)
+{
+    // The server has both covers (a video's and a pack's), no movie picture.
+    testsupport::HttpTestServer server;
+    server.Serve("/RivuzoDev/Medias/007/0000007.jpg", picturetest::SmallJpeg());
+    server.Serve("/RivuzoDev/MediaPacks/004/0000004.jpg", picturetest::SmallJpeg());
+    PictureBaseUrl = wxString::FromUTF8(server.Url("/RivuzoDev/"));
+    CGrid* grid = ShowExistingVideos();
+    ASSERT_TRUE(grid->m_VideosMode);
+    ASSERT_EQ(grid->m_RowCount, 3);
+
+    // The probe's event: the thread starts, the grid asks for its pictures.
+    PictureIndexReady = true;
+    HandleThreadEvent(PictureIndexLoadedEvent, wxString());
+    ASSERT_GE(grid->m_SecondPictureState.size(), 2u);
+    EXPECT_EQ(grid->m_SecondPictureState.substr(0, 2), "dd") << "both covers asked for";
+    ASSERT_TRUE(RunUntil([grid] { return grid->m_SecondPictureState.substr(0, 2) == "ss"; }, 10))
+        << grid->m_SecondPictureState;
+    ASSERT_TRUE(RunUntil([] { return PictureQueue.IsEmpty() && !QueueTimerRunning; }, 10));
+    Pump(10);
+
+    // No scroll and no repaint asked for: the screen as the grid left it
+    // shows both covers where their marks turned.
+    const wxRect at = grid->GetScreenRect();
+    const std::vector<unsigned long> screen = road::Grab(at.x, at.y, at.width, at.height);
+    ASSERT_EQ(screen.size(), static_cast<size_t>(at.width) * static_cast<size_t>(at.height));
+    for (int line : {0, 1}) {
+        grid->CellRect(line);
+        const int x = 1 + PriceColumnX - grid->m_ThumbWidth - 3, y = 1 + grid->m_CellY + 1 + grid->m_PixelOffset;
+        int fixture = 0, placeholder = 0;
+        for (int py = y; py < y + grid->m_ThumbHeight / 3; ++py)
+            for (int px = x; px < x + grid->m_ThumbWidth; ++px) {
+                const unsigned long pixel = screen[static_cast<size_t>(py) * static_cast<size_t>(at.width) + px];
+                const int r = static_cast<int>(pixel >> 16 & 0xFF), g = static_cast<int>(pixel >> 8 & 0xFF),
+                          b = static_cast<int>(pixel & 0xFF);
+                fixture += r < 100 && b > 120; // the small fixture's top is a dark blue
+                placeholder += r == gridcolours::Placeholder.r && g == gridcolours::Placeholder.g &&
+                               b == gridcolours::Placeholder.b;
+            }
+        EXPECT_GT(fixture, grid->m_ThumbWidth * grid->m_ThumbHeight / 6) << "line " << line << ": no cover shown";
+        EXPECT_EQ(placeholder, 0) << "line " << line << ": the placeholder stays on the screen";
+    }
+}
+
+TEST_F(ExistingVideosScreenTest, the_bar_shows_no_sort_order_over_the_offers)
+{
+    CGrid* grid = ShowExistingVideos();
+    ASSERT_NE(grid->m_Controls, nullptr);
+    CGridControls* bar = grid->m_Controls;
+    ASSERT_NE(bar->m_OrderBox, nullptr);
+    EXPECT_FALSE(bar->m_OrderBox->IsShown());
+    // The bar's left end, where the encyclopedia reads "Ordered by:" and
+    // its sort box: nothing of it on the screen.
+    const int orderEnd = bar->m_OrderBox->GetPosition().x + bar->m_OrderBox->GetSize().GetWidth() + 2;
+    const wxImage videos = ScreenImage(bar);
+    ASSERT_TRUE(videos.IsOk());
+    videos.SaveFile(TestOutputPath("existing-videos-bar.png"), wxBITMAP_TYPE_PNG);
+    auto ink = [orderEnd](const wxImage& image) {
+        int n = 0;
+        for (int y = 0; y < image.GetHeight(); ++y)
+            for (int x = 0; x < orderEnd && x < image.GetWidth(); ++x)
+                n += image.GetRed(x, y) + image.GetGreen(x, y) + image.GetBlue(x, y) < 300;
+        return n;
+    };
+    EXPECT_EQ(ink(videos), 0) << "an order is shown over offers that have none";
+    // The encyclopedia's list has its order and shows it.
+    ClickTab(static_cast<CFrameMain*>(MainFrame.load()), 0);
+    ASSERT_TRUE(PumpUntil([] { return MovieListMode == 0; }));
+    EXPECT_TRUE(bar->m_OrderBox->IsShown());
+    const wxImage movies = ScreenImage(bar);
+    ASSERT_TRUE(movies.IsOk());
+    EXPECT_GT(ink(movies), 50) << "the encyclopedia's order is not shown";
 }
 
 TEST_F(MovieFilterPanelTest, the_picture_wall_of_the_videos_leaves_out_offers_without_a_price)

@@ -378,6 +378,42 @@ TEST_F(MoviePageTest, the_owned_box_corrects_a_stale_summary_and_saves_it)
 
 namespace {
 
+TEST_F(MoviePageTest, the_first_description_line_is_drawn_whole_as_the_lines_below_it)
+{
+    ShowMain();
+    CItemDescription* box = ItemPanel->m_Description;
+    // The same capitals on the first and the third line, an empty line
+    // between them so that their glyphs never meet.
+    box->m_Text = "THE TOPS OF EVERY LETTER\n\nTHE TOPS OF EVERY LETTER";
+    ItemPanel->LayoutMedias();
+    Pump(3);
+    ASSERT_TRUE(box->IsShown());
+    ASSERT_EQ(box->m_Lines.size(), 3u);
+    const wxImage screen = ScreenImage(box);
+    ASSERT_TRUE(screen.IsOk());
+    screen.SaveFile(TestOutputPath("description-first-line.png"), wxBITMAP_TYPE_PNG);
+    // The ink of each pixel row of the box: dark text on the light blue.
+    std::vector<int> ink(static_cast<size_t>(screen.GetHeight()), 0);
+    for (int y = 0; y < screen.GetHeight(); ++y)
+        for (int x = 0; x < screen.GetWidth(); ++x)
+            ink[static_cast<size_t>(y)] += screen.GetRed(x, y) + screen.GetGreen(x, y) + screen.GetBlue(x, y) < 384;
+    // Lines lie 12 pixels apart: the third line's rows, 24 below the
+    // first's, show what the first line must show.
+    const int split = 3 + 13;
+    ASSERT_GT(screen.GetHeight(), split + 24);
+    std::vector<int> first, third;
+    for (int y = 0; y < split; ++y) {
+        first.push_back(ink[static_cast<size_t>(y)]);
+        third.push_back(ink[static_cast<size_t>(y + 24)]);
+    }
+    int total = 0;
+    for (int n : third)
+        total += n;
+    ASSERT_GT(total, 100) << "the third line shows no text";
+    EXPECT_EQ(first, third) << "the first line is not drawn as the third (its tops cut?)";
+    EXPECT_EQ(ink[0] + ink[1] + ink[2], 0) << "text over the box's frame";
+}
+
 TEST_F(MoviePageTest, a_long_description_scrolls_and_one_line_redraws_one_band)
 {
     ShowMain(1000, 600);

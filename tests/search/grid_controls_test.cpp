@@ -63,8 +63,12 @@ TEST(GridControlsTest, the_order_label_names_a_fixed_order_without_a_sort_box)
 {
     EXPECT_EQ(GridOrderSuffix(false, true, false), "   Title");
     EXPECT_EQ(GridOrderSuffix(false, false, false), "   Name");
-    EXPECT_EQ(GridOrderSuffix(true, false, true), "   Price");
+    EXPECT_EQ(GridOrderSuffix(true, false, true), "");
     EXPECT_EQ(GridOrderSuffix(true, false, false), "");
+    // Over the offers of videos mode, which have no order, no order is named.
+    EXPECT_FALSE(GridOrderLabelShown(true, true));
+    EXPECT_TRUE(GridOrderLabelShown(true, false));
+    EXPECT_TRUE(GridOrderLabelShown(false, false));
     GridControlsLayout l = ComputeGridControlsLayout(700, FixedWidths(), GridOrderSuffix(false, true, false));
     EXPECT_EQ(l.m_Labels[0], "Ordered by:   Title");
 }
