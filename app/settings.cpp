@@ -4,6 +4,7 @@
 
 #include "app/file_ops.h"
 #include "app/paths.h"
+#include "app/utf8.h"
 #include "platform/platform.h"
 
 #include <wx/ffile.h>
@@ -77,12 +78,39 @@ bool EnsureConfigFolder(wxString* message)
     return false;
 }
 
+// The whole file; false when it cannot be opened or read.
+bool ReadWholeFile(const wxString& path, std::string& bytes)
+{
+    wxLogNull quiet;
+    wxFFile file;
+    if (!file.Open(path, "rb"))
+        return false;
+    char buffer[4096];
+    size_t n;
+    while ((n = file.Read(buffer, sizeof buffer)) > 0)
+        bytes.append(buffer, n);
+    return !file.Error();
+}
+
 wxFileConfig& Config()
 {
     if (!ms_Config) {
         wxLogNull quiet; // an unreadable file gives defaults, not a log window
-        ms_Config = new wxFileConfig("Reelkeeper", wxEmptyString, ConfigStorePath(), wxEmptyString,
-                                     wxCONFIG_USE_LOCAL_FILE);
+        // The text is checked as strict UTF-8 before the store parses it
+        // (the toolkit's decoder passes code points it cannot encode again);
+        // anything else is read as Latin-1, as "Portable.txt" is. The store
+        // is saved through FlushConfig, so it needs no file of its own.
+        std::string bytes;
+        const wxString path = ConfigStorePath();
+        if (!wxFileName::FileExists(path) || !ReadWholeFile(path, bytes))
+            bytes.clear();
+        if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
+            bytes.erase(0, 3);
+        wxMemoryInputStream in(bytes.data(), bytes.size());
+        if (utf8::IsStrict(bytes))
+            ms_Config = new wxFileConfig(in, wxConvUTF8);
+        else
+            ms_Config = new wxFileConfig(in, wxConvISO8859_1);
         // A folder named "$HOME" must stay that name.
         ms_Config->SetExpandEnvVars(false);
         // Its own flush at destruction deletes the file before renaming the
@@ -147,11 +175,7 @@ void SetPortableLine(const wxString& key, const wxString& value)
         AppendSettingLine(key, value);
 }
 
-bool DecodeUtf8(const char* data, size_t size, wxString& text)
-{
-    text = wxString::FromUTF8(data, size);
-    return size == 0 || !text.empty();
-}
+bool DecodeUtf8(const char* data, size_t size, wxString& text) { return utf8::Decode(data, size, text); }
 
 void AppendCodePoint(wxString& text, wxUint32 code)
 {
@@ -218,21 +242,8 @@ bool ReadPortableFile(wxString* message)
     const wxString path = PortableFilePath();
     if (!wxFileName::FileExists(path))
         return true;
-    wxFFile file;
     std::string bytes;
-    bool ok;
-    {
-        wxLogNull quiet;
-        ok = file.Open(path, "rb");
-        if (ok) {
-            char buffer[4096];
-            size_t n;
-            while ((n = file.Read(buffer, sizeof buffer)) > 0)
-                bytes.append(buffer, n);
-            ok = !file.Error();
-        }
-    }
-    if (!ok) {
+    if (!ReadWholeFile(path, bytes)) {
         ms_PortableUnreadable = true;
         if (message)
             *message = wxString::Format("The settings file \"%s\" could not be read. The program starts with the "

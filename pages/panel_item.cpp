@@ -26,6 +26,7 @@
 #include "ui/picture.h"
 #include "ui/picture_queue.h"
 #include "search/search_globals.h"
+#include "ui/mouse_capture.h"
 
 #include <wx/bitmap.h>
 #include <wx/dcclient.h>
@@ -207,8 +208,7 @@ void CPanelItem::ShowMovie(int row)
     } else {
         CastGrid->Hide();
         m_CastControls->Hide();
-        if (CastGrid->HasCapture())
-            CastGrid->ReleaseMouse();
+        GiveMouseBack(CastGrid);
         CastGrid->SetCursor(wxNullCursor);
         CastGrid->m_HoverRow = -999;
     }

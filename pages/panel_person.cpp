@@ -24,6 +24,7 @@
 #include "ui/picture_queue.h"
 #include "search/search_globals.h"
 #include "pages/page_globals.h"
+#include "ui/mouse_capture.h"
 
 #include <wx/bitmap.h>
 #include <wx/dcclient.h>
@@ -117,8 +118,7 @@ void CPanelPerson::ShowPerson(int row)
         FilmographyGrid->Show();
         m_Controls->Show();
     } else {
-        if (FilmographyGrid->HasCapture())
-            FilmographyGrid->ReleaseMouse();
+        GiveMouseBack(FilmographyGrid);
         FilmographyGrid->SetCursor(wxNullCursor);
         FilmographyGrid->m_HoverRow = -999;
         FilmographyGrid->Hide();

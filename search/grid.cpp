@@ -26,6 +26,7 @@
 #include "ui/picture_zoom.h"
 #include "ui/scrollbar.h"
 #include "search/search_globals.h"
+#include "ui/mouse_capture.h"
 
 #include <wx/dcbuffer.h>
 #include <wx/dcclient.h>
@@ -503,8 +504,7 @@ void CGrid::UpdateLayout(bool recompute)
 {
     if (recompute)
         ComputeLayout();
-    if (HasCapture())
-        ReleaseMouse();
+    GiveMouseBack(this);
     SetCursor(wxNullCursor);
     m_HoverRow = m_PreviousHover = -999;
     m_WrapCache.clear();

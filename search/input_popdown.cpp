@@ -10,6 +10,7 @@
 #include "ui/globals.h"
 #include "ui/scrollbar.h"
 #include "search/search_globals.h"
+#include "ui/mouse_capture.h"
 
 #include <wx/brush.h>
 #include <wx/cursor.h>
@@ -55,8 +56,7 @@ CInputPopdown::CInputPopdown(wxWindow* panel, CInput* box, bool listsMovies)
 CInputPopdown::~CInputPopdown()
 {
     m_WaitTimer.Stop();
-    if (HasCapture())
-        ReleaseMouse();
+    GiveMouseBack(this);
     if (ActiveSearchPopdown == this)
         ActiveSearchPopdown = nullptr;
     if (TitleSearchPopdown == this)
@@ -67,8 +67,8 @@ CInputPopdown::~CInputPopdown()
 
 bool CInputPopdown::Show(bool show)
 {
-    if (!show && HasCapture())
-        ReleaseMouse();
+    if (!show)
+        GiveMouseBack(this);
     return CScrolledWindow::Show(show);
 }
 
@@ -193,8 +193,7 @@ void CInputPopdown::Choose(int n)
         Ding();
         return;
     }
-    if (HasCapture())
-        ReleaseMouse();
+    GiveMouseBack(this);
     m_RowCount = m_Search.RowCount();
     if (!r.m_HasSuggestions)
         Hide();
@@ -370,12 +369,10 @@ void CInputPopdown::OnMotion(wxMouseEvent& event)
     if (row == present)
         return;
     if (present < 0) {
-        if (!HasCapture())
-            CaptureMouse();
+        TakeMouse(this);
         SetCursor(wxCursor(wxCURSOR_HAND));
     } else if (row < 0) {
-        if (HasCapture())
-            ReleaseMouse();
+        GiveMouseBack(this);
         SetCursor(wxNullCursor);
     }
     m_HoverRow = row;
@@ -391,8 +388,7 @@ void CInputPopdown::OnLeftDown(wxMouseEvent& event)
         return;
     const int n = m_HoverRow + m_FirstRow;
     m_HoverRow = -1;
-    if (HasCapture())
-        ReleaseMouse();
+    GiveMouseBack(this);
     SetCursor(wxNullCursor);
     Choose(n);
 }

@@ -20,6 +20,7 @@
 #include "ui/frame_main_base.h"
 #include "ui/globals.h"
 #include "search/search_globals.h"
+#include "ui/mouse_capture.h"
 
 #include <wx/dcclient.h>
 #include <wx/utils.h>
@@ -374,8 +375,8 @@ void CPanelItemFilteredSearch::Search(bool force)
         grid->m_Selection = -1;
     // An empty result hides the grid and its bar, and lets go of the mouse.
     const bool rows = grid->m_RowCount > 0;
-    if (!rows && grid->HasCapture())
-        grid->ReleaseMouse();
+    if (!rows)
+        GiveMouseBack(grid);
     grid->Show(rows);
     if (m_Controls) {
         m_Controls->Show(rows);

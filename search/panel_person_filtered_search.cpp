@@ -15,6 +15,7 @@
 #include "ui/combo_popdown.h"
 #include "ui/globals.h"
 #include "search/search_globals.h"
+#include "ui/mouse_capture.h"
 
 #include <wx/cursor.h>
 #include <wx/datetime.h>
@@ -163,8 +164,7 @@ void CPanelPersonFilteredSearch::Search(bool force)
     if (m_Controls)
         m_Controls->Show(rows);
     if (!rows) {
-        if (grid->HasCapture())
-            grid->ReleaseMouse();
+        GiveMouseBack(grid);
         grid->SetCursor(wxCursor(wxCURSOR_ARROW));
         grid->m_HoverCell = -999;
     }

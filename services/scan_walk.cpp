@@ -6,6 +6,7 @@
 #include "app/schema.h"
 #include "app/textkeys.h"
 #include "services/scan_match.h"
+#include "app/utf8.h"
 
 #include <wx/strconv.h>
 
@@ -311,7 +312,9 @@ void CScanWalk::ListSome(int entries)
         // Hidden entries, and the folder itself and its parent.
         if (raw[0] == '.')
             continue;
-        const wxString name(raw, *wxConvFileName);
+        // A name is strict UTF-8 or it is skipped: the toolkit's decoding
+        // lets through code points it cannot encode again.
+        const wxString name = utf8::IsStrict(raw, std::strlen(raw)) ? wxString(raw, *wxConvFileName) : wxString();
         if (name.empty()) {
             if (!listing.m_UndecodableNoted) {
                 listing.m_UndecodableNoted = true;

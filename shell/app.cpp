@@ -8,6 +8,7 @@
 #include "shell/app.h"
 
 #include "ui/bitmaps.h"
+#include "app/assertions.h"
 #include "app/collection.h"
 #include "app/collection_seams.h"
 #include "app/database_warm_up.h"
@@ -90,7 +91,12 @@ wxBEGIN_EVENT_TABLE(CApp, wxApp)
     EVT_TIMER(wxID_ANY, CApp::OnQueueTimer)
 wxEND_EVENT_TABLE()
 
-CApp::CApp() = default;
+CApp::CApp()
+{
+    // Before anything can assert: the toolkit's handler would show a dialog
+    // whose "Stop" kills the program without its exit save.
+    InstallAssertionHandler(AssertionMode::Report);
+}
 CApp::~CApp() = default;
 
 bool CApp::OnInit()

@@ -351,6 +351,11 @@ void CFrameMain::ApplySize()
     const int oldWidth = m_WindowWidth, oldHeight = m_WindowHeight;
     const int oldClientWidth = m_ClientWidth, oldClientHeight = m_ClientHeight;
     ComputeLayout();
+    // A window the window manager has not sized yet (its maximize still on
+    // the way) leaves no room for the slots; a panel given a negative size
+    // makes GTK complain. The size that follows lays them out.
+    if (m_PanelWidth <= 0 || m_PanelHeight <= 0)
+        return;
     // GTK sends a size event of the unchanged size when a child is shown
     // (a combo's list opening): only a real resize ends the combo's edit.
     if (m_WindowWidth == oldWidth && m_WindowHeight == oldHeight && m_ClientWidth == oldClientWidth &&

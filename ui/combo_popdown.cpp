@@ -8,6 +8,7 @@
 #include "ui/globals.h"
 #include "ui/message_panel.h"
 #include "ui/scrollbar.h"
+#include "ui/mouse_capture.h"
 
 #include <wx/brush.h>
 #include <wx/cursor.h>
@@ -66,8 +67,7 @@ CComboPopDown::CComboPopDown(wxWindow* parent) : CScrolledWindow(parent)
 
 CComboPopDown::~CComboPopDown()
 {
-    if (HasCapture())
-        ReleaseMouse();
+    GiveMouseBack(this);
     if (m_Combo)
         m_Combo->m_PopDown = nullptr;
 }
@@ -197,8 +197,7 @@ void CComboPopDown::DrawOverSiblings()
 
 void CComboPopDown::CloseList()
 {
-    if (HasCapture())
-        ReleaseMouse();
+    GiveMouseBack(this);
     CCombo* combo = m_Combo;
     if (!combo || ActiveCombo != combo) {
         Hide();
@@ -328,12 +327,10 @@ void CComboPopDown::SetHover(int row)
     if (row == m_HoverRow)
         return;
     if (m_HoverRow == -999 && row != -999) {
-        if (!HasCapture())
-            CaptureMouse();
+        TakeMouse(this);
         SetCursor(wxCursor(wxCURSOR_HAND));
     } else if (row == -999) {
-        if (HasCapture())
-            ReleaseMouse();
+        GiveMouseBack(this);
         SetCursor(wxCursor(wxCURSOR_ARROW));
     }
     if (!ScrollRequestQueue.IsIdle())
@@ -374,8 +371,7 @@ bool CComboPopDown::ChooseHighlighted()
 
 void CComboPopDown::ChooseEntry(int position)
 {
-    if (HasCapture())
-        ReleaseMouse();
+    GiveMouseBack(this);
     CCombo* combo = m_Combo;
     if (!combo)
         return;

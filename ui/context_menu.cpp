@@ -17,6 +17,7 @@
 #include "ui/picture_queue.h"
 #include "ui/picture_zoom.h"
 #include "ui/scrollbar.h"
+#include "ui/mouse_capture.h"
 
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
@@ -122,8 +123,7 @@ CContextMenu::CContextMenu(wxWindow* parent)
 CContextMenu::~CContextMenu()
 {
     m_Timer.Stop();
-    if (HasCapture())
-        ReleaseMouse();
+    GiveMouseBack(this);
 }
 
 // ---- Popping up ----------------------------------------------------------------
@@ -180,8 +180,7 @@ void CContextMenu::Popup(int x, int y, bool runWithoutShowing)
     Show();
     Raise();
     Refresh(false);
-    if (!HasCapture())
-        CaptureMouse();
+    TakeMouse(this);
 }
 
 void CContextMenu::FillRows()
@@ -432,13 +431,20 @@ void CContextMenu::DrawFrame(wxDC& dc)
 
 // ---- Pointer -----------------------------------------------------------------------
 
-void CContextMenu::OnMotion(wxMouseEvent& event)
+void CContextMenu::OnMotion(wxMouseEvent&)
 {
-    const int x = event.GetX(), y = event.GetY() - 1;
-    int selection = MenuHitTest(x, y, m_Width, m_Height, m_ShadowWidth, m_HasScrollbar, m_ScrollOffset, m_RowHeight,
-                                false);
+    // Where the pointer is, asked of the X server, not the event's position:
+    // a quick click's release is queued before the menu that its press pops
+    // up grabs the pointer, and it then reaches the menu with the position
+    // it had in the main window. Read as the menu's own, that position lies
+    // outside the menu, away from its opener, and the menu would close at
+    // once: the first click on a tab or a sort box would seem lost.
+    const wxPoint screen = wxGetMousePosition();
+    const wxPoint at = ScreenToClient(screen);
+    int selection = MenuHitTest(at.x, at.y - 1, m_Width, m_Height, m_ShadowWidth, m_HasScrollbar, m_ScrollOffset,
+                                m_RowHeight, false);
     if (selection == MenuOutside && MenuOpener &&
-        wxFindWindowAtPoint(ClientToScreen(event.GetPosition())) == static_cast<wxWindow*>(MenuOpener))
+        wxFindWindowAtPoint(screen) == static_cast<wxWindow*>(MenuOpener))
         selection = MenuOverOpener;
     selection = MenuAnsweringRow(m_Kind, selection, m_FirstPackRow, m_RowCount,
                                  selection >= 0 && selection < m_RowCount && !IsItem(selection));
@@ -491,10 +497,8 @@ void CContextMenu::SelectAt(int selection)
             SetCursor(wxCursor(wxCURSOR_ARROW));
             m_HandCursor = false;
         }
-        if (HasCapture())
-            ReleaseMouse();
-        if (!m_Scrollbar->HasCapture())
-            m_Scrollbar->CaptureMouse();
+        GiveMouseBack(this);
+        TakeMouse(m_Scrollbar);
     } else if (selection >= 0) {
         m_HoverPictureState = selection < static_cast<int>(m_PictureStates.length())
                                   ? static_cast<char>(m_PictureStates[selection].GetValue())
@@ -518,8 +522,7 @@ void CContextMenu::OnMouseDown(wxMouseEvent& event)
     OnMotion(event);
     switch (PressAt(m_Selection)) {
     case MenuPress::Close:
-        if (HasCapture())
-            ReleaseMouse();
+        GiveMouseBack(this);
         MenuOpener = nullptr;
         Hide();
         break;
@@ -550,8 +553,8 @@ void CContextMenu::RunSelectedRow()
         TheMenuActions.m_RunRow(*this, m_Kind, row);
     // A row that pops the menu up again (the add-video menu) leaves it shown
     // with the mouse.
-    if (!IsShown() && HasCapture())
-        ReleaseMouse();
+    if (!IsShown())
+        GiveMouseBack(this);
 }
 
 void CContextMenu::RunRowAtOnce(int kind, int row)
@@ -566,8 +569,7 @@ void CContextMenu::RunRowAtOnce(int kind, int row)
 
 void CContextMenu::CloseMenu()
 {
-    if (HasCapture())
-        ReleaseMouse();
+    GiveMouseBack(this);
     Hide();
     if (CButton* opener = MenuOpener) {
         MenuOpener = nullptr;
@@ -593,10 +595,8 @@ void CContextMenu::OnShowEvent(wxShowEvent& event)
         return;
     // Hidden by whatever means: nothing of the menu may wait or hold the mouse.
     m_Timer.Stop();
-    if (m_Scrollbar && m_Scrollbar->HasCapture())
-        m_Scrollbar->ReleaseMouse();
-    if (HasCapture())
-        ReleaseMouse();
+    GiveMouseBack(m_Scrollbar);
+    GiveMouseBack(this);
 }
 
 // ---- Keys --------------------------------------------------------------------------

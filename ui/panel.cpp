@@ -8,6 +8,7 @@
 #include "ui/context_menu.h"
 #include "ui/frame.h"
 #include "ui/globals.h"
+#include "ui/mouse_capture.h"
 
 #include <wx/app.h>
 #include <wx/dc.h>
@@ -98,8 +99,7 @@ void HideContextMenu()
     if (!ContextMenu || !ContextMenu->IsShown())
         return;
     HidePictureZoom();
-    if (ContextMenu->HasCapture())
-        ContextMenu->ReleaseMouse();
+    GiveMouseBack(ContextMenu);
     ContextMenu->Hide();
     if (wxTheApp && wxTheApp->Pending())
         wxTheApp->Yield(true);

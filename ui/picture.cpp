@@ -11,6 +11,7 @@
 #include "ui/globals.h"
 #include "ui/picture_queue.h"
 #include "ui/picture_zoom.h"
+#include "ui/mouse_capture.h"
 
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
@@ -108,6 +109,9 @@ CPicture::CPicture(wxWindow* parent, int kind)
 
 CPicture::~CPicture()
 {
+    // It holds the mouse while the pointer is over it, and a page may go
+    // with the pointer still there.
+    GiveMouseBack(this);
     if (MoviePagePicture == this)
         MoviePagePicture = nullptr;
     if (PersonPagePicture == this)
@@ -328,7 +332,7 @@ void CPicture::OnPaint(wxPaintEvent&)
 void CPicture::OnMotion(wxMouseEvent& event)
 {
     if (!HasCapture()) {
-        CaptureMouse();
+        TakeMouse(this);
         if (m_State == NoPicture || m_State == Undecided || m_State == Downloading)
             Refresh(true);
         return;
@@ -337,7 +341,7 @@ void CPicture::OnMotion(wxMouseEvent& event)
     m_PointerY = event.GetY();
     const wxSize size = GetClientSize();
     if (m_PointerX < 0 || m_PointerY < 0 || m_PointerX > size.GetWidth() || m_PointerY > size.GetHeight()) {
-        ReleaseMouse();
+        GiveMouseBack(this);
         Refresh(true);
         m_ZoomTimer.Stop();
         if (PictureZoom && PictureZoom->IsShown())

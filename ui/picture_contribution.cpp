@@ -5,12 +5,17 @@
 #include "platform/platform.h"
 #include "ui/message_panel.h"
 #include "ui/picture.h"
+#include "app/utf8.h"
 
 #include <wx/clipbrd.h>
 #include <wx/toplevel.h>
 
 bool PutTextOnClipboard(const wxString& text)
 {
+    // The clipboard carries UTF-8: text that cannot be encoded would raise
+    // the toolkit's assertion instead.
+    if (!utf8::IsEncodable(text))
+        return false;
     wxClipboardLocker locker;
     if (!locker)
         return false;

@@ -4,6 +4,7 @@
 
 #include "app/file_ops.h"
 #include "app/paths.h"
+#include "app/utf8.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -185,6 +186,13 @@ std::vector<wxString> ContributionListFolders()
     return folders;
 }
 
+bool DecodeContributionBytes(std::string bytes, wxString& text)
+{
+    if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        bytes.erase(0, 3);
+    return utf8::Decode(bytes.data(), bytes.size(), text);
+}
+
 ContributionList ReadContributionList(const std::vector<wxString>& folders)
 {
     ContributionList list;
@@ -198,10 +206,8 @@ ContributionList ReadContributionList(const std::vector<wxString>& folders)
         if (read == ReadResult::Missing)
             continue;
         if (read == ReadResult::Read) {
-            if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
-                bytes.erase(0, 3);
-            wxString text = wxString::FromUTF8(bytes.data(), bytes.size());
-            if (!text.empty() || bytes.empty()) {
+            wxString text;
+            if (DecodeContributionBytes(bytes, text)) {
                 list.m_Text = text;
                 list.m_Path = path;
                 return list;

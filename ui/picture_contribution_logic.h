@@ -7,6 +7,7 @@
 #include <wx/string.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 enum class ContributionKind { Person, Movie, Character };
@@ -56,6 +57,9 @@ std::vector<wxString> ContributionListFolders();
 // than 1 MB or is not UTF-8, the built-in lines serve (and m_Problem says
 // what was wrong with the file).
 ContributionList ReadContributionList(const std::vector<wxString>& folders);
+// The text of a "contrib.txt": its bytes after an optional UTF-8 byte-order
+// mark, as strict UTF-8; false when they are not.
+bool DecodeContributionBytes(std::string bytes, wxString& text);
 
 // The addresses to open for already escaped search words: each line (ended
 // by a line feed, a carriage return before it ignored) that starts with

@@ -6,6 +6,7 @@
 #include "ui/context_menu.h"
 #include "ui/globals.h"
 #include "ui/scrolled_window.h"
+#include "ui/mouse_capture.h"
 
 #include <wx/brush.h>
 #include <wx/dcclient.h>
@@ -153,8 +154,7 @@ void CScrollbar::Init()
 CScrollbar::~CScrollbar()
 {
     m_StepTimer.Stop();
-    if (HasCapture())
-        ReleaseMouse();
+    GiveMouseBack(this);
     // A bar that goes during its thumb drag gives the queue back.
     if (m_Action == ScrollThumbDrag && ScrollRequestQueue.InThumbDrag()) {
         m_Action = ScrollNoAction;
@@ -244,8 +244,8 @@ void CScrollbar::GiveCaptureToMenu()
 {
     // Releasing the bar's capture gives it back to a menu that held it
     // before; only a menu without it takes it anew.
-    if (m_Menu && m_Menu->IsShown() && !m_Menu->HasCapture())
-        m_Menu->CaptureMouse();
+    if (m_Menu && m_Menu->IsShown())
+        TakeMouse(m_Menu);
 }
 
 void CScrollbar::ScrollOwner()
@@ -314,8 +314,7 @@ void CScrollbar::RedrawButtons()
 
 void CScrollbar::OnLeftDown(wxMouseEvent& event)
 {
-    if (!HasCapture())
-        CaptureMouse();
+    TakeMouse(this);
     m_PressY = event.GetY();
     m_PointerY = m_PressY;
     const int zone = m_Maths.ZoneAt(m_PressY, m_ThumbTop);
@@ -413,8 +412,7 @@ void CScrollbar::OnMotion(wxMouseEvent& event)
             // is let go now (the step under way still ends).
             if (m_Action != ScrollNoAction)
                 Stop();
-            if (HasCapture())
-                ReleaseMouse();
+            GiveMouseBack(this);
             GiveCaptureToMenu();
         }
         return;
@@ -464,12 +462,11 @@ void CScrollbar::OnLeftUp(wxMouseEvent& event)
     if (m_Form == Form::Menu) {
         m_Action = 0;
         if (!GetScreenRect().Contains(ClientToScreen(event.GetPosition()))) {
-            if (HasCapture())
-                ReleaseMouse();
+            GiveMouseBack(this);
             GiveCaptureToMenu();
         }
-    } else if (HasCapture()) {
-        ReleaseMouse();
+    } else {
+        GiveMouseBack(this);
     }
     if (action == ScrollThumbDrag && m_Form != Form::Menu) {
         m_Action = ScrollNoAction;

@@ -297,6 +297,45 @@ TEST_F(Settings, byte_order_mark_or_its_absence_selects_the_encoding)
     }
 }
 
+// Bytes that look like UTF-8 but are not strictly so (above U+10FFFF, a
+// surrogate, an overlong form, a cut sequence) make the file Latin-1, in
+// "Portable.txt" as in the configuration file: every value then reads, and
+// writes back at exit, as text the toolkit can encode.
+TEST_F(Settings, text_that_is_not_strict_utf8_reads_as_latin1_and_writes_back)
+{
+    struct Row {
+        const char* tag;
+        const char* value;  // the bytes of the "print" value in the file
+        const char* print;  // its text, as UTF-8
+    } rows[] = {
+        {"above U+10FFFF", "\xF4\x90\x80\x80", "\xC3\xB4\xC2\x90\xC2\x80\xC2\x80"},
+        {"a surrogate", "a\xED\xA0\x80", "a\xC3\xAD\xC2\xA0\xC2\x80"},
+        {"an overlong slash", "\xC0\xAF", "\xC3\x80\xC2\xAF"},
+        {"a cut sequence at the end", "\xE2\x98", "\xC3\xA2\xC2\x98"},
+    };
+    for (const Row& row : rows) {
+        for (bool mark : {false, true}) {
+            const std::string tag = std::string(row.tag) + (mark ? ", after a mark" : "");
+            ASSERT_TRUE(ReadPortable(std::string(mark ? "\xEF\xBB\xBF" : "") + "print = " + row.value + "\nmode = 2\n"))
+                << tag;
+            EXPECT_EQ(S(ExportFileName), row.print) << tag;
+            EXPECT_EQ(MovieListMode, 2) << tag;
+            ASSERT_TRUE(WriteSettingsAtExit(StartWindowGeometry)) << tag;
+            EXPECT_EQ(ReadFile(PortableFile()).rfind(std::string("print = ") + row.print + "\n", 0), 0u) << tag;
+        }
+        UseConfigStore();
+        CloseSettingsStore();
+        fs::create_directories(m_Dir.file("config/Reelkeeper"));
+        WriteFile(m_Dir.file("config/Reelkeeper/Reelkeeper.conf"), std::string("print=") + row.value + "\nmode=2\n");
+        ASSERT_TRUE(ReadSettings(1280, 1024)) << row.tag;
+        EXPECT_EQ(S(ExportFileName), row.print) << row.tag << ", configuration file";
+        EXPECT_EQ(MovieListMode, 2) << row.tag << ", configuration file";
+        ASSERT_TRUE(WriteSettingsAtExit(StartWindowGeometry)) << row.tag;
+        CloseSettingsStore();
+        PortableMode = true;
+    }
+}
+
 TEST_F(Settings, lines_it_does_not_understand_are_kept)
 {
     const std::string file = "# my notes\nmode=2\nwidth = 900\ncolour = blue\nwidth = 1000\n\nauto: N\n";

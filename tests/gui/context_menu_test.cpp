@@ -421,6 +421,28 @@ TEST_F(MenuTest, the_main_windows_arrow_keys_move_the_highlight_of_the_open_menu
     EXPECT_TRUE(m_Menu->IsShown()) << "the keys move the highlight, they choose nothing";
 }
 
+// A quick hand's click: the pointer arrives and 100 ms later the button goes
+// down and up at once, all before the program looks at its events, so the
+// release is queued before the menu its press pops up takes the pointer.
+TEST_F(MenuTest, a_quick_first_click_on_a_tab_opens_its_menu_and_the_menu_stays)
+{
+    for (int id : {ButtonTabTools, ButtonTabPersonSearch, ButtonTabHelp, ButtonTabMovieSearch}) {
+        CButton* tab = m_Main->m_TabButtons[id];
+        m_Sim.MouseMove(tab->ClientToScreen(wxPoint(12, 10)));
+        wxMilliSleep(100);
+        m_Sim.MouseClick();
+        ASSERT_TRUE(PumpUntil([this] { return m_Menu->IsShownOnScreen(); })) << "the menu of tab " << id;
+        // Longer than the closing delay of a pointer outside the menu.
+        PumpFor(MenuClosingDelay + 300);
+        EXPECT_TRUE(m_Menu->IsShown()) << "the menu of tab " << id << " closed by itself";
+        EXPECT_EQ(MenuOpener, tab);
+        // A click on the open menu's tab closes it.
+        m_Sim.MouseClick();
+        ASSERT_TRUE(PumpUntil([this] { return !m_Menu->IsShown(); })) << "the menu of tab " << id << " stays";
+        PumpFor(50);
+    }
+}
+
 TEST_F(MenuTest, the_help_tab_separates_its_groups_and_opens_pages_and_messages)
 {
     PressTab(ButtonTabHelp);

@@ -5,6 +5,7 @@
 #include "app/schema.h"
 #include "app/storage_rules.h"
 #include "app/textkeys.h"
+#include "tests/gui/check_box_pixels.h"
 #include "tests/gui/gui_fixture.h"
 #include "tests/gui/road_steps.h"
 #include "tests/gui/x_window.h"
@@ -85,6 +86,20 @@ protected:
 
     void CloseProgram(const MainWindow& w) { RoadTest::CloseProgram(w.id); }
 
+    // A new user's start ("auto" on): the main window in `w` and the update
+    // window that opens over it, 0 (after a failure) when either is missing.
+    unsigned long StartWithUpdateWindow(MainWindow& w)
+    {
+        m_Install.WriteSettings("auto = Y\n");
+        w = StartProgram(false);
+        unsigned long update = 0;
+        if (w.id == 0)
+            return 0;
+        EXPECT_TRUE(Eventually([&] { return (update = xwindow::Find("Checking for updates")) != 0; }, 10))
+            << "no update window";
+        return update;
+    }
+
     // A click at (x, y) of the main window's client area.
     void Click(const MainWindow& w, int x, int y)
     {
@@ -155,12 +170,9 @@ TEST_F(MainRoad, keys_reach_the_main_window_once_the_update_window_of_the_start_
 {
     // A new user's start: the update window opens over the main window and
     // disables it; its check finds no update centre (a closed loopback port).
-    m_Install.WriteSettings("auto = Y\n");
-    MainWindow w = StartProgram(false);
-    ASSERT_NE(w.id, 0u);
-    unsigned long update = 0;
-    ASSERT_TRUE(Eventually([&] { return (update = xwindow::Find("Checking for updates")) != 0; }, 10))
-        << "no update window";
+    MainWindow w;
+    const unsigned long update = StartWithUpdateWindow(w);
+    ASSERT_NE(update, 0u);
     const auto shown = [update] {
         const std::string ids = road::Run("xdotool search --onlyvisible --class reelkeeper 2>/dev/null");
         return ids.find(std::to_string(update)) != std::string::npos;
@@ -169,6 +181,25 @@ TEST_F(MainRoad, keys_reach_the_main_window_once_the_update_window_of_the_start_
     // stays above the main window it disables, and has the keyboard.
     Sleep(1500);
     ASSERT_TRUE(shown());
+    // Its "auto" box is the program's own, at 12 x 12, ticked, the whole
+    // mark drawn.
+    // It is looked for around its place, (10, 105) of the window, as the
+    // window manager may still be framing the window.
+    const auto drawn = [&] {
+        const road::Placed u = road::Place(update);
+        const std::vector<unsigned long> area = Grab(u.x, u.y + 90, 40, 40);
+        for (int y = 0; y + 12 <= 40; ++y)
+            for (int x = 0; x + 12 <= 40; ++x) {
+                std::vector<unsigned long> at;
+                for (int j = 0; j < 12; ++j)
+                    for (int i = 0; i < 12; ++i)
+                        at.push_back(area.size() == 1600 ? area[static_cast<size_t>((y + j) * 40 + x + i)] : 0);
+                if (checkboxpixels::Misdrawn(at, true).empty())
+                    return true;
+            }
+        return false;
+    };
+    EXPECT_TRUE(Eventually(drawn, 3)) << "no whole ticked box near (10, 105)";
     const std::vector<unsigned long> dialogArea = Grab(w.x + w.width / 2 - 150, w.y + w.height / 2 - 40, 300, 80);
     // Escape closes it, as its close box would.
     Xdotool("key Escape");
@@ -183,6 +214,44 @@ TEST_F(MainRoad, keys_reach_the_main_window_once_the_update_window_of_the_start_
     Sleep(800);
     EXPECT_GT(Changed(filterPanel, Grab(w.x + kLeftSlotX, w.y + kSlotY, slotWidth, 200)), 0.05)
         << "typing after the update window did not start a title search";
+    CloseProgram(w);
+}
+
+// A menu tab answers the first click, made as a quick hand makes it (the
+// pointer warped onto the tab, 100 ms, the click) or after the pointer moved
+// onto it in steps, whether the start's update window was just closed or
+// another menu was just open.
+TEST_F(MainRoad, the_first_click_on_a_menu_tab_opens_its_menu_after_the_update_window_and_after_another_menu)
+{
+    MainWindow w;
+    ASSERT_NE(StartWithUpdateWindow(w), 0u);
+    Sleep(1500);
+    Xdotool("key Escape");
+    ASSERT_TRUE(Eventually([] { return !OtherWindowShown(); }, 10)) << "Escape did not close the update window";
+    Sleep(500);
+
+    struct Tab {
+        const char* name;
+        int x;
+    } const tabs[] = {{"Tools", 652}, {"Person Search", 532}, {"Help", 722}};
+    const auto menuArea = [&w](const Tab& t) { return Grab(w.x + t.x, w.y + 24, 140, 100); };
+    for (bool quick : {true, false})
+        for (const Tab& t : tabs) {
+            const std::string how = std::string(t.name) + (quick ? ", quick click" : ", moving pointer");
+            const std::vector<unsigned long> closed = menuArea(t);
+            if (quick)
+                road::QuickClick(w.x + t.x + 20, w.y + 10);
+            else
+                road::MovingClick(w.x + t.x + 20, w.y + 10);
+            EXPECT_TRUE(Eventually([&] { return Changed(closed, menuArea(t)) > 0.3; }, 3)) << how << ": no menu";
+            // The menu stays while the pointer rests on its tab.
+            Sleep(1000);
+            EXPECT_GT(Changed(closed, menuArea(t)), 0.3) << how << ": the menu closed by itself";
+            // The pointer leaves it: it closes.
+            Xdotool("mousemove " + std::to_string(w.x + 300) + " " + std::to_string(w.y + 700));
+            EXPECT_TRUE(Eventually([&] { return Changed(closed, menuArea(t)) < 0.05; }, 5)) << how << ": stays open";
+            Sleep(300);
+        }
     CloseProgram(w);
 }
 

@@ -53,9 +53,21 @@ PortableInstall::PortableInstall(const std::string& name, const char* keepVariab
 PortableInstall::~PortableInstall()
 {
     m_Program.Stop(5);
+    // Every start of the installation wrote its stderr to a file of its own
+    // here; none may hold a toolkit message.
+    std::error_code ec;
+    for (const fs::directory_entry& e : fs::directory_iterator(m_Dir, ec)) {
+        const std::string name = e.path().filename().string();
+        if (name.size() < 7 || name.compare(name.size() - 7, 7, "err.txt") != 0)
+            continue;
+        std::string found;
+        for (const std::string& line : testprocess::ToolkitMessageLines(testsupport::ReadFile(e.path().string())))
+            found += "\n  " + line;
+        if (!found.empty())
+            ADD_FAILURE() << "the program printed toolkit messages to " << name << ":" << found;
+    }
     if (m_Keep)
         return;
-    std::error_code ec;
     fs::remove_all(m_Dir, ec);
 }
 

@@ -306,6 +306,25 @@ std::string BuiltProgramPath()
     return (std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "reelkeeper").string();
 }
 
+std::vector<std::string> ToolkitMessageLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string line = text.substr(start, end - start);
+        for (const char* mark : {"Gtk-WARNING", "Gtk-CRITICAL", "GLib-"})
+            if (line.find(mark) != std::string::npos) {
+                lines.push_back(line);
+                break;
+            }
+        start = end + 1;
+    }
+    return lines;
+}
+
 std::string MinimalOpenboxConfig()
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"

@@ -117,6 +117,12 @@ private:
 // <build>/reelkeeper, the program built beside the test programs.
 std::string BuiltProgramPath();
 
+// The lines of a program's stderr that are toolkit messages: GTK warnings
+// and criticals and GLib's messages. The program must never print one (they
+// tell of a control the theme cannot draw, or a fault in the toolkit's use),
+// so the tests that start it count each as a failure.
+std::vector<std::string> ToolkitMessageLines(const std::string& text);
+
 // openbox as the window manager of the display in DISPLAY, with a minimal
 // configuration of its own (one desktop, new windows focused, no menus, no
 // session manager) written into `folder`, which also serves as its home.

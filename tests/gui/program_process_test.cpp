@@ -168,6 +168,30 @@ TEST(ProgramProcess, the_destructor_ends_a_child_that_still_runs)
     EXPECT_FALSE(Alive(pid));
 }
 
+TEST(ProgramProcess, toolkit_messages_are_picked_from_a_program_s_stderr)
+{
+    struct Case {
+        const char* tag;
+        const char* text;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"nothing", "", {}},
+        {"the program's own messages", "reelkeeper: no update centre answered\n", {}},
+        {"a GTK warning (the check box of old)",
+         "(reelkeeper:123): Gtk-WARNING **: 12:00:00.000: for_size smaller than min-size (12 < 14)\nother\n",
+         {"(reelkeeper:123): Gtk-WARNING **: 12:00:00.000: for_size smaller than min-size (12 < 14)"}},
+        {"a GTK critical, last line without its end",
+         "a\n(reelkeeper:9): Gtk-CRITICAL **: gtk_box_gadget_distribute: assertion 'size >= 0' failed",
+         {"(reelkeeper:9): Gtk-CRITICAL **: gtk_box_gadget_distribute: assertion 'size >= 0' failed"}},
+        {"GLib's messages of any domain",
+         "(r:1): GLib-GObject-WARNING **: invalid cast\n(r:1): GLib-CRITICAL **: g_source_remove\n",
+         {"(r:1): GLib-GObject-WARNING **: invalid cast", "(r:1): GLib-CRITICAL **: g_source_remove"}},
+        {"a word that only looks like one", "Gtk is fine; GLib too\n", {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(testprocess::ToolkitMessageLines(c.text), c.lines) << c.tag;
+}
+
 TEST(WindowManager, openbox_manages_the_screen_until_it_is_stopped)
 {
     testsupport::TempDir dir;

@@ -33,6 +33,23 @@ void Xdotool(const std::string& arguments)
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
 }
 
+void QuickClick(int x, int y)
+{
+    Xdotool("mousemove " + std::to_string(x) + " " + std::to_string(y));
+    Sleep(100);
+    Xdotool("click 1");
+}
+
+void MovingClick(int x, int y)
+{
+    for (int step = 5; step >= 0; --step) {
+        Xdotool("mousemove " + std::to_string(x - step * 6) + " " + std::to_string(y + step * 6));
+        Sleep(30);
+    }
+    Sleep(100);
+    Xdotool("click 1");
+}
+
 bool Eventually(const std::function<bool()>& condition, double seconds)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));

@@ -34,6 +34,12 @@ void Sleep(int ms);
 std::string Run(const std::string& command);
 // xdotool with these arguments; a failure fails the test.
 void Xdotool(const std::string& arguments);
+// A click as a quick hand makes it: the pointer warped onto (x, y) of the
+// screen, 100 ms, then the button pressed and released at once.
+void QuickClick(int x, int y);
+// A click after the pointer has come to (x, y) in six small steps from 30
+// pixels below and to the left.
+void MovingClick(int x, int y);
 // Waits until the condition holds, at most the seconds.
 bool Eventually(const std::function<bool()>& condition, double seconds = 10);
 

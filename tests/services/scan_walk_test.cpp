@@ -459,6 +459,19 @@ TEST_F(ScanWalkTest, a_path_the_collection_cannot_store_fails_with_its_reason_in
     EXPECT_TRUE(log.failures.empty()) << "no message window per file";
 }
 
+TEST_F(ScanWalkTest, names_that_are_not_strict_utf8_are_skipped_with_one_note_for_their_folder)
+{
+    Touch(root / "alien.avi");
+    Touch(root / "\xF4\x90\x80\x80 alien.avi"); // above U+10FFFF
+    Touch(root / "\xED\xA0\x80 alien.avi");      // a surrogate
+    Touch(root / "\xC0\xAF alien.avi");           // an overlong slash
+    auto walk = Walk(root, false, true);
+    EXPECT_EQ(walk->Counts().m_Added, 1u) << "only the well-formed name";
+    const std::string notes = U(walk->NotAddedText());
+    EXPECT_NE(notes.find("a name in this folder is not valid text and was skipped"), std::string::npos) << notes;
+    EXPECT_EQ(notes.find("was skipped"), notes.rfind("was skipped")) << "one note for the folder: " << notes;
+}
+
 TEST_F(ScanWalkTest, a_match_the_collection_refuses_counts_as_failed_with_its_reason)
 {
     Touch(root / "alien.avi");

@@ -293,6 +293,13 @@ TEST(PictureContribution, a_missing_or_unreadable_contrib_txt_falls_back_to_the_
     EXPECT_EQ(list.m_Text, BuiltInContributionList());
     EXPECT_EQ(list.m_Problem, "it is not UTF-8 text");
     EXPECT_EQ(list.m_Path, wxString::FromUTF8(latin1.file("contrib.txt")));
+    // Nor is text the toolkit's decoder lets through but cannot encode again.
+    for (const char* bad : {"\xF4\x90\x80\x80", "\xED\xA0\x80", "\xC0\xAF", "\xF8\x88\x80\x80\x80"}) {
+        TempDir odd;
+        list = ReadContributionList(FolderWith(odd, std::string("https://x.example/the+abyss/") + bad + "\n"));
+        EXPECT_EQ(list.m_Text, BuiltInContributionList()) << bad;
+        EXPECT_EQ(list.m_Problem, "it is not UTF-8 text") << bad;
+    }
 
     // A file that cannot be opened (root reads every file: then this row is skipped).
     TempDir locked;
