@@ -59,6 +59,25 @@ void WriteAll(int fd, const void* data, size_t size)
 
 int OpenDevNull(int flags) { return ::open("/dev/null", flags | O_CLOEXEC); }
 
+// The errno a failed exec wrote into the report pipe, 0 when the exec
+// worked (close-on-exec closed the pipe without a word); closes the pipe.
+int ReadExecReport(int report)
+{
+    int error = 0;
+    ssize_t n;
+    do {
+        n = ::read(report, &error, sizeof error);
+    } while (n < 0 && errno == EINTR);
+    ::close(report);
+    return n == 0 ? 0 : n == static_cast<ssize_t>(sizeof error) ? error : EIO;
+}
+
+void WaitForChild(pid_t child, int& status)
+{
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+}
+
 } // namespace
 
 wxString FindProgram(const wxString& name, const wxString& searchPath)
@@ -124,16 +143,10 @@ bool StartDetachedProcess(const wxArrayString& argv)
     if (devNull >= 0)
         ::close(devNull);
     int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    int error = 0;
-    ssize_t n;
-    do {
-        n = ::read(report[0], &error, sizeof error);
-    } while (n < 0 && errno == EINTR);
-    ::close(report[0]);
+    WaitForChild(child, status);
+    const bool execFailed = ReadExecReport(report[0]) != 0;
     bool childOk = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return childOk && n == 0;
+    return childOk && !execFailed;
 }
 
 pid_t StartProgramFromDescriptor(int fd, const wxArrayString& argv, bool detached, int& error)
@@ -179,22 +192,12 @@ pid_t StartProgramFromDescriptor(int fd, const wxArrayString& argv, bool detache
     if (!detached)
         ::setpgid(child, child);
     int status = 0;
-    if (detached) {
-        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-        }
-    }
-    int failed = 0;
-    ssize_t n;
-    do {
-        n = ::read(report[0], &failed, sizeof failed);
-    } while (n < 0 && errno == EINTR);
-    ::close(report[0]);
-    if (n == static_cast<ssize_t>(sizeof failed)) {
+    if (detached)
+        WaitForChild(child, status);
+    if (const int failed = ReadExecReport(report[0])) {
         error = failed;
-        if (!detached) {
-            while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-            }
-        }
+        if (!detached)
+            WaitForChild(child, status);
         return -1;
     }
     if (detached && (!WIFEXITED(status) || WEXITSTATUS(status) != 0)) {
