@@ -33,6 +33,8 @@
 
 #include <wx/uiaction.h>
 
+#include <memory>
+
 using namespace guitest;
 
 namespace {
@@ -44,10 +46,7 @@ protected:
     void SetUp() override
     {
         ShellTest::SetUp();
-        m_SavedPortable = PortableMode;
-        m_SavedSettings = SettingsText;
-        PortableMode = true;
-        SettingsText.clear();
+        m_Settings = std::make_unique<InMemorySettings>();
         BindSampleDatabaseWithLists();
         ASSERT_GT(MovieTable.GetSize(), 100) << "the sample database is missing: " << SampleDatabasePath();
         LoadPricesFile(wxString::FromUTF8(SampleDatabasePath().substr(0, SampleDatabasePath().rfind('/')) +
@@ -69,8 +68,7 @@ protected:
         ShellTest::TearDown();
         CCombo::ms_CurrentYear = CurrentYear;
         ForgetYearListBase();
-        PortableMode = m_SavedPortable;
-        SettingsText = m_SavedSettings;
+        m_Settings.reset();
     }
 
     // The main window as start-up opens it, 1000 x 760 at the screen's
@@ -111,8 +109,7 @@ protected:
         EXPECT_FALSE(list->IsShown());
     }
 
-    bool m_SavedPortable = false;
-    std::string m_SavedSettings;
+    std::unique_ptr<InMemorySettings> m_Settings;
     int m_Casablanca = 0;
 };
 
