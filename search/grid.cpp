@@ -1566,10 +1566,7 @@ void CGrid::OpenOfferEditor(int s)
     }
     wxString title;
     if (InRange(pack, ExistingPackTable.GetSize())) {
-        wxString size = wxString::Format("%d", static_cast<int>(col::PackSize(ExistingPackTable[pack])));
-        if (size.StartsWith("0"))
-            size = "??";
-        title = size + "-pack";
+        title = PackSizeText(col::PackSize(ExistingPackTable[pack]));
         const wxString name = latin1::ToWx(static_cast<const char*>(col::Text(ExistingPackTable[pack])));
         if (!name.empty())
             title += "   " + name;

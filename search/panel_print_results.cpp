@@ -25,6 +25,9 @@
 #include <wx/font.h>
 #include <wx/utils.h>
 
+#include <unordered_set>
+#include <vector>
+
 namespace {
 
 constexpr int kPanelWidth = 320;
@@ -50,12 +53,15 @@ wxString MovieFilterListText()
     const wxString sentence = panel->m_Sentence ? panel->m_Sentence->m_Sentence : wxString();
     const int count = grid->AvailableRows();
     if (grid->m_VideosMode) {
-        // Offer rows: the movie of each offer once, as the rows run.
+        // Offer rows: the movie of each offer once, where its first offer
+        // runs (a movie's single videos and packs are groups of their own,
+        // not always side by side).
         std::vector<int> movies;
         movies.reserve(static_cast<size_t>(count));
+        std::unordered_set<int> listed;
         for (int i = 0; i < count; ++i) {
             const int movie = grid->ItemAt(i);
-            if (movie > 0 && (movies.empty() || movies.back() != movie))
+            if (movie > 0 && listed.insert(movie).second)
                 movies.push_back(movie);
         }
         return BuildMovieListText(

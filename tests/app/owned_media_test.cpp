@@ -909,6 +909,8 @@ TEST_F(OwnedMediaTest, extracting_an_element_makes_a_whole_video_and_leaves_the_
     ASSERT_EQ(c.m_EditView[index].m_LinkedRow, 8);
     col::Details(OwnedPackElementTable[c.m_EditView[index].m_VideoChain]) = elementDetails;
     col::Location(OwnedPackTable[pack]) = "Shelf 4";
+    col::Studio(OwnedPackTable[pack]) = 7;
+    col::ReleaseMonth(OwnedPackTable[pack]) = 2003 * 13 + 4;
     const std::vector<CEditorRow> rowsBefore = c.m_EditView;
 
     PrepareElementRemoval(c, index);
@@ -921,6 +923,8 @@ TEST_F(OwnedMediaTest, extracting_an_element_makes_a_whole_video_and_leaves_the_
     EXPECT_EQ(col::DiscCount(v), 1);
     EXPECT_EQ(col::MediaType(v), col::MediaType(OwnedPackTable[pack]));
     EXPECT_STREQ((const char*)col::Location(v), "Shelf 4");
+    EXPECT_EQ(col::Studio(v), 7) << "the pack's studio";
+    EXPECT_EQ(col::ReleaseMonth(v), 2003 * 13 + 4) << "the pack's release date";
     EXPECT_EQ(DecodeIdList((const char*)col::Details(v)).size(), 2u);
     EXPECT_STREQ((const char*)col::Seasons(v), "") << "the pack's editor holds no seasons";
     EXPECT_EQ(col::FirstVideo(MovieRecord(RecordOf(8))), video);

@@ -666,7 +666,18 @@ TEST_F(ComboTest, an_open_list_draws_its_rows_the_highlight_and_the_hover_on_scr
                 n += SameColour(Pixel(shot, x, y), c);
         return n;
     };
-    EXPECT_GT(countColour(wxRect(2, 2, 80, 14), wxColour(216, 208, 200)), 100) << "the highlight box of row 0";
+    // The highlight box lies behind row 0's whole text: 2 pixels in, one
+    // wider than the text, 14 high.
+    wxRect box;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < shot.GetWidth(); ++x)
+            if (SameColour(Pixel(shot, x, y), wxColour(216, 208, 200)))
+                box = box.IsEmpty() ? wxRect(x, y, 1, 1) : box.Union(wxRect(x, y, 1, 1));
+    const int textWidth = list->GetTextExtent(list->EntryText(0)).GetWidth();
+    EXPECT_EQ(box.x, 1 + 2) << "the highlight box of row 0, in the pinned row drawn inside the list's frame";
+    EXPECT_EQ(box.width, textWidth + 1) << "the highlight box of row 0";
+    EXPECT_EQ(box.height, 14) << "the highlight box of row 0";
+    EXPECT_GT(countColour(box, wxColour(216, 208, 200)), box.width * box.height / 3) << "a filled box";
     EXPECT_GT(countColour(wxRect(2, 16, 200, 16), wxColour(193, 181, 168)), 20) << "the hover outline of row 1";
     for (int row = 1; row < 5; ++row) {
         const wxString text = list->EntryText(row);

@@ -5,6 +5,7 @@
 // choosing a row does.
 #include "gui_fixture.h"
 #include "picture_state.h"
+#include "reference_picture.h"
 
 #include "app/collection.h"
 #include "app/paths.h"
@@ -12,7 +13,10 @@
 #include "app/prices.h"
 #include "app/records.h"
 #include "pages/panel_item.h"
+#include "pages/icon.h"
+#include "pages/page_switch.h"
 #include "pages/panel_media.h"
+#include "pages/panel_person.h"
 #include "search/grid.h"
 #include "search/grid_controls.h"
 #include "search/panel_item_filtered_search.h"
@@ -39,6 +43,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -784,6 +789,68 @@ TEST_F(MenuTest, the_owned_videos_open_the_editor_on_the_chosen_video)
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->m_Mode, 2);
     EXPECT_EQ(editor->m_Row, first);
+}
+
+// Every kind of menu, opened as a user opens it where there is a way (the
+// sort boxes, the tabs, the best-price icon), the pointer on its selected
+// row, judged against its reference picture.
+TEST_F(MenuTest, every_menu_kind_is_drawn_as_its_reference_picture)
+{
+    AddOwnedVideo(3, 1, "/videos/first.mkv");
+    AddOwnedVideo(1, 0, "/videos/second.avi");
+    ItemPanel->ShowMovie(m_Movie);
+    PersonPanel->ShowPerson(col::PersonRef(CreditTable[col::FirstCredit(MovieTable[m_Movie])]));
+    RestorePersonPanel();
+    PumpFor(100);
+    // The collection in memory has no record index: the page found no
+    // record of the movie, the menus read the fixture's.
+    CurrentMovieRecord = 1;
+    const auto picture = [this](const char* name, int kind) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(PumpUntil([this] { return m_Menu->IsShownOnScreen(); }));
+        EXPECT_EQ(m_Menu->m_Kind, kind);
+        m_Menu->Refresh();
+        PumpFor(40);
+        ExpectReferencePicture(WindowPicture(m_Menu, true), name);
+        m_Menu->OnEscapeKey();
+        PumpFor(40);
+        ASSERT_FALSE(m_Menu->IsShown());
+    };
+    // The sort boxes of the cast, the filmography and the results open
+    // their own menus when the pointer comes over them.
+    for (auto [grid, name, kind] : {std::tuple<CGrid*, const char*, int>{CastGrid, "menu_cast_order", MenuCastOrder},
+                                    {FilmographyGrid, "menu_filmography_order", MenuFilmographyOrder}}) {
+        ASSERT_TRUE(grid->m_Controls && grid->m_Controls->m_OrderBox) << name;
+        MoveTo(grid->m_Controls->m_OrderBox->ClientToScreen(wxPoint(30, 8)));
+        picture(name, kind);
+    }
+    for (auto [id, name] : {std::pair<int, const char*>{3, "menu_movie_search"},
+                            {4, "menu_person_search"},
+                            {5, "menu_tools"},
+                            {6, "menu_help"}}) {
+        PressTab(id);
+        picture(name, id);
+    }
+    for (auto [kind, name] : {std::pair<int, const char*>{MenuMoreFilters, "menu_more_filters"},
+                              {MenuLessFilters, "menu_less_filters"},
+                              {MenuAddVideo, "menu_add_video"},
+                              {MenuVideoFiles, "menu_video_files"},
+                              {MenuOwnedVideos, "menu_owned_videos"},
+                              {MenuAddFromExisting, "menu_add_from_existing"}}) {
+        Open(kind, wxPoint(500, 300));
+        picture(name, kind);
+    }
+    // The best-price icon of the movie page opens the existing videos.
+    CIcon* price = ItemPanel->Icon(IconKindBestPrice);
+    ASSERT_TRUE(price && price->IsShownOnScreen());
+    MoveTo(price->ClientToScreen(wxPoint(price->GetSize().x / 2, price->GetSize().y / 2)));
+    m_Sim.MouseClick();
+    picture("menu_existing_videos", MenuExistingVideos);
+    // The results' sort box, over the movie filter panel.
+    ItemFilteredSearchPanel->Search(true);
+    PumpFor(100);
+    MoveTo(MovieFilterGrid->m_Controls->m_OrderBox->ClientToScreen(wxPoint(30, 8)));
+    picture("menu_results_order", MenuResultsOrder);
 }
 
 TEST_F(MenuTest, a_click_on_either_line_of_an_owned_pack_opens_its_editor)

@@ -14,6 +14,8 @@
 
 #include <wx/uiaction.h>
 
+#include <chrono>
+
 namespace {
 
 using namespace guitest;
@@ -163,6 +165,31 @@ TEST_F(GridKeysTest, end_on_the_last_cell_and_home_on_the_first_keep_the_selecti
     Press(WXK_END);
     ASSERT_TRUE(RunUntil([last] { return CurrentMovie == last && Idle(); })) << CurrentMovie;
     EXPECT_EQ(grid->m_Selection, n - 1);
+}
+
+TEST_F(GridKeysTest, a_held_down_arrow_moves_line_after_line_through_the_key_router_until_released)
+{
+    CGrid* grid = Show(1000, 760);
+    const int C = grid->m_Columns;
+    ASSERT_GT(grid->m_RowCount, C * 100);
+    SelectCentred(grid, 0, 0);
+    // The X server repeats a held key; the program's key router turns the
+    // repeats into one held scroll, which stops at the release.
+    const auto start = std::chrono::steady_clock::now();
+    Xdotool("keydown Down");
+    RunUntil([] { return false; }, 0.5);
+    Xdotool("keyup Down");
+    const auto held =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_TRUE(RunUntil([] { return Idle(); }));
+    const int lines = grid->m_Selection / C;
+    EXPECT_GE(lines, 4) << "a held key moves line after line";
+    EXPECT_LE(lines, held / 10 + 1) << "at most a line per 10 ms";
+    EXPECT_EQ(grid->m_Selection % C, 0) << "straight down";
+    EXPECT_EQ(CurrentMovie, grid->ItemAt(grid->m_Selection));
+    const int selection = grid->m_Selection;
+    RunUntil([] { return false; }, 0.2);
+    EXPECT_EQ(grid->m_Selection, selection) << "the moving stops at the release";
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 // missing and pending pictures; stale pictures fetched again once; the
 // download marks; the hover zoom; and the role-picture contribution.
 #include "grid_fixture.h"
+#include "reference_picture.h"
 
 #include "app/paths.h"
 #include "app/picture_names.h"
@@ -267,8 +268,15 @@ TEST_F(GridPicturesTest, a_pause_over_a_cached_picture_zooms_it_and_leaving_hide
     ASSERT_EQ(grid->m_PictureState[0], 's');
     const wxRect r = PictureRect(grid, 0);
     wxUIActionSimulator sim;
+    const wxLongLong rested = wxGetLocalTimeMillis();
     sim.MouseMove(grid->ClientToScreen(wxPoint(1 + r.x + r.width / 2, 1 + r.y + r.height / 2)));
+    // The zoom waits for the pointer to rest 200 ms, no longer.
+    ASSERT_TRUE(RunUntil([grid] { return grid->m_HoverTimer.IsRunning() || PictureZoom->IsShown(); }, 3));
+    if (grid->m_HoverTimer.IsRunning()) {
+        EXPECT_EQ(grid->m_HoverTimer.GetInterval(), 200);
+    }
     ASSERT_TRUE(RunUntil([] { return PictureZoom->IsShown() || PictureZoomSecond->IsShown(); }, 3));
+    EXPECT_LT(wxGetLocalTimeMillis() - rested, 1500) << "the zoom came late";
     // The pop-up grows under the resting pointer: the cell stays hovered and
     // the zoom stays.
     Pump(30);
@@ -286,6 +294,10 @@ TEST_F(GridPicturesTest, a_pause_over_a_cached_picture_zooms_it_and_leaving_hide
     const int wantX = cell.x + (grid->m_CellWidth - 150) / 2;
     EXPECT_EQ(ZoomStepX[ZoomLastStep], std::max(0, std::min(wantX, WorkAreaWidth - 155)));
     EXPECT_EQ(ZoomStepY[ZoomLastStep], std::max(0, cell.y + T + 5 - 200));
+    // Grown whole, the zoom shows the picture in its frame.
+    ASSERT_TRUE(RunUntil([] { return ZoomCurrentStep == ZoomLastStep && !PictureZoom->Animating(); }, 3));
+    CPictureZoom* shown = PictureZoom->IsShown() ? PictureZoom : PictureZoomSecond;
+    ExpectReferencePicture(ScreenPicture(shown->GetScreenRect(), true), "zoom");
     // Off the picture: the zoom goes.
     sim.MouseMove(grid->ClientToScreen(wxPoint(grid->m_ClientWidth / 2, -40)));
     EXPECT_TRUE(RunUntil([] { return !PictureZoom->IsShown() && !PictureZoomSecond->IsShown(); }, 3));

@@ -188,6 +188,28 @@ inline void OrderSmallDatabaseMovies()
     }
 }
 
+// While it lives, the settings the windows write stay in a text in memory
+// (portable mode), never in the user's files; it gives back what was before.
+class InMemorySettings {
+public:
+    InMemorySettings() : m_Portable(PortableMode), m_Text(SettingsText)
+    {
+        PortableMode = true;
+        SettingsText.clear();
+    }
+    ~InMemorySettings()
+    {
+        PortableMode = m_Portable;
+        SettingsText = m_Text;
+    }
+    InMemorySettings(const InMemorySettings&) = delete;
+    InMemorySettings& operator=(const InMemorySettings&) = delete;
+
+private:
+    bool m_Portable;
+    wxString m_Text;
+};
+
 // Every test starts from a fresh main window over the small database.
 class ShellTest : public ::testing::Test {
 protected:
@@ -249,6 +271,17 @@ protected:
     {
         MovieDatabase = c4_Storage(SampleDatabasePath().c_str(), 0);
         BindMovieDatabase(MovieDatabase);
+    }
+
+    // The sample database bound, with its ordered lists filled as start-up
+    // fills them.
+    static void BindSampleDatabaseWithLists()
+    {
+        BindSampleDatabase();
+        FillList(MoviesByTitle, MovieOrderChains, col::Next);
+        FillList(MoviesByRating, MovieOrderChains, col::RatingNext);
+        FillList(MoviesByPopularity, MovieOrderChains, col::PopularityNext);
+        FillList(PersonsByName, PersonOrderChains, col::Next);
     }
 
     // The first movie row for which the test holds, -1 when none does.

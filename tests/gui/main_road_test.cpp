@@ -2,7 +2,11 @@
 // own process in a portable folder with the sample database, under a window
 // manager (openbox), driven by real input through xdotool and judged by what
 // it shows on the screen and what it saves.
+#include "app/schema.h"
+#include "app/storage_rules.h"
+#include "app/textkeys.h"
 #include "tests/gui/check_box_pixels.h"
+#include "tests/gui/gui_fixture.h"
 #include "tests/gui/road_steps.h"
 #include "tests/gui/x_window.h"
 #include "tests/support/test_support.h"
@@ -34,6 +38,34 @@ bool OtherWindowShown()
 {
     const std::string ids = road::Run("xdotool search --onlyvisible --name 'Reelkeeper|Checking|update' 2>/dev/null");
     return std::count(ids.begin(), ids.end(), '\n') > 1;
+}
+
+// The first movie of the title order whose title holds the word, as the
+// title search lists them once the word is chosen, and the first member of
+// its cast (the database's order, the director first): read from the
+// sample database the program runs on.
+struct FirstMatch {
+    int movie = 0;
+    int person = 0;
+};
+FirstMatch FirstMovieWithWord(const std::string& word)
+{
+    storage_rules::Install(); // the program's own type letters
+    MovieDatabase = c4_Storage(guitest::SampleDatabasePath().c_str(), 0);
+    BindMovieDatabase(MovieDatabase);
+    FirstMatch found;
+    int steps = 0;
+    for (int m = col::Next(MovieOrderChains[0]); m > 0 && steps < MovieOrderChains.GetSize() && !found.movie;
+         m = col::Next(MovieOrderChains[m]), ++steps) {
+        const std::string title = static_cast<const char*>(col::Title(MovieTable[m]));
+        const std::string keys = " " + latin1::MakeSortKey(latin1::DisplayTitle(title)) + " ";
+        if (keys.find(" " + word + " ") != std::string::npos)
+            found.movie = m;
+    }
+    if (found.movie)
+        found.person = col::PersonRef(CreditTable[col::FirstCredit(MovieTable[found.movie])]);
+    MovieDatabase = c4_Storage();
+    return found;
 }
 
 class MainRoad : public road::RoadTest {
@@ -125,9 +157,13 @@ TEST_F(MainRoad, a_typed_title_is_chosen_its_movie_opened_and_a_cast_member_show
     const auto settings = m_Install.Settings();
     ASSERT_TRUE(settings.count("movies.item"));
     ASSERT_TRUE(settings.count("movies.person"));
-    // The movie opened and the person shown are where the next start begins.
-    EXPECT_NE(settings.at("movies.item"), "17191") << "the movie page still shows the first movie";
-    EXPECT_NE(settings.at("movies.person"), "453") << "the person page never showed a cast member";
+    // The movie of the clicked cell and the person of the clicked cast cell
+    // are where the next start begins.
+    const FirstMatch clicked = FirstMovieWithWord("casablanca");
+    ASSERT_GT(clicked.movie, 0);
+    EXPECT_EQ(settings.at("movies.item"), std::to_string(clicked.movie)) << "the page shows another cell's movie";
+    EXPECT_EQ(settings.at("movies.person"), std::to_string(clicked.person))
+        << "the person page shows another cast member";
 }
 
 TEST_F(MainRoad, keys_reach_the_main_window_once_the_update_window_of_the_start_is_closed)
@@ -276,11 +312,20 @@ TEST_F(MainRoad, an_opened_genre_list_is_drawn_over_the_controls_below_it_and_it
     // opens below it over the country box (10, 96) and the buttons.
     const int boxX = kLeftSlotX + 10, genreY = kSlotY + 64, countryY = kSlotY + 96;
     const int boxWidth = slotWidth / 2 - 20;
-    const std::vector<unsigned long> country = Grab(w.x + boxX, w.y + countryY, boxWidth, 60);
+    // A band of the country box below the list's first row, left of the
+    // list's scroll bar: the box's own fill before, the list's rows after.
+    const auto band = [&] { return Grab(w.x + boxX + 2, w.y + countryY + 8, boxWidth - 30, 10); };
+    const auto share = [](const std::vector<unsigned long>& pixels, unsigned long colour) {
+        return pixels.empty() ? 0.0
+                              : static_cast<double>(std::count(pixels.begin(), pixels.end(), colour)) / pixels.size();
+    };
+    constexpr unsigned long kBoxFill = 0xC1D7F0, kListBackground = 0xE8E8F8;
+    ASSERT_GT(share(band(), kBoxFill), 0.5) << "the country box is not where it should be";
     const std::vector<unsigned long> grid = Grab(w.x + kLeftSlotX + 10, w.y + 400, slotWidth - 40, 300);
     Click(w, boxX + 40, genreY + 9);
-    EXPECT_GT(Changed(country, Grab(w.x + boxX, w.y + countryY, boxWidth, 60)), 0.3)
-        << "the country box is still drawn over the opened list";
+    const std::vector<unsigned long> opened = band();
+    EXPECT_GT(share(opened, kListBackground), 0.6) << "the opened list's rows are not drawn over the country box";
+    EXPECT_LT(share(opened, kBoxFill), 0.01) << "the country box is still drawn over the opened list";
     // The third entry of the list is a genre: the grid shows its movies.
     Click(w, boxX + 40, genreY + 22 + 2 * 16 + 8);
     EXPECT_TRUE(Eventually(

@@ -266,9 +266,20 @@ TEST_F(MainWindowTest, resizing_lays_out_the_shown_panels_only)
 
 TEST_F(MainWindowTest, page_picture_size_follows_the_window_height)
 {
-    CFrameMain* main = MakeMain(900, 650);
-    EXPECT_EQ(PagePictureHeight, std::min(202, (2 * main->m_WindowHeight - 1100) / 5 + 140));
-    EXPECT_EQ(PagePictureWidth, PagePictureHeight * 3 / 4);
+    // (2 x window height - 1100) / 5 + 140, at most 202, and three
+    // quarters of it wide, worked out by hand for windows of these heights.
+    struct Case {
+        int windowHeight, height, width;
+    } cases[] = {{650, 180, 135}, {700, 200, 150}, {760, 202, 151}, {561, 144, 108}};
+    for (const Case& c : cases) {
+        CFrameMain* main = MakeMain(900, c.windowHeight);
+        ASSERT_EQ(main->GetSize().GetHeight(), c.windowHeight) << "no window manager adds a frame";
+        EXPECT_EQ(PagePictureHeight, c.height) << c.windowHeight;
+        EXPECT_EQ(PagePictureWidth, c.width) << c.windowHeight;
+        MainFrame = nullptr;
+        main->Destroy();
+        Pump(3);
+    }
 }
 
 TEST_F(MainWindowTest, deactivating_removes_hover_looks)

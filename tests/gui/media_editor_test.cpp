@@ -5,6 +5,7 @@
 // shown buttons only; held keys that scroll the elements grid; the window's
 // scroll bar and place; and the pixels of its frames and pack band.
 #include "gui_fixture.h"
+#include "reference_picture.h"
 
 #include "app/collection.h"
 #include "app/collection_state.h"
@@ -184,21 +185,23 @@ protected:
         return n;
     }
     // A pack known in stores, "Suspense", of The Birds and Vertigo.
-    static void AddStorePackSuspense()
+    // The store pack "Suspense" of these movies (The Birds and Vertigo by
+    // default).
+    static void AddStorePackSuspense(const std::vector<int>& members = {3, 2})
     {
+        const int n = static_cast<int>(members.size());
         ExistingPackTable.SetSize(2);
         col::Text(ExistingPackTable[1]) = "Suspense";
-        col::PackSize(ExistingPackTable[1]) = 2;
+        col::PackSize(ExistingPackTable[1]) = n;
         ExistingPackVideoTable.SetSize(2);
         col::MediaType(ExistingPackVideoTable[1]) = 1;
-        PackLinkTable.SetSize(3);
+        PackLinkTable.SetSize(n + 1);
         col::Ref(ExistingPackTable[1]) = 1;
-        col::PackRef(PackLinkTable[1]) = 1;
-        col::Ref(PackLinkTable[1]) = 3;
-        col::NextOfPack(PackLinkTable[1]) = 2;
-        col::PackRef(PackLinkTable[2]) = 1;
-        col::Ref(PackLinkTable[2]) = 2;
-        col::NextOfPack(PackLinkTable[2]) = 0;
+        for (int l = 1; l <= n; ++l) {
+            col::PackRef(PackLinkTable[l]) = 1;
+            col::Ref(PackLinkTable[l]) = members[static_cast<size_t>(l - 1)];
+            col::NextOfPack(PackLinkTable[l]) = l < n ? l + 1 : 0;
+        }
     }
 
     // Stores a new video of each movie into the pack of that name through
@@ -402,7 +405,13 @@ TEST_F(MediaEditorTest, a_shop_button_opens_the_product_page_only_for_a_plain_pr
 TEST_F(MediaEditorTest, every_mode_and_transition_of_the_button_row_and_the_pack_chooser_is_reached)
 {
     std::vector<int> seen;
-    auto saw = [&seen](CPanelMedia* e) { seen.push_back(e->m_Mode); };
+    // Every mode is also judged by its picture, once, as it first shows.
+    auto saw = [&seen](CPanelMedia* e) {
+        seen.push_back(e->m_Mode);
+        e->m_Frame->Raise();
+        Pump(5);
+        ExpectWindowPicture(e->m_Frame, "editor_mode_" + std::to_string(e->m_Mode));
+    };
 
     // A video known in stores: view (0), add (9), stored (2).
     OpenMediaFrame("Vertigo (1958)", ViewStoreVideo, 1, 0);
@@ -485,20 +494,27 @@ TEST_F(MediaEditorTest, every_mode_and_transition_of_the_button_row_and_the_pack
     second->m_Frame->Close(true);
     Pump(5);
 
-    // A pack known in stores (1), added (10).
-    AddStorePackSuspense();
-    OpenMediaFrame("2-pack   Suspense", ViewStorePack, 1, 1);
+    // A pack of three known in stores (1), added (10).
+    AddStorePackSuspense({3, 2, 1});
+    OpenMediaFrame("3-pack   Suspense", ViewStorePack, 1, 1);
     Pump(5);
     CPanelMedia* store = Editor();
     ASSERT_NE(store, nullptr);
     ASSERT_EQ(store->m_Mode, ViewStorePack);
     saw(store);
-    EXPECT_EQ(store->m_Content.m_ElementCount, 2);
+    EXPECT_EQ(store->m_Content.m_ElementCount, 3);
     ASSERT_NE(store->m_ElementGrid, nullptr);
-    EXPECT_EQ(store->m_ElementGrid->m_RowCount, 2);
+    EXPECT_EQ(store->m_ElementGrid->m_RowCount, 3);
     store->PressButton(10);
     ASSERT_EQ(store->m_Mode, AddStorePack);
     saw(store);
+    // A row's remove button asks first, in the words for a pack being added.
+    store->PressButton(300);
+    ASSERT_TRUE(PumpUntil([] { return Message() != nullptr; }));
+    EXPECT_EQ(Message()->m_Kind, 6);
+    Message()->Cancel();
+    ASSERT_TRUE(PumpUntil([] { return Message() == nullptr; }));
+    EXPECT_EQ(store->m_Content.m_ElementCount, 3) << "nothing removed";
     store->PressButton(10);
     EXPECT_EQ(store->m_Mode, ViewOwnedPack);
     ExpectSound();
@@ -506,6 +522,65 @@ TEST_F(MediaEditorTest, every_mode_and_transition_of_the_button_row_and_the_pack
     std::sort(seen.begin(), seen.end());
     seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
     EXPECT_EQ(seen, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+}
+
+TEST_F(MediaEditorTest, typed_values_stay_when_a_line_is_added_or_removed)
+{
+    OpenItemVideo();
+    Pump(5);
+    CPanelMedia* editor = Editor();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(editor->m_Mode, AddNewVideo);
+    Type(editor, 212, "DVD");
+    Type(editor, 802, "shelf 4");
+    // A language line added (button 100) and dropped again (200): the
+    // layout is made anew each time, from what the boxes hold.
+    for (int id : {100, 200}) {
+        SCOPED_TRACE(id);
+        const size_t combos = editor->m_Combos.size();
+        editor->PressButton(id);
+        Pump(5);
+        EXPECT_NE(editor->m_Combos.size(), combos) << "a line more or less";
+        ASSERT_NE(ComboOf(editor, 212), nullptr);
+        EXPECT_EQ(S(ComboOf(editor, 212)->m_Text), "dvd") << "typed text is lower case";
+        ASSERT_NE(ComboOf(editor, 802), nullptr);
+        EXPECT_EQ(S(ComboOf(editor, 802)->m_Text), "shelf 4");
+    }
+}
+
+TEST_F(MediaEditorTest, the_owned_boxs_add_button_has_its_hit_box_and_a_single_video_opens_at_once)
+{
+    CPanelMedia* added = AddOwnedVideo("DVD");
+    ASSERT_NE(added, nullptr);
+    const int video = added->m_Row;
+    added->m_Frame->Close(true);
+    ASSERT_TRUE(PumpUntil([] { return Editors().empty(); }));
+    CItemMedias* owned = ItemPanel->m_OwnedBox;
+    ASSERT_EQ(owned->m_Lines.size(), 1u);
+    ASSERT_EQ(owned->m_Lines[0].m_Count, "x 1");
+    // "ADD" answers strictly inside x W-34..W-10 and y (H-40)/2..(H+40)/2.
+    const int W = owned->m_BoxWidth, H = owned->m_BoxHeight;
+    struct Case {
+        int x, y;
+        bool over;
+    } cases[] = {
+        {W - 33, H / 2, true},          {W - 11, H / 2, true},          {W - 34, H / 2, false},
+        {W - 10, H / 2, false},         {W - 20, (H - 40) / 2 + 1, true}, {W - 20, (H + 40) / 2 - 1, true},
+        {W - 20, (H - 40) / 2, false},  {W - 20, (H + 40) / 2, false},  {20, H / 2, false},
+    };
+    owned->PointerEntered();
+    for (const Case& c : cases) {
+        owned->PointerMoved(c.x, c.y);
+        EXPECT_EQ(owned->m_OverAdd, c.over) << c.x << "," << c.y << " of " << W << "x" << H;
+    }
+    owned->PointerLeft();
+    // A click beside "ADD" on a box of one video opens that video at once,
+    // with no menu.
+    ClickAt(owned, 20, H / 2);
+    ASSERT_TRUE(PumpUntil([] { return Editor() != nullptr; })) << "the one video opened no editor";
+    EXPECT_EQ(Editor()->m_Mode, ViewOwnedVideo);
+    EXPECT_EQ(Editor()->m_Row, video);
+    EXPECT_FALSE(ContextMenu->IsShown());
 }
 
 TEST_F(MediaEditorTest, removing_an_owned_video_asks_first_and_empties_the_movie_page_box)
@@ -916,7 +991,10 @@ TEST_F(MediaEditorTest, an_element_extracted_from_a_pack_gets_its_own_editor_and
     single->m_Frame->Close(true);
     Pump(10);
 
-    // The first row's button: remove its element for good.
+    // The first row's button: remove its element, the current one (The
+    // Birds), for good; the editor and the movie page go on to Vertigo.
+    ASSERT_EQ(editor->m_Content.m_CurrentElement, 1);
+    ASSERT_EQ(editor->m_Content.m_EditView[1].m_LinkedRow, 3);
     ActiveMediaEditor = editor;
     editor->PressButton(300);
     Pump(5);
@@ -924,6 +1002,9 @@ TEST_F(MediaEditorTest, an_element_extracted_from_a_pack_gets_its_own_editor_and
     ASSERT_NE(ask, nullptr);
     ask->OnYes();
     Pump(10);
+    EXPECT_EQ(editor->m_Content.m_EditorMovie, 2);
+    EXPECT_EQ(CurrentMovie, 2);
+    EXPECT_EQ(S(ItemPanel->m_TitleLine), "Vertigo (1958)");
     EXPECT_EQ(editor->m_Content.m_ElementCount, 1);
     EXPECT_EQ(col::PackSize(OwnedPackTable[pack]), 1);
     EXPECT_EQ(S(editor->m_Frame->GetTitle()), "1-pack   Trio");
@@ -1041,7 +1122,44 @@ TEST_F(MediaEditorTest, a_click_on_the_video_part_of_an_offer_opens_the_store_vi
     EXPECT_EQ(editor->m_Row, 2);
     EXPECT_EQ(CurrentMovie, 2) << "the page shows the offer's movie";
     editor->m_Frame->Close(true);
+    ASSERT_TRUE(PumpUntil([] { return Editors().empty(); }));
+
+    // Pack offers open the store pack's editor, titled with the pack's size
+    // ("??" for a size the store does not know) and, three blanks on, its
+    // name.
+    ExistingPackTable.SetSize(3);
+    col::PackSize(ExistingPackTable[1]) = 0;
+    col::Text(ExistingPackTable[1]) = "Noir Box";
+    col::PackSize(ExistingPackTable[2]) = 3;
+    col::Text(ExistingPackTable[2]) = "Trio";
+    PriceChanges.SetSize(3);
+    for (int offer = 1; offer <= 2; ++offer) {
+        col::CoverId(PriceChanges[offer]) = offer;
+        col::PackRef(PriceChanges[offer]) = offer;
+        col::RowId(PriceChanges[offer]) = offer == 1 ? 3 : 1;
+        col::MediaType(PriceChanges[offer]) = 1;
+        col::PriceCents(PriceChanges[offer]) = 1999;
+    }
+    PriceChangeCount = 3;
+    panel->m_Filter.InvalidateOffers();
+    panel->Search(true);
+    ASSERT_TRUE(PumpUntil([] { return MovieFilterGrid->m_RowCount == 3; })) << MovieFilterGrid->m_RowCount;
     Pump(5);
+    for (auto [offer, title] : {std::pair<int, const char*>{1, "?\?-pack   Noir Box"}, {2, "3-pack   Trio"}}) {
+        SCOPED_TRACE(title);
+        int line = -1;
+        for (int g = 0; g < MovieFilterGrid->m_RowCount; ++g)
+            if (MovieFilterGrid->RowIdAt(g) == offer)
+                line = g;
+        ASSERT_GE(line, 0);
+        ClickAt(MovieFilterGrid, PriceColumnX / 2,
+                (line - MovieFilterGrid->m_FirstRow) * MovieFilterGrid->m_RowHeight + MovieFilterGrid->m_RowHeight / 2);
+        ASSERT_TRUE(PumpUntil([] { return !Editors().empty(); })) << "no editor opened";
+        EXPECT_EQ(Editor()->m_Mode, ViewStorePack);
+        EXPECT_EQ(S(Editor()->m_Frame->GetTitle()), title);
+        Editor()->m_Frame->Close(true);
+        ASSERT_TRUE(PumpUntil([] { return Editors().empty(); }));
+    }
     PriceChanges = c4_View();
     PriceChangeCount = 0;
 }

@@ -15,6 +15,7 @@
 #include "search/nb_results.h"
 #include "search/panel_item_filtered_search.h"
 #include "search/panel_item_string_search.h"
+#include "search/panel_print_results.h"
 #include "tests/gui/picture_state.h"
 #include "tests/gui/road_steps.h"
 #include "tests/services/picture_fixture.h"
@@ -89,6 +90,17 @@ protected:
         col::RowId(r) = movie;
         col::MediaType(r) = 1;
         col::PriceCents(r) = 999;
+    }
+
+    // The main window with the movie filter panel on the videos in stores.
+    CPanelItemFilteredSearch* ShowVideosInStores()
+    {
+        MakeMain();
+        CPanelItemFilteredSearch* panel = ItemFilteredSearchPanel;
+        panel->SetStatusFilter(StatusInStores, "existing video is available in stores", true);
+        panel->Search(true);
+        Pump(5);
+        return panel;
     }
 
     static std::vector<int> GridRows()
@@ -171,6 +183,22 @@ TEST_F(MovieFilterPanelTest, the_list_tabs_show_the_owned_movies_and_the_videos_
     ASSERT_TRUE(PumpUntil([] { return MovieListMode == 0; }));
     EXPECT_FALSE(MovieFilterGrid->m_VideosMode);
     EXPECT_NE(MovieFilterGrid->m_BoundList, nullptr);
+}
+
+TEST_F(MovieFilterPanelTest, the_exported_list_of_the_videos_in_stores_names_each_movie_once)
+{
+    // A second offer of Rear Window: two offer rows of one movie, apart.
+    PriceChanges.SetSize(4);
+    Offer(3, 8, 0, 1);
+    PriceChangeCount = 4;
+    CPanelItemFilteredSearch* panel = ShowVideosInStores();
+    ASSERT_TRUE(MovieFilterGrid->m_VideosMode);
+    std::vector<int> movies;
+    for (int i = 0; i < MovieFilterGrid->AvailableRows(); ++i)
+        movies.push_back(MovieFilterGrid->ItemAt(i));
+    ASSERT_EQ(movies, (std::vector<int>{1, 2, 3, 1}));
+    EXPECT_EQ(MovieFilterListText(), panel->m_Sentence->m_Sentence +
+                                         "\n\nRear Window (1954)\nVertigo (1958)\nBirds, (The) (1963)");
 }
 
 // The "Existing Videos" tab as a quick hand clicks it: the covers of the
@@ -285,11 +313,7 @@ TEST_F(MovieFilterPanelTest, the_picture_wall_of_the_videos_leaves_out_offers_wi
     col::PriceCents(PriceChanges[2]) = 1250;
     MediaTypeTable.SetSize(2);
     col::Text(MediaTypeTable[1]) = "DVD R1 & R2";
-    MakeMain();
-    CPanelItemFilteredSearch* panel = ItemFilteredSearchPanel;
-    panel->SetStatusFilter(StatusInStores, "existing video is available in stores", true);
-    panel->Search(true);
-    Pump(5);
+    ShowVideosInStores();
     ASSERT_TRUE(MovieFilterGrid->m_VideosMode);
     ASSERT_EQ(GridRows(), (std::vector<int>{0, 1, 2}));
     MovieFilterGrid->m_Selection = 0; // one page
@@ -418,6 +442,15 @@ TEST_F(MovieFilterPanelTest, tab_and_the_arrows_choose_a_status_and_cycle_throug
     Xdotool("key Down");
     ASSERT_TRUE(PumpUntil([status] { return status->m_PopDown->m_Highlight == 1; }));
     ASSERT_TRUE(PumpUntil([] { return CurrentScrollRequest == -1; })) << "the highlight has moved";
+    // Left and Right belong to no row of the open list: they move neither
+    // the highlight nor the grid's selection behind it.
+    const int selection = MovieFilterGrid->m_Selection;
+    Xdotool("key Right Right Left");
+    Pump(20);
+    EXPECT_TRUE(PumpUntil([] { return CurrentScrollRequest == -1; }));
+    EXPECT_EQ(MovieFilterGrid->m_Selection, selection);
+    EXPECT_TRUE(status->m_PopDown->IsShown());
+    EXPECT_EQ(status->m_PopDown->m_Highlight, 1);
     Xdotool("key Return");
     ASSERT_TRUE(PumpUntil([] { return MovieListMode == 1; }));
     EXPECT_EQ(status->m_Text, "owned");

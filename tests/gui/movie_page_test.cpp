@@ -58,12 +58,8 @@ protected:
     void SetUp() override
     {
         ShellTest::SetUp();
-        BindSampleDatabase();
+        BindSampleDatabaseWithLists();
         ASSERT_GT(MovieTable.GetSize(), 100) << "the sample database is missing: " << SampleDatabasePath();
-        FillList(MoviesByTitle, MovieOrderChains, col::Next);
-        FillList(MoviesByRating, MovieOrderChains, col::RatingNext);
-        FillList(MoviesByPopularity, MovieOrderChains, col::PopularityNext);
-        FillList(PersonsByName, PersonOrderChains, col::Next);
         GridSettings = GridSettingsValues();
         LastMovieSearch = -1;
         PopularityScale = ComputePopularityScale(col::InfoValue(DatabaseInfoView[3]));

@@ -2,6 +2,7 @@
 // and a borrower the collection cannot store is refused with a message while
 // the dialog stays for another spelling.
 #include "tests/gui/gui_fixture.h"
+#include "tests/gui/reference_picture.h"
 
 #include "app/collection.h"
 #include "app/collection_seams.h"
@@ -97,6 +98,19 @@ TEST_F(NewLoanTest, escape_typed_into_the_dialog_closes_it_and_lends_nothing)
     EXPECT_EQ(LoanedMovieCount, 0);
     EXPECT_FALSE(FlagIsLoaned(MovieFlagWord(2)));
     EXPECT_TRUE(MainFrame.load()->IsEnabled()) << "the other windows are free again";
+}
+
+TEST_F(NewLoanTest, the_dialog_with_a_typed_borrower_is_drawn_as_its_reference_picture)
+{
+    CPanelNewLoan* panel = OpenDialog();
+    ASSERT_NE(panel, nullptr);
+    Type(panel, "Anna");
+    Pump(5);
+    // The caret blinks: its bar is left out of the comparison.
+    CCombo* box = panel->m_BorrowerBox;
+    wxRect caret = box->CaretRect();
+    caret.Offset(box->GetScreenPosition() - panel->m_Frame->GetScreenPosition());
+    ExpectReferencePicture(WindowPicture(panel->m_Frame), "loan_window", {caret});
 }
 
 TEST_F(NewLoanTest, a_borrower_outside_latin1_is_refused_with_a_message_and_the_dialog_stays)

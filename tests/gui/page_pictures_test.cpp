@@ -24,7 +24,10 @@
 #include <wx/filefn.h>
 #include <wx/image.h>
 
+#include <array>
+#include <cstdlib>
 #include <filesystem>
+#include <string>
 
 using testsupport::HttpResponse;
 using testsupport::HttpTestServer;
@@ -36,17 +39,43 @@ using namespace guitest;
 
 class PagePicturesTest : public PictureShellTest {
 protected:
-    // The colour at the middle of the window as the screen shows it, near
-    // the expected one (JPEG shifts colours a little).
-    static bool ShowsColour(wxWindow* window, const wxColour& expected)
+    // The colours at the middles of the window's four quarters as the
+    // screen shows them, each near the expected one (JPEG shifts colours a
+    // little): a picture cut, moved, turned or stretched wrong shows
+    // another colour in some quarter.
+    using Quarters = std::array<wxColour, 4>; // top left, top right, bottom left, bottom right
+    static bool ShowsQuarters(wxWindow* window, const Quarters& expected)
     {
         const wxImage shot = ScreenImage(window);
         if (!shot.IsOk())
             return false;
-        const int x = shot.GetWidth() / 2, y = shot.GetHeight() / 2;
-        const int dr = shot.GetRed(x, y) - expected.Red(), dg = shot.GetGreen(x, y) - expected.Green(),
-                  db = shot.GetBlue(x, y) - expected.Blue();
-        return std::abs(dr) < 12 && std::abs(dg) < 12 && std::abs(db) < 12;
+        const int w = shot.GetWidth(), h = shot.GetHeight();
+        const wxPoint at[4] = {{w / 4, h / 4}, {3 * w / 4, h / 4}, {w / 4, 3 * h / 4}, {3 * w / 4, 3 * h / 4}};
+        for (int i = 0; i < 4; ++i) {
+            const int dr = shot.GetRed(at[i].x, at[i].y) - expected[i].Red(),
+                      dg = shot.GetGreen(at[i].x, at[i].y) - expected[i].Green(),
+                      db = shot.GetBlue(at[i].x, at[i].y) - expected[i].Blue();
+            if (std::abs(dr) >= 12 || std::abs(dg) >= 12 || std::abs(db) >= 12)
+                return false;
+        }
+        return true;
+    }
+    static bool ShowsColour(wxWindow* window, const wxColour& expected)
+    {
+        return ShowsQuarters(window, {expected, expected, expected, expected});
+    }
+    // A JPEG of four quarters in the given colours.
+    static std::string QuarteredJpeg(int width, int height, const Quarters& colours)
+    {
+        wxImage image(width, height);
+        const wxRect quarters[4] = {wxRect(0, 0, width / 2, height / 2), wxRect(width / 2, 0, width - width / 2, height / 2),
+                                    wxRect(0, height / 2, width / 2, height - height / 2),
+                                    wxRect(width / 2, height / 2, width - width / 2, height - height / 2)};
+        for (int i = 0; i < 4; ++i)
+            image.SetRGB(quarters[i], colours[i].Red(), colours[i].Green(), colours[i].Blue());
+        testsupport::TempDir dir;
+        image.SaveFile(wxString::FromUTF8(dir.file("q.jpg")), wxBITMAP_TYPE_JPEG);
+        return testsupport::ReadFile(dir.file("q.jpg"));
     }
 
     // The poster's width for a loaded picture, as the page computes it.
@@ -57,12 +86,17 @@ protected:
 
     const wxColour m_Red{200, 40, 40};
     const wxColour m_Green{40, 160, 60};
+    const wxColour m_Blue{40, 60, 200};
+    const wxColour m_Yellow{220, 200, 40};
+    // The poster's and the portrait's quarters.
+    const Quarters m_Poster{m_Red, m_Green, m_Blue, m_Yellow};
+    const Quarters m_Portrait{m_Yellow, m_Blue, m_Green, m_Red};
 };
 
 TEST_F(PagePicturesTest, both_pages_show_their_cached_pictures_and_lay_out_around_them)
 {
-    PutInCache("Items/02/0000002.jpg", Jpeg(170, 200, m_Red));
-    PutInCache("Persons/03/0000003.jpg", Jpeg(120, 200, m_Green));
+    PutInCache("Items/02/0000002.jpg", QuarteredJpeg(170, 200, m_Poster));
+    PutInCache("Persons/03/0000003.jpg", QuarteredJpeg(120, 200, m_Portrait));
     ShowPages();
     CPicture* poster = ItemPanel->m_Poster;
     CPicture* portrait = PersonPanel->m_Picture;
@@ -77,8 +111,8 @@ TEST_F(PagePicturesTest, both_pages_show_their_cached_pictures_and_lay_out_aroun
     EXPECT_EQ(portrait->GetRect(), wxRect(10, 10, PictureWidthFor(120, 200), PagePictureHeight));
     EXPECT_EQ(ItemPanel->m_Header->GetPosition().x, PictureWidthFor(170, 200) + 10);
     EXPECT_EQ(PersonPanel->m_Header->GetPosition().x, PictureWidthFor(120, 200) + 10);
-    EXPECT_TRUE(ShowsColour(poster, m_Red)) << "the poster on screen";
-    EXPECT_TRUE(ShowsColour(portrait, m_Green)) << "the portrait on screen";
+    EXPECT_TRUE(ShowsQuarters(poster, m_Poster)) << "the poster on screen";
+    EXPECT_TRUE(ShowsQuarters(portrait, m_Portrait)) << "the portrait on screen";
     EXPECT_TRUE(PictureQueue.IsEmpty()) << "nothing asked for while the index is not loaded";
 
     // Another movie without a cached poster: the empty box of the default
@@ -94,8 +128,8 @@ TEST_F(PagePicturesTest, both_pages_show_their_cached_pictures_and_lay_out_aroun
 TEST_F(PagePicturesTest, missing_pictures_are_asked_for_and_shown_when_they_arrive)
 {
     HttpTestServer server;
-    server.Serve("/RivuzoDev/Items/002/0000002.jpg", HttpResponse::Slow(Jpeg(170, 200, m_Red), 400, 20ms));
-    server.Serve("/RivuzoDev/Persons/003/0000003.jpg", HttpResponse::Slow(Jpeg(120, 200, m_Green), 400, 20ms));
+    server.Serve("/RivuzoDev/Items/002/0000002.jpg", HttpResponse::Slow(QuarteredJpeg(170, 200, m_Poster), 400, 20ms));
+    server.Serve("/RivuzoDev/Persons/003/0000003.jpg", HttpResponse::Slow(QuarteredJpeg(120, 200, m_Portrait), 400, 20ms));
     PictureBaseUrl = wxString::FromUTF8(server.Url("/RivuzoDev/"));
     ShowPages();
     CPicture* poster = ItemPanel->m_Poster;
@@ -120,8 +154,8 @@ TEST_F(PagePicturesTest, missing_pictures_are_asked_for_and_shown_when_they_arri
     EXPECT_EQ(portrait->GetSize(), wxSize(PictureWidthFor(120, 200), PagePictureHeight));
     EXPECT_EQ(ItemPanel->m_Header->GetPosition().x, PictureWidthFor(170, 200) + 10);
     EXPECT_EQ(PersonPanel->m_Header->GetPosition().x, PictureWidthFor(120, 200) + 10);
-    EXPECT_TRUE(ShowsColour(poster, m_Red));
-    EXPECT_TRUE(ShowsColour(portrait, m_Green));
+    EXPECT_TRUE(ShowsQuarters(poster, m_Poster));
+    EXPECT_TRUE(ShowsQuarters(portrait, m_Portrait));
 
     // A person the server has no portrait of: the no-picture form, with its
     // help, and not asked for again.

@@ -3,6 +3,7 @@
 // (through the picture thread, from a loopback server) while it is shown,
 // and the hover zoom's steps and frame.
 #include "app/paths.h"
+#include "tests/gui/reference_picture.h"
 #include "platform/fake_platform.h"
 #include "services/picture_index.h"
 #include "services/picture_thread.h"
@@ -22,6 +23,7 @@
 #include <wx/uiaction.h>
 
 #include <filesystem>
+#include <vector>
 
 using testsupport::HttpResponse;
 using testsupport::HttpTestServer;
@@ -249,6 +251,18 @@ TEST_F(PictureTest, a_missing_big_picture_keeps_the_small_one_and_is_asked_for_o
     CPicture* picture = MakePagePicture();
     picture->SetPicture(true, false);
     ASSERT_EQ(picture->m_State, CPicture::SmallShown);
+    // The pointer coming to rest on the picture starts its 200 ms hover
+    // timer.
+    wxMouseEvent motion(wxEVT_MOTION);
+    motion.m_x = picture->GetSize().GetWidth() / 2;
+    motion.m_y = picture->GetSize().GetHeight() / 2;
+    picture->GetEventHandler()->ProcessEvent(motion); // the first takes the mouse
+    picture->GetEventHandler()->ProcessEvent(motion);
+    EXPECT_TRUE(picture->m_ZoomTimer.IsRunning());
+    EXPECT_EQ(picture->m_ZoomTimer.GetInterval(), 200);
+    picture->m_ZoomTimer.Stop();
+    if (picture->HasCapture())
+        picture->ReleaseMouse();
 
     wxTimerEvent hover(picture->m_ZoomTimer);
     picture->GetEventHandler()->ProcessEvent(hover);
@@ -380,14 +394,22 @@ TEST_F(PictureTest, the_zoom_grows_by_fifteen_pixel_steps_and_shrinks_only_tall_
     PictureZoom->Close();
     EXPECT_FALSE(PictureZoom->Growing());
     EXPECT_EQ(PictureZoom->TimerInterval(), 40);
-    // The shrinking steps, one timer turn each (an activation of the window
-    // meanwhile would hide the zoom at once, as it should).
-    PictureZoom->m_Timer.Stop();
-    for (int turn = 0; turn < 10 && ZoomCurrentStep >= 0; ++turn) {
-        ZoomCurrentStep -= 5;
-        PictureZoom->ShowStep();
-    }
-    EXPECT_LT(ZoomCurrentStep, 0);
+    // The shrinking steps as the running timer takes them: five steps a
+    // turn, each drawn at its size, until the zoom is gone.
+    std::vector<int> steps{ZoomCurrentStep};
+    std::vector<int> heights{PictureZoom->GetSize().GetHeight()};
+    EXPECT_TRUE(guitest::RunUntil(
+        [&] {
+            if (ZoomCurrentStep != steps.back()) {
+                steps.push_back(ZoomCurrentStep);
+                heights.push_back(PictureZoom->IsShown() ? PictureZoom->GetSize().GetHeight() : 0);
+            }
+            return !PictureZoom->IsShown();
+        },
+        5));
+    EXPECT_EQ(steps, (std::vector<int>{20, 15, 10, 5, 0, -5}));
+    EXPECT_EQ(heights, (std::vector<int>{ZoomStepHeight[20] + 4, ZoomStepHeight[15] + 4, ZoomStepHeight[10] + 4,
+                                         ZoomStepHeight[5] + 4, ZoomStepHeight[0] + 4, 0}));
     EXPECT_FALSE(PictureZoom->IsShown());
 }
 
@@ -419,7 +441,7 @@ TEST_F(PictureTest, outside_xp_the_twin_shows_the_odd_steps)
 
 TEST_F(PictureTest, the_zoom_frame_is_four_straight_lines_with_the_mark_and_the_role_label)
 {
-    const int w = 60, h = 40;
+    const int w = 100, h = 60;
     auto draw = [&](bool waiting, bool role) {
         wxBitmap bitmap(w + 4, h + 4);
         ZoomWaitingForBig = waiting;
@@ -445,14 +467,9 @@ TEST_F(PictureTest, the_zoom_frame_is_four_straight_lines_with_the_mark_and_the_
     EXPECT_TRUE(lit(plain, w + 3, h / 2));
     EXPECT_FALSE(lit(plain, w / 2, h / 2));
 
-    wxImage marked = draw(true, true);
-    bool mark = false, label = false;
-    for (int y = 0; y < h + 4; ++y)
-        for (int x = 0; x < w + 4; ++x) {
-            mark |= marked.GetBlue(x, y) > 150 && marked.GetRed(x, y) < 150 && y < h - 12;
-            label |= marked.GetRed(x, y) > 150 && marked.GetGreen(x, y) < 80 && y >= h - 12;
-        }
-    EXPECT_TRUE(mark);
-    EXPECT_TRUE(label);
+    // Waiting for the big picture of a role: the download mark in the
+    // middle and "character pic" in red at the bottom left, as drawn.
+    const wxImage marked = draw(true, true);
+    guitest::ExpectReferencePicture(marked, "zoom_frame_mark_and_role_label");
     ZoomWaitingForBig = ZoomShowsRolePicture = false;
 }

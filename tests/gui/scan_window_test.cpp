@@ -5,6 +5,7 @@
 // item in hand, and a real scan keeps and saves what it recorded), and the
 // report written and opened when "Finished" is pressed.
 #include "tests/gui/gui_fixture.h"
+#include "tests/gui/reference_picture.h"
 
 #include "app/collection.h"
 #include "app/records.h"
@@ -24,10 +25,15 @@
 #include "ui/button.h"
 #include "ui/check_box.h"
 
+#include <wx/filefn.h>
 #include <wx/uiaction.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <thread>
 
 namespace fs = std::filesystem;
 using namespace guitest;
@@ -272,6 +278,43 @@ TEST_F(ScanWindowTest, finished_writes_the_report_opens_it_and_closes_and_an_emp
     Panel()->PressButton(10);
     ASSERT_TRUE(PumpUntil([] { return Panel() == nullptr; }));
     EXPECT_EQ(platform->m_Opened.size(), 1u) << "nothing more was opened";
+}
+
+TEST_F(ScanWindowTest, the_window_is_drawn_as_its_pictures_while_choosing_scanning_and_finished)
+{
+    CFakePlatformScope platform;
+    // The folder named relative to the working folder: the first line shows
+    // the same text wherever the build lies.
+    const wxString before = wxGetCwd();
+    ASSERT_TRUE(wxSetWorkingDirectory(wxString::FromUTF8(m_Dir.path())));
+    LastScanFolder = "My Videos";
+    // The matching waits until the scanning state's picture is taken: the
+    // counters stay at nought meanwhile.
+    // A video in a subfolder too: the first line keeps the chosen folder
+    // while the walk goes below it.
+    Touch(m_Tree / "Rear.Window.1954.mkv");
+    Touch(m_Tree / "sub" / "holiday.avi");
+    auto release = std::make_shared<std::atomic<bool>>(false);
+    const auto match = ScanWindowLinks.m_Match;
+    ScanWindowLinks.m_Match = [release, match](const wxString& name) {
+        for (int i = 0; i < 3000 && !*release; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return match(name);
+    };
+    CPanelScanHDD* panel = Open();
+    ASSERT_NE(panel, nullptr);
+    ExpectWindowPicture(panel->m_Frame, "scan_choosing");
+    panel->PressButton(10); // "Scan preview"
+    Pump(5);
+    ASSERT_EQ(Panel()->State(), ScanPanelState::Scanning);
+    ExpectWindowPicture(Panel()->m_Frame, "scan_scanning");
+    EXPECT_EQ(Panel()->State(), ScanPanelState::Scanning) << "the scan ended before its picture";
+    *release = true;
+    ASSERT_TRUE(RunUntil([] { return Finished(); }, 30));
+    EXPECT_EQ(Panel()->m_AddedCount, 1u);
+    EXPECT_EQ(Panel()->m_FailedCount, 1u);
+    ExpectWindowPicture(Panel()->m_Frame, "scan_finished");
+    wxSetWorkingDirectory(before);
 }
 
 TEST_F(ScanWindowTest, a_report_that_cannot_be_written_is_named_with_its_reason_and_the_records_stay)

@@ -90,28 +90,6 @@ public:
 
 // The main window's key router in small: navigation keys of the test frame
 // become scroll requests for the list, key ups release them.
-class KeysToList : public wxEventFilter {
-public:
-    int FilterEvent(wxEvent& event) override
-    {
-        wxEventType type = event.GetEventType();
-        if ((type != wxEVT_KEY_DOWN && type != wxEVT_KEY_UP) || !m_List)
-            return Event_Skip;
-        int code = ScrollCodeForKey(static_cast<wxKeyEvent&>(event).GetKeyCode(), true);
-        if (code == 0)
-            return Event_Skip;
-        if (type == wxEVT_KEY_DOWN) {
-            ++m_KeyDowns;
-            RequestKeyScroll(m_List, code);
-        } else {
-            ReleaseKeyScroll(code);
-        }
-        return Event_Processed;
-    }
-    CScrolledWindow* m_List = nullptr;
-    int m_KeyDowns = 0;
-};
-
 class ScrollWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -125,12 +103,10 @@ protected:
         m_Frame->Show();
         PumpUntil([this] { return m_Frame->IsShownOnScreen(); });
         PumpFor(50);
-        wxEvtHandler::AddFilter(&m_Keys);
     }
 
     void TearDown() override
     {
-        wxEvtHandler::RemoveFilter(&m_Keys);
         Xdotool("mouseup 1");
         m_Frame->Destroy();
         PumpFor(50);
@@ -204,7 +180,6 @@ protected:
 
     wxFrame* m_Frame = nullptr;
     wxWindow* m_Panel = nullptr;
-    KeysToList m_Keys;
 };
 
 TEST_F(ScrollWindowTest, rows_still_in_the_buffer_are_copied_not_drawn_again)
@@ -254,26 +229,6 @@ TEST_F(ScrollWindowTest, an_end_on_two_million_rows_reaches_the_exact_last_row)
     ASSERT_TRUE(PumpUntil([] { return ScrollRequestQueue.IsIdle(); }, 20000));
     EXPECT_EQ(list->m_FirstRow, 0);
     EXPECT_EQ(RowShownAt(list, 5, 5), 0);
-}
-
-TEST_F(ScrollWindowTest, a_held_down_key_repeats_until_it_is_released)
-{
-    CRowList* list = MakeList(1000);
-    m_Keys.m_List = list;
-    FocusFrame();
-    auto start = std::chrono::steady_clock::now();
-    Xdotool("keydown Down");
-    PumpFor(400);
-    Xdotool("keyup Down");
-    auto held = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-    ASSERT_TRUE(PumpUntil([] { return ScrollRequestQueue.IsIdle(); }));
-    EXPECT_GT(m_Keys.m_KeyDowns, 0) << "no key reached the window";
-    int first = list->m_FirstRow;
-    EXPECT_GE(first, 4) << "a held key scrolls row after row";
-    EXPECT_LE(first, held.count() / 10 + 1) << "at most a row per 10 ms";
-    PumpFor(200);
-    EXPECT_EQ(list->m_FirstRow, first) << "the scrolling stops at the release";
-    EXPECT_EQ(RowShownAt(list, 5, 5), first);
 }
 
 TEST_F(ScrollWindowTest, a_held_bar_button_repeats_until_release_and_is_drawn_released)

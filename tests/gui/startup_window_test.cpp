@@ -63,6 +63,12 @@ TEST_F(StartupWindowTest, rows_beyond_the_database_show_its_first_movie_and_pers
     EXPECT_EQ(CurrentPerson, 1);
     EXPECT_EQ(ItemPanel->m_TitleLine, "Rear Window (1954)");
     EXPECT_EQ(PersonPanel->m_TitleLine, "Hitchcock, Alfred");
+    // Row 0 is no person: the person page refuses it as it refuses a row
+    // past the end, and shows the first person.
+    PersonPanel->ShowPerson(2);
+    PersonPanel->ShowPerson(0);
+    EXPECT_EQ(CurrentPerson, 1);
+    EXPECT_EQ(PersonPanel->m_TitleLine, "Hitchcock, Alfred");
 }
 
 TEST_F(StartupWindowTest, the_remembered_geometry_is_clamped_to_the_work_area)

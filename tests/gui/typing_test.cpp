@@ -16,6 +16,7 @@
 #include "search/nb_results.h"
 #include "search/panel_item_filtered_search.h"
 #include "search/panel_item_string_search.h"
+#include "search/string_search_panel.h"
 #include "search/panel_person_filtered_search.h"
 #include "search/panel_person_string_search.h"
 #include "search/result_sentence.h"
@@ -254,27 +255,48 @@ TEST_F(TypingTest, a_click_on_a_suggestion_chooses_it_and_the_eraser_starts_afre
     EXPECT_EQ(Box()->m_EraserClicks, 1);
 }
 
-TEST_F(TypingTest, a_letter_on_the_person_side_opens_the_name_search)
+TEST_F(TypingTest, a_letter_opens_the_search_of_the_current_lists_side_and_a_space_its_filter_panel)
 {
     CFrameMain* main = ShowMain();
-    PersonPanel->ShowPerson(CurrentPerson);
-    RestorePersonPanel();
-    PageCoveredBySearch = false;
-    CurrentList = FilmographyGrid;
-    Pump(5);
-    TypeCharacter(main, 'k');
-    ASSERT_EQ(ActiveSearchInput, PersonStringSearchPanel->m_Input);
-    EXPECT_TRUE(PersonStringSearchPanel->IsShown());
-    EXPECT_FALSE(ItemPanel->IsShown());
-    EXPECT_EQ(CurrentList, PersonNameGrid);
-    EXPECT_EQ(PersonStringSearchPanel->m_Input->m_Typed, "k");
-    EXPECT_FALSE(PersonStringSearchPanel->m_Popdown->Search().ListsMovies());
-    // The space with both pages shown again opens the person filter panel.
-    RestoreItemPanel();
-    PageCoveredBySearch = false;
-    TypeCharacter(main, ' ');
-    EXPECT_TRUE(PersonFilteredSearchPanel->IsShown());
-    EXPECT_EQ(ActiveSearchInput, nullptr);
+    struct Case {
+        const char* tag;
+        CGrid* current;
+        bool movies;
+    } cases[] = {
+        {"the cast list", CastGrid, true},
+        {"the filmography", FilmographyGrid, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        // Both pages shown, no search over either.
+        RestoreItemPanel();
+        PersonPanel->ShowPerson(CurrentPerson);
+        RestorePersonPanel();
+        PageCoveredBySearch = false;
+        CurrentList = c.current;
+        Pump(5);
+        TypeCharacter(main, 'k');
+        CStringSearchPanel* search = c.movies ? static_cast<CStringSearchPanel*>(ItemStringSearchPanel)
+                                              : static_cast<CStringSearchPanel*>(PersonStringSearchPanel);
+        ASSERT_EQ(ActiveSearchInput, search->m_Input);
+        EXPECT_TRUE(search->IsShown());
+        EXPECT_EQ(search->m_Input->m_Typed, "k");
+        EXPECT_EQ(search->m_Popdown->Search().ListsMovies(), c.movies);
+        EXPECT_EQ(CurrentList, c.movies ? TitleSearchGrid : PersonNameGrid);
+        EXPECT_FALSE((c.movies ? static_cast<wxWindow*>(PersonPanel) : ItemPanel)->IsShown())
+            << "the search covers the page of its side";
+
+        // The space with both pages shown again opens the side's filter panel.
+        RestoreItemPanel();
+        RestorePersonPanel();
+        PageCoveredBySearch = false;
+        CurrentList = c.current;
+        Pump(5);
+        TypeCharacter(main, ' ');
+        EXPECT_EQ(ActiveSearchInput, nullptr);
+        EXPECT_EQ(ItemFilteredSearchPanel->IsShown(), c.movies);
+        EXPECT_EQ(PersonFilteredSearchPanel->IsShown(), !c.movies);
+    }
 }
 
 TEST_F(TypingTest, signs_that_are_no_letters_start_no_search)

@@ -8,6 +8,7 @@
 #include "app/prices.h"
 #include "app/schema.h"
 #include "services/panel_update.h"
+#include "tests/gui/reference_picture.h"
 #include "services/thread.h"
 #include "services/update_download.h"
 #include "app/shutdown.h"
@@ -188,6 +189,13 @@ TEST_F(UpdateWindowTest, opens_contacting_and_says_up_to_date_in_green)
     EXPECT_EQ(panel->m_CloseButton->m_Caption, "Close");
     EXPECT_GT(PixelsOf(panel, wxColour(0, 128, 0), 20, 45), 20) << "the message is green";
     EXPECT_EQ(m_Server.RequestCount("/m1/0"), 0u);
+    ExpectWindowPicture(m_Frame, "update_up_to_date");
+    // Tab passes over the hidden "Retry": "Close" keeps the highlight, and
+    // Enter closes.
+    panel->OnChar(9);
+    EXPECT_TRUE(panel->m_CloseButton->m_Bold);
+    panel->OnChar(13);
+    EXPECT_TRUE(PumpUntil([] { return UpdatePanel == nullptr; })) << "Enter pressed the shown button";
 }
 
 TEST_F(UpdateWindowTest, a_lower_price_version_is_not_installed)
@@ -221,6 +229,7 @@ TEST_F(UpdateWindowTest, closed_ports_say_could_not_connect_and_retry_and_tab_an
     EXPECT_TRUE(panel->m_RetryButton->m_Bold);
     EXPECT_FALSE(panel->m_CloseButton->m_Bold);
     EXPECT_LT(panel->m_RetryButton->GetPosition().x, panel->m_CloseButton->GetPosition().x);
+    ExpectWindowPicture(m_Frame, "update_could_not_connect");
     // Tab moves the highlight to button 10 and back.
     panel->OnChar(9);
     EXPECT_TRUE(panel->m_CloseButton->m_Bold);
@@ -235,6 +244,7 @@ TEST_F(UpdateWindowTest, closed_ports_say_could_not_connect_and_retry_and_tab_an
     EXPECT_FALSE(panel->m_RetryButton->IsShown());
     EXPECT_TRUE(panel->m_CloseButton->m_Bold);
     EXPECT_EQ(panel->m_CloseButton->GetPosition().x, (400 - panel->m_CloseButton->m_Width) / 2);
+    ExpectWindowPicture(m_Frame, "update_contacting");
     ASSERT_TRUE(Check(panel));
     EXPECT_EQ(m_Frame->GetTitle(), "Could not connect");
 }
@@ -274,6 +284,7 @@ TEST_F(UpdateWindowTest, a_signed_program_installer_waits_for_the_exit_and_escap
     EXPECT_EQ(panel->m_PricesProgress, "already OK");
     EXPECT_EQ(panel->m_ProgramProgress, "downloaded OK");
     EXPECT_EQ(panel->m_CloseButton->m_Caption, "Reelkeeper must close to install the new program");
+    ExpectWindowPicture(m_Frame, "update_install_at_exit");
     EXPECT_FALSE(fs::exists(Native(GetUpdaterFilePath()))) << "the verified copy is held in memory, not in Tmp";
     ASSERT_TRUE(panel->m_ProgramInstaller);
     EXPECT_TRUE(panel->m_ProgramInstaller->Verify(UpdatePublicKey, nullptr));
@@ -398,6 +409,7 @@ TEST_F(UpdateWindowTest, a_price_installer_that_fails_keeps_the_old_prices)
         EXPECT_EQ(InstalledPriceVersion(), 5000) << c.name << ": the old prices stay";
         EXPECT_EQ(m_Frame->GetTitle(), "Could not Update") << c.name;
         EXPECT_EQ(panel->m_Detail, "The previous prices are kept") << c.name;
+        EXPECT_EQ(panel->m_ProgramProgress, "already OK") << c.name << ": the program row";
         EXPECT_TRUE(panel->m_RetryButton->IsShown()) << c.name;
         fs::remove(m_Record);
         CloseWindows();
@@ -608,6 +620,9 @@ TEST_F(UpdateWindowTest, a_refusal_says_why_below_the_buttons_where_nothing_cove
         EXPECT_GT(PixelsOf(panel, *wxBLACK, area.GetTop(), area.GetBottom()), 10) << c.name << ": the reason is drawn";
         EXPECT_EQ(fs::exists(Native(GetUpdaterFilePath())), c.kept) << c.name;
         EXPECT_FALSE(panel->m_ProgramInstaller) << c.name;
+        if (&c == &cases[0]) {
+            ExpectWindowPicture(m_Frame, "update_refused");
+        }
         CloseWindows();
     }
 }

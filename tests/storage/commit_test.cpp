@@ -9,6 +9,8 @@
 
 #include <functional>
 #include <random>
+#include <string>
+#include <vector>
 
 using storagetest::Dump;
 using testsupport::ReadFile;
@@ -331,6 +333,7 @@ TEST(StorageCommit, views_held_after_their_rows_are_removed_or_the_storage_relea
     std::string path = dir.file("held.mk");
     std::string wantDump;
     c4_View removed, released;
+    std::vector<std::string> releasedNames;
     ASSERT_TRUE(CommitSeeded(path));
     {
         c4_Storage s(path.c_str(), 1);
@@ -349,12 +352,15 @@ TEST(StorageCommit, views_held_after_their_rows_are_removed_or_the_storage_relea
         ASSERT_TRUE(s.Commit());
         ASSERT_TRUE(s.Commit());
         released = s.GetAs(kTags);
+        for (int i = 0; i < released.GetSize(); ++i)
+            releasedNames.push_back(std::string(pName(released[i])));
         s = c4_Storage();
     }
     EXPECT_EQ(std::to_string((int)pQty(removed[0])) + std::string(pNote(removed[0])), wantDump);
-    EXPECT_GE(released.GetSize(), 0);
+    ASSERT_FALSE(releasedNames.empty()) << "the seeded tags";
+    ASSERT_EQ(released.GetSize(), static_cast<int>(releasedNames.size()));
     for (int i = 0; i < released.GetSize(); ++i)
-        EXPECT_NE((const char*)pName(released[i]), nullptr);
+        EXPECT_EQ(std::string(pName(released[i])), releasedNames[static_cast<size_t>(i)]) << "tag " << i;
 }
 
 TEST(StorageCommit, restructuring_inside_sub_views_reaches_every_row)
