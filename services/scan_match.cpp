@@ -9,7 +9,9 @@
 #include "app/textkeys.h"
 
 #include <algorithm>
-#include <cstdint>
+#include <cstdlib>
+#include <initializer_list>
+#include <iterator>
 #include <deque>
 #include <unordered_map>
 #include <unordered_set>
@@ -62,44 +64,6 @@ std::vector<std::string> Words(const std::string& key)
     return words;
 }
 
-// Whether `words` holds `run` as consecutive words from position p.
-bool RunAt(const std::vector<std::string>& words, size_t p, const std::vector<std::string>& run)
-{
-    if (run.empty() || p + run.size() > words.size())
-        return false;
-    for (size_t k = 0; k < run.size(); ++k)
-        if (words[p + k] != run[k])
-            return false;
-    return true;
-}
-
-// `words` without any run of `run`'s words; false when it held none.
-bool RemoveRuns(const std::vector<std::string>& words, const std::vector<std::string>& run,
-                std::vector<std::string>& rest)
-{
-    rest.clear();
-    bool found = false;
-    for (size_t p = 0; p < words.size();) {
-        if (RunAt(words, p, run)) {
-            found = true;
-            p += run.size();
-        } else {
-            rest.push_back(words[p++]);
-        }
-    }
-    return found;
-}
-
-bool IsYearWord(const std::string& w, int year)
-{
-    if (w.size() != 4)
-        return false;
-    for (char c : w)
-        if (c < '0' || c > '9')
-            return false;
-    return w == std::to_string(year);
-}
-
 std::string StringOf(const char* s) { return s ? std::string(s) : std::string(); }
 
 // A leading "complete " is cut unless a guide follows; a leading "best of "
@@ -150,6 +114,19 @@ void TrailingRomanToDigit(std::string& key)
     }
 }
 
+// Every "½" that does not follow a digit becomes `to`: glued to one it is
+// part of a number that titles keep as one word ("9½").
+void ReplaceLooseHalf(std::string& s, const char* to)
+{
+    const std::string replacement(to);
+    for (size_t p = s.find('\xbd'); p != std::string::npos; p = s.find('\xbd', p + 1)) {
+        if (p > 0 && s[p - 1] >= '0' && s[p - 1] <= '9')
+            continue;
+        s.replace(p, 1, replacement);
+        p += replacement.size() - 1;
+    }
+}
+
 } // namespace
 
 namespace {
@@ -172,7 +149,7 @@ std::string KeyOf(const std::string& n, std::string& article, std::string& writt
             key = bare;
         }
     }
-    ReplaceAll(key, "\xbd", "1 2");
+    ReplaceLooseHalf(key, "1 2");
     ReplaceAll(key, "\xe6", "ae");
     ReplaceAll(key, "spiderman", "spider man");
     CutCollectionPrefix(key);
@@ -263,7 +240,7 @@ wxString ComposedLatin1(const wxString& name)
 ScannedNameKey NormaliseScannedName(const wxString& name)
 {
     std::string n = latin1::FromWx(ComposedLatin1(name));
-    ReplaceAll(n, "\xbd", "1/2");
+    ReplaceLooseHalf(n, "1/2");
     const bool ampersand = n.find(" & ") != std::string::npos;
     std::string asAnd = n;
     ReplaceAll(asAnd, " & ", " and ");
@@ -281,93 +258,395 @@ ScannedNameKey NormaliseScannedName(const wxString& name)
     return out;
 }
 
-// ---- The matcher ---------------------------------------------------------------
+// ---- Reading a name ------------------------------------------------------------
 
 namespace {
 
-struct TitleParts {
-    std::string whole[2]; // the key with the article in front
-    std::string bare[2];  // the key without the article
-    int count = 0;
-};
-
-// The first four bytes of a key, accents folded, as one number: a title can
-// begin with a text only when their heads agree on the text's first bytes.
-struct KeyHead {
-    uint32_t value = 0;
-    uint32_t mask = 0; // the bytes of value that the text has
-};
-
-KeyHead HeadOf(const std::string& key)
+bool AllDigits(const std::string& w)
 {
-    KeyHead h;
-    for (size_t i = 0; i < 4 && i < key.size(); ++i) {
-        h.value |= static_cast<uint32_t>(FoldAccent(static_cast<unsigned char>(key[i])) & 0xFF) << (8 * i);
-        h.mask |= 0xFFu << (8 * i);
-    }
-    return h;
-}
-
-// The heads of a movie's title keys, side by side for a quick first test.
-struct TitleHeads {
-    uint32_t whole[2] = {};
-    uint32_t bare[2] = {};
-    int count = 0; // 0 until made
-
-    bool MayBegin(const KeyHead& am, const KeyHead& m) const
-    {
-        for (int i = 0; i < count; ++i)
-            if ((whole[i] & am.mask) == am.value || (bare[i] & m.mask) == m.value)
-                return true;
+    if (w.empty())
         return false;
+    for (char c : w)
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}
+
+// Digits followed by `suffix`: "1080" + "p", "5" + "th".
+bool DigitsThen(const std::string& w, const char* suffix)
+{
+    const size_t n = std::char_traits<char>::length(suffix);
+    return w.size() > n && EndsWith(w, suffix) && AllDigits(w.substr(0, w.size() - n));
+}
+
+// A year a name may carry: four digits from 1880 to 2039.
+bool YearOf(const std::string& w, int& year)
+{
+    if (w.size() != 4 || !AllDigits(w))
+        return false;
+    year = std::stoi(w);
+    return year >= 1880 && year <= 2039;
+}
+
+bool InList(const std::string& w, std::initializer_list<const char*> list)
+{
+    for (const char* item : list)
+        if (w == item)
+            return true;
+    return false;
+}
+
+// A word that only release files carry, never far from the end: the
+// picture, the source, the codec, the audio and the service a release came
+// from. Everything from the first of them on is release information (the
+// group's name included). `next` is the following word ("" at the end): the
+// key cuts "WEB-DL", "H.264" and "Blu-ray" in two.
+bool IsReleaseTag(const std::string& w, const std::string& next)
+{
+    if (DigitsThen(w, "p") || DigitsThen(w, "i") || DigitsThen(w, "kbps") || DigitsThen(w, "bit"))
+        return w.size() >= 4 || DigitsThen(w, "bit");
+    const size_t x = w.find('x');
+    if (x != std::string::npos && x >= 3 && AllDigits(w.substr(0, x)) && AllDigits(w.substr(x + 1)) &&
+        w.size() - x - 1 >= 3)
+        return true; // 1920x1080
+    if ((w == "h" || w == "x") && (next == "264" || next == "265"))
+        return true;
+    if (w == "web" && (next == "dl" || next == "rip" || next == "hd"))
+        return true;
+    if (w == "blu" && next == "ray")
+        return true;
+    if (w == "dd5" || w == "ddp5" || w == "dd2" || w == "ddp2" || w == "ddp" || w == "dd")
+        return true;
+    return InList(w, {"4k", "uhd", "bluray", "bdrip", "brrip", "bdremux", "remux", "dvdrip", "dvdscr", "dvdr",
+                      "dvd5", "dvd9", "hddvd", "hdrip", "webrip", "webdl", "hdtv", "pdtv", "tvrip", "vhsrip",
+                      "hdcam", "telesync", "pal", "ntsc", "secam", "x264", "x265", "h264", "h265", "hevc",
+                      "avc", "xvid", "divx", "vc1", "mpeg2", "hdr", "hdr10", "aac", "aac2", "ac3", "eac3",
+                      "dts", "truehd", "atmos", "flac", "mp3", "lpcm", "nf", "amzn", "dsnp", "hmax", "atvp",
+                      "hulu", "yify", "yts", "rarbg"});
+}
+
+// Words a file's name adds to a title without standing for another movie:
+// the cut, the edition, the box set, the language, the disc. They are let
+// pass where the title does not have them.
+bool IsEditionWord(const std::string& w)
+{
+    if (DigitsThen(w, "th") || DigitsThen(w, "st") || DigitsThen(w, "nd") || DigitsThen(w, "rd"))
+        return true; // 10th anniversary
+    if (DigitsThen(w, "cd") || DigitsThen(w, "dvd") || DigitsThen(w, "disc") || DigitsThen(w, "disk"))
+        return true;
+    const bool numbered = [&w] {
+        for (const char* p : {"cd", "dvd", "disc", "disk"}) {
+            const std::string prefix(p);
+            if (w.size() > prefix.size() && w.compare(0, prefix.size(), prefix) == 0 &&
+                AllDigits(w.substr(prefix.size())))
+                return true;
+        }
+        return false;
+    }();
+    if (numbered)
+        return true;
+    return InList(w, {"extended", "unrated", "uncut", "remastered", "restored", "directors", "director", "dc",
+                      "cut", "theatrical", "edition", "special", "collectors", "collector", "criterion",
+                      "definitive", "anniversary", "imax", "limited", "proper", "repack", "internal", "rerip",
+                      "final", "version", "alternate", "ultimate", "complete", "collection", "trilogy",
+                      "quadrilogy", "duology", "saga", "anthology", "boxset", "box", "set", "pack", "english",
+                      "eng", "french", "german", "spanish", "italian", "multi", "dual", "vostfr", "subbed",
+                      "dubbed", "subs", "3d", "hsbs", "sbs", "ws", "widescreen", "fullscreen", "hd", "sd",
+                      "dvd", "disc", "disk", "cd", "dv"});
+}
+
+// An episode marker: "s02e01", "s02e01e02", "1x01", "s02".
+bool IsEpisodeMarker(const std::string& w)
+{
+    // From i on: "e" and one to three digits, once or more.
+    auto episodes = [&w](size_t i) {
+        while (i < w.size()) {
+            if (w[i] != 'e')
+                return false;
+            size_t digits = 0;
+            for (++i; i < w.size() && w[i] >= '0' && w[i] <= '9'; ++i)
+                ++digits;
+            if (digits == 0 || digits > 3)
+                return false;
+        }
+        return true;
+    };
+    if (w.size() >= 2 && w[0] == 's') {
+        size_t i = 1, digits = 0;
+        for (; i < w.size() && w[i] >= '0' && w[i] <= '9'; ++i)
+            ++digits;
+        return digits >= 1 && digits <= 2 && episodes(i);
+    }
+    const size_t x = w.find('x');
+    return x != std::string::npos && x >= 1 && x <= 2 && AllDigits(w.substr(0, x)) &&
+           w.size() - x - 1 >= 2 && w.size() - x - 1 <= 3 && AllDigits(w.substr(x + 1));
+}
+
+bool IsArticle(const std::string& w) { return w == "the" || w == "a" || w == "an"; }
+
+// Words that stand beside a title's words without being one of them: the
+// article, "and" for "&", "part" before a sequel number.
+bool IsLinkWord(const std::string& w) { return IsArticle(w) || w == "and" || w == "part"; }
+
+// The roman numerals that number sequels, as digits; others unchanged.
+std::string NumeralAsDigit(const std::string& w)
+{
+    static const char* const kNumerals[] = {"ii", "iii", "iv", "v", "vi", "vii", "viii", "ix"};
+    for (size_t i = 0; i < std::size(kNumerals); ++i)
+        if (w == kNumerals[i])
+            return std::to_string(i + 2);
+    return w;
+}
+
+// The words of a text as both names and titles are compared: "&" as
+// "and", "æ" as "ae", accents folded, sequel numerals as digits. With
+// `joined` an apostrophe joins its neighbours ("schindlers", as file names
+// write it), else it separates them ("schindler s").
+std::vector<std::string> ComparedWords(const std::string& text, bool joined)
+{
+    std::string t;
+    t.reserve(text.size() + 8);
+    for (char c : text) {
+        if (c == '\'' || c == '`' || c == '\xb4')
+            t += joined ? "" : " ";
+        else if (c == '&')
+            t += " and ";
+        else
+            t += c;
+    }
+    std::string key = latin1::MakeSortKey(t);
+    ReplaceAll(key, "\xe6", "ae");
+    ReplaceAll(key, "\xdf", "ss");
+    std::vector<std::string> words = Words(Folded(key));
+    for (std::string& w : words)
+        w = NumeralAsDigit(w);
+    return words;
+}
+
+// A name as the check against a title needs it.
+struct NameReading {
+    std::vector<std::string> words; // the title part, as ComparedWords(joined) gives them
+    std::vector<int> years;          // per word: its year when it may be one (not the first word), else 0
+    bool episode = false;            // it names an episode: only a series can be the movie
+};
+
+NameReading ReadName(const wxString& name)
+{
+    std::string n = latin1::FromWx(ComposedLatin1(name));
+    // Bracketed parts hold the group, the source or a site's name.
+    for (const char* pair : {"[]", "{}"}) {
+        for (size_t open = n.find(pair[0]); open != std::string::npos; open = n.find(pair[0], open)) {
+            const size_t close = n.find(pair[1], open);
+            n.erase(open, close == std::string::npos ? std::string::npos : close - open + 1);
+            n.insert(open, " ");
+            ++open;
+        }
+    }
+    ReplaceLooseHalf(n, "1/2");
+    std::string key = latin1::MakeSortKey(n);
+    ReplaceAll(key, "spiderman", "spider man");
+    CutCollectionPrefix(key);
+    NameReading r;
+    std::vector<std::string> words = ComparedWords(key, true);
+    // The title ends where the release information begins; in a scene name
+    // (Title.Year.whatever.1080p...) that is right after the year.
+    size_t end = words.size();
+    for (size_t i = 1; i < words.size(); ++i) {
+        const std::string& next = i + 1 < words.size() ? words[i + 1] : std::string();
+        if (IsEpisodeMarker(words[i])) {
+            r.episode = true;
+            end = i;
+            break;
+        }
+        if (IsReleaseTag(words[i], next)) {
+            end = i;
+            break;
+        }
+    }
+    if (end < words.size()) {
+        for (size_t i = end; i-- > 1;) {
+            int year = 0;
+            if (YearOf(words[i], year)) {
+                end = i + 1;
+                break;
+            }
+        }
+    }
+    for (size_t i = end; i < words.size() && !r.episode; ++i)
+        r.episode = IsEpisodeMarker(words[i]);
+    words.resize(end);
+    r.words = words;
+    r.years.assign(words.size(), 0);
+    for (size_t i = 1; i < words.size(); ++i)
+        YearOf(words[i], r.years[i]);
+    return r;
+}
+
+// ---- What a title allows ---------------------------------------------------------
+
+// One title of a movie (its title, or its original title) as the check
+// against a name needs it.
+struct TitleForm {
+    std::unordered_set<std::string> words; // every word, both readings of apostrophes
+    std::unordered_set<std::string> pairs; // two neighbouring words written as one ("beetlejuice")
+    // The words before the subtitle (": " or " - "), without the link words,
+    // in both readings of apostrophes; single letters aside in the second.
+    std::vector<std::string> mainJoined, mainSplit;
+    std::vector<std::string> all; // the whole title's words (joined reading)
+};
+
+struct TitleFacts {
+    std::vector<TitleForm> forms;
+    int year = 0;
+    int votes = 0;
+    bool series = false;
+};
+
+void AddMain(const std::string& main, TitleForm& form)
+{
+    for (const std::string& w : ComparedWords(main, true))
+        if (!IsLinkWord(w))
+            form.mainJoined.push_back(w);
+    for (const std::string& w : ComparedWords(main, false))
+        if (!IsLinkWord(w) && w.size() > 1)
+            form.mainSplit.push_back(w);
+}
+
+TitleForm FormOf(const std::string& shown)
+{
+    TitleForm form;
+    form.all = ComparedWords(shown, true);
+    const std::vector<std::string> split = ComparedWords(shown, false);
+    form.words.insert(form.all.begin(), form.all.end());
+    form.words.insert(split.begin(), split.end());
+    for (const std::vector<std::string>* list : {static_cast<const std::vector<std::string>*>(&form.all), &split})
+        for (size_t i = 0; i + 1 < list->size(); ++i)
+            form.pairs.insert((*list)[i] + (*list)[i + 1]);
+    size_t cut = std::string::npos;
+    for (const char* mark : {": ", " - "}) {
+        const size_t p = shown.find(mark);
+        if (p != std::string::npos && p > 0)
+            cut = std::min(cut, p);
+    }
+    std::string main = cut == std::string::npos ? shown : shown.substr(0, cut);
+    AddMain(main, form);
+    if (form.mainJoined.empty())
+        AddMain(shown, form);
+    return form;
+}
+
+TitleFacts FactsOf(int movie)
+{
+    TitleFacts facts;
+    c4_RowRef row = MovieTable[movie];
+    const std::string title = StringOf(col::Title(row));
+    facts.forms.push_back(FormOf(latin1::DisplayTitle(title)));
+    const std::string second = StringOf(col::SecondTitle(row));
+    if (!second.empty())
+        facts.forms.push_back(FormOf(second));
+    facts.year = static_cast<int>(col::Year(row));
+    facts.votes = static_cast<int>(col::Votes(row));
+    facts.series = col::SeriesId(row) != 0;
+    return facts;
+}
+
+// How well a movie fits a name; a larger one fits better.
+struct Fit {
+    bool accepted = false;
+    int kind = 0;    // 1: a film for a name without episode marker (a series: 0)
+    int year = 0;    // the name's year: 2 the movie's, 1 one off, 0 none written
+    int missing = 0; // title words the name leaves out (link words aside)
+    int articles = 0; // articles in one of them only
+    int votes = 0;
+
+    // Everything but the votes: two fits equal in this cannot be told apart.
+    bool SameStanding(const Fit& o) const
+    {
+        return kind == o.kind && year == o.year && missing == o.missing && articles == o.articles;
+    }
+    bool StandsAbove(const Fit& o) const
+    {
+        if (kind != o.kind)
+            return kind > o.kind;
+        if (year != o.year)
+            return year > o.year;
+        if (missing != o.missing)
+            return missing < o.missing;
+        return articles < o.articles;
     }
 };
 
-TitleParts PartsOf(int movie)
+bool HasAll(const std::vector<std::string>& needed, const std::unordered_set<std::string>& have)
 {
-    TitleParts parts;
-    const std::string title = StringOf(col::Title(MovieTable[movie]));
-    parts.whole[0] = latin1::MakeSortKey(latin1::DisplayTitle(title));
-    parts.bare[0] = latin1::MakeSortKey(latin1::SplitTitleParen(title));
-    parts.count = 1;
-    const std::string second = StringOf(col::SecondTitle(MovieTable[movie]));
-    if (!second.empty()) {
-        parts.whole[1] = latin1::MakeSortKey(second);
-        parts.bare[1] = latin1::MakeSortKey(latin1::SplitTitle(second));
-        parts.count = 2;
-    }
-    return parts;
+    for (const std::string& w : needed)
+        if (!have.count(w))
+            return false;
+    return true;
 }
 
-// The head of the key of a text, from as little of the text as gives it:
-// the key of a text's beginning is the beginning of the text's key.
-uint32_t KeyHeadOf(const std::string& text)
+// Whether the title form accounts for the name, and how well.
+Fit FitOf(const NameReading& name, const TitleForm& form, const TitleFacts& facts)
 {
-    constexpr size_t kShort = 15; // kept inside the string, no allocation
-    if (text.size() > kShort) {
-        const std::string key = latin1::MakeSortKey(text.substr(0, kShort));
-        if (key.size() >= 4)
-            return HeadOf(key).value;
+    Fit fit;
+    // A word written as one that the title has as two ("Beetlejuice",
+    // "WALLE") counts as those two.
+    std::vector<std::string> words;
+    for (const std::string& w : name.words) {
+        if (!form.words.count(w) && form.pairs.count(w)) {
+            for (size_t i = 0; i + 1 < form.all.size(); ++i) {
+                if (form.all[i] + form.all[i + 1] == w) {
+                    words.push_back(form.all[i]);
+                    words.push_back(form.all[i + 1]);
+                    break;
+                }
+            }
+            continue;
+        }
+        words.push_back(w);
     }
-    return HeadOf(latin1::MakeSortKey(text)).value;
-}
-
-// The heads of PartsOf's keys, made without the whole keys.
-TitleHeads HeadsOf(int movie)
-{
-    TitleHeads h;
-    const std::string title = StringOf(col::Title(MovieTable[movie]));
-    h.whole[0] = KeyHeadOf(latin1::DisplayTitle(title));
-    h.bare[0] = KeyHeadOf(latin1::SplitTitleParen(title));
-    h.count = 1;
-    const char* second = col::SecondTitle(MovieTable[movie]);
-    if (second && *second) {
-        const std::string s(second);
-        h.whole[1] = KeyHeadOf(s);
-        h.bare[1] = KeyHeadOf(latin1::SplitTitle(s));
-        h.count = 2;
+    int yearFit = 0;
+    int articles = 0;
+    for (size_t i = 0; i < name.words.size(); ++i) {
+        const std::string& w = name.words[i];
+        if (form.words.count(w) || form.pairs.count(w))
+            continue;
+        const int year = name.years[i];
+        if (year != 0) {
+            if (facts.year == 0)
+                continue;
+            const int off = std::abs(year - facts.year);
+            if (off > 1)
+                return fit;
+            yearFit = std::max(yearFit, off == 0 ? 2 : 1);
+            continue;
+        }
+        if (IsArticle(w)) {
+            ++articles;
+            continue;
+        }
+        if (IsLinkWord(w) || IsEditionWord(w))
+            continue;
+        return fit; // a word the title does not explain
     }
-    return h;
+    const std::unordered_set<std::string> have(words.begin(), words.end());
+    if (!HasAll(form.mainJoined, have) && !HasAll(form.mainSplit, have))
+        return fit;
+    int missing = 0;
+    for (const std::string& w : form.all) {
+        if (have.count(w))
+            continue;
+        if (IsArticle(w))
+            ++articles;
+        else if (!IsLinkWord(w))
+            ++missing;
+    }
+    fit.accepted = true;
+    fit.kind = facts.series ? 0 : 1;
+    fit.year = yearFit;
+    fit.missing = missing;
+    fit.articles = articles;
+    fit.votes = facts.votes;
+    return fit;
 }
 
 struct Posting {
@@ -377,6 +656,7 @@ struct Posting {
 
 } // namespace
 
+// ---- The matcher ---------------------------------------------------------------
 
 struct ScanMatcher::Impl {
     bool m_Bound = false;
@@ -384,9 +664,10 @@ struct ScanMatcher::Impl {
     c4_View m_Index[kBuckets]; // TitleWordIndex blocks: Next, ItemsHead
     c4_View m_Rows[kBuckets];  // TitleWordRows blocks: Ref, ItemNext, FollowerId
     bool m_Read[kBuckets] = {};
-    // Per bucket, the folded word and the first row of the bucket's chain
-    // that holds it.
-    std::unordered_map<std::string, int> m_WordRows[kBuckets];
+    // Per bucket, the folded word and every row of the bucket's chain that
+    // holds a word folding to it, in chain order ("deja" and "déjà" are
+    // two words of the index, and a name's "deja" means either).
+    std::unordered_map<std::string, std::vector<int>> m_WordRows[kBuckets];
 
     void Bind()
     {
@@ -415,29 +696,30 @@ struct ScanMatcher::Impl {
         const int size = index.GetSize();
         if (size <= 0)
             return;
-        std::unordered_map<std::string, int>& map = m_WordRows[b];
+        std::unordered_map<std::string, std::vector<int>>& map = m_WordRows[b];
         map.reserve(static_cast<size_t>(size));
         int guard = size;
         for (int r = col::Next(index[0]); InRange(r, size) && guard-- > 0; r = col::Next(index[r])) {
             if (r >= words.GetSize())
                 continue;
-            map.emplace(Folded(StringOf(col::WordText(words[r]))), r);
+            std::vector<int>& rows = map[Folded(StringOf(col::WordText(words[r])))];
+            if (std::find(rows.begin(), rows.end(), r) == rows.end())
+                rows.push_back(r);
         }
     }
 
-    bool Find(const std::string& word, int& bucket, int& row)
+    const std::vector<int>* Find(const std::string& word, int& bucket)
     {
         Bind();
         const int b = word.empty() ? -1 : latin1::AlphabetIndex(word[0]);
         if (b < 0 || b >= kBuckets)
-            return false;
+            return nullptr;
         ReadBucket(b);
         const auto it = m_WordRows[b].find(Folded(word));
         if (it == m_WordRows[b].end())
-            return false;
+            return nullptr;
         bucket = b;
-        row = it->second;
-        return true;
+        return &it->second;
     }
 
     // The postings of the word (b, r) in chain order, read once: the common
@@ -460,35 +742,35 @@ struct ScanMatcher::Impl {
         return postings;
     }
 
-    std::vector<int> AllPostings(int b, int r)
+    std::vector<int> AllPostings(int b, const std::vector<int>& rows)
     {
         std::vector<int> movies;
-        for (const Posting& p : PostingsOf(b, r))
-            movies.push_back(p.movie);
+        for (int r : rows)
+            for (const Posting& p : PostingsOf(b, r))
+                movies.push_back(p.movie);
         return movies;
     }
 
-    // A movie's title keys, made once (the caller checked the row).
-    const TitleParts& Parts(int movie)
+    size_t PostingCount(int b, const std::vector<int>& rows)
     {
-        if (m_PartsOf.empty())
-            m_PartsOf.assign(static_cast<size_t>(MovieTable.GetSize()), 0);
-        int& slot = m_PartsOf[static_cast<size_t>(movie)];
-        if (slot == 0) {
-            m_Parts.push_back(PartsOf(movie));
-            slot = static_cast<int>(m_Parts.size());
-        }
-        return m_Parts[static_cast<size_t>(slot - 1)];
+        size_t n = 0;
+        for (int r : rows)
+            n += PostingsOf(b, r).size();
+        return n;
     }
 
-    const TitleHeads& Heads(int movie)
+    // A movie's titles as the check needs them, made once (the caller
+    // checked the row).
+    const TitleFacts& Facts(int movie)
     {
-        if (m_Heads.empty())
-            m_Heads.resize(static_cast<size_t>(MovieTable.GetSize()));
-        TitleHeads& h = m_Heads[static_cast<size_t>(movie)];
-        if (h.count == 0)
-            h = HeadsOf(movie);
-        return h;
+        if (m_FactsOf.empty())
+            m_FactsOf.assign(static_cast<size_t>(MovieTable.GetSize()), 0);
+        int& slot = m_FactsOf[static_cast<size_t>(movie)];
+        if (slot == 0) {
+            m_Facts.push_back(FactsOf(movie));
+            slot = static_cast<int>(m_Facts.size());
+        }
+        return m_Facts[static_cast<size_t>(slot - 1)];
     }
 
     // A mark per movie row for the word pass's lists (see WordPass).
@@ -510,27 +792,34 @@ struct ScanMatcher::Impl {
     std::vector<unsigned> m_Marks;
     unsigned m_Mark = 0;
     std::unordered_map<int, std::vector<Posting>> m_Postings;
-    std::deque<TitleParts> m_Parts;  // stays in place as it grows
-    std::vector<int> m_PartsOf;      // per movie row: 1 + its m_Parts entry, 0 none yet
-    std::vector<TitleHeads> m_Heads; // per movie row
-    // The sorted candidates of a first word alone, by the word's id, how
-    // its movies stand and the article and match.
-    std::unordered_map<std::string, SortedCandidates> m_Sorted;
+    std::deque<TitleFacts> m_Facts; // stays in place as it grows
+    std::vector<int> m_FactsOf;     // per movie row: 1 + its m_Facts entry, 0 none yet
 };
 
 ScanMatcher::ScanMatcher() : m_Impl(std::make_unique<Impl>()) {}
 ScanMatcher::~ScanMatcher() = default;
 
-bool ScanMatcher::FindWord(const std::string& word, int& bucket, int& row)
+bool ScanMatcher::FindWordRows(const std::string& word, int& bucket, std::vector<int>& rows)
 {
-    return m_Impl->Find(word, bucket, row);
+    const std::vector<int>* found = m_Impl->Find(word, bucket);
+    if (!found || found->empty())
+        return false;
+    rows = *found;
+    return true;
 }
 
-void ScanMatcher::AllPostings(ScannedWordPass& pass, int b, int r)
+bool ScanMatcher::FindWord(const std::string& word, int& bucket, int& row)
 {
-    pass.m_Candidates = m_Impl->AllPostings(b, r);
-    pass.m_AllPostingsOf = MakeWordId(r, b);
-    pass.m_OncePerMovie = false;
+    std::vector<int> rows;
+    if (!FindWordRows(word, bucket, rows))
+        return false;
+    row = rows.front();
+    return true;
+}
+
+void ScanMatcher::AllPostings(ScannedWordPass& pass, int b, const std::vector<int>& rows)
+{
+    pass.m_Candidates = m_Impl->AllPostings(b, rows);
 }
 
 ScannedWordPass ScanMatcher::WordPass(const std::string& key)
@@ -540,21 +829,26 @@ ScannedWordPass ScanMatcher::WordPass(const std::string& key)
     const std::vector<std::string> words = Words(key);
     std::vector<int> previous; // P: after each step, the candidates so far
     unsigned previousMark = 0; // the mark of P's movies
-    int pb = -1, pr = 0;       // the previous word
+    int pb = -1;               // the previous word: its bucket and rows
+    std::vector<int> pr;
     size_t next = 0;
     for (int k = 1;; ++k) {
-        int g = 0;
-        int b = -1, r = 0;
+        // The ids of every index word that the word folds to; none at the
+        // end of the key.
+        std::vector<int> ids;
+        int b = -1;
+        std::vector<int> rows;
         if (next < words.size()) {
             const std::string& w = words[next++];
-            if (!FindWord(w, b, r)) {
+            if (!FindWordRows(w, b, rows)) {
                 if (k == 2)
                     AllPostings(pass, pb, pr);
                 else
                     c = previous;
                 return pass;
             }
-            g = MakeWordId(r, b);
+            for (int r : rows)
+                ids.push_back(MakeWordId(r, b));
         }
         if (k >= 2) {
             // The movies in which the previous word is followed by this one
@@ -565,14 +859,18 @@ ScannedWordPass ScanMatcher::WordPass(const std::string& key)
             const unsigned mark = m_Impl->NewMark();
             const int movieCount = static_cast<int>(marks.size());
             std::vector<int> found;
-            for (const Posting& p : m_Impl->PostingsOf(pb, pr)) {
-                if ((g != 0 && p.follower != g) || !InRange(p.movie, movieCount))
-                    continue;
-                unsigned& m = marks[static_cast<size_t>(p.movie)];
-                if (k > 2 ? m != previousMark : m == mark)
-                    continue;
-                m = mark;
-                found.push_back(p.movie);
+            for (int r : pr) {
+                for (const Posting& p : m_Impl->PostingsOf(pb, r)) {
+                    if (!ids.empty() && std::find(ids.begin(), ids.end(), p.follower) == ids.end())
+                        continue;
+                    if (!InRange(p.movie, movieCount))
+                        continue;
+                    unsigned& m = marks[static_cast<size_t>(p.movie)];
+                    if (k > 2 ? m != previousMark : m == mark)
+                        continue;
+                    m = mark;
+                    found.push_back(p.movie);
+                }
             }
             if (found.empty()) {
                 if (k > 2)
@@ -583,12 +881,8 @@ ScannedWordPass ScanMatcher::WordPass(const std::string& key)
             }
             previous = std::move(found);
             previousMark = mark;
-            if (k == 2 && g == 0) {
-                pass.m_AllPostingsOf = MakeWordId(pr, pb);
-                pass.m_OncePerMovie = true;
-            }
         }
-        if (g == 0) {
+        if (ids.empty()) {
             c = previous;
             return pass;
         }
@@ -596,186 +890,96 @@ ScannedWordPass ScanMatcher::WordPass(const std::string& key)
         pass.m_Matched = pass.m_Matched.empty() ? w : pass.m_Matched + " " + w;
         ++pass.m_MatchedWords;
         pb = b;
-        pr = r;
+        pr = std::move(rows);
     }
-}
-
-namespace {
-
-// Whether `text` begins with `prefix`, accented letters taken as their
-// base letters (as CompareFolded compares).
-bool StartsFolded(const std::string& text, const std::string& prefix)
-{
-    if (text.size() < prefix.size())
-        return false;
-    for (size_t i = 0; i < prefix.size(); ++i) {
-        const unsigned a = static_cast<unsigned char>(text[i]), b = static_cast<unsigned char>(prefix[i]);
-        if (a != b && FoldAccent(a) != FoldAccent(b))
-            return false;
-    }
-    return true;
-}
-
-} // namespace
-
-int ScanMatcher::Choose(const ScannedNameKey& name, const ScannedWordPass& pass)
-{
-    const std::vector<int>& c = pass.m_Candidates;
-    const int movieCount = MovieTable.GetSize();
-    if (c.size() == 1)
-        return InRange(c[0], movieCount) ? c[0] : 0;
-
-    const std::string& m = pass.m_Matched;
-    const std::string am = name.m_Article + m;
-    // The candidates of a name's first word alone are the same for every
-    // name that begins with it: they are sorted out once.
-    std::string memoKey;
-    if (pass.m_AllPostingsOf != 0) {
-        memoKey = std::to_string(pass.m_AllPostingsOf) + (pass.m_OncePerMovie ? "+" : "*") + am;
-        const auto it = m_Impl->m_Sorted.find(memoKey);
-        if (it != m_Impl->m_Sorted.end())
-            return Choose(name, pass, it->second);
-    }
-    SortedCandidates sorted;
-    // A word common in titles gives thousands of candidates, few of which
-    // begin with it: the heads of their keys, compact and side by side, set
-    // most of them aside before their keys are compared.
-    const KeyHead amHead = HeadOf(am), mHead = HeadOf(m);
-    for (int movie : c) {
-        if (!InRange(movie, movieCount) || !m_Impl->Heads(movie).MayBegin(amHead, mHead))
-            continue;
-        const TitleParts& parts = m_Impl->Parts(movie);
-        for (int i = 0; i < parts.count; ++i) {
-            if (StartsFolded(parts.whole[i], am)) {
-                sorted.starts.push_back(movie);
-                if (latin1::CompareFolded(parts.whole[i], am) == 0)
-                    sorted.exactWhole.push_back(movie);
-                break;
-            }
-            if (StartsFolded(parts.bare[i], m)) {
-                sorted.starts.push_back(movie);
-                if (latin1::CompareFolded(parts.bare[i], m) == 0)
-                    sorted.exactBare.push_back(movie);
-                break;
-            }
-        }
-    }
-    if (!memoKey.empty())
-        return Choose(name, pass, m_Impl->m_Sorted.emplace(memoKey, std::move(sorted)).first->second);
-    return Choose(name, pass, sorted);
-}
-
-int ScanMatcher::Choose(const ScannedNameKey& name, const ScannedWordPass& pass, const SortedCandidates& sorted)
-{
-    const std::string& m = pass.m_Matched;
-    const std::vector<int>& exactWhole = sorted.exactWhole;
-    const std::vector<int>& exactBare = sorted.exactBare;
-    const std::vector<int>& starts = sorted.starts;
-    const std::vector<int>& list = !exactWhole.empty() ? exactWhole : !exactBare.empty() ? exactBare : starts;
-    if (list.empty())
-        return 0;
-    if (list.size() == 1)
-        return list[0];
-
-    // The rest of the name: its words after the matched ones, without any
-    // further run of them. Years and title words count only as whole words
-    // of it, compared with accents folded.
-    const std::vector<std::string> matched = Words(Folded(m));
-    std::vector<std::string> rest;
-    {
-        std::vector<std::string> keyWords = Words(Folded(name.m_Key));
-        RemoveRuns(keyWords, matched, rest);
-    }
-    const std::unordered_set<std::string> restWords(rest.begin(), rest.end());
-
-    int bestVotes = -1, voteChoice = 0;
-    int bestWords = -1, wordChoice = 0;
-    for (int movie : list) {
-        const int year = static_cast<int>(col::Year(MovieTable[movie]));
-        if (year > 0) {
-            for (const std::string& w : rest)
-                if (IsYearWord(w, year))
-                    return movie;
-        }
-        const int votes = static_cast<int>(col::Votes(MovieTable[movie]));
-        if (votes > bestVotes && votes >= 1) {
-            bestVotes = votes;
-            voteChoice = movie;
-        }
-        const TitleParts& parts = m_Impl->Parts(movie);
-        for (int i = 0; i < parts.count; ++i) {
-            std::vector<std::string> pieces;
-            if (!RemoveRuns(Words(Folded(parts.bare[i])), matched, pieces))
-                continue;
-            int hits = 0;
-            for (const std::string& piece : pieces)
-                if (restWords.count(piece))
-                    ++hits;
-            if (hits > bestWords && hits >= 1) {
-                bestWords = hits;
-                wordChoice = movie;
-            }
-            break;
-        }
-    }
-    if (bestWords >= 1)
-        return wordChoice;
-    return bestVotes >= 1 ? voteChoice : 0;
 }
 
 int ScanMatcher::Match(const wxString& name)
 {
-    const ScannedNameKey key = NormaliseScannedName(name);
-    if (key.m_Key.empty())
+    const NameReading reading = ReadName(name);
+    if (reading.words.empty())
         return 0;
+    // The names that programs give a new file ("Untitled.mov") are no
+    // title, whatever film bears the word.
+    if (reading.words.size() == 1 &&
+        InList(reading.words[0], {"untitled", "video", "movie", "clip", "recording", "capture", "output", "export"}))
+        return 0;
+    const int movieCount = MovieTable.GetSize();
 
-    // The reading whose words the index holds furthest in sequence; of
-    // equally good ones, the first that gives a movie.
-    struct Reading {
-        ScannedNameKey key;
-        ScannedWordPass pass;
-        size_t unmatched;
-    };
-    std::vector<Reading> readings;
-    size_t fewest = std::string::npos;
-    for (size_t i = 0; i <= key.m_Alternatives.size(); ++i) {
-        Reading r;
-        r.key.m_Article = key.m_Article;
-        r.key.m_Key = i == 0 ? key.m_Key : key.m_Alternatives[i - 1];
-        r.pass = WordPass(r.key.m_Key);
-        r.unmatched = Words(r.key.m_Key).size() - static_cast<size_t>(r.pass.m_MatchedWords);
-        fewest = std::min(fewest, r.unmatched);
-        readings.push_back(std::move(r));
+    // The candidates: the titles holding the name's words in sequence, and
+    // every title holding its rarest word that can be a title's own (no
+    // article, number or edition word, unless the name has nothing else).
+    std::vector<int> candidates;
+    {
+        const ScannedNameKey key = NormaliseScannedName(name);
+        if (!key.m_Key.empty())
+            candidates = WordPass(key.m_Key).m_Candidates;
     }
-    for (const Reading& r : readings) {
-        if (r.unmatched != fewest)
-            continue;
-        if (const int movie = Choose(r.key, r.pass))
-            return Preferred(movie, r.pass);
+    // A word the index holds may still be written otherwise in the title
+    // ("dont" for "Don't"): the two rarest words bring the candidates.
+    for (int tier = 0; tier < 2; ++tier) {
+        struct Found {
+            int bucket;
+            const std::vector<int>* rows;
+            size_t count;
+        };
+        std::vector<Found> found;
+        for (const std::string& w : reading.words) {
+            const bool plain = !IsLinkWord(w) && !IsEditionWord(w) && !AllDigits(w);
+            if (tier == 0 ? !plain : IsLinkWord(w))
+                continue;
+            int b = -1;
+            if (const std::vector<int>* rows = m_Impl->Find(w, b))
+                found.push_back({b, rows, m_Impl->PostingCount(b, *rows)});
+        }
+        std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.count < b.count; });
+        for (size_t i = 0; i < found.size() && i < 2; ++i) {
+            const std::vector<int> more = m_Impl->AllPostings(found[i].bucket, *found[i].rows);
+            candidates.insert(candidates.end(), more.begin(), more.end());
+        }
+        if (!found.empty())
+            break;
     }
-    return 0;
-}
+    std::sort(candidates.begin(), candidates.end());
+    candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
 
-int ScanMatcher::Preferred(int movie, const ScannedWordPass& pass)
-{
-    // Where several entries bear this very title (the film and works made
-    // around it), the name means the film: the one of them most voted for.
-    if (pass.m_Matched != "terminator salvation")
-        return movie;
-    int best = 0, bestVotes = -1;
-    for (int candidate : pass.m_Candidates) {
-        if (!InRange(candidate, MovieTable.GetSize()))
+    int best = 0, runnerUp = 0;
+    Fit bestFit, runnerUpFit;
+    for (int movie : candidates) {
+        if (!InRange(movie, movieCount))
             continue;
-        const TitleParts& parts = m_Impl->Parts(candidate);
-        if (parts.bare[0] != pass.m_Matched)
+        const TitleFacts& facts = m_Impl->Facts(movie);
+        if (reading.episode && !facts.series)
             continue;
-        const int votes = static_cast<int>(col::Votes(MovieTable[candidate]));
-        if (votes > bestVotes) {
-            bestVotes = votes;
-            best = candidate;
+        Fit fit;
+        for (const TitleForm& form : facts.forms) {
+            const Fit f = FitOf(reading, form, facts);
+            if (f.accepted && (!fit.accepted || f.StandsAbove(fit)))
+                fit = f;
+        }
+        if (!fit.accepted)
+            continue;
+        // The best fit, and the best of those that stand as high as it.
+        if (!best || fit.StandsAbove(bestFit) || (fit.SameStanding(bestFit) && fit.votes > bestFit.votes)) {
+            if (best && fit.SameStanding(bestFit)) {
+                runnerUp = best;
+                runnerUpFit = bestFit;
+            } else {
+                runnerUp = 0;
+            }
+            best = movie;
+            bestFit = fit;
+        } else if (fit.SameStanding(bestFit) && (!runnerUp || fit.votes > runnerUpFit.votes)) {
+            runnerUp = movie;
+            runnerUpFit = fit;
         }
     }
-    return best != 0 ? best : movie;
+    if (!best)
+        return 0;
+    // Two movies that fit alike: the votes tell them apart, or nothing does.
+    if (runnerUp && bestFit.votes <= runnerUpFit.votes)
+        return 0;
+    return best;
 }
 
 int MatchScannedName(const wxString& name)
