@@ -441,9 +441,10 @@ void CScanWalk::HandleItem(const ScanItem& item)
     }
     if (!item.IsDisc() && !IsScanExtension(item.m_Extension))
         return;
-    if (!item.m_Refusal.empty()) {
+    if (!item.m_Refusal.empty() || HoldsControlCharacter(item.m_Path)) {
+        // Whatever the name would match, such a path is never recorded.
         outcome.m_Kind = ScanOutcome::NotStorable;
-        outcome.m_Reason = item.m_Refusal;
+        outcome.m_Reason = !item.m_Refusal.empty() ? item.m_Refusal : ScanItemUnstorableReason(item);
         Emit(std::move(outcome));
         return;
     }

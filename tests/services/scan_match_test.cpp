@@ -497,6 +497,14 @@ const Title kTitles[] = {
     {"Wind Rises", "", 1990, 0},
     {"Voyage de Chihiro, (Le)", "Spirited Away", 2001, 0},
     {"Spirited Away Again", "", 2010, 0},
+    // Two index words that fold alike, "&" and "½".
+    {"I Spit on Your Grave: Deja Vu", "", 2019, 0},
+    {"D\xe9j\xe0 Vu", "", 2006, 0},
+    {"Tango", "", 1998, 0},
+    {"Tango & Cash", "", 1989, 0},
+    {"9\xbd Weeks", "", 1986, 0},
+    {"Angels and Insects", "", 1995, 0},
+    {"Angels & Demons", "", 2009, 0},
 };
 
 class ScanMatchTieBreaks : public ::testing::Test {
@@ -539,6 +547,27 @@ std::string WordAt(int bucket, int row)
 {
     c4_View words = col::Block(TitleSuggestionWords[bucket]);
     return std::string(col::WordText(words[row]));
+}
+
+TEST_F(ScanMatchTieBreaks, a_word_stands_for_every_index_word_that_folds_to_it)
+{
+    ScanMatcher matcher;
+    int bucket = -1;
+    std::vector<int> rows;
+    ASSERT_TRUE(matcher.FindWordRows("deja", bucket, rows));
+    std::vector<std::string> words;
+    for (int r : rows)
+        words.push_back(WordAt(bucket, r));
+    std::sort(words.begin(), words.end());
+    EXPECT_EQ(words, (std::vector<std::string>{"deja", "d\xe9j\xe0"}));
+    ASSERT_TRUE(matcher.FindWordRows("d\xe9j\xe0", bucket, rows));
+    EXPECT_EQ(rows.size(), 2u);
+
+    // Both titles hold "deja vu" for the word pass, whichever the index
+    // word is.
+    std::vector<int> both = matcher.WordPass("deja vu").m_Candidates;
+    std::sort(both.begin(), both.end());
+    EXPECT_EQ(both, (std::vector<int>{Row(21), Row(22)}));
 }
 
 TEST_F(ScanMatchTieBreaks, words_are_found_with_accents_folded)
@@ -617,6 +646,19 @@ TEST_F(ScanMatchTieBreaks, names_are_told_apart_by_year_words_and_votes)
         // An exact title beats a longer one; a repeated word still chains.
         {"Kin.Dza.Dza", 16},
         {"Kin 2018", 15},
+        // Accents with and without, "and" for "&" and back, "½" glued to
+        // its digit; a year more than one off rules a single title out.
+        {"D\xc3\xa9j\xc3\xa0 Vu (2006)", 22},
+        {"Deja.Vu.2006.720p", 22},
+        {"I.Spit.on.Your.Grave.Deja.Vu.2019", 21},
+        {"Tango and Cash", 24},
+        {"Tango & Cash", 24},
+        {"Tango", 23},
+        {"Angels and Insects & More", -1},
+        {"Angels and Demons (2009)", 27},
+        {"Angels and Insects", 26},
+        {"Angels and Insects (2009)", -1},
+        {"9\xc2\xbd Weeks", 25},
     };
     ScanMatcher matcher;
     for (const TieCase& c : cases) {
