@@ -427,7 +427,12 @@ std::vector<std::string> ComparedWords(const std::string& text, bool joined)
 struct NameReading {
     std::vector<std::string> words; // the title part, as ComparedWords(joined) gives them
     std::vector<int> years;          // per word: its year when it may be one (not the first word), else 0
-    bool episode = false;            // it names an episode: only a series can be the movie
+    // Per word, what it is when the title does not have it: an article, a
+    // word that may stand beside a title (a link or edition word), or a
+    // word that rules the title out.
+    enum Beside : unsigned char { Article, Passes, Foreign };
+    std::vector<Beside> beside;
+    bool episode = false; // it names an episode: only a series can be the movie
 };
 
 NameReading ReadName(const wxString& name)
@@ -479,6 +484,10 @@ NameReading ReadName(const wxString& name)
     r.years.assign(words.size(), 0);
     for (size_t i = 1; i < words.size(); ++i)
         YearOf(words[i], r.years[i]);
+    for (const std::string& w : words)
+        r.beside.push_back(IsArticle(w)                         ? NameReading::Article
+                           : IsLinkWord(w) || IsEditionWord(w) ? NameReading::Passes
+                                                                : NameReading::Foreign);
     return r;
 }
 
@@ -486,9 +495,10 @@ NameReading ReadName(const wxString& name)
 
 // One title of a movie (its title, or its original title) as the check
 // against a name needs it.
+// A title has a handful of words: plain lists beat hashing them.
 struct TitleForm {
-    std::unordered_set<std::string> words; // every word, both readings of apostrophes
-    std::unordered_set<std::string> pairs; // two neighbouring words written as one ("beetlejuice")
+    std::vector<std::string> words; // every word, both readings of apostrophes
+    std::vector<std::string> pairs; // two neighbouring words written as one ("beetlejuice")
     // The words before the subtitle (": " or " - "), without the link words,
     // in both readings of apostrophes; single letters aside in the second.
     std::vector<std::string> mainJoined, mainSplit;
@@ -517,11 +527,11 @@ TitleForm FormOf(const std::string& shown)
     TitleForm form;
     form.all = ComparedWords(shown, true);
     const std::vector<std::string> split = ComparedWords(shown, false);
-    form.words.insert(form.all.begin(), form.all.end());
-    form.words.insert(split.begin(), split.end());
+    form.words = form.all;
+    form.words.insert(form.words.end(), split.begin(), split.end());
     for (const std::vector<std::string>* list : {static_cast<const std::vector<std::string>*>(&form.all), &split})
         for (size_t i = 0; i + 1 < list->size(); ++i)
-            form.pairs.insert((*list)[i] + (*list)[i + 1]);
+            form.pairs.push_back((*list)[i] + (*list)[i + 1]);
     size_t cut = std::string::npos;
     for (const char* mark : {": ", " - "}) {
         const size_t p = shown.find(mark);
@@ -576,40 +586,36 @@ struct Fit {
     }
 };
 
-bool HasAll(const std::vector<std::string>& needed, const std::unordered_set<std::string>& have)
+bool Has(const std::vector<std::string>& list, const std::string& w)
+{
+    return std::find(list.begin(), list.end(), w) != list.end();
+}
+
+bool HasAll(const std::vector<std::string>& needed, const std::vector<std::string>& have)
 {
     for (const std::string& w : needed)
-        if (!have.count(w))
+        if (!Has(have, w))
             return false;
     return true;
 }
 
-// Whether the title form accounts for the name, and how well.
+// Whether the title form accounts for the name, and how well. Run for
+// every candidate of every name: the common way out (a word the title does
+// not explain) comes first and allocates nothing.
 Fit FitOf(const NameReading& name, const TitleForm& form, const TitleFacts& facts)
 {
     Fit fit;
-    // A word written as one that the title has as two ("Beetlejuice",
-    // "WALLE") counts as those two.
-    std::vector<std::string> words;
-    for (const std::string& w : name.words) {
-        if (!form.words.count(w) && form.pairs.count(w)) {
-            for (size_t i = 0; i + 1 < form.all.size(); ++i) {
-                if (form.all[i] + form.all[i + 1] == w) {
-                    words.push_back(form.all[i]);
-                    words.push_back(form.all[i + 1]);
-                    break;
-                }
-            }
-            continue;
-        }
-        words.push_back(w);
-    }
     int yearFit = 0;
     int articles = 0;
+    bool joinedPair = false;
     for (size_t i = 0; i < name.words.size(); ++i) {
         const std::string& w = name.words[i];
-        if (form.words.count(w) || form.pairs.count(w))
+        if (Has(form.words, w))
             continue;
+        if (Has(form.pairs, w)) {
+            joinedPair = true;
+            continue;
+        }
         const int year = name.years[i];
         if (year != 0) {
             if (facts.year == 0)
@@ -620,20 +626,38 @@ Fit FitOf(const NameReading& name, const TitleForm& form, const TitleFacts& fact
             yearFit = std::max(yearFit, off == 0 ? 2 : 1);
             continue;
         }
-        if (IsArticle(w)) {
+        if (name.beside[i] == NameReading::Foreign)
+            return fit; // a word the title does not explain
+        if (name.beside[i] == NameReading::Article)
             ++articles;
-            continue;
-        }
-        if (IsLinkWord(w) || IsEditionWord(w))
-            continue;
-        return fit; // a word the title does not explain
     }
-    const std::unordered_set<std::string> have(words.begin(), words.end());
+    // A word written as one that the title has as two ("Beetlejuice",
+    // "WALLE") counts as those two.
+    std::vector<std::string> split;
+    if (joinedPair) {
+        for (const std::string& w : name.words) {
+            bool done = false;
+            if (!Has(form.words, w)) {
+                for (size_t i = 0; i + 1 < form.all.size() && !done; ++i) {
+                    if (form.all[i].size() + form.all[i + 1].size() == w.size() &&
+                        w.compare(0, form.all[i].size(), form.all[i]) == 0 &&
+                        w.compare(form.all[i].size(), std::string::npos, form.all[i + 1]) == 0) {
+                        split.push_back(form.all[i]);
+                        split.push_back(form.all[i + 1]);
+                        done = true;
+                    }
+                }
+            }
+            if (!done)
+                split.push_back(w);
+        }
+    }
+    const std::vector<std::string>& have = joinedPair ? split : name.words;
     if (!HasAll(form.mainJoined, have) && !HasAll(form.mainSplit, have))
         return fit;
     int missing = 0;
     for (const std::string& w : form.all) {
-        if (have.count(w))
+        if (Has(have, w))
             continue;
         if (IsArticle(w))
             ++articles;
@@ -789,8 +813,18 @@ struct ScanMatcher::Impl {
         return m_Mark;
     }
 
+    // Per movie row, how many of a name's rarest words its postings held
+    // (0 again after each name).
+    std::vector<unsigned char>& Hits()
+    {
+        if (m_Hits.empty())
+            m_Hits.assign(static_cast<size_t>(std::max(MovieTable.GetSize(), 0)), 0);
+        return m_Hits;
+    }
+
     std::vector<unsigned> m_Marks;
     unsigned m_Mark = 0;
+    std::vector<unsigned char> m_Hits;
     std::unordered_map<int, std::vector<Posting>> m_Postings;
     std::deque<TitleFacts> m_Facts; // stays in place as it grows
     std::vector<int> m_FactsOf;     // per movie row: 1 + its m_Facts entry, 0 none yet
@@ -907,23 +941,19 @@ int ScanMatcher::Match(const wxString& name)
     const int movieCount = MovieTable.GetSize();
 
     // The candidates: the titles holding the name's words in sequence, and
-    // every title holding its rarest word that can be a title's own (no
-    // article, number or edition word, unless the name has nothing else).
-    std::vector<int> candidates;
-    {
-        const ScannedNameKey key = NormaliseScannedName(name);
-        if (!key.m_Key.empty())
-            candidates = WordPass(key.m_Key).m_Candidates;
-    }
-    // A word the index holds may still be written otherwise in the title
-    // ("dont" for "Don't"): the two rarest words bring the candidates.
-    for (int tier = 0; tier < 2; ++tier) {
-        struct Found {
-            int bucket;
-            const std::vector<int>* rows;
-            size_t count;
-        };
-        std::vector<Found> found;
+    // those holding one of its two rarest words that can be a title's own
+    // (no article, number or edition word, unless the name has nothing
+    // else); a word the index holds may still be written otherwise in the
+    // title ("dont" for "Don't"), so one of them may be missing. Of those,
+    // only the titles holding all of the name's rarest words but one are
+    // looked at closely: postings are cheap to run through, titles are not.
+    struct Found {
+        int bucket;
+        const std::vector<int>* rows;
+        size_t count;
+    };
+    std::vector<Found> found;
+    for (int tier = 0; tier < 2 && found.empty(); ++tier) {
         for (const std::string& w : reading.words) {
             const bool plain = !IsLinkWord(w) && !IsEditionWord(w) && !AllDigits(w);
             if (tier == 0 ? !plain : IsLinkWord(w))
@@ -932,54 +962,104 @@ int ScanMatcher::Match(const wxString& name)
             if (const std::vector<int>* rows = m_Impl->Find(w, b))
                 found.push_back({b, rows, m_Impl->PostingCount(b, *rows)});
         }
-        std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.count < b.count; });
-        for (size_t i = 0; i < found.size() && i < 2; ++i) {
-            const std::vector<int> more = m_Impl->AllPostings(found[i].bucket, *found[i].rows);
-            candidates.insert(candidates.end(), more.begin(), more.end());
-        }
-        if (!found.empty())
-            break;
     }
-    std::sort(candidates.begin(), candidates.end());
-    candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
-
-    int best = 0, runnerUp = 0;
-    Fit bestFit, runnerUpFit;
-    for (int movie : candidates) {
-        if (!InRange(movie, movieCount))
-            continue;
-        const TitleFacts& facts = m_Impl->Facts(movie);
-        if (reading.episode && !facts.series)
-            continue;
-        Fit fit;
-        for (const TitleForm& form : facts.forms) {
-            const Fit f = FitOf(reading, form, facts);
-            if (f.accepted && (!fit.accepted || f.StandsAbove(fit)))
-                fit = f;
+    std::sort(found.begin(), found.end(), [](const Found& x, const Found& y) { return x.count < y.count; });
+    // The word pass marks movies of its own: it runs first.
+    std::vector<int> inSequence;
+    {
+        const ScannedNameKey key = NormaliseScannedName(name);
+        if (!key.m_Key.empty())
+            inSequence = WordPass(key.m_Key).m_Candidates;
+    }
+    std::vector<unsigned>& marks = m_Impl->Marks();
+    const unsigned mark = m_Impl->NewMark();
+    std::vector<int> pool;
+    auto add = [&](int movie) {
+        if (InRange(movie, movieCount) && marks[static_cast<size_t>(movie)] != mark) {
+            marks[static_cast<size_t>(movie)] = mark;
+            pool.push_back(movie);
         }
-        if (!fit.accepted)
-            continue;
-        // The best fit, and the best of those that stand as high as it.
-        if (!best || fit.StandsAbove(bestFit) || (fit.SameStanding(bestFit) && fit.votes > bestFit.votes)) {
-            if (best && fit.SameStanding(bestFit)) {
-                runnerUp = best;
-                runnerUpFit = bestFit;
-            } else {
-                runnerUp = 0;
+    };
+    for (int movie : inSequence)
+        add(movie);
+    for (size_t i = 0; i < found.size() && i < 2; ++i)
+        for (int r : *found[i].rows)
+            for (const Posting& p : m_Impl->PostingsOf(found[i].bucket, r))
+                add(p.movie);
+    // First the titles holding every one of the rarest words, then, when
+    // none of them fits, those lacking one.
+    std::vector<int> candidates, lackingOne;
+    const size_t counted = std::min<size_t>(found.size(), 4);
+    if (counted < 2) {
+        candidates = std::move(pool);
+    } else {
+        std::vector<unsigned char>& hits = m_Impl->Hits();
+        for (size_t i = 0; i < counted; ++i) {
+            for (int r : *found[i].rows) {
+                for (const Posting& p : m_Impl->PostingsOf(found[i].bucket, r)) {
+                    if (!InRange(p.movie, movieCount) || marks[static_cast<size_t>(p.movie)] != mark)
+                        continue;
+                    // The word's number in the high bits, the count in the
+                    // low ones: each word counts once, however often the
+                    // title has it.
+                    unsigned char& h = hits[static_cast<size_t>(p.movie)];
+                    if ((h >> 4) != i + 1)
+                        h = static_cast<unsigned char>(((i + 1) << 4) | ((h & 0xF) + 1));
+                }
             }
-            best = movie;
-            bestFit = fit;
-        } else if (fit.SameStanding(bestFit) && (!runnerUp || fit.votes > runnerUpFit.votes)) {
-            runnerUp = movie;
-            runnerUpFit = fit;
+        }
+        for (int movie : pool) {
+            unsigned char& h = hits[static_cast<size_t>(movie)];
+            if ((h & 0xF) >= counted)
+                candidates.push_back(movie);
+            else if ((h & 0xF) + 1u == counted)
+                lackingOne.push_back(movie);
+            h = 0;
         }
     }
-    if (!best)
-        return 0;
-    // Two movies that fit alike: the votes tell them apart, or nothing does.
-    if (runnerUp && bestFit.votes <= runnerUpFit.votes)
-        return 0;
-    return best;
+    // The movie of a list that fits the name best; 0 when none fits or two
+    // fit alike.
+    auto choose = [&](const std::vector<int>& list) {
+        int best = 0, runnerUp = 0;
+        Fit bestFit, runnerUpFit;
+        for (int movie : list) {
+            if (!InRange(movie, movieCount))
+                continue;
+            const TitleFacts& facts = m_Impl->Facts(movie);
+            if (reading.episode && !facts.series)
+                continue;
+            Fit fit;
+            for (const TitleForm& form : facts.forms) {
+                const Fit f = FitOf(reading, form, facts);
+                if (f.accepted && (!fit.accepted || f.StandsAbove(fit)))
+                    fit = f;
+            }
+            if (!fit.accepted)
+                continue;
+            // The best fit, and the best of those that stand as high as it.
+            if (!best || fit.StandsAbove(bestFit) || (fit.SameStanding(bestFit) && fit.votes > bestFit.votes)) {
+                if (best && fit.SameStanding(bestFit)) {
+                    runnerUp = best;
+                    runnerUpFit = bestFit;
+                } else {
+                    runnerUp = 0;
+                }
+                best = movie;
+                bestFit = fit;
+            } else if (fit.SameStanding(bestFit) && (!runnerUp || fit.votes > runnerUpFit.votes)) {
+                runnerUp = movie;
+                runnerUpFit = fit;
+            }
+        }
+        if (!best)
+            return 0;
+        // Two movies that fit alike: the votes tell them apart, or nothing does.
+        if (runnerUp && bestFit.votes <= runnerUpFit.votes)
+            return 0;
+        return best;
+    };
+    const int movie = choose(candidates);
+    return movie || lackingOne.empty() ? movie : choose(lackingOne);
 }
 
 int MatchScannedName(const wxString& name)

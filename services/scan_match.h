@@ -93,6 +93,7 @@ public:
 private:
     void AllPostings(ScannedWordPass& pass, int bucket, const std::vector<int>& rows);
 
+
     struct Impl;
     std::unique_ptr<Impl> m_Impl;
 };
