@@ -20,6 +20,10 @@ namespace {
 
 constexpr int kBuckets = 36;
 
+// How many titles holding one of a name's two words are looked at when
+// none holding both fits.
+constexpr size_t kFewTitles = 400;
+
 bool StartsWith(const std::string& s, const char* prefix)
 {
     return s.compare(0, std::char_traits<char>::length(prefix), prefix) == 0;
@@ -432,7 +436,20 @@ struct NameReading {
     // word that rules the title out.
     enum Beside : unsigned char { Article, Passes, Foreign };
     std::vector<Beside> beside;
+    std::vector<int> ids; // per word its WordIds number, -1 when no title has it
     bool episode = false; // it names an episode: only a series can be the movie
+};
+
+// Numbers for the words of the titles looked at, so that a name is checked
+// against a title by comparing numbers, not texts.
+struct WordIds {
+    std::unordered_map<std::string, int> m_Ids;
+    int Of(const std::string& w) { return m_Ids.emplace(w, static_cast<int>(m_Ids.size())).first->second; }
+    int Find(const std::string& w) const
+    {
+        const auto it = m_Ids.find(w);
+        return it == m_Ids.end() ? -1 : it->second;
+    }
 };
 
 NameReading ReadName(const wxString& name)
@@ -503,6 +520,10 @@ struct TitleForm {
     // in both readings of apostrophes; single letters aside in the second.
     std::vector<std::string> mainJoined, mainSplit;
     std::vector<std::string> all; // the whole title's words (joined reading)
+    // The same as WordIds numbers, and per word of `all` whether it is an
+    // article (1), a link word (2) or neither (0).
+    std::vector<int> wordIds, pairIds, mainJoinedIds, mainSplitIds, allIds;
+    std::vector<unsigned char> allKind;
 };
 
 struct TitleFacts {
@@ -545,7 +566,22 @@ TitleForm FormOf(const std::string& shown)
     return form;
 }
 
-TitleFacts FactsOf(int movie)
+void NumberForm(TitleForm& form, WordIds& ids)
+{
+    auto number = [&ids](const std::vector<std::string>& words, std::vector<int>& out) {
+        for (const std::string& w : words)
+            out.push_back(ids.Of(w));
+    };
+    number(form.words, form.wordIds);
+    number(form.pairs, form.pairIds);
+    number(form.mainJoined, form.mainJoinedIds);
+    number(form.mainSplit, form.mainSplitIds);
+    number(form.all, form.allIds);
+    for (const std::string& w : form.all)
+        form.allKind.push_back(IsArticle(w) ? 1 : IsLinkWord(w) ? 2 : 0);
+}
+
+TitleFacts FactsOf(int movie, WordIds& ids)
 {
     TitleFacts facts;
     c4_RowRef row = MovieTable[movie];
@@ -557,6 +593,8 @@ TitleFacts FactsOf(int movie)
     facts.year = static_cast<int>(col::Year(row));
     facts.votes = static_cast<int>(col::Votes(row));
     facts.series = col::SeriesId(row) != 0;
+    for (TitleForm& form : facts.forms)
+        NumberForm(form, ids);
     return facts;
 }
 
@@ -586,15 +624,15 @@ struct Fit {
     }
 };
 
-bool Has(const std::vector<std::string>& list, const std::string& w)
+bool Has(const std::vector<int>& list, int id)
 {
-    return std::find(list.begin(), list.end(), w) != list.end();
+    return id >= 0 && std::find(list.begin(), list.end(), id) != list.end();
 }
 
-bool HasAll(const std::vector<std::string>& needed, const std::vector<std::string>& have)
+bool HasAll(const std::vector<int>& needed, const std::vector<int>& have)
 {
-    for (const std::string& w : needed)
-        if (!Has(have, w))
+    for (int id : needed)
+        if (!Has(have, id))
             return false;
     return true;
 }
@@ -609,10 +647,10 @@ Fit FitOf(const NameReading& name, const TitleForm& form, const TitleFacts& fact
     int articles = 0;
     bool joinedPair = false;
     for (size_t i = 0; i < name.words.size(); ++i) {
-        const std::string& w = name.words[i];
-        if (Has(form.words, w))
+        const int id = name.ids[i];
+        if (Has(form.wordIds, id))
             continue;
-        if (Has(form.pairs, w)) {
+        if (Has(form.pairIds, id)) {
             joinedPair = true;
             continue;
         }
@@ -633,35 +671,36 @@ Fit FitOf(const NameReading& name, const TitleForm& form, const TitleFacts& fact
     }
     // A word written as one that the title has as two ("Beetlejuice",
     // "WALLE") counts as those two.
-    std::vector<std::string> split;
+    std::vector<int> split;
     if (joinedPair) {
-        for (const std::string& w : name.words) {
+        for (size_t n = 0; n < name.words.size(); ++n) {
+            const std::string& w = name.words[n];
             bool done = false;
-            if (!Has(form.words, w)) {
+            if (!Has(form.wordIds, name.ids[n])) {
                 for (size_t i = 0; i + 1 < form.all.size() && !done; ++i) {
                     if (form.all[i].size() + form.all[i + 1].size() == w.size() &&
                         w.compare(0, form.all[i].size(), form.all[i]) == 0 &&
                         w.compare(form.all[i].size(), std::string::npos, form.all[i + 1]) == 0) {
-                        split.push_back(form.all[i]);
-                        split.push_back(form.all[i + 1]);
+                        split.push_back(form.allIds[i]);
+                        split.push_back(form.allIds[i + 1]);
                         done = true;
                     }
                 }
             }
             if (!done)
-                split.push_back(w);
+                split.push_back(name.ids[n]);
         }
     }
-    const std::vector<std::string>& have = joinedPair ? split : name.words;
-    if (!HasAll(form.mainJoined, have) && !HasAll(form.mainSplit, have))
+    const std::vector<int>& have = joinedPair ? split : name.ids;
+    if (!HasAll(form.mainJoinedIds, have) && !HasAll(form.mainSplitIds, have))
         return fit;
     int missing = 0;
-    for (const std::string& w : form.all) {
-        if (Has(have, w))
+    for (size_t i = 0; i < form.allIds.size(); ++i) {
+        if (Has(have, form.allIds[i]))
             continue;
-        if (IsArticle(w))
+        if (form.allKind[i] == 1)
             ++articles;
-        else if (!IsLinkWord(w))
+        else if (form.allKind[i] == 0)
             ++missing;
     }
     fit.accepted = true;
@@ -791,7 +830,7 @@ struct ScanMatcher::Impl {
             m_FactsOf.assign(static_cast<size_t>(MovieTable.GetSize()), 0);
         int& slot = m_FactsOf[static_cast<size_t>(movie)];
         if (slot == 0) {
-            m_Facts.push_back(FactsOf(movie));
+            m_Facts.push_back(FactsOf(movie, m_WordIds));
             slot = static_cast<int>(m_Facts.size());
         }
         return m_Facts[static_cast<size_t>(slot - 1)];
@@ -826,6 +865,7 @@ struct ScanMatcher::Impl {
     unsigned m_Mark = 0;
     std::vector<unsigned char> m_Hits;
     std::unordered_map<int, std::vector<Posting>> m_Postings;
+    WordIds m_WordIds;
     std::deque<TitleFacts> m_Facts; // stays in place as it grows
     std::vector<int> m_FactsOf;     // per movie row: 1 + its m_Facts entry, 0 none yet
 };
@@ -930,7 +970,7 @@ ScannedWordPass ScanMatcher::WordPass(const std::string& key)
 
 int ScanMatcher::Match(const wxString& name)
 {
-    const NameReading reading = ReadName(name);
+    NameReading reading = ReadName(name);
     if (reading.words.empty())
         return 0;
     // The names that programs give a new file ("Untitled.mov") are no
@@ -954,9 +994,10 @@ int ScanMatcher::Match(const wxString& name)
     };
     std::vector<Found> found;
     for (int tier = 0; tier < 2 && found.empty(); ++tier) {
-        for (const std::string& w : reading.words) {
+        for (size_t i = 0; i < reading.words.size(); ++i) {
+            const std::string& w = reading.words[i];
             const bool plain = !IsLinkWord(w) && !IsEditionWord(w) && !AllDigits(w);
-            if (tier == 0 ? !plain : IsLinkWord(w))
+            if (tier == 0 ? !plain : IsLinkWord(w) || reading.years[i] != 0)
                 continue;
             int b = -1;
             if (const std::vector<int>* rows = m_Impl->Find(w, b))
@@ -987,7 +1028,8 @@ int ScanMatcher::Match(const wxString& name)
             for (const Posting& p : m_Impl->PostingsOf(found[i].bucket, r))
                 add(p.movie);
     // First the titles holding every one of the rarest words, then, when
-    // none of them fits, those lacking one.
+    // none of them fits, those lacking one (of two words, only when they are
+    // few: one common word alone brings thousands of titles).
     std::vector<int> candidates, lackingOne;
     const size_t counted = std::min<size_t>(found.size(), 4);
     if (counted < 2) {
@@ -1018,8 +1060,14 @@ int ScanMatcher::Match(const wxString& name)
         }
     }
     // The movie of a list that fits the name best; 0 when none fits or two
-    // fit alike.
+    // fit alike. The titles' words are numbered first, then the name's.
     auto choose = [&](const std::vector<int>& list) {
+        for (int movie : list)
+            if (InRange(movie, movieCount))
+                m_Impl->Facts(movie);
+        reading.ids.clear();
+        for (const std::string& w : reading.words)
+            reading.ids.push_back(m_Impl->m_WordIds.Find(w));
         int best = 0, runnerUp = 0;
         Fit bestFit, runnerUpFit;
         for (int movie : list) {
@@ -1059,7 +1107,9 @@ int ScanMatcher::Match(const wxString& name)
         return best;
     };
     const int movie = choose(candidates);
-    return movie || lackingOne.empty() ? movie : choose(lackingOne);
+    if (movie || lackingOne.empty() || (counted == 2 && lackingOne.size() > kFewTitles))
+        return movie;
+    return choose(lackingOne);
 }
 
 int MatchScannedName(const wxString& name)
