@@ -9,6 +9,7 @@
 #include "app/textkeys.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <initializer_list>
 #include <iterator>
@@ -524,6 +525,10 @@ struct TitleForm {
     // article (1), a link word (2) or neither (0).
     std::vector<int> wordIds, pairIds, mainJoinedIds, mainSplitIds, allIds;
     std::vector<unsigned char> allKind;
+    // A bit per number (its low six bits) of wordIds and of pairIds: a
+    // name word whose bit is not set is in neither list, which is what
+    // most of the titles looked at come to.
+    std::uint64_t wordBits = 0, pairBits = 0;
 };
 
 struct TitleFacts {
@@ -566,6 +571,8 @@ TitleForm FormOf(const std::string& shown)
     return form;
 }
 
+std::uint64_t IdBit(int id) { return id < 0 ? 0 : std::uint64_t(1) << (static_cast<unsigned>(id) & 63u); }
+
 void NumberForm(TitleForm& form, WordIds& ids)
 {
     auto number = [&ids](const std::vector<std::string>& words, std::vector<int>& out) {
@@ -577,6 +584,10 @@ void NumberForm(TitleForm& form, WordIds& ids)
     number(form.mainJoined, form.mainJoinedIds);
     number(form.mainSplit, form.mainSplitIds);
     number(form.all, form.allIds);
+    for (int id : form.wordIds)
+        form.wordBits |= IdBit(id);
+    for (int id : form.pairIds)
+        form.pairBits |= IdBit(id);
     for (const std::string& w : form.all)
         form.allKind.push_back(IsArticle(w) ? 1 : IsLinkWord(w) ? 2 : 0);
 }
@@ -629,14 +640,6 @@ bool Has(const std::vector<int>& list, int id)
     return id >= 0 && std::find(list.begin(), list.end(), id) != list.end();
 }
 
-bool HasAll(const std::vector<int>& needed, const std::vector<int>& have)
-{
-    for (int id : needed)
-        if (!Has(have, id))
-            return false;
-    return true;
-}
-
 // Whether the title form accounts for the name, and how well. Run for
 // every candidate of every name: the common way out (a word the title does
 // not explain) comes first and allocates nothing.
@@ -648,9 +651,10 @@ Fit FitOf(const NameReading& name, const TitleForm& form, const TitleFacts& fact
     bool joinedPair = false;
     for (size_t i = 0; i < name.words.size(); ++i) {
         const int id = name.ids[i];
-        if (Has(form.wordIds, id))
+        const std::uint64_t bit = IdBit(id);
+        if ((form.wordBits & bit) && Has(form.wordIds, id))
             continue;
-        if (Has(form.pairIds, id)) {
+        if ((form.pairBits & bit) && Has(form.pairIds, id)) {
             joinedPair = true;
             continue;
         }
@@ -692,11 +696,21 @@ Fit FitOf(const NameReading& name, const TitleForm& form, const TitleFacts& fact
         }
     }
     const std::vector<int>& have = joinedPair ? split : name.ids;
-    if (!HasAll(form.mainJoinedIds, have) && !HasAll(form.mainSplitIds, have))
+    std::uint64_t haveBits = 0;
+    for (int id : have)
+        haveBits |= IdBit(id);
+    auto inHave = [&](int id) { return (haveBits & IdBit(id)) && Has(have, id); };
+    auto hasAll = [&](const std::vector<int>& needed) {
+        for (int id : needed)
+            if (!inHave(id))
+                return false;
+        return true;
+    };
+    if (!hasAll(form.mainJoinedIds) && !hasAll(form.mainSplitIds))
         return fit;
     int missing = 0;
     for (size_t i = 0; i < form.allIds.size(); ++i) {
-        if (Has(have, form.allIds[i]))
+        if (inHave(form.allIds[i]))
             continue;
         if (form.allKind[i] == 1)
             ++articles;
