@@ -538,12 +538,13 @@ struct TitleFacts {
     bool series = false;
 };
 
-void AddMain(const std::string& main, TitleForm& form)
+// `joined` and `split` are the main part's words in the two readings.
+void AddMain(const std::vector<std::string>& joined, const std::vector<std::string>& split, TitleForm& form)
 {
-    for (const std::string& w : ComparedWords(main, true))
+    for (const std::string& w : joined)
         if (!IsLinkWord(w))
             form.mainJoined.push_back(w);
-    for (const std::string& w : ComparedWords(main, false))
+    for (const std::string& w : split)
         if (!IsLinkWord(w) && w.size() > 1)
             form.mainSplit.push_back(w);
 }
@@ -564,10 +565,13 @@ TitleForm FormOf(const std::string& shown)
         if (p != std::string::npos && p > 0)
             cut = std::min(cut, p);
     }
-    std::string main = cut == std::string::npos ? shown : shown.substr(0, cut);
-    AddMain(main, form);
+    // Most titles have no subtitle: their words are read once.
+    if (cut != std::string::npos) {
+        const std::string main = shown.substr(0, cut);
+        AddMain(ComparedWords(main, true), ComparedWords(main, false), form);
+    }
     if (form.mainJoined.empty())
-        AddMain(shown, form);
+        AddMain(form.all, split, form);
     return form;
 }
 
