@@ -36,9 +36,11 @@ struct DesktopCommand {
 // Refused (m_Problem says why): a quote left open, a character of shell
 // meaning outside quotes, an unknown field code, a file code inside quotes
 // (the file would be pasted into a text its program reads as code), no
-// program, and every command whose program would be the file itself, also
-// through "env". A shell that gets the file as an argument of its own
-// ("sh -c '...' _ %f") is the entry's choice and runs.
+// program, and a command whose program would plainly be the file itself,
+// also through "env" (a mistake, caught as such). What the program does with
+// the file is the entry's choice: a shell or a wrapper that gets the file as
+// an argument of its own ("sh -c '...' _ %f", "nice %f") runs, and no list of
+// program names could tell every such one apart.
 DesktopCommand CommandFromDesktopExec(const wxString& exec, const wxString& file);
 
 // The program of a .desktop entry's command: the first element of

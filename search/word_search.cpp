@@ -240,21 +240,38 @@ void WordSearch::ItemKeys(int item, std::string& key, std::string& second) const
     }
 }
 
+namespace {
+
+// The first position where `words` stands in `key` as whole words (from a
+// word's start to a word's end), compared exactly or with accents folded;
+// npos when it stands nowhere. A first occurrence inside a longer word
+// ("jason the" for "on the") must not hide a later one that is whole.
+size_t FindWholeWords(const std::string& key, const std::string& words, bool folded)
+{
+    const size_t n = words.length();
+    if (n == 0 || key.length() < n)
+        return std::string::npos;
+    for (size_t p = 0; p + n <= key.length(); ++p) {
+        if ((p > 0 && key[p - 1] != ' ') || (p + n < key.length() && key[p + n] != ' '))
+            continue;
+        if (folded ? latin1::CompareFolded(key.substr(p, n), words) == 0 : key.compare(p, n, words) == 0)
+            return p;
+    }
+    return std::string::npos;
+}
+
+} // namespace
+
 size_t WordSearch::FindChosen(int item, const std::string& chosen, std::string& key) const
 {
     std::string second;
     ItemKeys(item, key, second);
-    size_t p = key.find(chosen);
+    const size_t p = FindWholeWords(key, chosen, false);
     if (p != std::string::npos)
         return p;
     if (!second.empty())
         key += " " + second;
-    if (key.length() < chosen.length())
-        return std::string::npos;
-    for (p = 0; p + chosen.length() <= key.length(); ++p)
-        if (latin1::CompareFolded(key.substr(p, chosen.length()), chosen) == 0)
-            return p;
-    return std::string::npos;
+    return FindWholeWords(key, chosen, true);
 }
 
 std::string WordSearch::NextWordAfter(const std::string& key, size_t p, size_t length)

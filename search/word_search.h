@@ -149,8 +149,9 @@ public:
     // The key of an item and its second key ("" none): movies the display
     // title's key and the second title's; persons the name's key twice.
     void ItemKeys(int item, std::string& key, std::string& second) const;
-    // The position of `chosen` in the item's key, with the key it was found
-    // in; npos when not found.
+    // The first position where `chosen` stands as whole words in the item's
+    // key (accents folded, and the second title's key joined, when it is not
+    // there as written), with the key it was found in; npos when not found.
     size_t FindChosen(int item, const std::string& chosen, std::string& key) const;
     // Ascending by code units, every text once.
     static void SortSuggestions(std::vector<std::string>& texts);

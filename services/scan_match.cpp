@@ -10,6 +10,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <initializer_list>
+#include <iterator>
 #include <deque>
 #include <unordered_map>
 #include <unordered_set>
@@ -17,6 +20,10 @@
 namespace {
 
 constexpr int kBuckets = 36;
+
+// How many titles holding one of a name's two words are looked at when
+// none holding both fits.
+constexpr size_t kFewTitles = 400;
 
 bool StartsWith(const std::string& s, const char* prefix)
 {
@@ -60,44 +67,6 @@ std::vector<std::string> Words(const std::string& key)
         begin = end + 1;
     }
     return words;
-}
-
-// Whether `words` holds `run` as consecutive words from position p.
-bool RunAt(const std::vector<std::string>& words, size_t p, const std::vector<std::string>& run)
-{
-    if (run.empty() || p + run.size() > words.size())
-        return false;
-    for (size_t k = 0; k < run.size(); ++k)
-        if (words[p + k] != run[k])
-            return false;
-    return true;
-}
-
-// `words` without any run of `run`'s words; false when it held none.
-bool RemoveRuns(const std::vector<std::string>& words, const std::vector<std::string>& run,
-                std::vector<std::string>& rest)
-{
-    rest.clear();
-    bool found = false;
-    for (size_t p = 0; p < words.size();) {
-        if (RunAt(words, p, run)) {
-            found = true;
-            p += run.size();
-        } else {
-            rest.push_back(words[p++]);
-        }
-    }
-    return found;
-}
-
-bool IsYearWord(const std::string& w, int year)
-{
-    if (w.size() != 4)
-        return false;
-    for (char c : w)
-        if (c < '0' || c > '9')
-            return false;
-    return w == std::to_string(year);
 }
 
 std::string StringOf(const char* s) { return s ? std::string(s) : std::string(); }
@@ -150,6 +119,19 @@ void TrailingRomanToDigit(std::string& key)
     }
 }
 
+// Every "½" that does not follow a digit becomes `to`: glued to one it is
+// part of a number that titles keep as one word ("9½").
+void ReplaceLooseHalf(std::string& s, const char* to)
+{
+    const std::string replacement(to);
+    for (size_t p = s.find('\xbd'); p != std::string::npos; p = s.find('\xbd', p + 1)) {
+        if (p > 0 && s[p - 1] >= '0' && s[p - 1] <= '9')
+            continue;
+        s.replace(p, 1, replacement);
+        p += replacement.size() - 1;
+    }
+}
+
 } // namespace
 
 namespace {
@@ -172,7 +154,7 @@ std::string KeyOf(const std::string& n, std::string& article, std::string& writt
             key = bare;
         }
     }
-    ReplaceAll(key, "\xbd", "1 2");
+    ReplaceLooseHalf(key, "1 2");
     ReplaceAll(key, "\xe6", "ae");
     ReplaceAll(key, "spiderman", "spider man");
     CutCollectionPrefix(key);
@@ -263,7 +245,7 @@ wxString ComposedLatin1(const wxString& name)
 ScannedNameKey NormaliseScannedName(const wxString& name)
 {
     std::string n = latin1::FromWx(ComposedLatin1(name));
-    ReplaceAll(n, "\xbd", "1/2");
+    ReplaceLooseHalf(n, "1/2");
     const bool ampersand = n.find(" & ") != std::string::npos;
     std::string asAnd = n;
     ReplaceAll(asAnd, " & ", " and ");
@@ -281,93 +263,471 @@ ScannedNameKey NormaliseScannedName(const wxString& name)
     return out;
 }
 
-// ---- The matcher ---------------------------------------------------------------
+// ---- Reading a name ------------------------------------------------------------
 
 namespace {
 
-struct TitleParts {
-    std::string whole[2]; // the key with the article in front
-    std::string bare[2];  // the key without the article
-    int count = 0;
-};
-
-// The first four bytes of a key, accents folded, as one number: a title can
-// begin with a text only when their heads agree on the text's first bytes.
-struct KeyHead {
-    uint32_t value = 0;
-    uint32_t mask = 0; // the bytes of value that the text has
-};
-
-KeyHead HeadOf(const std::string& key)
+bool AllDigits(const std::string& w)
 {
-    KeyHead h;
-    for (size_t i = 0; i < 4 && i < key.size(); ++i) {
-        h.value |= static_cast<uint32_t>(FoldAccent(static_cast<unsigned char>(key[i])) & 0xFF) << (8 * i);
-        h.mask |= 0xFFu << (8 * i);
-    }
-    return h;
-}
-
-// The heads of a movie's title keys, side by side for a quick first test.
-struct TitleHeads {
-    uint32_t whole[2] = {};
-    uint32_t bare[2] = {};
-    int count = 0; // 0 until made
-
-    bool MayBegin(const KeyHead& am, const KeyHead& m) const
-    {
-        for (int i = 0; i < count; ++i)
-            if ((whole[i] & am.mask) == am.value || (bare[i] & m.mask) == m.value)
-                return true;
+    if (w.empty())
         return false;
+    for (char c : w)
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}
+
+// Digits followed by `suffix`: "1080" + "p", "5" + "th".
+bool DigitsThen(const std::string& w, const char* suffix)
+{
+    const size_t n = std::char_traits<char>::length(suffix);
+    return w.size() > n && EndsWith(w, suffix) && AllDigits(w.substr(0, w.size() - n));
+}
+
+// A year a name may carry: four digits from 1880 to 2039.
+bool YearOf(const std::string& w, int& year)
+{
+    if (w.size() != 4 || !AllDigits(w))
+        return false;
+    year = std::stoi(w);
+    return year >= 1880 && year <= 2039;
+}
+
+bool InList(const std::string& w, std::initializer_list<const char*> list)
+{
+    for (const char* item : list)
+        if (w == item)
+            return true;
+    return false;
+}
+
+// A word that only release files carry, never far from the end: the
+// picture, the source, the codec, the audio and the service a release came
+// from. Everything from the first of them on is release information (the
+// group's name included). `next` is the following word ("" at the end): the
+// key cuts "WEB-DL", "H.264" and "Blu-ray" in two.
+bool IsReleaseTag(const std::string& w, const std::string& next)
+{
+    if (DigitsThen(w, "p") || DigitsThen(w, "i") || DigitsThen(w, "kbps") || DigitsThen(w, "bit"))
+        return w.size() >= 4 || DigitsThen(w, "bit");
+    const size_t x = w.find('x');
+    if (x != std::string::npos && x >= 3 && AllDigits(w.substr(0, x)) && AllDigits(w.substr(x + 1)) &&
+        w.size() - x - 1 >= 3)
+        return true; // 1920x1080
+    if ((w == "h" || w == "x") && (next == "264" || next == "265"))
+        return true;
+    if (w == "web" && (next == "dl" || next == "rip" || next == "hd"))
+        return true;
+    if (w == "blu" && next == "ray")
+        return true;
+    if (w == "dd5" || w == "ddp5" || w == "dd2" || w == "ddp2" || w == "ddp" || w == "dd")
+        return true;
+    return InList(w, {"4k", "uhd", "bluray", "bdrip", "brrip", "bdremux", "remux", "dvdrip", "dvdscr", "dvdr",
+                      "dvd5", "dvd9", "hddvd", "hdrip", "webrip", "webdl", "hdtv", "pdtv", "tvrip", "vhsrip",
+                      "hdcam", "telesync", "pal", "ntsc", "secam", "x264", "x265", "h264", "h265", "hevc",
+                      "avc", "xvid", "divx", "vc1", "mpeg2", "hdr", "hdr10", "aac", "aac2", "ac3", "eac3",
+                      "dts", "truehd", "atmos", "flac", "mp3", "lpcm", "nf", "amzn", "dsnp", "hmax", "atvp",
+                      "hulu", "yify", "yts", "rarbg"});
+}
+
+// Words a file's name adds to a title without standing for another movie:
+// the cut, the edition, the box set, the language, the disc. They are let
+// pass where the title does not have them.
+bool IsEditionWord(const std::string& w)
+{
+    if (DigitsThen(w, "th") || DigitsThen(w, "st") || DigitsThen(w, "nd") || DigitsThen(w, "rd"))
+        return true; // 10th anniversary
+    if (DigitsThen(w, "cd") || DigitsThen(w, "dvd") || DigitsThen(w, "disc") || DigitsThen(w, "disk"))
+        return true;
+    const bool numbered = [&w] {
+        for (const char* p : {"cd", "dvd", "disc", "disk"}) {
+            const std::string prefix(p);
+            if (w.size() > prefix.size() && w.compare(0, prefix.size(), prefix) == 0 &&
+                AllDigits(w.substr(prefix.size())))
+                return true;
+        }
+        return false;
+    }();
+    if (numbered)
+        return true;
+    return InList(w, {"extended", "unrated", "uncut", "remastered", "restored", "directors", "director", "dc",
+                      "cut", "theatrical", "edition", "special", "collectors", "collector", "criterion",
+                      "definitive", "anniversary", "imax", "limited", "proper", "repack", "internal", "rerip",
+                      "final", "version", "alternate", "ultimate", "complete", "collection", "trilogy",
+                      "quadrilogy", "duology", "saga", "anthology", "boxset", "box", "set", "pack", "english",
+                      "eng", "french", "german", "spanish", "italian", "multi", "dual", "vostfr", "subbed",
+                      "dubbed", "subs", "3d", "hsbs", "sbs", "ws", "widescreen", "fullscreen", "hd", "sd",
+                      "dvd", "disc", "disk", "cd", "dv"});
+}
+
+// An episode marker: "s02e01", "s02e01e02", "1x01", "s02".
+bool IsEpisodeMarker(const std::string& w)
+{
+    // From i on: "e" and one to three digits, once or more.
+    auto episodes = [&w](size_t i) {
+        while (i < w.size()) {
+            if (w[i] != 'e')
+                return false;
+            size_t digits = 0;
+            for (++i; i < w.size() && w[i] >= '0' && w[i] <= '9'; ++i)
+                ++digits;
+            if (digits == 0 || digits > 3)
+                return false;
+        }
+        return true;
+    };
+    if (w.size() >= 2 && w[0] == 's') {
+        size_t i = 1, digits = 0;
+        for (; i < w.size() && w[i] >= '0' && w[i] <= '9'; ++i)
+            ++digits;
+        return digits >= 1 && digits <= 2 && episodes(i);
+    }
+    const size_t x = w.find('x');
+    return x != std::string::npos && x >= 1 && x <= 2 && AllDigits(w.substr(0, x)) &&
+           w.size() - x - 1 >= 2 && w.size() - x - 1 <= 3 && AllDigits(w.substr(x + 1));
+}
+
+bool IsArticle(const std::string& w) { return w == "the" || w == "a" || w == "an"; }
+
+// Words that stand beside a title's words without being one of them: the
+// article, "and" for "&", "part" before a sequel number.
+bool IsLinkWord(const std::string& w) { return IsArticle(w) || w == "and" || w == "part"; }
+
+// The roman numerals that number sequels, as digits; others unchanged.
+std::string NumeralAsDigit(const std::string& w)
+{
+    static const char* const kNumerals[] = {"ii", "iii", "iv", "v", "vi", "vii", "viii", "ix"};
+    for (size_t i = 0; i < std::size(kNumerals); ++i)
+        if (w == kNumerals[i])
+            return std::to_string(i + 2);
+    return w;
+}
+
+// The words of a text as both names and titles are compared: "&" as
+// "and", "æ" as "ae", accents folded, sequel numerals as digits. With
+// `joined` an apostrophe joins its neighbours ("schindlers", as file names
+// write it), else it separates them ("schindler s").
+std::vector<std::string> ComparedWords(const std::string& text, bool joined)
+{
+    std::string t;
+    t.reserve(text.size() + 8);
+    for (char c : text) {
+        if (c == '\'' || c == '`' || c == '\xb4')
+            t += joined ? "" : " ";
+        else if (c == '&')
+            t += " and ";
+        else
+            t += c;
+    }
+    std::string key = latin1::MakeSortKey(t);
+    ReplaceAll(key, "\xe6", "ae");
+    ReplaceAll(key, "\xdf", "ss");
+    std::vector<std::string> words = Words(Folded(key));
+    for (std::string& w : words)
+        w = NumeralAsDigit(w);
+    return words;
+}
+
+// A name as the check against a title needs it.
+struct NameReading {
+    std::vector<std::string> words; // the title part, as ComparedWords(joined) gives them
+    std::vector<int> years;          // per word: its year when it may be one (not the first word), else 0
+    // Per word, what it is when the title does not have it: an article, a
+    // word that may stand beside a title (a link or edition word), or a
+    // word that rules the title out.
+    enum Beside : unsigned char { Article, Passes, Foreign };
+    std::vector<Beside> beside;
+    std::vector<int> ids; // per word its WordIds number, -1 when no title has it
+    bool episode = false; // it names an episode: only a series can be the movie
+};
+
+// Numbers for the words of the titles looked at, so that a name is checked
+// against a title by comparing numbers, not texts.
+struct WordIds {
+    std::unordered_map<std::string, int> m_Ids;
+    int Of(const std::string& w) { return m_Ids.emplace(w, static_cast<int>(m_Ids.size())).first->second; }
+    int Find(const std::string& w) const
+    {
+        const auto it = m_Ids.find(w);
+        return it == m_Ids.end() ? -1 : it->second;
     }
 };
 
-TitleParts PartsOf(int movie)
+NameReading ReadName(const wxString& name)
 {
-    TitleParts parts;
-    const std::string title = StringOf(col::Title(MovieTable[movie]));
-    parts.whole[0] = latin1::MakeSortKey(latin1::DisplayTitle(title));
-    parts.bare[0] = latin1::MakeSortKey(latin1::SplitTitleParen(title));
-    parts.count = 1;
-    const std::string second = StringOf(col::SecondTitle(MovieTable[movie]));
-    if (!second.empty()) {
-        parts.whole[1] = latin1::MakeSortKey(second);
-        parts.bare[1] = latin1::MakeSortKey(latin1::SplitTitle(second));
-        parts.count = 2;
+    std::string n = latin1::FromWx(ComposedLatin1(name));
+    // Bracketed parts hold the group, the source or a site's name.
+    for (const char* pair : {"[]", "{}"}) {
+        for (size_t open = n.find(pair[0]); open != std::string::npos; open = n.find(pair[0], open)) {
+            const size_t close = n.find(pair[1], open);
+            n.erase(open, close == std::string::npos ? std::string::npos : close - open + 1);
+            n.insert(open, " ");
+            ++open;
+        }
     }
-    return parts;
+    ReplaceLooseHalf(n, "1/2");
+    std::string key = latin1::MakeSortKey(n);
+    ReplaceAll(key, "spiderman", "spider man");
+    CutCollectionPrefix(key);
+    NameReading r;
+    std::vector<std::string> words = ComparedWords(key, true);
+    // The title ends where the release information begins; in a scene name
+    // (Title.Year.whatever.1080p...) that is right after the year.
+    size_t end = words.size();
+    for (size_t i = 1; i < words.size(); ++i) {
+        const std::string& next = i + 1 < words.size() ? words[i + 1] : std::string();
+        if (IsEpisodeMarker(words[i])) {
+            r.episode = true;
+            end = i;
+            break;
+        }
+        if (IsReleaseTag(words[i], next)) {
+            end = i;
+            break;
+        }
+    }
+    if (end < words.size()) {
+        for (size_t i = end; i-- > 1;) {
+            int year = 0;
+            if (YearOf(words[i], year)) {
+                end = i + 1;
+                break;
+            }
+        }
+    }
+    for (size_t i = end; i < words.size() && !r.episode; ++i)
+        r.episode = IsEpisodeMarker(words[i]);
+    words.resize(end);
+    r.words = words;
+    r.years.assign(words.size(), 0);
+    for (size_t i = 1; i < words.size(); ++i)
+        YearOf(words[i], r.years[i]);
+    for (const std::string& w : words)
+        r.beside.push_back(IsArticle(w)                         ? NameReading::Article
+                           : IsLinkWord(w) || IsEditionWord(w) ? NameReading::Passes
+                                                                : NameReading::Foreign);
+    return r;
 }
 
-// The head of the key of a text, from as little of the text as gives it:
-// the key of a text's beginning is the beginning of the text's key.
-uint32_t KeyHeadOf(const std::string& text)
+// ---- What a title allows ---------------------------------------------------------
+
+// One title of a movie (its title, or its original title) as the check
+// against a name needs it.
+// A title has a handful of words: plain lists beat hashing them.
+struct TitleForm {
+    std::vector<std::string> words; // every word, both readings of apostrophes
+    std::vector<std::string> pairs; // two neighbouring words written as one ("beetlejuice")
+    // The words before the subtitle (": " or " - "), without the link words,
+    // in both readings of apostrophes; single letters aside in the second.
+    std::vector<std::string> mainJoined, mainSplit;
+    std::vector<std::string> all; // the whole title's words (joined reading)
+    // The same as WordIds numbers, and per word of `all` whether it is an
+    // article (1), a link word (2) or neither (0).
+    std::vector<int> wordIds, pairIds, mainJoinedIds, mainSplitIds, allIds;
+    std::vector<unsigned char> allKind;
+    // A bit per number (its low six bits) of wordIds and of pairIds: a
+    // name word whose bit is not set is in neither list, which is what
+    // most of the titles looked at come to.
+    std::uint64_t wordBits = 0, pairBits = 0;
+};
+
+struct TitleFacts {
+    std::vector<TitleForm> forms;
+    int year = 0;
+    int votes = 0;
+    bool series = false;
+};
+
+// `joined` and `split` are the main part's words in the two readings.
+void AddMain(const std::vector<std::string>& joined, const std::vector<std::string>& split, TitleForm& form)
 {
-    constexpr size_t kShort = 15; // kept inside the string, no allocation
-    if (text.size() > kShort) {
-        const std::string key = latin1::MakeSortKey(text.substr(0, kShort));
-        if (key.size() >= 4)
-            return HeadOf(key).value;
-    }
-    return HeadOf(latin1::MakeSortKey(text)).value;
+    for (const std::string& w : joined)
+        if (!IsLinkWord(w))
+            form.mainJoined.push_back(w);
+    for (const std::string& w : split)
+        if (!IsLinkWord(w) && w.size() > 1)
+            form.mainSplit.push_back(w);
 }
 
-// The heads of PartsOf's keys, made without the whole keys.
-TitleHeads HeadsOf(int movie)
+TitleForm FormOf(const std::string& shown)
 {
-    TitleHeads h;
-    const std::string title = StringOf(col::Title(MovieTable[movie]));
-    h.whole[0] = KeyHeadOf(latin1::DisplayTitle(title));
-    h.bare[0] = KeyHeadOf(latin1::SplitTitleParen(title));
-    h.count = 1;
-    const char* second = col::SecondTitle(MovieTable[movie]);
-    if (second && *second) {
-        const std::string s(second);
-        h.whole[1] = KeyHeadOf(s);
-        h.bare[1] = KeyHeadOf(latin1::SplitTitle(s));
-        h.count = 2;
+    TitleForm form;
+    form.all = ComparedWords(shown, true);
+    const std::vector<std::string> split = ComparedWords(shown, false);
+    form.words = form.all;
+    form.words.insert(form.words.end(), split.begin(), split.end());
+    for (const std::vector<std::string>* list : {static_cast<const std::vector<std::string>*>(&form.all), &split})
+        for (size_t i = 0; i + 1 < list->size(); ++i)
+            form.pairs.push_back((*list)[i] + (*list)[i + 1]);
+    size_t cut = std::string::npos;
+    for (const char* mark : {": ", " - "}) {
+        const size_t p = shown.find(mark);
+        if (p != std::string::npos && p > 0)
+            cut = std::min(cut, p);
     }
-    return h;
+    // Most titles have no subtitle: their words are read once.
+    if (cut != std::string::npos) {
+        const std::string main = shown.substr(0, cut);
+        AddMain(ComparedWords(main, true), ComparedWords(main, false), form);
+    }
+    if (form.mainJoined.empty())
+        AddMain(form.all, split, form);
+    return form;
+}
+
+std::uint64_t IdBit(int id) { return id < 0 ? 0 : std::uint64_t(1) << (static_cast<unsigned>(id) & 63u); }
+
+void NumberForm(TitleForm& form, WordIds& ids)
+{
+    auto number = [&ids](const std::vector<std::string>& words, std::vector<int>& out) {
+        for (const std::string& w : words)
+            out.push_back(ids.Of(w));
+    };
+    number(form.words, form.wordIds);
+    number(form.pairs, form.pairIds);
+    number(form.mainJoined, form.mainJoinedIds);
+    number(form.mainSplit, form.mainSplitIds);
+    number(form.all, form.allIds);
+    for (int id : form.wordIds)
+        form.wordBits |= IdBit(id);
+    for (int id : form.pairIds)
+        form.pairBits |= IdBit(id);
+    for (const std::string& w : form.all)
+        form.allKind.push_back(IsArticle(w) ? 1 : IsLinkWord(w) ? 2 : 0);
+}
+
+TitleFacts FactsOf(int movie, WordIds& ids)
+{
+    TitleFacts facts;
+    c4_RowRef row = MovieTable[movie];
+    const std::string title = StringOf(col::Title(row));
+    facts.forms.push_back(FormOf(latin1::DisplayTitle(title)));
+    const std::string second = StringOf(col::SecondTitle(row));
+    if (!second.empty())
+        facts.forms.push_back(FormOf(second));
+    facts.year = static_cast<int>(col::Year(row));
+    facts.votes = static_cast<int>(col::Votes(row));
+    facts.series = col::SeriesId(row) != 0;
+    for (TitleForm& form : facts.forms)
+        NumberForm(form, ids);
+    return facts;
+}
+
+// How well a movie fits a name; a larger one fits better.
+struct Fit {
+    bool accepted = false;
+    int kind = 0;    // 1: a film for a name without episode marker (a series: 0)
+    int year = 0;    // the name's year: 2 the movie's, 1 one off, 0 none written
+    int missing = 0; // title words the name leaves out (link words aside)
+    int articles = 0; // articles in one of them only
+    int votes = 0;
+
+    // Everything but the votes: two fits equal in this cannot be told apart.
+    bool SameStanding(const Fit& o) const
+    {
+        return kind == o.kind && year == o.year && missing == o.missing && articles == o.articles;
+    }
+    bool StandsAbove(const Fit& o) const
+    {
+        if (kind != o.kind)
+            return kind > o.kind;
+        if (year != o.year)
+            return year > o.year;
+        if (missing != o.missing)
+            return missing < o.missing;
+        return articles < o.articles;
+    }
+};
+
+bool Has(const std::vector<int>& list, int id)
+{
+    return id >= 0 && std::find(list.begin(), list.end(), id) != list.end();
+}
+
+// Whether the title form accounts for the name, and how well. Run for
+// every candidate of every name: the common way out (a word the title does
+// not explain) comes first and allocates nothing.
+Fit FitOf(const NameReading& name, const TitleForm& form, const TitleFacts& facts)
+{
+    Fit fit;
+    int yearFit = 0;
+    int articles = 0;
+    bool joinedPair = false;
+    for (size_t i = 0; i < name.words.size(); ++i) {
+        const int id = name.ids[i];
+        const std::uint64_t bit = IdBit(id);
+        if ((form.wordBits & bit) && Has(form.wordIds, id))
+            continue;
+        if ((form.pairBits & bit) && Has(form.pairIds, id)) {
+            joinedPair = true;
+            continue;
+        }
+        const int year = name.years[i];
+        if (year != 0) {
+            if (facts.year == 0)
+                continue;
+            const int off = std::abs(year - facts.year);
+            if (off > 1)
+                return fit;
+            yearFit = std::max(yearFit, off == 0 ? 2 : 1);
+            continue;
+        }
+        if (name.beside[i] == NameReading::Foreign)
+            return fit; // a word the title does not explain
+        if (name.beside[i] == NameReading::Article)
+            ++articles;
+    }
+    // A word written as one that the title has as two ("Beetlejuice",
+    // "WALLE") counts as those two.
+    std::vector<int> split;
+    if (joinedPair) {
+        for (size_t n = 0; n < name.words.size(); ++n) {
+            const std::string& w = name.words[n];
+            bool done = false;
+            if (!Has(form.wordIds, name.ids[n])) {
+                for (size_t i = 0; i + 1 < form.all.size() && !done; ++i) {
+                    if (form.all[i].size() + form.all[i + 1].size() == w.size() &&
+                        w.compare(0, form.all[i].size(), form.all[i]) == 0 &&
+                        w.compare(form.all[i].size(), std::string::npos, form.all[i + 1]) == 0) {
+                        split.push_back(form.allIds[i]);
+                        split.push_back(form.allIds[i + 1]);
+                        done = true;
+                    }
+                }
+            }
+            if (!done)
+                split.push_back(name.ids[n]);
+        }
+    }
+    const std::vector<int>& have = joinedPair ? split : name.ids;
+    std::uint64_t haveBits = 0;
+    for (int id : have)
+        haveBits |= IdBit(id);
+    auto inHave = [&](int id) { return (haveBits & IdBit(id)) && Has(have, id); };
+    auto hasAll = [&](const std::vector<int>& needed) {
+        for (int id : needed)
+            if (!inHave(id))
+                return false;
+        return true;
+    };
+    if (!hasAll(form.mainJoinedIds) && !hasAll(form.mainSplitIds))
+        return fit;
+    int missing = 0;
+    for (size_t i = 0; i < form.allIds.size(); ++i) {
+        if (inHave(form.allIds[i]))
+            continue;
+        if (form.allKind[i] == 1)
+            ++articles;
+        else if (form.allKind[i] == 0)
+            ++missing;
+    }
+    fit.accepted = true;
+    fit.kind = facts.series ? 0 : 1;
+    fit.year = yearFit;
+    fit.missing = missing;
+    fit.articles = articles;
+    fit.votes = facts.votes;
+    return fit;
 }
 
 struct Posting {
@@ -377,6 +737,7 @@ struct Posting {
 
 } // namespace
 
+// ---- The matcher ---------------------------------------------------------------
 
 struct ScanMatcher::Impl {
     bool m_Bound = false;
@@ -384,9 +745,10 @@ struct ScanMatcher::Impl {
     c4_View m_Index[kBuckets]; // TitleWordIndex blocks: Next, ItemsHead
     c4_View m_Rows[kBuckets];  // TitleWordRows blocks: Ref, ItemNext, FollowerId
     bool m_Read[kBuckets] = {};
-    // Per bucket, the folded word and the first row of the bucket's chain
-    // that holds it.
-    std::unordered_map<std::string, int> m_WordRows[kBuckets];
+    // Per bucket, the folded word and every row of the bucket's chain that
+    // holds a word folding to it, in chain order ("deja" and "déjà" are
+    // two words of the index, and a name's "deja" means either).
+    std::unordered_map<std::string, std::vector<int>> m_WordRows[kBuckets];
 
     void Bind()
     {
@@ -415,29 +777,30 @@ struct ScanMatcher::Impl {
         const int size = index.GetSize();
         if (size <= 0)
             return;
-        std::unordered_map<std::string, int>& map = m_WordRows[b];
+        std::unordered_map<std::string, std::vector<int>>& map = m_WordRows[b];
         map.reserve(static_cast<size_t>(size));
         int guard = size;
         for (int r = col::Next(index[0]); InRange(r, size) && guard-- > 0; r = col::Next(index[r])) {
             if (r >= words.GetSize())
                 continue;
-            map.emplace(Folded(StringOf(col::WordText(words[r]))), r);
+            std::vector<int>& rows = map[Folded(StringOf(col::WordText(words[r])))];
+            if (std::find(rows.begin(), rows.end(), r) == rows.end())
+                rows.push_back(r);
         }
     }
 
-    bool Find(const std::string& word, int& bucket, int& row)
+    const std::vector<int>* Find(const std::string& word, int& bucket)
     {
         Bind();
         const int b = word.empty() ? -1 : latin1::AlphabetIndex(word[0]);
         if (b < 0 || b >= kBuckets)
-            return false;
+            return nullptr;
         ReadBucket(b);
         const auto it = m_WordRows[b].find(Folded(word));
         if (it == m_WordRows[b].end())
-            return false;
+            return nullptr;
         bucket = b;
-        row = it->second;
-        return true;
+        return &it->second;
     }
 
     // The postings of the word (b, r) in chain order, read once: the common
@@ -460,35 +823,35 @@ struct ScanMatcher::Impl {
         return postings;
     }
 
-    std::vector<int> AllPostings(int b, int r)
+    std::vector<int> AllPostings(int b, const std::vector<int>& rows)
     {
         std::vector<int> movies;
-        for (const Posting& p : PostingsOf(b, r))
-            movies.push_back(p.movie);
+        for (int r : rows)
+            for (const Posting& p : PostingsOf(b, r))
+                movies.push_back(p.movie);
         return movies;
     }
 
-    // A movie's title keys, made once (the caller checked the row).
-    const TitleParts& Parts(int movie)
+    size_t PostingCount(int b, const std::vector<int>& rows)
     {
-        if (m_PartsOf.empty())
-            m_PartsOf.assign(static_cast<size_t>(MovieTable.GetSize()), 0);
-        int& slot = m_PartsOf[static_cast<size_t>(movie)];
-        if (slot == 0) {
-            m_Parts.push_back(PartsOf(movie));
-            slot = static_cast<int>(m_Parts.size());
-        }
-        return m_Parts[static_cast<size_t>(slot - 1)];
+        size_t n = 0;
+        for (int r : rows)
+            n += PostingsOf(b, r).size();
+        return n;
     }
 
-    const TitleHeads& Heads(int movie)
+    // A movie's titles as the check needs them, made once (the caller
+    // checked the row).
+    const TitleFacts& Facts(int movie)
     {
-        if (m_Heads.empty())
-            m_Heads.resize(static_cast<size_t>(MovieTable.GetSize()));
-        TitleHeads& h = m_Heads[static_cast<size_t>(movie)];
-        if (h.count == 0)
-            h = HeadsOf(movie);
-        return h;
+        if (m_FactsOf.empty())
+            m_FactsOf.assign(static_cast<size_t>(MovieTable.GetSize()), 0);
+        int& slot = m_FactsOf[static_cast<size_t>(movie)];
+        if (slot == 0) {
+            m_Facts.push_back(FactsOf(movie, m_WordIds));
+            slot = static_cast<int>(m_Facts.size());
+        }
+        return m_Facts[static_cast<size_t>(slot - 1)];
     }
 
     // A mark per movie row for the word pass's lists (see WordPass).
@@ -507,30 +870,48 @@ struct ScanMatcher::Impl {
         return m_Mark;
     }
 
+    // Per movie row, how many of a name's rarest words its postings held
+    // (0 again after each name).
+    std::vector<unsigned char>& Hits()
+    {
+        if (m_Hits.empty())
+            m_Hits.assign(static_cast<size_t>(std::max(MovieTable.GetSize(), 0)), 0);
+        return m_Hits;
+    }
+
     std::vector<unsigned> m_Marks;
     unsigned m_Mark = 0;
+    std::vector<unsigned char> m_Hits;
     std::unordered_map<int, std::vector<Posting>> m_Postings;
-    std::deque<TitleParts> m_Parts;  // stays in place as it grows
-    std::vector<int> m_PartsOf;      // per movie row: 1 + its m_Parts entry, 0 none yet
-    std::vector<TitleHeads> m_Heads; // per movie row
-    // The sorted candidates of a first word alone, by the word's id, how
-    // its movies stand and the article and match.
-    std::unordered_map<std::string, SortedCandidates> m_Sorted;
+    WordIds m_WordIds;
+    std::deque<TitleFacts> m_Facts; // stays in place as it grows
+    std::vector<int> m_FactsOf;     // per movie row: 1 + its m_Facts entry, 0 none yet
 };
 
 ScanMatcher::ScanMatcher() : m_Impl(std::make_unique<Impl>()) {}
 ScanMatcher::~ScanMatcher() = default;
 
-bool ScanMatcher::FindWord(const std::string& word, int& bucket, int& row)
+bool ScanMatcher::FindWordRows(const std::string& word, int& bucket, std::vector<int>& rows)
 {
-    return m_Impl->Find(word, bucket, row);
+    const std::vector<int>* found = m_Impl->Find(word, bucket);
+    if (!found || found->empty())
+        return false;
+    rows = *found;
+    return true;
 }
 
-void ScanMatcher::AllPostings(ScannedWordPass& pass, int b, int r)
+bool ScanMatcher::FindWord(const std::string& word, int& bucket, int& row)
 {
-    pass.m_Candidates = m_Impl->AllPostings(b, r);
-    pass.m_AllPostingsOf = MakeWordId(r, b);
-    pass.m_OncePerMovie = false;
+    std::vector<int> rows;
+    if (!FindWordRows(word, bucket, rows))
+        return false;
+    row = rows.front();
+    return true;
+}
+
+void ScanMatcher::AllPostings(ScannedWordPass& pass, int b, const std::vector<int>& rows)
+{
+    pass.m_Candidates = m_Impl->AllPostings(b, rows);
 }
 
 ScannedWordPass ScanMatcher::WordPass(const std::string& key)
@@ -540,21 +921,26 @@ ScannedWordPass ScanMatcher::WordPass(const std::string& key)
     const std::vector<std::string> words = Words(key);
     std::vector<int> previous; // P: after each step, the candidates so far
     unsigned previousMark = 0; // the mark of P's movies
-    int pb = -1, pr = 0;       // the previous word
+    int pb = -1;               // the previous word: its bucket and rows
+    std::vector<int> pr;
     size_t next = 0;
     for (int k = 1;; ++k) {
-        int g = 0;
-        int b = -1, r = 0;
+        // The ids of every index word that the word folds to; none at the
+        // end of the key.
+        std::vector<int> ids;
+        int b = -1;
+        std::vector<int> rows;
         if (next < words.size()) {
             const std::string& w = words[next++];
-            if (!FindWord(w, b, r)) {
+            if (!FindWordRows(w, b, rows)) {
                 if (k == 2)
                     AllPostings(pass, pb, pr);
                 else
                     c = previous;
                 return pass;
             }
-            g = MakeWordId(r, b);
+            for (int r : rows)
+                ids.push_back(MakeWordId(r, b));
         }
         if (k >= 2) {
             // The movies in which the previous word is followed by this one
@@ -565,14 +951,18 @@ ScannedWordPass ScanMatcher::WordPass(const std::string& key)
             const unsigned mark = m_Impl->NewMark();
             const int movieCount = static_cast<int>(marks.size());
             std::vector<int> found;
-            for (const Posting& p : m_Impl->PostingsOf(pb, pr)) {
-                if ((g != 0 && p.follower != g) || !InRange(p.movie, movieCount))
-                    continue;
-                unsigned& m = marks[static_cast<size_t>(p.movie)];
-                if (k > 2 ? m != previousMark : m == mark)
-                    continue;
-                m = mark;
-                found.push_back(p.movie);
+            for (int r : pr) {
+                for (const Posting& p : m_Impl->PostingsOf(pb, r)) {
+                    if (!ids.empty() && std::find(ids.begin(), ids.end(), p.follower) == ids.end())
+                        continue;
+                    if (!InRange(p.movie, movieCount))
+                        continue;
+                    unsigned& m = marks[static_cast<size_t>(p.movie)];
+                    if (k > 2 ? m != previousMark : m == mark)
+                        continue;
+                    m = mark;
+                    found.push_back(p.movie);
+                }
             }
             if (found.empty()) {
                 if (k > 2)
@@ -583,12 +973,8 @@ ScannedWordPass ScanMatcher::WordPass(const std::string& key)
             }
             previous = std::move(found);
             previousMark = mark;
-            if (k == 2 && g == 0) {
-                pass.m_AllPostingsOf = MakeWordId(pr, pb);
-                pass.m_OncePerMovie = true;
-            }
         }
-        if (g == 0) {
+        if (ids.empty()) {
             c = previous;
             return pass;
         }
@@ -596,186 +982,152 @@ ScannedWordPass ScanMatcher::WordPass(const std::string& key)
         pass.m_Matched = pass.m_Matched.empty() ? w : pass.m_Matched + " " + w;
         ++pass.m_MatchedWords;
         pb = b;
-        pr = r;
+        pr = std::move(rows);
     }
-}
-
-namespace {
-
-// Whether `text` begins with `prefix`, accented letters taken as their
-// base letters (as CompareFolded compares).
-bool StartsFolded(const std::string& text, const std::string& prefix)
-{
-    if (text.size() < prefix.size())
-        return false;
-    for (size_t i = 0; i < prefix.size(); ++i) {
-        const unsigned a = static_cast<unsigned char>(text[i]), b = static_cast<unsigned char>(prefix[i]);
-        if (a != b && FoldAccent(a) != FoldAccent(b))
-            return false;
-    }
-    return true;
-}
-
-} // namespace
-
-int ScanMatcher::Choose(const ScannedNameKey& name, const ScannedWordPass& pass)
-{
-    const std::vector<int>& c = pass.m_Candidates;
-    const int movieCount = MovieTable.GetSize();
-    if (c.size() == 1)
-        return InRange(c[0], movieCount) ? c[0] : 0;
-
-    const std::string& m = pass.m_Matched;
-    const std::string am = name.m_Article + m;
-    // The candidates of a name's first word alone are the same for every
-    // name that begins with it: they are sorted out once.
-    std::string memoKey;
-    if (pass.m_AllPostingsOf != 0) {
-        memoKey = std::to_string(pass.m_AllPostingsOf) + (pass.m_OncePerMovie ? "+" : "*") + am;
-        const auto it = m_Impl->m_Sorted.find(memoKey);
-        if (it != m_Impl->m_Sorted.end())
-            return Choose(name, pass, it->second);
-    }
-    SortedCandidates sorted;
-    // A word common in titles gives thousands of candidates, few of which
-    // begin with it: the heads of their keys, compact and side by side, set
-    // most of them aside before their keys are compared.
-    const KeyHead amHead = HeadOf(am), mHead = HeadOf(m);
-    for (int movie : c) {
-        if (!InRange(movie, movieCount) || !m_Impl->Heads(movie).MayBegin(amHead, mHead))
-            continue;
-        const TitleParts& parts = m_Impl->Parts(movie);
-        for (int i = 0; i < parts.count; ++i) {
-            if (StartsFolded(parts.whole[i], am)) {
-                sorted.starts.push_back(movie);
-                if (latin1::CompareFolded(parts.whole[i], am) == 0)
-                    sorted.exactWhole.push_back(movie);
-                break;
-            }
-            if (StartsFolded(parts.bare[i], m)) {
-                sorted.starts.push_back(movie);
-                if (latin1::CompareFolded(parts.bare[i], m) == 0)
-                    sorted.exactBare.push_back(movie);
-                break;
-            }
-        }
-    }
-    if (!memoKey.empty())
-        return Choose(name, pass, m_Impl->m_Sorted.emplace(memoKey, std::move(sorted)).first->second);
-    return Choose(name, pass, sorted);
-}
-
-int ScanMatcher::Choose(const ScannedNameKey& name, const ScannedWordPass& pass, const SortedCandidates& sorted)
-{
-    const std::string& m = pass.m_Matched;
-    const std::vector<int>& exactWhole = sorted.exactWhole;
-    const std::vector<int>& exactBare = sorted.exactBare;
-    const std::vector<int>& starts = sorted.starts;
-    const std::vector<int>& list = !exactWhole.empty() ? exactWhole : !exactBare.empty() ? exactBare : starts;
-    if (list.empty())
-        return 0;
-    if (list.size() == 1)
-        return list[0];
-
-    // The rest of the name: its words after the matched ones, without any
-    // further run of them. Years and title words count only as whole words
-    // of it, compared with accents folded.
-    const std::vector<std::string> matched = Words(Folded(m));
-    std::vector<std::string> rest;
-    {
-        std::vector<std::string> keyWords = Words(Folded(name.m_Key));
-        RemoveRuns(keyWords, matched, rest);
-    }
-    const std::unordered_set<std::string> restWords(rest.begin(), rest.end());
-
-    int bestVotes = -1, voteChoice = 0;
-    int bestWords = -1, wordChoice = 0;
-    for (int movie : list) {
-        const int year = static_cast<int>(col::Year(MovieTable[movie]));
-        if (year > 0) {
-            for (const std::string& w : rest)
-                if (IsYearWord(w, year))
-                    return movie;
-        }
-        const int votes = static_cast<int>(col::Votes(MovieTable[movie]));
-        if (votes > bestVotes && votes >= 1) {
-            bestVotes = votes;
-            voteChoice = movie;
-        }
-        const TitleParts& parts = m_Impl->Parts(movie);
-        for (int i = 0; i < parts.count; ++i) {
-            std::vector<std::string> pieces;
-            if (!RemoveRuns(Words(Folded(parts.bare[i])), matched, pieces))
-                continue;
-            int hits = 0;
-            for (const std::string& piece : pieces)
-                if (restWords.count(piece))
-                    ++hits;
-            if (hits > bestWords && hits >= 1) {
-                bestWords = hits;
-                wordChoice = movie;
-            }
-            break;
-        }
-    }
-    if (bestWords >= 1)
-        return wordChoice;
-    return bestVotes >= 1 ? voteChoice : 0;
 }
 
 int ScanMatcher::Match(const wxString& name)
 {
-    const ScannedNameKey key = NormaliseScannedName(name);
-    if (key.m_Key.empty())
+    NameReading reading = ReadName(name);
+    if (reading.words.empty())
         return 0;
+    // The names that programs give a new file ("Untitled.mov") are no
+    // title, whatever film bears the word.
+    if (reading.words.size() == 1 &&
+        InList(reading.words[0], {"untitled", "video", "movie", "clip", "recording", "capture", "output", "export"}))
+        return 0;
+    const int movieCount = MovieTable.GetSize();
 
-    // The reading whose words the index holds furthest in sequence; of
-    // equally good ones, the first that gives a movie.
-    struct Reading {
-        ScannedNameKey key;
-        ScannedWordPass pass;
-        size_t unmatched;
+    // The candidates: the titles holding the name's words in sequence, and
+    // those holding one of its two rarest words that can be a title's own
+    // (no article, number or edition word, unless the name has nothing
+    // else); a word the index holds may still be written otherwise in the
+    // title ("dont" for "Don't"), so one of them may be missing. Of those,
+    // only the titles holding all of the name's rarest words but one are
+    // looked at closely: postings are cheap to run through, titles are not.
+    struct Found {
+        int bucket;
+        const std::vector<int>* rows;
+        size_t count;
     };
-    std::vector<Reading> readings;
-    size_t fewest = std::string::npos;
-    for (size_t i = 0; i <= key.m_Alternatives.size(); ++i) {
-        Reading r;
-        r.key.m_Article = key.m_Article;
-        r.key.m_Key = i == 0 ? key.m_Key : key.m_Alternatives[i - 1];
-        r.pass = WordPass(r.key.m_Key);
-        r.unmatched = Words(r.key.m_Key).size() - static_cast<size_t>(r.pass.m_MatchedWords);
-        fewest = std::min(fewest, r.unmatched);
-        readings.push_back(std::move(r));
-    }
-    for (const Reading& r : readings) {
-        if (r.unmatched != fewest)
-            continue;
-        if (const int movie = Choose(r.key, r.pass))
-            return Preferred(movie, r.pass);
-    }
-    return 0;
-}
-
-int ScanMatcher::Preferred(int movie, const ScannedWordPass& pass)
-{
-    // Where several entries bear this very title (the film and works made
-    // around it), the name means the film: the one of them most voted for.
-    if (pass.m_Matched != "terminator salvation")
-        return movie;
-    int best = 0, bestVotes = -1;
-    for (int candidate : pass.m_Candidates) {
-        if (!InRange(candidate, MovieTable.GetSize()))
-            continue;
-        const TitleParts& parts = m_Impl->Parts(candidate);
-        if (parts.bare[0] != pass.m_Matched)
-            continue;
-        const int votes = static_cast<int>(col::Votes(MovieTable[candidate]));
-        if (votes > bestVotes) {
-            bestVotes = votes;
-            best = candidate;
+    std::vector<Found> found;
+    for (int tier = 0; tier < 2 && found.empty(); ++tier) {
+        for (size_t i = 0; i < reading.words.size(); ++i) {
+            const std::string& w = reading.words[i];
+            const bool plain = !IsLinkWord(w) && !IsEditionWord(w) && !AllDigits(w);
+            if (tier == 0 ? !plain : IsLinkWord(w) || reading.years[i] != 0)
+                continue;
+            int b = -1;
+            if (const std::vector<int>* rows = m_Impl->Find(w, b))
+                found.push_back({b, rows, m_Impl->PostingCount(b, *rows)});
         }
     }
-    return best != 0 ? best : movie;
+    std::sort(found.begin(), found.end(), [](const Found& x, const Found& y) { return x.count < y.count; });
+    // The word pass marks movies of its own: it runs first.
+    std::vector<int> inSequence;
+    {
+        const ScannedNameKey key = NormaliseScannedName(name);
+        if (!key.m_Key.empty())
+            inSequence = WordPass(key.m_Key).m_Candidates;
+    }
+    std::vector<unsigned>& marks = m_Impl->Marks();
+    const unsigned mark = m_Impl->NewMark();
+    std::vector<int> pool;
+    auto add = [&](int movie) {
+        if (InRange(movie, movieCount) && marks[static_cast<size_t>(movie)] != mark) {
+            marks[static_cast<size_t>(movie)] = mark;
+            pool.push_back(movie);
+        }
+    };
+    for (int movie : inSequence)
+        add(movie);
+    for (size_t i = 0; i < found.size() && i < 2; ++i)
+        for (int r : *found[i].rows)
+            for (const Posting& p : m_Impl->PostingsOf(found[i].bucket, r))
+                add(p.movie);
+    // First the titles holding every one of the rarest words, then, when
+    // none of them fits, those lacking one (of two words, only when they are
+    // few: one common word alone brings thousands of titles).
+    std::vector<int> candidates, lackingOne;
+    const size_t counted = std::min<size_t>(found.size(), 4);
+    if (counted < 2) {
+        candidates = std::move(pool);
+    } else {
+        std::vector<unsigned char>& hits = m_Impl->Hits();
+        for (size_t i = 0; i < counted; ++i) {
+            for (int r : *found[i].rows) {
+                for (const Posting& p : m_Impl->PostingsOf(found[i].bucket, r)) {
+                    if (!InRange(p.movie, movieCount) || marks[static_cast<size_t>(p.movie)] != mark)
+                        continue;
+                    // The word's number in the high bits, the count in the
+                    // low ones: each word counts once, however often the
+                    // title has it.
+                    unsigned char& h = hits[static_cast<size_t>(p.movie)];
+                    if ((h >> 4) != i + 1)
+                        h = static_cast<unsigned char>(((i + 1) << 4) | ((h & 0xF) + 1));
+                }
+            }
+        }
+        for (int movie : pool) {
+            unsigned char& h = hits[static_cast<size_t>(movie)];
+            if ((h & 0xF) >= counted)
+                candidates.push_back(movie);
+            else if ((h & 0xF) + 1u == counted)
+                lackingOne.push_back(movie);
+            h = 0;
+        }
+    }
+    // The movie of a list that fits the name best; 0 when none fits or two
+    // fit alike. The titles' words are numbered first, then the name's.
+    auto choose = [&](const std::vector<int>& list) {
+        for (int movie : list)
+            if (InRange(movie, movieCount))
+                m_Impl->Facts(movie);
+        reading.ids.clear();
+        for (const std::string& w : reading.words)
+            reading.ids.push_back(m_Impl->m_WordIds.Find(w));
+        int best = 0, runnerUp = 0;
+        Fit bestFit, runnerUpFit;
+        for (int movie : list) {
+            if (!InRange(movie, movieCount))
+                continue;
+            const TitleFacts& facts = m_Impl->Facts(movie);
+            if (reading.episode && !facts.series)
+                continue;
+            Fit fit;
+            for (const TitleForm& form : facts.forms) {
+                const Fit f = FitOf(reading, form, facts);
+                if (f.accepted && (!fit.accepted || f.StandsAbove(fit)))
+                    fit = f;
+            }
+            if (!fit.accepted)
+                continue;
+            // The best fit, and the best of those that stand as high as it.
+            if (!best || fit.StandsAbove(bestFit) || (fit.SameStanding(bestFit) && fit.votes > bestFit.votes)) {
+                if (best && fit.SameStanding(bestFit)) {
+                    runnerUp = best;
+                    runnerUpFit = bestFit;
+                } else {
+                    runnerUp = 0;
+                }
+                best = movie;
+                bestFit = fit;
+            } else if (fit.SameStanding(bestFit) && (!runnerUp || fit.votes > runnerUpFit.votes)) {
+                runnerUp = movie;
+                runnerUpFit = fit;
+            }
+        }
+        if (!best)
+            return 0;
+        // Two movies that fit alike: the votes tell them apart, or nothing does.
+        if (runnerUp && bestFit.votes <= runnerUpFit.votes)
+            return 0;
+        return best;
+    };
+    const int movie = choose(candidates);
+    if (movie || lackingOne.empty() || (counted == 2 && lackingOne.size() > kFewTitles))
+        return movie;
+    return choose(lackingOne);
 }
 
 int MatchScannedName(const wxString& name)

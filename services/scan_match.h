@@ -2,13 +2,20 @@
 // extension, or the name of the folder that holds a disc's files) turned
 // into a movie of the movie database, or into none.
 //
-// The name is first normalised into an optional leading article and a key
-// of lower-case words; the key is then walked word by word through the title
-// word index (TitleWordIndex, TitleSuggestionWords, TitleWordRows), keeping
-// the movies whose titles hold the words found so far as consecutive words;
-// one movie is finally picked from those by how their titles begin, by a
-// year written in the name, by further title words found in the name and by
-// their IMDb votes.
+// A wrong match becomes an owned video of a movie the user does not have,
+// while a name left unmatched is listed in the report for the user to deal
+// with: so a movie is taken only when its title accounts for the whole name.
+// The release tags that files carry (picture size, source, codec, audio,
+// group, edition, box-set words, bracketed parts) are cut first; every word
+// left must then be a word of the title, its year (one off at most), a
+// sequel number or an episode marker, and the words of the title before its
+// subtitle must all be in the name. Of the titles that pass, the one the name
+// fits best is taken (its year, fewest words of its own left out, the
+// article), then the most voted; two that fit alike give none.
+//
+// The candidates come from the title word index (TitleWordIndex,
+// TitleSuggestionWords, TitleWordRows): the titles holding the name's words
+// in sequence, and every title holding the name's rarest word.
 //
 // Everything here only reads the movie database, which nobody changes after
 // it is bound, so a matcher may run on a worker thread; a ScanMatcher itself
@@ -29,7 +36,8 @@ struct ScannedNameKey {
     std::string m_Article;
     // Lower-case words joined by single blanks (MakeSortKey's form), the
     // article taken off, "&" read as "and", "½" as "1 2", a trailing roman
-    // numeral from II to VIII as its digit.
+    // numeral from II to VIII as its digit ("½" glued to a digit stays, as
+    // the titles keep "9½").
     std::string m_Key;
     // Other readings of the key, tried when the index does not hold all of
     // m_Key's words in sequence: the trailing number written the other way
@@ -55,13 +63,9 @@ struct ScannedWordPass {
     // Movie rows whose titles hold m_Matched's words as consecutive words,
     // in posting order, each once; when the name's second word is not in
     // the index or follows the first in no title, every movie holding the
-    // first word, once per posting (so a row may stand twice).
+    // first word, once per posting (so a row may stand twice). A word stands
+    // for every index word that folds to it ("deja" and "déjà").
     std::vector<int> m_Candidates;
-    // When m_Candidates holds every posting of one word (the name's first
-    // word alone), that word's id, else 0; then whether each movie stands
-    // once (the key had no other word) or once per posting.
-    int m_AllPostingsOf = 0;
-    bool m_OncePerMovie = false;
 };
 
 class ScanMatcher {
@@ -72,31 +76,23 @@ public:
     ScanMatcher(const ScanMatcher&) = delete;
     ScanMatcher& operator=(const ScanMatcher&) = delete;
 
-    // The movie row the name stands for; 0 when none. Of the key and its
-    // alternatives, the reading that leaves fewest of its words unmatched
-    // is chosen; on a tie the first that gives a movie.
+    // The movie row the name stands for; 0 when none.
     int Match(const wxString& name);
 
-    // The two stages of Match, public for the tests.
+    // The titles holding the key's words in sequence (public for the tests).
     ScannedWordPass WordPass(const std::string& key);
-    int Choose(const ScannedNameKey& name, const ScannedWordPass& pass);
 
-    // The (bucket, row) of an index word, compared with accents folded;
-    // false when the index does not hold it.
+    // The (bucket, row) of an index word, compared with accents folded (the
+    // first of them when several fold alike); false when the index does not
+    // hold it.
     bool FindWord(const std::string& word, int& bucket, int& row);
+    // Every row of the bucket whose word folds to the same text as `word`,
+    // in the bucket's chain order.
+    bool FindWordRows(const std::string& word, int& bucket, std::vector<int>& rows);
 
 private:
-    // The candidates whose titles begin with the match, and those equal to
-    // it with and without the article.
-    struct SortedCandidates {
-        std::vector<int> starts, exactWhole, exactBare;
-    };
-    int Choose(const ScannedNameKey& name, const ScannedWordPass& pass, const SortedCandidates& sorted);
-    void AllPostings(ScannedWordPass& pass, int bucket, int row);
+    void AllPostings(ScannedWordPass& pass, int bucket, const std::vector<int>& rows);
 
-    // The movie a chosen one gives way to (one title of the index that
-    // several entries share).
-    int Preferred(int movie, const ScannedWordPass& pass);
 
     struct Impl;
     std::unique_ptr<Impl> m_Impl;

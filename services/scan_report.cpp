@@ -49,6 +49,80 @@ wxString ScanForumAddress()
     return site + "forum/missing-movies.html";
 }
 
+namespace {
+
+bool IsEscaped(unsigned c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029; }
+
+wxString EscapeOf(unsigned c)
+{
+    switch (c) {
+    case '\n': return "\\n";
+    case '\t': return "\\t";
+    case '\r': return "\\r";
+    default: return c > 0xFF ? wxString::Format("\\u%04X", c) : wxString::Format("\\x%02X", c);
+    }
+}
+
+} // namespace
+
+wxString ReportPathText(const wxString& path)
+{
+    if (!HoldsControlCharacter(path))
+        return path;
+    wxString out;
+    out.reserve(path.length() + 8);
+    for (wxString::const_iterator it = path.begin(); it != path.end(); ++it) {
+        const unsigned c = static_cast<unsigned>((*it).GetValue());
+        if (IsEscaped(c))
+            out += EscapeOf(c);
+        else
+            out += *it;
+    }
+    return out;
+}
+
+bool HoldsControlCharacter(const wxString& text)
+{
+    for (wxString::const_iterator it = text.begin(); it != text.end(); ++it)
+        if (IsEscaped(static_cast<unsigned>((*it).GetValue())))
+            return true;
+    return false;
+}
+
+wxString UndecodableNameText(const std::string& bytes)
+{
+    wxString out;
+    size_t i = 0;
+    while (i < bytes.size()) {
+        const unsigned char b = static_cast<unsigned char>(bytes[i]);
+        // The length of a valid UTF-8 sequence starting here, 0 when none.
+        size_t n = 0;
+        if (b < 0x80)
+            n = 1;
+        else if (b >= 0xC2 && b <= 0xDF)
+            n = 2;
+        else if (b >= 0xE0 && b <= 0xEF)
+            n = 3;
+        else if (b >= 0xF0 && b <= 0xF4)
+            n = 4;
+        if (n > 1) {
+            const wxString c = i + n <= bytes.size() ? wxString::FromUTF8(bytes.data() + i, n) : wxString();
+            if (c.empty())
+                n = 0;
+            else
+                out += ReportPathText(c);
+        } else if (n == 1) {
+            out += ReportPathText(wxString(static_cast<char>(b)));
+        }
+        if (n == 0) {
+            out += wxString::Format("\\x%02X", b);
+            n = 1;
+        }
+        i += n;
+    }
+    return out;
+}
+
 wxString BuildScanReport(const wxString& addedText, const wxString& notAddedText, bool preview)
 {
     wxString report = addedText;

@@ -7,6 +7,8 @@
 
 #include <wx/string.h>
 
+#include <string>
+
 extern const char* const ScanReportFileName;   // "Scan Report.txt"
 
 // The report's fixed texts.
@@ -17,6 +19,18 @@ extern const char* const ScanPreviewBanner;
 
 // The forum page where missing movies are asked for (on WebSiteAddress).
 wxString ScanForumAddress();
+
+// A path as the report shows it: every control character (and the two
+// Unicode line breaks) as an escape ("\n", "\t", "\r", "\x1B", "\u2028"),
+// so that no file's name can start a line of its own in the report.
+wxString ReportPathText(const wxString& path);
+// Whether the text holds a character that ReportPathText escapes.
+bool HoldsControlCharacter(const wxString& text);
+
+// The bytes of a file name that is not UTF-8, as the report shows it: its
+// valid UTF-8 characters as they are, every other byte as "\xHH" (and the
+// control characters escaped as ReportPathText does).
+wxString UndecodableNameText(const std::string& bytes);
 
 // The report from the scan's lines: "" when nothing was matched and nothing
 // failed (then no report is written or opened).

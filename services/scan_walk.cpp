@@ -7,6 +7,7 @@
 #include "app/textkeys.h"
 #include "services/scan_match.h"
 #include "app/utf8.h"
+#include "services/scan_report.h"
 
 #include <wx/strconv.h>
 
@@ -132,6 +133,8 @@ wxString RecentLanguageItem()
 
 wxString ScanItemUnstorableReason(const ScanItem& item)
 {
+    if (HoldsControlCharacter(item.m_Path))
+        return "the path holds a control character, which a recorded location must not hold";
     if (!TextIsStorable(item.m_Path) || !TextIsStorable(item.MediaType()))
         return "the collection cannot store the characters of this path";
     return wxString();
@@ -175,11 +178,16 @@ struct CScanWalk::MatcherHolder {
 };
 
 struct CScanWalk::Listing {
+    // A file of the folder, and why it can be no video when it cannot.
+    struct File {
+        wxString m_Name;
+        wxString m_Refusal;
+        bool operator<(const File& o) const { return m_Name < o.m_Name; }
+    };
     DIR* m_Dir = nullptr;
     wxString m_Folder;
-    std::vector<wxString> m_Files;
+    std::vector<File> m_Files;
     std::vector<wxString> m_Subfolders;
-    bool m_UndecodableNoted = false;
     ~Listing()
     {
         if (m_Dir)
@@ -312,19 +320,15 @@ void CScanWalk::ListSome(int entries)
         // Hidden entries, and the folder itself and its parent.
         if (raw[0] == '.')
             continue;
-        // A name is strict UTF-8 or it is skipped: the toolkit's decoding
-        // lets through code points it cannot encode again.
-        const wxString name = utf8::IsStrict(raw, std::strlen(raw)) ? wxString(raw, *wxConvFileName) : wxString();
+        // Strict UTF-8 first: the toolkit's lenient decoding lets through
+        // code points it cannot encode again, and would list other bytes
+        // than the name's.
+        wxString name = utf8::IsStrict(raw, std::strlen(raw)) ? wxString(raw, *wxConvFileName) : wxString();
+        wxString refusal;
         if (name.empty()) {
-            if (!listing.m_UndecodableNoted) {
-                listing.m_UndecodableNoted = true;
-                ScanOutcome note;
-                note.m_Kind = ScanOutcome::FolderNote;
-                note.m_Item.m_Path = listing.m_Folder;
-                note.m_Reason = "a name in this folder is not valid text and was skipped";
-                Emit(std::move(note));
-            }
-            continue;
+            // Listed with its bytes as they are: no other text stands for it.
+            name = UndecodableNameText(raw);
+            refusal = "its name is not valid UTF-8 text";
         }
         unsigned char type = entry->d_type;
         if (type == DT_UNKNOWN || type == DT_LNK) {
@@ -333,18 +337,50 @@ void CScanWalk::ListSome(int entries)
                 continue; // gone since the listing
             if (S_ISLNK(st.st_mode)) {
                 // A link to a file is that file; a link to a folder is never
-                // walked (one pointing back up would never end).
-                if (fstatat(fd, raw, &st, 0) != 0 || !S_ISREG(st.st_mode))
+                // walked (one pointing back up would never end). A link that
+                // leads nowhere is listed with the reason (when its name is
+                // a video's), and never opened.
+                if (fstatat(fd, raw, &st, 0) != 0) {
+                    const int error = errno;
+                    listing.m_Files.push_back({name, error == ENOENT ? wxString("a broken link: what it points to does not exist")
+                                                     : error == ELOOP ? wxString("a link that leads round in a loop")
+                                                                      : "a link that cannot be followed: " + ReasonText(error)});
                     continue;
+                }
+                if (S_ISDIR(st.st_mode))
+                    continue;
+                if (!S_ISREG(st.st_mode)) {
+                    listing.m_Files.push_back({name, "a link to something that is not a regular file"});
+                    continue;
+                }
                 type = DT_REG;
             } else {
-                type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
+                type = S_ISDIR(st.st_mode)    ? DT_DIR
+                       : S_ISREG(st.st_mode)  ? DT_REG
+                       : S_ISFIFO(st.st_mode) ? DT_FIFO
+                       : S_ISCHR(st.st_mode)  ? DT_CHR
+                       : S_ISBLK(st.st_mode)  ? DT_BLK
+                       : S_ISSOCK(st.st_mode) ? DT_SOCK
+                                              : DT_UNKNOWN;
             }
         }
-        if (type == DT_DIR)
-            listing.m_Subfolders.push_back(name);
-        else if (type == DT_REG)
-            listing.m_Files.push_back(name);
+        if (type == DT_DIR) {
+            if (refusal.empty()) {
+                listing.m_Subfolders.push_back(name);
+            } else if (m_IncludeSubfolders) {
+                ScanOutcome note;
+                note.m_Kind = ScanOutcome::FolderNote;
+                note.m_Item.m_Path = JoinScanPath(listing.m_Folder, name);
+                note.m_Reason = "this folder's name is not valid UTF-8 text, and it was not walked";
+                Emit(std::move(note));
+            }
+        } else if (type == DT_REG) {
+            listing.m_Files.push_back({name, refusal});
+        } else {
+            const char* what = type == DT_FIFO ? "a pipe" : type == DT_SOCK ? "a socket"
+                               : type == DT_CHR || type == DT_BLK ? "a device" : "of no known kind";
+            listing.m_Files.push_back({name, wxString("not a regular file but ") + what});
+        }
     }
 }
 
@@ -359,9 +395,11 @@ void CScanWalk::EndListing()
     m_Items.clear();
     m_NextItem = 0;
     m_Items.reserve(listing->m_Files.size());
-    for (const wxString& file : listing->m_Files) {
+    for (const Listing::File& listed : listing->m_Files) {
+        const wxString& file = listed.m_Name;
         ScanItem item;
         item.m_Path = JoinScanPath(listing->m_Folder, file);
+        item.m_Refusal = listed.m_Refusal;
         const int dot = file.Find('.', true);
         if (dot == wxNOT_FOUND) {
             item.m_Name = file;
@@ -405,6 +443,13 @@ void CScanWalk::HandleItem(const ScanItem& item)
     }
     if (!item.IsDisc() && !IsScanExtension(item.m_Extension))
         return;
+    if (!item.m_Refusal.empty() || HoldsControlCharacter(item.m_Path)) {
+        // Whatever the name would match, such a path is never recorded.
+        outcome.m_Kind = ScanOutcome::NotStorable;
+        outcome.m_Reason = !item.m_Refusal.empty() ? item.m_Refusal : ScanItemUnstorableReason(item);
+        Emit(std::move(outcome));
+        return;
+    }
     // A file deleted or moved since its folder was listed is no video of
     // the user's any more.
     struct stat st;
@@ -416,6 +461,13 @@ void CScanWalk::HandleItem(const ScanItem& item)
         // entered): the user must learn why the file was left out.
         outcome.m_Kind = ScanOutcome::NotStorable;
         outcome.m_Reason = "this file could not be read: " + ReasonText(error);
+        Emit(std::move(outcome));
+        return;
+    }
+    if (item.IsDisc() ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode)) {
+        // Changed since the listing (a file become a pipe): never opened.
+        outcome.m_Kind = ScanOutcome::NotStorable;
+        outcome.m_Reason = item.IsDisc() ? "not a folder any more" : "not a regular file";
         Emit(std::move(outcome));
         return;
     }
@@ -446,7 +498,8 @@ void CScanWalk::HandleItem(const ScanItem& item)
 void CScanTally::Apply(const ScanOutcome& outcome, bool preview,
                        const std::function<bool(const ScanItem&, int, wxString*)>& record)
 {
-    const wxString& path = outcome.m_Item.m_Path;
+    // A name could hold line feeds that make lines of their own.
+    const wxString path = ReportPathText(outcome.m_Item.m_Path);
     switch (outcome.m_Kind) {
     case ScanOutcome::Already: ++m_Counts.m_Already; return;
     case ScanOutcome::NoMovie:

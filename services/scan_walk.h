@@ -68,6 +68,10 @@ struct ScanItem {
     wxString m_Name;      // file name without its extension, or DiscItemName
     wxString m_Extension; // A-Z lower-cased; "" for a disc
     wxString m_DiscTag;   // "" for a file
+    // Why the item can be no video of the collection although its name says
+    // it is one (not a regular file, a broken link, a name that is not
+    // UTF-8); "" for an ordinary item.
+    wxString m_Refusal;
     bool IsDisc() const { return !m_DiscTag.empty(); }
     // The media-type text of the recorded video: the tag or the extension.
     wxString MediaType() const { return IsDisc() ? m_DiscTag : m_Extension; }
@@ -80,7 +84,8 @@ struct ScanItem {
 wxString RecentLanguageItem();
 
 // Why the collection could not hold the item as a video ("" when it can):
-// a path with characters that its texts cannot keep.
+// a path with characters that its texts cannot keep, or with a control
+// character (a line feed in a location would split every list it is in).
 wxString ScanItemUnstorableReason(const ScanItem& item);
 
 // Records the item as a new owned single video of the movie (mode

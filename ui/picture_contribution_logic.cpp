@@ -240,6 +240,8 @@ std::vector<wxString> ContributionAddresses(const wxString& list, const wxString
             continue;
         line.Replace(example, words, false);
         addresses.push_back(line);
+        if (addresses.size() >= kMaxContributionSearches)
+            break;
     }
     return addresses;
 }

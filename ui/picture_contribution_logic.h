@@ -61,10 +61,15 @@ ContributionList ReadContributionList(const std::vector<wxString>& folders);
 // mark, as strict UTF-8; false when they are not.
 bool DecodeContributionBytes(std::string bytes, wxString& text);
 
+// At most this many searches of a kind are opened by one click: a list of
+// thousands of lines must not start thousands of browsers.
+constexpr size_t kMaxContributionSearches = 10;
+
 // The addresses to open for already escaped search words: each line (ended
 // by a line feed, a carriage return before it ignored) that starts with
 // "http://" or "https://" and holds the example text exactly once, with the
-// example text replaced by the words. Nothing for empty words.
+// example text replaced by the words, the first kMaxContributionSearches of
+// them. Nothing for empty words.
 std::vector<wxString> ContributionAddresses(const wxString& list, const wxString& example, const wxString& words);
 
 // The suggested name as a file name: "????" (an unknown year) becomes

@@ -2,6 +2,8 @@
 // process in a portable folder with the sample database, under openbox,
 // driven through xdotool: the Tools menu, the folder dialog, a real scan,
 // "Finished"; judged by the report it opens and the collection it saves.
+// The tree holds a folder of personal clips beside the films: none of them
+// may become a movie of the collection.
 #include "app/collection.h"
 #include "app/schema.h"
 #include "app/shell_layout.h"
@@ -30,6 +32,13 @@ protected:
     ScanMainRoad() : RoadTest("scan-road") {}
 };
 
+// Names that cameras, phones and people give their own videos.
+const char* const kPersonalClips[] = {
+    "family birthday 2019.mp4", "kids playing in the garden.avi", "my wedding.mkv", "first steps.avi",
+    "GOPR0042.MP4",             "VID_20190612_143000.mp4",        "DSC_0001.avi",   "new video 2.mp4",
+    "untitled.mov",             "Holiday in Spain 2018.mp4",
+};
+
 TEST_F(ScanMainRoad, tools_scan_my_video_files_records_a_folder_trees_videos_and_opens_its_report)
 {
     const fs::path tree = m_Install.dir() / "My Videos";
@@ -37,6 +46,9 @@ TEST_F(ScanMainRoad, tools_scan_my_video_files_records_a_folder_trees_videos_and
     std::ofstream(tree / "Classics" / "Casablanca (1942).avi") << "x";
     std::ofstream(tree / "Classics" / "Casablanca (1942).srt") << "x";
     std::ofstream(tree / "Classics" / "Extras" / "xqzvw kjqpf.mkv") << "x";
+    fs::create_directories(tree / "Home");
+    for (const char* clip : kPersonalClips)
+        std::ofstream(tree / "Home" / clip) << "x";
     m_Install.WriteSettings("auto = N\nscan = " + tree.string() + "\n");
 
     testinstall::StartOptions options = UserStart();
@@ -103,6 +115,14 @@ TEST_F(ScanMainRoad, tools_scan_my_video_files_records_a_folder_trees_videos_and
         << text;
     EXPECT_NE(text.find((tree / "Classics" / "Extras" / "xqzvw kjqpf.mkv").string()), std::string::npos) << text;
     EXPECT_EQ(text.find(".srt"), std::string::npos) << text;
+    // Every clip is listed among the files that cannot be added, none is
+    // taken for a movie.
+    const size_t added = text.find("* The added files *");
+    for (const char* clip : kPersonalClips) {
+        const size_t at = text.find((tree / "Home" / clip).string() + "\n");
+        EXPECT_NE(at, std::string::npos) << clip << "\n" << text;
+        EXPECT_LT(at, added) << clip << " was added\n" << text;
+    }
 
     CloseProgram(main);
     ASSERT_FALSE(HasFatalFailure());

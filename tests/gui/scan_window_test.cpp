@@ -84,7 +84,7 @@ protected:
     {
         for (int f = 0; f < folders; ++f)
             for (int i = 0; i < files; ++i)
-                Touch(m_Tree / ("folder " + std::to_string(1000 + f)) / ("Vertigo " + std::to_string(i) + ".avi"));
+                Touch(m_Tree / ("folder " + std::to_string(1000 + f)) / ("Vertigo CD" + std::to_string(i) + ".avi"));
     }
 
     // The window as the Tools menu opens it, raised with the pointer on it

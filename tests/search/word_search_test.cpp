@@ -42,6 +42,8 @@ const Title kTitles[] = {
     {"Emma", "", 1996},
     {"Encanto", "", 2021},
     {"Enemy", "", 2013},
+    // "in rome" stands first inside "Latin Rome", then as words of their own.
+    {"Latin Rome in Rome", "", 2011},
 };
 
 const char* const kNames[] = {
@@ -318,6 +320,20 @@ TEST_F(WordSearchTest, from_the_third_word_a_title_holding_the_text_inside_a_lon
     ASSERT_EQ(s.ShowSuggestions("museum", box), MatchResult::Matched);
     ASSERT_FALSE(s.Choose(0, box).m_Refused);
     EXPECT_EQ(Results(s, 4), (std::vector<int>{Movie("Night at the Museum")}));
+}
+
+TEST_F(WordSearchTest, the_chosen_words_are_found_as_whole_words_past_an_earlier_occurrence_inside_a_word)
+{
+    WordSearch& s = Titles();
+    SearchBoxTexts box;
+    TypeAndChoose(s, box, "in");
+    TypeAndChoose(s, box, "rome");
+    EXPECT_EQ(Results(s, 2), (std::vector<int>{Movie("Latin Rome in Rome")}));
+    EXPECT_EQ(Entries(s), W{}) << "nothing follows the whole words; \"in\" follows \"latin rome\"";
+    std::string key;
+    EXPECT_EQ(s.FindChosen(Movie("Latin Rome in Rome"), "in rome", key), 11u);
+    EXPECT_EQ(s.FindChosen(Movie("Latin Rome in Rome"), "rome", key), 6u);
+    EXPECT_EQ(s.FindChosen(Movie("Night at the Museumland"), "night at the museum", key), std::string::npos);
 }
 
 TEST_F(WordSearchTest, names_are_searched_across_their_end)

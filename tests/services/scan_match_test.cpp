@@ -5,6 +5,7 @@
 #include "services/scan_match.h"
 
 #include "app/schema.h"
+#include "services/scan_walk.h"
 #include "app/storage_rules.h"
 #include "app/textkeys.h"
 #include "tests/support/small_database.h"
@@ -12,7 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -240,6 +247,228 @@ TEST_F(ScanMatchSample, one_matcher_for_many_names_agrees_with_a_matcher_per_nam
     }
 }
 
+// ---- The table of real-looking names ------------------------------------------
+
+// One row of tests/data/scan/names.tsv.
+struct TableRow {
+    std::string path;  // below the scanned folder, UTF-8
+    std::string title; // as the movie page shows it, "" for none; "A|B": the sample holds the film twice
+    int year = 0;
+    bool clip = false;          // a personal clip
+    std::vector<int> expected;  // its movie rows (any is right), none for no movie
+};
+
+std::vector<TableRow> ReadTable()
+{
+    std::vector<TableRow> rows;
+    std::istringstream in(testsupport::ReadFile(testsupport::DataPath("scan/names.tsv")));
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::vector<std::string> cells;
+        std::stringstream cellsIn(line);
+        std::string cell;
+        while (std::getline(cellsIn, cell, '\t'))
+            cells.push_back(cell);
+        cells.resize(3);
+        TableRow row;
+        row.path = cells[0];
+        row.clip = cells[2] == "clip";
+        if (cells[1] != "-") {
+            row.title = cells[1];
+            row.year = cells[2].empty() ? 0 : std::stoi(cells[2]);
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// The movie rows by the title the movie page shows (UTF-8) and the year.
+std::map<std::pair<std::string, int>, std::vector<int>> RowsByShownTitle()
+{
+    std::map<std::pair<std::string, int>, std::vector<int>> rows;
+    for (int r = 1; r < MovieTable.GetSize(); ++r) {
+        const std::string shown = latin1::DisplayTitle(std::string(col::Title(MovieTable[r])));
+        rows[{std::string(latin1::ToWx(shown).utf8_str()), static_cast<int>(col::Year(MovieTable[r]))}].push_back(r);
+    }
+    return rows;
+}
+
+// The name the scan matches for a table path: a disc folder's parent folder,
+// else the file name without its extension.
+wxString ScannedNameOf(const std::string& path)
+{
+    const wxString p = wxString::FromUTF8(path);
+    if (!DiscTagOfFolder(p).empty())
+        return DiscItemName(p);
+    wxString file = p.AfterLast('/');
+    return file.Find('.', true) == wxNOT_FOUND ? file : file.BeforeLast('.');
+}
+
+bool IsYearText(const std::string& w)
+{
+    if (w.size() != 4 || w.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    const int y = std::stoi(w);
+    return y >= 1900 && y <= 2039;
+}
+
+// The plain cleanup that other programs do: the bracketed parts, the year
+// and the picture, source and codec tags with all that follows them (the
+// group's name) are cut, and what is left is looked up as a whole title,
+// accents folded; of several titles, the one of the year, else the first.
+class PeerCleanup {
+public:
+    PeerCleanup()
+    {
+        for (int r = 1; r < MovieTable.GetSize(); ++r) {
+            const std::string shown = latin1::DisplayTitle(std::string(col::Title(MovieTable[r])));
+            m_Titles[FoldedKey(shown)].push_back(r);
+            const std::string second(col::SecondTitle(MovieTable[r]));
+            if (!second.empty())
+                m_Titles[FoldedKey(second)].push_back(r);
+        }
+    }
+
+    int Match(const wxString& name) const
+    {
+        std::string n = latin1::FromWx(name);
+        for (size_t open = n.find('['); open != std::string::npos; open = n.find('[', open)) {
+            const size_t close = n.find(']', open);
+            n.replace(open, close == std::string::npos ? std::string::npos : close - open + 1, " ");
+        }
+        std::istringstream words(latin1::MakeSortKey(n));
+        std::string w, title;
+        int year = 0;
+        for (size_t i = 0; words >> w; ++i) {
+            if (i > 0 && IsYearText(w)) {
+                year = std::stoi(w);
+                break;
+            }
+            if (i > 0 && IsTag(w))
+                break;
+            title += (title.empty() ? "" : " ") + w;
+        }
+        const auto it = m_Titles.find(FoldedKey(title));
+        if (it == m_Titles.end())
+            return 0;
+        for (int r : it->second)
+            if (year != 0 && static_cast<int>(col::Year(MovieTable[r])) == year)
+                return r;
+        return it->second.front();
+    }
+
+private:
+    static std::string FoldedKey(const std::string& text)
+    {
+        std::string key = latin1::MakeSortKey(text);
+        for (char& c : key)
+            c = static_cast<char>(FoldAccent(static_cast<unsigned char>(c)));
+        return key;
+    }
+    static bool IsTag(const std::string& w)
+    {
+        static const char* const kTags[] = {"480p", "576p", "720p", "1080p", "1080i", "2160p", "4k", "uhd",
+                                            "bluray", "blu", "bdrip", "brrip", "dvdrip", "webrip", "web",
+                                            "hdtv", "hdrip", "remux", "x264", "x265", "h264", "h265", "h",
+                                            "hevc", "xvid", "divx", "avc", "10bit", "aac", "ac3", "dts"};
+        for (const char* t : kTags)
+            if (w == t)
+                return true;
+        return false;
+    }
+
+    std::map<std::string, std::vector<int>> m_Titles;
+};
+
+struct Totals {
+    int right = 0, wrong = 0, notFound = 0, clipsRecorded = 0;
+};
+
+TEST_F(ScanMatchSample, a_scan_of_a_table_of_real_names_records_what_it_is_sure_of_and_no_personal_clip)
+{
+    std::vector<TableRow> table = ReadTable();
+    const auto byTitle = RowsByShownTitle();
+    int movies = 0, clips = 0;
+    for (TableRow& row : table) {
+        std::stringstream titles(row.title);
+        std::string title;
+        while (std::getline(titles, title, '|')) {
+            const auto it = byTitle.find({title, row.year});
+            ASSERT_TRUE(it != byTitle.end() && it->second.size() == 1)
+                << row.path << ": the sample must hold " << title << " (" << row.year << ") once";
+            row.expected.push_back(it->second.front());
+        }
+        (row.clip ? clips : movies) += 1;
+    }
+    ASSERT_GE(movies, 200);
+    ASSERT_GE(clips, 40);
+
+    // A real walk over empty files and disc folders, as the scan window's
+    // worker runs it, in a preview (nothing is recorded).
+    testsupport::TempDir dir;
+    namespace fs = std::filesystem;
+    const fs::path root = fs::u8path(dir.path()) / "videos";
+    for (const TableRow& row : table) {
+        const fs::path path = root / fs::u8path(row.path);
+        if (!DiscTagOfFolder(wxString::FromUTF8(row.path)).empty()) {
+            fs::create_directories(path);
+            std::ofstream(path / "INDEX.BDM") << "x";
+        } else {
+            fs::create_directories(path.parent_path());
+            std::ofstream(path) << "x";
+        }
+    }
+    std::map<std::string, int> found; // path below the root: the movie row, 0 none
+    const std::string prefix = root.u8string() + "/";
+    CScanWalk walk(wxString::FromUTF8(root.u8string()), true, true, {}, [&](ScanOutcome&& outcome) {
+        const std::string path(outcome.m_Item.m_Path.utf8_str());
+        if (outcome.m_Kind == ScanOutcome::Matched)
+            found[path.substr(prefix.size())] = outcome.m_Movie;
+        else if (outcome.m_Kind == ScanOutcome::NoMovie)
+            found[path.substr(prefix.size())] = 0;
+    });
+    walk.RunToEnd();
+
+    const PeerCleanup peer;
+    Totals scan, cleanup;
+    std::string wrongs;
+    auto right = [](const TableRow& row, int got) {
+        return got == 0 ? row.expected.empty()
+                        : std::find(row.expected.begin(), row.expected.end(), got) != row.expected.end();
+    };
+    auto count = [&right](Totals& t, const TableRow& row, int got) {
+        if (row.clip)
+            t.clipsRecorded += got != 0;
+        else if (right(row, got))
+            ++t.right;
+        else if (got == 0)
+            ++t.notFound;
+        else
+            ++t.wrong;
+    };
+    for (const TableRow& row : table) {
+        const auto it = found.find(row.path);
+        ASSERT_TRUE(it != found.end()) << row.path << " was not scanned";
+        count(scan, row, it->second);
+        count(cleanup, row, peer.Match(ScannedNameOf(row.path)));
+        const std::string expected = row.expected.empty() ? "no movie" : Describe(row.expected.front());
+        if (!right(row, it->second) && it->second != 0)
+            wrongs += "\n  " + row.path + " gave " + Describe(it->second) + ", not " + expected;
+        else if (!right(row, it->second))
+            std::printf("not found: %s (%s)\n", row.path.c_str(), expected.c_str());
+    }
+    std::printf("%d names and %d personal clips\n"
+                "scan matcher:  %d right, %d wrong, %d not found; clips recorded: %d\n"
+                "peer cleanup:  %d right, %d wrong, %d not found; clips recorded: %d\n",
+                movies, clips, scan.right, scan.wrong, scan.notFound, scan.clipsRecorded, cleanup.right,
+                cleanup.wrong, cleanup.notFound, cleanup.clipsRecorded);
+    EXPECT_EQ(scan.clipsRecorded, 0) << wrongs;
+    EXPECT_LE(scan.wrong * 200, movies) << "at most one wrong in 200:" << wrongs;
+    EXPECT_GE(scan.right * 100, movies * 95) << "at least 95% right";
+}
+
 // ---- Tie-breaks on a database of their own ---------------------------------------
 
 using Title = testsupport::SmallMovie;
@@ -268,6 +497,14 @@ const Title kTitles[] = {
     {"Wind Rises", "", 1990, 0},
     {"Voyage de Chihiro, (Le)", "Spirited Away", 2001, 0},
     {"Spirited Away Again", "", 2010, 0},
+    // Two index words that fold alike, "&" and "½".
+    {"I Spit on Your Grave: Deja Vu", "", 2019, 0},
+    {"D\xe9j\xe0 Vu", "", 2006, 0},
+    {"Tango", "", 1998, 0},
+    {"Tango & Cash", "", 1989, 0},
+    {"9\xbd Weeks", "", 1986, 0},
+    {"Angels and Insects", "", 1995, 0},
+    {"Angels & Demons", "", 2009, 0},
 };
 
 class ScanMatchTieBreaks : public ::testing::Test {
@@ -312,6 +549,27 @@ std::string WordAt(int bucket, int row)
     return std::string(col::WordText(words[row]));
 }
 
+TEST_F(ScanMatchTieBreaks, a_word_stands_for_every_index_word_that_folds_to_it)
+{
+    ScanMatcher matcher;
+    int bucket = -1;
+    std::vector<int> rows;
+    ASSERT_TRUE(matcher.FindWordRows("deja", bucket, rows));
+    std::vector<std::string> words;
+    for (int r : rows)
+        words.push_back(WordAt(bucket, r));
+    std::sort(words.begin(), words.end());
+    EXPECT_EQ(words, (std::vector<std::string>{"deja", "d\xe9j\xe0"}));
+    ASSERT_TRUE(matcher.FindWordRows("d\xe9j\xe0", bucket, rows));
+    EXPECT_EQ(rows.size(), 2u);
+
+    // Both titles hold "deja vu" for the word pass, whichever the index
+    // word is.
+    std::vector<int> both = matcher.WordPass("deja vu").m_Candidates;
+    std::sort(both.begin(), both.end());
+    EXPECT_EQ(both, (std::vector<int>{Row(21), Row(22)}));
+}
+
 TEST_F(ScanMatchTieBreaks, words_are_found_with_accents_folded)
 {
     ScanMatcher matcher;
@@ -350,30 +608,28 @@ TEST_F(ScanMatchTieBreaks, names_are_told_apart_by_year_words_and_votes)
         {"Crash", -1},
         {"Crash.Directors.Cut", -1},
         {"Crash 2004", 3},
-        // Further title words found in the name beat the votes; as many
-        // words found keep the earlier title; no word found, the votes.
+        // The title's words in any order; the votes do not make up for a
+        // title word the name lacks, nor for a name word the title lacks.
         {"Summer.Story.Love", 4},
         {"Summer.Story.Night", 5},
-        {"Summer.Story", 4},
-        {"Summer.Nowhere", 5},
+        {"Summer.Story", -1},
+        {"Summer.Nowhere", -1},
         // A word counts whole: "night" is not found in "nightly".
-        {"Summer.Story.Nightly", 4},
-        // A title holding its first word twice stands twice among the
-        // candidates and goes through the tie-breaks on its own: without
-        // votes and further words it gives no movie, with votes it does.
+        {"Summer.Story.Nightly", -1},
+        // A title holding its first word twice, with votes or not, is no
+        // movie of a name it does not account for.
         {"New.Nowhere", -1},
-        {"Noon.Nowhere", 7},
-        // The first word alone gives each movie once: the only title that
-        // begins with it is the movie.
-        {"New", 6},
-        {"New.Nowhere", -1},
+        {"Noon.Nowhere", -1},
+        {"Noon.Day.Noon.Night", 7},
+        {"New", -1},
+        {"New York New York", 6},
         // The film, not the other entries of that title.
         {"Terminator.Salvation.2009", 9},
         {"Terminator Salvation", 9},
         {"Terminator.Salvation.The.Machinima.Series", 10},
-        // A single candidate is the movie, however many more words its
-        // title or the name holds.
-        {"Summer Night", 5},
+        // A single candidate is the movie only when it accounts for the
+        // name; edition words are let pass.
+        {"Summer Night", -1},
         {"Spirited.Away.Again.Directors.Cut", 20},
         // A title equal to the name with its article beats one equal to
         // it without: the article in the name picks the title with one.
@@ -390,6 +646,19 @@ TEST_F(ScanMatchTieBreaks, names_are_told_apart_by_year_words_and_votes)
         // An exact title beats a longer one; a repeated word still chains.
         {"Kin.Dza.Dza", 16},
         {"Kin 2018", 15},
+        // Accents with and without, "and" for "&" and back, "½" glued to
+        // its digit; a year more than one off rules a single title out.
+        {"D\xc3\xa9j\xc3\xa0 Vu (2006)", 22},
+        {"Deja.Vu.2006.720p", 22},
+        {"I.Spit.on.Your.Grave.Deja.Vu.2019", 21},
+        {"Tango and Cash", 24},
+        {"Tango & Cash", 24},
+        {"Tango", 23},
+        {"Angels and Insects & More", -1},
+        {"Angels and Demons (2009)", 27},
+        {"Angels and Insects", 26},
+        {"Angels and Insects (2009)", -1},
+        {"9\xc2\xbd Weeks", 25},
     };
     ScanMatcher matcher;
     for (const TieCase& c : cases) {

@@ -128,6 +128,41 @@ TEST_F(ScanReportTest, a_report_that_cannot_be_written_names_its_path_and_reason
     EXPECT_NE(U(error).find("Not a directory"), std::string::npos) << U(error);
 }
 
+TEST(ScanReportText, control_characters_of_a_path_become_escapes_and_other_bytes_are_kept_as_they_are)
+{
+    struct Row {
+        const char* tag;
+        const char* path; // UTF-8
+        const char* shown;
+    } rows[] = {
+        {"plain", "/films/Alien (1979).avi", "/films/Alien (1979).avi"},
+        {"accents and backslashes stay", "/films/Am\xc3\xa9lie \\n.avi", "/films/Am\xc3\xa9lie \\n.avi"},
+        {"a line feed", "/films/Memento\nfake line.avi", "/films/Memento\\nfake line.avi"},
+        {"a tab and a carriage return", "/a\tb\rc.avi", "/a\\tb\\rc.avi"},
+        {"an escape character", "/a\x1b[2J.avi", "/a\\x1B[2J.avi"},
+        {"delete and a C1 control", "/a\x7f\xc2\x85.avi", "/a\\x7F\\x85.avi"},
+        {"the Unicode line separator", "/a\xe2\x80\xa8" "b.avi", "/a\\u2028b.avi"},
+    };
+    for (const Row& row : rows) {
+        const wxString path = wxString::FromUTF8(row.path);
+        EXPECT_EQ(std::string(ReportPathText(path).utf8_str()), row.shown) << row.tag;
+        EXPECT_EQ(HoldsControlCharacter(path), std::string(row.path) != row.shown) << row.tag;
+    }
+    struct Bytes {
+        const char* tag;
+        std::string bytes;
+        const char* shown;
+    } names[] = {
+        {"ISO 8859-1", "caf\xe9.avi", "caf\\xE9.avi"},
+        {"valid UTF-8 kept around stray bytes", "\xff\xc3\xa9\xfe", "\\xFF\xc3\xa9\\xFE"},
+        {"a cut sequence", "a\xe2\x80", "a\\xE2\\x80"},
+        {"an overlong form", "\xc0\xaf", "\\xC0\\xAF"},
+        {"a control character among them", "\xe9\n", "\\xE9\\n"},
+    };
+    for (const Bytes& name : names)
+        EXPECT_EQ(std::string(UndecodableNameText(name.bytes).utf8_str()), name.shown) << name.tag;
+}
+
 TEST(ScanWindowRules, lines_positions_and_keys)
 {
     ScanCounts counts;

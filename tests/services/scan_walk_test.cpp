@@ -8,6 +8,7 @@
 #include "app/collection.h"
 #include "app/records.h"
 #include "app/schema.h"
+#include "services/scan_report.h"
 #include "services/scan_walk.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sys/types.h>
 #include <mutex>
 #include <sstream>
 
@@ -459,7 +461,7 @@ TEST_F(ScanWalkTest, a_path_the_collection_cannot_store_fails_with_its_reason_in
     EXPECT_TRUE(log.failures.empty()) << "no message window per file";
 }
 
-TEST_F(ScanWalkTest, names_that_are_not_strict_utf8_are_skipped_with_one_note_for_their_folder)
+TEST_F(ScanWalkTest, names_that_are_only_loosely_utf8_are_listed_escaped_and_never_matched)
 {
     Touch(root / "alien.avi");
     Touch(root / "\xF4\x90\x80\x80 alien.avi"); // above U+10FFFF
@@ -467,9 +469,11 @@ TEST_F(ScanWalkTest, names_that_are_not_strict_utf8_are_skipped_with_one_note_fo
     Touch(root / "\xC0\xAF alien.avi");           // an overlong slash
     auto walk = Walk(root, false, true);
     EXPECT_EQ(walk->Counts().m_Added, 1u) << "only the well-formed name";
+    EXPECT_EQ(walk->Counts().m_Failed, 3u);
     const std::string notes = U(walk->NotAddedText());
-    EXPECT_NE(notes.find("a name in this folder is not valid text and was skipped"), std::string::npos) << notes;
-    EXPECT_EQ(notes.find("was skipped"), notes.rfind("was skipped")) << "one note for the folder: " << notes;
+    const std::string why = "  (its name is not valid UTF-8 text)";
+    for (const char* shown : {"\\xF4\\x90\\x80\\x80 alien.avi", "\\xED\\xA0\\x80 alien.avi", "\\xC0\\xAF alien.avi"})
+        EXPECT_NE(notes.find(P(shown) + why), std::string::npos) << shown << " in " << notes;
 }
 
 TEST_F(ScanWalkTest, a_match_the_collection_refuses_counts_as_failed_with_its_reason)
@@ -646,6 +650,112 @@ TEST_F(ScanWalkTest, without_a_recent_language_a_video_gets_the_silent_entry)
     auto walk = Walk(root, false, false);
     ASSERT_EQ(OwnedVideoTable.GetSize(), 2);
     EXPECT_EQ(DecodeIdList(Bytes(col::Languages(OwnedVideoTable[1]))), (std::vector<int>{0}));
+}
+
+TEST_F(ScanWalkTest, a_folder_whose_name_only_ends_in_a_disc_tag_is_a_disc_and_a_files_media_type_is_its_lowered_extension)
+{
+    Touch(root / "Alien/Alien_BDMV/STREAM/00001.m2ts");
+    Touch(root / "Alien/Alien_BDMV/alien.avi");
+    Touch(root / "Matrix/Matrix.AVI");
+    auto walk = Walk(root, true, false);
+    EXPECT_EQ(walk->Counts().m_Examined, 2u) << "nothing inside the disc folder is listed";
+    EXPECT_EQ(asked, (std::vector<std::string>{"Matrix", "Alien"}));
+    ASSERT_EQ(Locations(), (std::vector<std::string>{P("Matrix/Matrix.AVI"), P("Alien/Alien_BDMV")}));
+    std::vector<std::string> types;
+    for (int r = 1; r < OwnedVideoTable.GetSize(); ++r)
+        types.push_back(Bytes(col::Text(UserMediaTypeTable[col::MediaType(OwnedVideoTable[r]) + 1])));
+    EXPECT_EQ(types, (std::vector<std::string>{"avi", "BDMV"}));
+}
+
+// The report's lines, each a line of the file.
+std::vector<std::string> ReportLines(const CScanWalk& walk, bool preview)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(U(BuildScanReport(walk.AddedText(), walk.NotAddedText(), preview)));
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+TEST_F(ScanWalkTest, a_name_cannot_forge_report_lines_and_a_location_with_a_control_character_is_never_recorded)
+{
+    Touch(root / "Memento\nfake line.avi");
+    // A name built to look like an added match, and one with a tab and an
+    // escape character.
+    Touch(root / "x\n=> The Matrix (1999)\n\nalien.avi");
+    Touch(root / "matrix\t\x1b[2J.mkv");
+    Touch(root / "casablanca.avi");
+    for (bool preview : {true, false}) {
+        auto walk = Walk(root, false, preview);
+        EXPECT_EQ(walk->Counts().m_Added, 1u) << "only casablanca.avi";
+        EXPECT_EQ(walk->Counts().m_Failed, 3u);
+        const std::vector<std::string> lines = ReportLines(*walk, preview);
+        int arrows = 0;
+        for (const std::string& line : lines) {
+            arrows += line.compare(0, 3, "=> ") == 0;
+            EXPECT_NE(line, "fake line.avi");
+            EXPECT_EQ(line.find_first_of("\t\x1b\r"), std::string::npos) << line;
+        }
+        EXPECT_EQ(arrows, 1) << "one added match, one \"=> \" line";
+        const std::string why = "  (the path holds a control character, which a recorded location must not hold)";
+        EXPECT_EQ(U(walk->NotAddedText()), P("Memento\\nfake line.avi") + why + "\n" + P("matrix\\t\\x1B[2J.mkv") + why +
+                                               "\n" + P("x\\n=> The Matrix (1999)\\n\\nalien.avi") + why + "\n");
+        EXPECT_EQ(asked, (std::vector<std::string>{"casablanca"})) << "a name with a control character is not matched";
+        asked.clear();
+    }
+    EXPECT_EQ(Locations(), (std::vector<std::string>{P("casablanca.avi")}));
+}
+
+TEST_F(ScanWalkTest, a_name_that_is_not_utf8_is_listed_with_its_own_bytes_escaped)
+{
+    Touch(root / "caf\xe9 alien.avi");        // ISO 8859-1
+    Touch(root / "\xff\xfe matrix \xc3\xa9.mkv"); // stray bytes, then a valid "é"
+    Touch(root / "caf\xe9.srt");              // no video: no trace
+    fs::create_directories(root / "dossier \xe9t\xe9");
+    Touch(root / "dossier \xe9t\xe9" / "alien.avi");
+    auto walk = Walk(root, true, true);
+    EXPECT_EQ(walk->Counts().m_Added, 0u);
+    EXPECT_EQ(walk->Counts().m_Failed, 2u);
+    EXPECT_TRUE(asked.empty()) << "no such name is matched";
+    const std::string why = "  (its name is not valid UTF-8 text)\n";
+    EXPECT_EQ(U(walk->NotAddedText()),
+              P("dossier \\xE9t\\xE9") + "  (this folder's name is not valid UTF-8 text, and it was not walked)\n" +
+                  P("\\xFF\\xFE matrix \xc3\xa9.mkv") + why + P("caf\\xE9 alien.avi") + why);
+}
+
+TEST_F(ScanWalkTest, pipes_devices_and_links_that_lead_nowhere_are_listed_with_their_reason_and_never_opened)
+{
+    // A pipe with no writer: opening it would wait for ever.
+    ASSERT_EQ(mkfifo((root / "alien pipe.mkv").c_str(), 0600), 0) << std::strerror(errno);
+    fs::create_symlink("/dev/zero", root / "alien zero.mkv");
+    fs::create_symlink("/proc/self/fd/0", root / "alien stdin.mkv");
+    fs::create_symlink(root / "nowhere.avi", root / "alien gone.avi");
+    fs::create_symlink(root / "alien loop.avi", root / "alien loop.avi");
+    fs::create_symlink(root / "nowhere.txt", root / "gone.txt"); // no video: no trace
+    Touch(root / "matrix.avi");
+    auto walk = Walk(root, false, true);
+    EXPECT_EQ(walk->Counts().m_Added, 1u);
+    EXPECT_EQ(walk->Counts().m_Failed, 5u);
+    EXPECT_EQ(asked, (std::vector<std::string>{"matrix"}));
+    std::map<std::string, std::string> reasons;
+    std::istringstream in(U(walk->NotAddedText()));
+    for (std::string line; std::getline(in, line);) {
+        const size_t open = line.find("  (");
+        ASSERT_NE(open, std::string::npos) << line;
+        reasons[line.substr(0, open)] = line.substr(open + 3, line.size() - open - 4);
+    }
+    // Standard input is whatever the test runner was given: never a file here.
+    const std::string stdinReason = reasons[P("alien stdin.mkv")];
+    EXPECT_TRUE(stdinReason == "a link to something that is not a regular file" ||
+                stdinReason == "a broken link: what it points to does not exist")
+        << stdinReason;
+    reasons.erase(P("alien stdin.mkv"));
+    EXPECT_EQ(reasons, (std::map<std::string, std::string>{
+                           {P("alien pipe.mkv"), "not a regular file but a pipe"},
+                           {P("alien zero.mkv"), "a link to something that is not a regular file"},
+                           {P("alien gone.avi"), "a broken link: what it points to does not exist"},
+                           {P("alien loop.avi"), "a link that leads round in a loop"},
+                       }));
 }
 
 } // namespace

@@ -211,6 +211,23 @@ TEST(PictureContribution, a_movie_and_a_person_open_their_own_searches_and_fill_
     EXPECT_EQ(person.iconized, 1);
 }
 
+TEST(PictureContribution, a_click_opens_at_most_the_first_ten_searches_of_its_kind)
+{
+    // A list of 10,000 valid lines, persons' and movies' mixed.
+    wxString text;
+    for (int i = 0; i < 10000; ++i)
+        text += wxString::Format(i % 2 ? "https://m%d.example/?q=the+abyss\n" : "https://p%d.example/?q=tobin+wesler\n", i);
+    wxString last;
+    Recorder movie;
+    const ContributionOutcome out = ContributePicture("Vertigo (1958) [0000012].jpg", last, Lines(text), movie.Effects());
+    ASSERT_EQ(movie.opened.size(), kMaxContributionSearches);
+    EXPECT_EQ(kMaxContributionSearches, 10u);
+    EXPECT_EQ(movie.opened.front(), "https://m1.example/?q=Vertigo");
+    EXPECT_EQ(movie.opened.back(), "https://m19.example/?q=Vertigo");
+    EXPECT_EQ(out.m_Opened, movie.opened);
+    EXPECT_EQ(movie.clipboard.size(), 1u) << "the rest of the step is done as ever";
+}
+
 TEST(PictureContribution, the_same_character_twice_in_a_row_opens_its_pages_only_the_first_time)
 {
     const ContributionList list = Lines("https://c.example/?q=true+lies\nhttps://d.example/true+lies\n");
