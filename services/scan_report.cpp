@@ -4,6 +4,7 @@
 #include "app/file_ops.h"
 #include "app/paths.h"
 #include "app/settings.h"
+#include "app/utf8.h"
 #include "platform/platform.h"
 
 const char* const ScanReportFileName = "Scan Report.txt";
@@ -106,7 +107,11 @@ wxString UndecodableNameText(const std::string& bytes)
         else if (b >= 0xF0 && b <= 0xF4)
             n = 4;
         if (n > 1) {
-            const wxString c = i + n <= bytes.size() ? wxString::FromUTF8(bytes.data() + i, n) : wxString();
+            // Strictly: the toolkit's own decoding takes surrogates and code
+            // points past U+10FFFF, which it cannot encode again.
+            const wxString c = i + n <= bytes.size() && utf8::IsStrict(bytes.data() + i, n)
+                                   ? wxString::FromUTF8(bytes.data() + i, n)
+                                   : wxString();
             if (c.empty())
                 n = 0;
             else
