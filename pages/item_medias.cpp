@@ -218,7 +218,16 @@ int CItemMedias::ButtonUp(int screenX, int screenY)
 
 void CItemMedias::OnEnter(wxMouseEvent&) { PointerEntered(); }
 void CItemMedias::OnLeave(wxMouseEvent&) { PointerLeft(); }
-void CItemMedias::OnDown(wxMouseEvent&) { ButtonDown(); }
+void CItemMedias::OnDown(wxMouseEvent& event)
+{
+    // A press proves the pointer is over the box, also when its entry was
+    // never told: the pointer already stood there when the window that
+    // covered the box went, or the start put the page under it.
+    if (!m_Hovered)
+        PointerEntered();
+    PointerMoved(event.GetX(), event.GetY());
+    ButtonDown();
+}
 void CItemMedias::OnMotion(wxMouseEvent& event) { PointerMoved(event.GetX(), event.GetY()); }
 
 void CItemMedias::OnUp(wxMouseEvent& event)

@@ -37,6 +37,7 @@
 #include "tests/gui/x_window.h"
 
 #include <wx/dcmemory.h>
+#include <wx/utils.h>
 
 #include <fstream>
 #include <string>
@@ -575,7 +576,10 @@ TEST_F(MediaEditorTest, the_owned_boxs_add_button_has_its_hit_box_and_a_single_v
     }
     owned->PointerLeft();
     // A click beside "ADD" on a box of one video opens that video at once,
-    // with no menu.
+    // with no menu. The closed editor's window may still stand over the box
+    // on a busy display until the X server has unmapped it.
+    ASSERT_TRUE(PumpUntil([owned, H] { return wxFindWindowAtPoint(owned->ClientToScreen(wxPoint(20, H / 2))) == owned; }))
+        << "the box is not the window under the click";
     ClickAt(owned, 20, H / 2);
     ASSERT_TRUE(PumpUntil([] { return Editor() != nullptr; })) << "the one video opened no editor";
     EXPECT_EQ(Editor()->m_Mode, ViewOwnedVideo);
