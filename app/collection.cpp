@@ -633,8 +633,10 @@ wxString KeptWorkingCopyName(const wxString& workingCopyPath)
 constexpr int kKeptWorkingCopies = 3;
 
 // Removes the kept working copies beyond the newest kKeptWorkingCopies (by
-// the time of their last change, then by number).
-void PruneKeptWorkingCopies(const wxString& workingCopyPath)
+// the time of their last change, then by number). The one just kept, which
+// the message names, always stays: the others' times may come from another
+// clock (a shared folder's server, a copy that kept its time).
+void PruneKeptWorkingCopies(const wxString& workingCopyPath, const wxString& justKept)
 {
     const wxString folder = FolderOf(workingCopyPath);
     const wxString prefix = wxFileName(workingCopyPath).GetFullName() + ".kept";
@@ -663,7 +665,11 @@ void PruneKeptWorkingCopies(const wxString& workingCopyPath)
                         rest.empty() ? 1 : std::strtol(rest.c_str(), nullptr, 10)});
     }
     ::closedir(dir);
-    std::sort(kept.begin(), kept.end(), [](const Kept& a, const Kept& b) {
+    // Named as the prefix is, so that the two compare alike.
+    const std::string stays = Native(folder) + "/" + std::string(wxFileName(justKept).GetFullName().utf8_str());
+    std::sort(kept.begin(), kept.end(), [&stays](const Kept& a, const Kept& b) {
+        if ((a.path == stays) != (b.path == stays))
+            return a.path == stays;
         return a.time != b.time ? a.time > b.time : a.number > b.number;
     });
     for (size_t i = kKeptWorkingCopies; i < kept.size(); ++i)
@@ -785,7 +791,7 @@ bool SettleLeftWorkingCopy(const wxString& collectionPath, const wxString& worki
                                        workingCopyPath, collectionPath, kept, wxString(std::strerror(errno))));
         return false;
     }
-    PruneKeptWorkingCopies(workingCopyPath);
+    PruneKeptWorkingCopies(workingCopyPath, kept);
     if (asked || !Seams().ShowMessageBox)
         return true;
     if (left == LeftWorkingCopy::Ahead) {

@@ -611,5 +611,31 @@ TEST_F(FullDiskTest, working_copies_kept_aside_are_at_most_the_newest_three_and_
     EXPECT_NE(log.boxes[0].find(fs::path(working).parent_path().string()), std::string::npos) << log.boxes[0];
 }
 
+TEST_F(FullDiskTest, the_working_copy_just_kept_stays_whatever_the_times_of_those_kept_before)
+{
+    ChangeOnAFullDiskAndExit();
+    WorkingCopy = c4_Storage();
+    // Copies kept before with times ahead of this machine's clock (a shared
+    // folder's server, copies that kept their times): by time alone, the
+    // copy kept now would be the oldest.
+    const std::vector<std::string> earlier = {working + ".kept", working + ".kept2", working + ".kept3",
+                                              working + ".kept4"};
+    for (size_t i = 0; i < earlier.size(); ++i) {
+        testsupport::WriteFile(earlier[i], "session " + std::to_string(i));
+        fs::last_write_time(earlier[i], fs::file_time_type::clock::now() + std::chrono::hours(1 + static_cast<int>(i)));
+    }
+    log = SeamLog();
+    ASSERT_EQ(Open(), CollectionOpenResult::Opened);
+    const std::string now = working + ".kept5";
+    ASSERT_EQ(log.boxes.size(), 1u);
+    EXPECT_NE(log.boxes[0].find(now), std::string::npos) << log.boxes[0];
+    ASSERT_TRUE(fs::exists(now)) << "the copy the message names is there";
+    EXPECT_EQ(testsupport::ReadFile(now), session);
+    EXPECT_FALSE(fs::exists(earlier[0])) << "the oldest of the others went";
+    EXPECT_FALSE(fs::exists(earlier[1]));
+    EXPECT_TRUE(fs::exists(earlier[2]));
+    EXPECT_TRUE(fs::exists(earlier[3]));
+}
+
 } // namespace
 } // namespace collectiontest
