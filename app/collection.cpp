@@ -11,6 +11,7 @@
 #include "app/settings.h"
 #include "app/shutdown.h"
 #include "app/textkeys.h"
+#include "app/utf8.h"
 
 #include <wx/ffile.h>
 #include <wx/filefn.h>
@@ -613,8 +614,18 @@ bool TakeExitFailureNote(const wxString& workingCopyPath, wxString& reason)
     {
         wxFFile file;
         wxLogNull quiet;
-        if (file.Open(note, "rb"))
-            file.ReadAll(&reason, wxConvUTF8);
+        std::string bytes;
+        if (file.Open(note, "rb")) {
+            char buffer[4096];
+            size_t n;
+            while ((n = file.Read(buffer, sizeof buffer)) > 0)
+                bytes.append(buffer, n);
+        }
+        // Strictly: the toolkit's own decoding passes code points that no
+        // message can show. The exit writes UTF-8; anything else is taken as
+        // Latin-1, so that the reason is told all the same.
+        if (!utf8::Decode(bytes.data(), bytes.size(), reason))
+            reason = wxString(bytes.data(), wxConvISO8859_1, bytes.size());
     }
     ::unlink(Native(note).c_str());
     return true;

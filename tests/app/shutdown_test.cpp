@@ -328,6 +328,33 @@ TEST_F(ExitSaveTest, exit_file_that_cannot_be_written_leaves_the_collection)
     EXPECT_TRUE(WorkingCopy.IsValid()) << "the working copy is kept open for what follows";
 }
 
+TEST_F(ExitSaveTest, the_note_of_a_failed_exit_is_read_as_strict_utf8_or_else_as_latin1)
+{
+    struct Case {
+        const char* tag;
+        std::string note;
+        std::string told; // UTF-8
+    };
+    const std::vector<Case> cases = {
+        {"utf-8 as written", "the disk \xC3\xA9 is full", "the disk \xC3\xA9 is full"},
+        // The toolkit's decoder takes these as one character each that it
+        // cannot encode again.
+        {"a code point past U+10FFFF", "full \xF4\x90\x80\x80 disk", "full \xC3\xB4\xC2\x90\xC2\x80\xC2\x80 disk"},
+        {"a surrogate", "full \xED\xA0\x80 disk", "full \xC3\xAD\xC2\xA0\xC2\x80 disk"},
+    };
+    MakeSavedCollection();
+    AddCollectionItemRow(9);
+    ASSERT_EQ(Save(), SaveResult::Saved);
+    for (const Case& c : cases) {
+        testsupport::WriteFile(S(ExitFailureNotePath(working)), c.note);
+        WorkingCopy = c4_Storage();
+        log = SeamLog();
+        ASSERT_EQ(Reopen(), CollectionOpenResult::Opened) << c.tag;
+        ASSERT_EQ(log.boxes.size(), 1u) << c.tag;
+        EXPECT_NE(log.boxes[0].find(c.told), std::string::npos) << c.tag << ": " << log.boxes[0];
+    }
+}
+
 TEST_F(ExitSaveTest, a_failed_exit_is_told_at_the_next_start_and_its_working_copy_kept)
 {
     MakeSavedCollection();
