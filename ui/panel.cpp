@@ -10,7 +10,6 @@
 #include "ui/globals.h"
 #include "ui/mouse_capture.h"
 
-#include <wx/app.h>
 #include <wx/dc.h>
 #include <wx/pen.h>
 
@@ -113,9 +112,11 @@ void HideContextMenu()
         return;
     HidePictureZoom();
     GiveMouseBack(ContextMenu);
+    // No yield for the area under it to be repainted: the callers are
+    // handlers of keys, clicks and activation, and a yield would run the
+    // events queued behind theirs (a second key, a worker's rows, a timer)
+    // in the middle of them. The repaint comes when the handler returns.
     ContextMenu->Hide();
-    if (wxTheApp && wxTheApp->Pending())
-        wxTheApp->Yield(true);
 }
 
 bool UpdateOnlyUnderChild(const wxWindow& window)

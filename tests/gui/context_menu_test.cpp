@@ -34,9 +34,11 @@
 #include "shell/thread_events.h"
 
 #include <wx/dcmemory.h>
+#include <wx/evtloop.h>
 #include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/time.h>
+#include <wx/timer.h>
 #include <wx/uiaction.h>
 
 #include <climits>
@@ -393,6 +395,30 @@ TEST_F(MenuTest, the_tools_tab_opens_its_menu_below_the_tab_and_settings_opens_i
     EXPECT_EQ(m_Main->m_TabButtons[ButtonTabTools]->m_State, ButtonNormal) << "the tab is normal again";
     EXPECT_EQ(FramesTitled("Settings").size(), 1u);
     EXPECT_FALSE(m_Menu->HasCapture());
+}
+
+TEST_F(MenuTest, hiding_the_menu_runs_no_event_queued_behind_the_handler_that_hides_it)
+{
+    // A key or a click that hides the menu goes on with its own work: the
+    // events queued behind it (a second key, a worker's rows) wait for it.
+    PressTab(ButtonTabTools);
+    ASSERT_TRUE(m_Menu->IsShown());
+    bool ran = false;
+    wxTimer due;
+    due.Bind(wxEVT_TIMER, [&ran](wxTimerEvent&) { ran = true; });
+    due.StartOnce(1);
+    wxMilliSleep(20); // the timer's turn has come, as a worker's rows or a key would
+    {
+        // Inside the event loop, as the program's handlers are.
+        wxGUIEventLoop loop;
+        wxEventLoopActivator active(&loop);
+        HideContextMenu();
+    }
+    EXPECT_FALSE(m_Menu->IsShown());
+    EXPECT_FALSE(m_Menu->HasCapture());
+    EXPECT_FALSE(ran) << "an event queued behind the hiding ran inside it";
+    PumpFor(30);
+    EXPECT_TRUE(ran);
 }
 
 TEST_F(MenuTest, the_main_windows_arrow_keys_move_the_highlight_of_the_open_menu)
