@@ -174,7 +174,7 @@ TEST_F(ActionsTest, a_rating_click_on_the_movie_page_changes_icon_counters_and_s
     rating->m_Dimmed = false;
     const wxImage before = Painted(rating);
 
-    // Part 6 is "excellent" (x = 126 to 143).
+    // The icon's sixth mark is "excellent" (x = 126 to 143).
     ClickAt(rating, 130, 12);
     ASSERT_TRUE(PumpUntil([&] { return rating->m_Value == 6; }));
     EXPECT_FALSE(SameImage(before, Painted(rating))) << "the icon shows the rating";
@@ -183,7 +183,7 @@ TEST_F(ActionsTest, a_rating_click_on_the_movie_page_changes_icon_counters_and_s
     ExpectCountersMatchRecount("rated");
     EXPECT_EQ(rating->GetToolTipText(), "\"excellent\" (click to un-rate)");
 
-    // The right button does what the left does: the same part un-rates.
+    // The right button does what the left does: the same mark un-rates.
     wxUIActionSimulator sim;
     sim.MouseMove(rating->ClientToScreen(wxPoint(131, 12)));
     Pump(3);
@@ -192,7 +192,7 @@ TEST_F(ActionsTest, a_rating_click_on_the_movie_page_changes_icon_counters_and_s
     EXPECT_EQ(RatedMovieCount, 0);
     EXPECT_EQ(MovieFlagWord(m_Movie), 0);
 
-    // "good" (part 4), then the file is reopened.
+    // "good" (the fourth mark), then the file is reopened.
     ClickAt(rating, 90, 12);
     ASSERT_TRUE(PumpUntil([&] { return rating->m_Value == 4; }));
     EXPECT_EQ(RatedMovieCount, 1);
