@@ -142,6 +142,10 @@ private:
     // by link then takes over from m_Id).
     bool WalkStretches()
     {
+        // The link the walk one by one ended on is not checked yet: a row out
+        // of the view or met before is damage, which that walk ends at.
+        if (!InRange(m_Id, m_Size) || m_Seen.Test(m_Id))
+            return false;
         LinkCopy copy(static_cast<size_t>(m_Size));
         m_Next = copy.Links();
         if (!m_Next)

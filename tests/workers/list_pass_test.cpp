@@ -86,6 +86,12 @@ TEST_F(ListPass, a_long_chain_lists_what_a_walk_link_by_link_meets_sound_or_dama
         {"a chain in row order", {}},
         {"a loop back to the head's part", {{n - 1, at(100)}}},
         {"a loop back to the row the stretches start from", {{n - 1, at(8192)}}},
+        // The last link walked one by one leads to the row the stretches
+        // would start from: that row is damage, not a start.
+        {"a link past the view where the stretches start", {{8191, n + 7}}},
+        {"a link far past the view where the stretches start", {{8191, 1 << 30}}},
+        {"a negative link where the stretches start", {{8191, -1}}},
+        {"a loop back to the head where the stretches start", {{8191, at(100)}}},
         {"a loop back to the middle", {{n - 1, at(n / 2)}}},
         {"a link past the view far along", {{n - 5000, n + 7}}},
         {"a negative link far along", {{n / 3, -1}}},
