@@ -441,6 +441,17 @@ protected:
         return outcome;
     }
 
+    // Working copies of earlier sessions kept aside, each an hour newer than
+    // the one before it, the first `hours` from now.
+    static void KeepEarlierCopies(const std::vector<std::string>& names, int hours)
+    {
+        for (size_t i = 0; i < names.size(); ++i) {
+            testsupport::WriteFile(names[i], "session " + std::to_string(i));
+            fs::last_write_time(names[i],
+                                fs::file_time_type::clock::now() + std::chrono::hours(hours + static_cast<int>(i)));
+        }
+    }
+
     CFullDiskFileOps m_Full;
     std::string saved, session;
     int recordsSaved = 0, recordsChanged = 0;
@@ -615,11 +626,7 @@ TEST_F(FullDiskTest, working_copies_kept_aside_are_at_most_the_newest_three_and_
     // has the highest number (a lower one was freed by an earlier removal).
     const std::vector<std::string> earlier = {working + ".kept4", working + ".kept", working + ".kept2",
                                               working + ".kept3"};
-    for (size_t i = 0; i < earlier.size(); ++i) {
-        testsupport::WriteFile(earlier[i], "session " + std::to_string(i));
-        const auto when = fs::file_time_type::clock::now() - std::chrono::hours(10 - static_cast<int>(i));
-        fs::last_write_time(earlier[i], when);
-    }
+    KeepEarlierCopies(earlier, -10);
     log = SeamLog();
     ASSERT_EQ(Open(), CollectionOpenResult::Opened);
     std::vector<std::string> kept;
@@ -647,10 +654,7 @@ TEST_F(FullDiskTest, the_working_copy_just_kept_stays_whatever_the_times_of_thos
     // copy kept now would be the oldest.
     const std::vector<std::string> earlier = {working + ".kept", working + ".kept2", working + ".kept3",
                                               working + ".kept4"};
-    for (size_t i = 0; i < earlier.size(); ++i) {
-        testsupport::WriteFile(earlier[i], "session " + std::to_string(i));
-        fs::last_write_time(earlier[i], fs::file_time_type::clock::now() + std::chrono::hours(1 + static_cast<int>(i)));
-    }
+    KeepEarlierCopies(earlier, 1);
     log = SeamLog();
     ASSERT_EQ(Open(), CollectionOpenResult::Opened);
     const std::string now = working + ".kept5";
