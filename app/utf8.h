@@ -4,17 +4,14 @@
 // (with an assertion), so such text is stopped at the door instead.
 #pragma once
 
+#include "platform/utf8.h"
+
 #include <wx/string.h>
 
 #include <cstddef>
 #include <string>
 
 namespace utf8 {
-
-// Whether the bytes are well-formed UTF-8: every sequence complete and in
-// its shortest form, no surrogate (U+D800 to U+DFFF), nothing above U+10FFFF.
-bool IsStrict(const char* data, size_t size);
-inline bool IsStrict(const std::string& bytes) { return IsStrict(bytes.data(), bytes.size()); }
 
 // The text of strictly well-formed bytes; false, with the text empty,
 // otherwise.

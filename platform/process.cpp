@@ -2,6 +2,8 @@
 // they are, so file names and addresses cannot turn into commands.
 #include "platform/process.h"
 
+#include "platform/utf8.h"
+
 #include <wx/filename.h>
 #include <wx/utils.h>
 
@@ -271,7 +273,10 @@ int RunProcessForOutput(const wxArrayString& argv, wxString& output, int timeout
     int status = 0;
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
-    output = wxString::FromUTF8(bytes.data(), bytes.size());
+    // Strictly UTF-8, or else Latin-1: the toolkit's own decoding passes
+    // code points that it cannot encode again for a path or a command.
+    if (utf8::IsStrict(bytes))
+        output = wxString::FromUTF8(bytes.data(), bytes.size());
     if (output.empty() && !bytes.empty())
         output = wxString(bytes.data(), wxConvISO8859_1, bytes.size());
     if (killed || !WIFEXITED(status))

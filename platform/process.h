@@ -28,7 +28,7 @@ bool StartDetachedProcess(const wxArrayString& argv);
 pid_t StartProgramFromDescriptor(int fd, const wxArrayString& argv, bool detached, int& error);
 
 // Runs the program and waits at most timeoutMs for it to end, collecting its
-// standard output (decoded as UTF-8) in output; its input is empty and its
-// error output is discarded. A program still running at the timeout is
-// killed. Returns its exit code, or -1 when it could not run or was killed.
+// standard output (decoded as strict UTF-8, else as Latin-1) in output; its
+// input is empty and its error output is discarded. A program still running
+// at the timeout is killed. Returns its exit code, or -1 when it could not run or was killed.
 int RunProcessForOutput(const wxArrayString& argv, wxString& output, int timeoutMs = 5000);

@@ -376,6 +376,18 @@ TEST(Process, output_and_exit_code_are_collected_and_a_hung_program_is_killed)
     EXPECT_EQ(output, wxString::FromUTF8("caf\xC3\xA9\n"));
     EXPECT_EQ(RunProcessForOutput(Argv({"sh", "-c", "echo out; echo err >&2; exit 3"}), output), 3);
     EXPECT_EQ(output, "out\n") << "error output is not mixed in";
+    // Bytes that are not strictly UTF-8 are taken as Latin-1, each its own
+    // character: the toolkit's decoder would make one code point of them
+    // that no path or command can hold.
+    const std::pair<const char*, const char*> loose[] = {
+        {"\\355\\240\\200", "\xED\xA0\x80"},           // a surrogate
+        {"\\364\\220\\200\\200", "\xF4\x90\x80\x80"}, // past U+10FFFF
+        {"\\300\\257", "\xC0\xAF"},                     // an overlong form
+    };
+    for (const auto& [escaped, bytes] : loose) {
+        EXPECT_EQ(RunProcessForOutput(Argv({"printf", escaped}), output), 0) << escaped;
+        EXPECT_EQ(output, wxString(bytes, wxConvISO8859_1)) << escaped;
+    }
     EXPECT_EQ(RunProcessForOutput(Argv({"reelkeeper-no-such-program"}), output), -1);
     EXPECT_EQ(RunProcessForOutput(Argv({"sleep", "30"}), output, 200), -1) << "killed at the timeout";
 }
