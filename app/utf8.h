@@ -1,7 +1,7 @@
 // Strict UTF-8 (RFC 3629), as the program checks text where it enters from
-// files, settings, names and the clipboard. The toolkit's own decoder lets
-// through sequences above U+10FFFF, which it later refuses to encode again
-// (with an assertion), so such text is stopped at the door instead.
+// files, settings, names and the clipboard: the text of checked bytes, and
+// whether a text can be encoded again. The check of the bytes itself is the
+// platform layer's (platform/utf8.h), which the programs' output needs too.
 #pragma once
 
 #include "platform/utf8.h"
