@@ -61,6 +61,9 @@ bool ms_PortableUnreadable = false;
 // read, never written.
 bool ms_PortableReadOnly = false;
 bool ms_ConfigReadOnly = false;
+// The configuration file existed but could not be read when the store was
+// made: writing the store would replace the user's settings by defaults.
+bool ms_ConfigUnreadable = false;
 
 wxString PortableFilePath() { return ProgramFolder + SettingsFileName; }
 
@@ -102,7 +105,8 @@ wxFileConfig& Config()
         // is saved through FlushConfig, so it needs no file of its own.
         std::string bytes;
         const wxString path = ConfigStorePath();
-        if (!wxFileName::FileExists(path) || !ReadWholeFile(path, bytes))
+        ms_ConfigUnreadable = wxFileName::FileExists(path) && !ReadWholeFile(path, bytes);
+        if (ms_ConfigUnreadable)
             bytes.clear();
         if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
             bytes.erase(0, 3);
@@ -125,6 +129,10 @@ bool FlushConfig(wxString* message)
     // A settings file the user made read-only is left as it is; start-up
     // said so once.
     if (ms_ConfigReadOnly)
+        return true;
+    // Nor one that could not be read: start-up said so too.
+    Config();
+    if (ms_ConfigUnreadable)
         return true;
     bool ok = EnsureConfigFolder(message);
     if (!ok)
@@ -583,6 +591,17 @@ bool ReadSettings(int workAreaWidth, int workAreaHeight, wxString* message)
             ok = false;
             if (message)
                 *message = ReadOnlyMessage(ConfigStorePath());
+        }
+        // The store reads the file now, so that a file it cannot read is
+        // told, as "Portable.txt" is, and left as it is.
+        Config();
+        if (ok && ms_ConfigUnreadable) {
+            ok = false;
+            if (message)
+                *message = wxString::Format("The settings file \"%s\" could not be read. The program starts with "
+                                            "the default settings and leaves the file as it is: the settings you "
+                                            "change are not saved.",
+                                            ConfigStorePath());
         }
     }
 

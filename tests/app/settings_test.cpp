@@ -423,6 +423,27 @@ TEST_F(Settings, an_unreadable_portable_txt_gives_defaults_and_is_never_overwrit
     EXPECT_TRUE(fs::is_symlink(PortableFile()));
 }
 
+TEST_F(Settings, an_unreadable_configuration_file_gives_defaults_and_is_never_overwritten)
+{
+    UseConfigStore();
+    fs::create_directories(m_Dir.file("config/Reelkeeper"));
+    const std::string config = m_Dir.file("config/Reelkeeper/Reelkeeper.conf");
+    // Reading /proc/self/mem from its start fails with an I/O error, even for root.
+    fs::create_symlink("/proc/self/mem", config);
+    wxString message;
+    EXPECT_FALSE(ReadSettings(1280, 1024, &message));
+    EXPECT_NE(message.Find("could not be read"), wxNOT_FOUND) << message;
+    EXPECT_NE(message.Find(wxString::FromUTF8(config)), wxNOT_FOUND) << message;
+    EXPECT_EQ(MovieListMode, 0);
+    EXPECT_EQ(ExportFileName, "list");
+    message.clear();
+    EXPECT_TRUE(WriteIntSetting("mode", 2, &message)) << message;
+    EXPECT_TRUE(WriteSettingsAtExit(StartWindowGeometry, &message)) << message;
+    EXPECT_TRUE(message.empty()) << "said once, at start: " << message;
+    EXPECT_TRUE(fs::is_symlink(config)) << "the file is left as it is";
+    EXPECT_EQ(fs::read_symlink(config), "/proc/self/mem");
+}
+
 TEST_F(Settings, configuration_file_keeps_values_exactly)
 {
     UseConfigStore();
