@@ -324,27 +324,25 @@ TEST_F(PageClickPicturesTest, a_click_paints_the_page_picture_once_in_its_place_
             Pump(10);
         }
 
+        // A click on the cell of item k that shows its picture in that
+        // state, painted once, in that place.
+        auto paintedOnce = [&](int k, int state, const wxRect& place) {
+            PaintPlaces paints(picture);
+            ClickCell(grid, c.cells[k]);
+            ASSERT_EQ(c.movie ? CurrentMovie : CurrentPerson, c.ids[k]);
+            EXPECT_EQ(picture->m_State, state);
+            ASSERT_EQ(paints.m_Places.size(), 1u);
+            EXPECT_EQ(paints.m_Places[0], place);
+        };
         // A cached picture: drawn once, at the width of its shape, in the
         // paint that shows the page.
-        {
-            PaintPlaces paints(picture);
-            ClickCell(grid, c.cells[0]);
-            ASSERT_EQ(c.movie ? CurrentMovie : CurrentPerson, c.ids[0]);
-            EXPECT_EQ(picture->m_State, CPicture::SmallShown);
-            ASSERT_EQ(paints.m_Places.size(), 1u);
-            EXPECT_EQ(paints.m_Places[0], cachedPlace);
-            EXPECT_TRUE(ShowsQuarters(picture, m_Poster)) << "the picture on screen";
-            EXPECT_EQ(header->GetPosition().x, cachedPlace.GetWidth() + 10);
-        }
+        paintedOnce(0, CPicture::SmallShown, cachedPlace);
+        EXPECT_TRUE(ShowsQuarters(picture, m_Poster)) << "the picture on screen";
+        EXPECT_EQ(header->GetPosition().x, cachedPlace.GetWidth() + 10);
         // None cached, the picture index not loaded: the empty box of the
         // default width, drawn once; the end of the click changes nothing.
+        paintedOnce(1, CPicture::Undecided, emptyPlace);
         {
-            PaintPlaces paints(picture);
-            ClickCell(grid, c.cells[1]);
-            ASSERT_EQ(c.movie ? CurrentMovie : CurrentPerson, c.ids[1]);
-            EXPECT_EQ(picture->m_State, CPicture::Undecided);
-            ASSERT_EQ(paints.m_Places.size(), 1u);
-            EXPECT_EQ(paints.m_Places[0], emptyPlace);
             const wxImage shown = ScreenImage(picture, false);
             ASSERT_TRUE(shown.IsOk());
             EXPECT_EQ(shown.GetRed(shown.GetWidth() / 2, shown.GetHeight() / 2), 238) << "the empty box, no mark";
