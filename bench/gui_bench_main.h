@@ -149,9 +149,11 @@ inline void RunPendingEvents(EventCounter& counter)
 
 // Gives the input (a press through the X server's test extension) at the
 // moment the clock starts, then runs the event loop until no window has
-// painted for 200 ms (at most 10 s) and `idle` holds.
+// painted for 200 ms (at most 10 s) and `idle` holds; `turn`, when given,
+// runs before each turn of the loop with the milliseconds since the input.
 inline FeltInput FollowInput(PaintCounter& counter, const std::function<void()>& input,
-                             const std::function<bool()>& idle = {})
+                             const std::function<bool()>& idle = {},
+                             const std::function<void(double)>& turn = {})
 {
     const int before = counter.m_Paints;
     counter.m_FirstOf = before;
@@ -164,6 +166,8 @@ inline FeltInput FollowInput(PaintCounter& counter, const std::function<void()>&
     int seen = before;
     EventCounter events;
     for (;;) {
+        if (turn)
+            turn(BenchWallMs() - wall0);
         RunPendingEvents(events);
         const double now = BenchWallMs();
         if (counter.m_Paints != seen) {
@@ -186,8 +190,14 @@ inline FeltInput FollowInput(PaintCounter& counter, const std::function<void()>&
     return felt;
 }
 
+// How long a quick hand holds the button down in a click.
+constexpr double kClickHoldMs = 50;
+
 // A click as a quick hand gives it: the pointer moved there, 100 ms, the
-// click, followed as above from the press on.
+// press, and the release kClickHoldMs later, followed as above from the
+// press on. The release is given from the loop: the toolkit's own click
+// sleeps 20 ms between the two on this thread, and the press would wait
+// that long in the queue, where the program's loop takes it at once.
 inline FeltInput FollowClick(PaintCounter& counter, const wxPoint& screen, const std::function<bool()>& idle = {})
 {
     wxUIActionSimulator sim;
@@ -198,7 +208,15 @@ inline FeltInput FollowClick(PaintCounter& counter, const wxPoint& screen, const
         RunPendingEvents(events);
         wxMilliSleep(1);
     }
-    return FollowInput(counter, [&] { sim.MouseClick(); }, idle);
+    bool released = false;
+    return FollowInput(
+        counter, [&] { sim.MouseDown(); }, [&] { return released && (!idle || idle()); },
+        [&](double sincePress) {
+            if (!released && sincePress >= kClickHoldMs) {
+                sim.MouseUp();
+                released = true;
+            }
+        });
 }
 
 // Shows the line of the grid's cell `g` (a cell of its whole list) below

@@ -8,10 +8,12 @@
 //   reelkeeper_build_db --scale --out /tmp/reelkeeper-scale
 //   DISPLAY=:99 movie_page_gui
 // Without a scale database the sample's longest cast is measured instead.
-// The movie has a poster in the picture cache.
+// The movie has a poster in the picture cache, or, in the runs named
+// uncached_poster, none (the picture index is not loaded: the empty box).
 #include "shell/app.h"
 #include "ui/bitmaps.h"
 #include "app/paths.h"
+#include "app/picture_names.h"
 #include "app/schema.h"
 #include "app/settings.h"
 #include "app/startup.h"
@@ -33,6 +35,7 @@
 #include <benchmark/benchmark.h>
 #include <wx/app.h>
 #include <wx/display.h>
+#include <wx/filefn.h>
 #include <wx/image.h>
 #include <wx/init.h>
 
@@ -137,13 +140,15 @@ struct PageFixture {
     }
 };
 
-void ShowLongestCast(benchmark::State& state, int order)
+void ShowLongestCast(benchmark::State& state, int order, bool cachedPoster)
 {
     PageFixture f;
     if (!f.Open()) {
         state.SkipWithError("no database");
         return;
     }
+    if (!cachedPoster)
+        wxRemoveFile(GetPictureFileName(wxString::Format("%07d", f.movie), PictureTableMovies, PictureSmall, wxString()));
     CGridControls* bar = ItemPanel->m_CastControls;
     bar->m_OrderBox->m_SortOrder = order;
     // Another movie between the runs, so that each run fills the page anew.
@@ -161,16 +166,18 @@ void ShowLongestCast(benchmark::State& state, int order)
         return;
     ReportFelt(state, runs);
     state.counters["credits"] = f.credits;
-    state.counters["poster"] = ItemPanel->m_Poster->m_State == CPicture::SmallShown ? 1 : 0;
+    state.counters["poster"] = ItemPanel->m_Poster->m_State == (cachedPoster ? CPicture::SmallShown : CPicture::Undecided);
     state.counters["shown"] = CurrentMovie == f.movie ? 1 : 0;
     state.counters["scale"] = f.database == ScaleDatabase() ? 1 : 0;
 }
 
-BENCHMARK_CAPTURE(ShowLongestCast, profession, static_cast<int>(SortProfession))
+BENCHMARK_CAPTURE(ShowLongestCast, profession, static_cast<int>(SortProfession), true)
     ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5));
-BENCHMARK_CAPTURE(ShowLongestCast, name, static_cast<int>(SortName))
+BENCHMARK_CAPTURE(ShowLongestCast, name, static_cast<int>(SortName), true)
     ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5));
-BENCHMARK_CAPTURE(ShowLongestCast, personal_rating, static_cast<int>(SortPersonalRating))
+BENCHMARK_CAPTURE(ShowLongestCast, personal_rating, static_cast<int>(SortPersonalRating), true)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5));
+BENCHMARK_CAPTURE(ShowLongestCast, profession_uncached_poster, static_cast<int>(SortProfession), false)
     ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5));
 
 } // namespace

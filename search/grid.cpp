@@ -1495,8 +1495,13 @@ void CGrid::FinishServing()
     // the request is over.
     CallAfter([this] {
         CPicture* page = m_ListsMovies ? MoviePagePicture : PersonPagePicture;
-        if (page && page->m_State == CPicture::Undecided && CurrentScrollRequest == -1)
+        if (page && page->m_State == CPicture::Undecided && CurrentScrollRequest == -1) {
             page->SetPicture(true, false);
+            // The page was painted a moment ago, and the toolkit would hold
+            // a second paint for a whole frame: the picture's mark is drawn
+            // now.
+            page->Update();
+        }
         CGrid* other = m_ListsMovies ? CastGrid : FilmographyGrid;
         if (other && other != this && other->m_RowCount > 0)
             other->m_PicturesWanted = true;

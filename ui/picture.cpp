@@ -177,7 +177,11 @@ void CPicture::SetPicture(bool relayout, bool redownload)
         decided = true;
     }
     if (decided) {
-        Refresh(true);
+        // The empty box of the same item looks the same: asked again when a
+        // click's serving ends, the picture is painted again only when it
+        // gained the download mark.
+        if (m_State != previous || m_Id != shownId)
+            Refresh(true);
         SetContributeLook(false);
         return;
     }

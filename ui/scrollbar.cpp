@@ -14,6 +14,7 @@
 #include <wx/pen.h>
 
 #include <algorithm>
+#include <cstring>
 
 wxBitmap ScrollUpBitmap;
 wxBitmap ScrollUpPressedBitmap;
@@ -189,15 +190,24 @@ void CScrollbar::BuildThumbBitmap()
         m_ThumbBitmap = wxBitmap();
         return;
     }
-    wxImage thumb(17, length);
+    // Whole rows at a time: a thumb is rebuilt whenever a list gets a new
+    // length, as a page's list does at every page shown.
+    wxImage thumb(17, length, false);
+    unsigned char* pixels = thumb.GetData();
+    for (int i = 0; i < 17 * length; ++i) {
+        pixels[3 * i] = 207;
+        pixels[3 * i + 1] = 210;
+        pixels[3 * i + 2] = 221;
+    }
     const wxImage texture = ScrollThumbTexture.ConvertToImage();
-    for (int y = 0; y < length; ++y)
-        for (int x = 0; x < 17; ++x)
-            thumb.SetRGB(x, y, 207, 210, 221);
-    for (int top = 1; top < length; top += 11)
-        for (int y = 0; y < 13 && top + y < length; ++y)
-            for (int x = 0; x < 17; ++x)
-                thumb.SetRGB(x, top + y, texture.GetRed(x, y), texture.GetGreen(x, y), texture.GetBlue(x, y));
+    if (texture.IsOk()) {
+        const size_t rowBytes = 3 * static_cast<size_t>(std::min(17, texture.GetWidth()));
+        const int rows = std::min(13, texture.GetHeight());
+        for (int top = 1; top < length; top += 11)
+            for (int y = 0; y < rows && top + y < length; ++y)
+                std::memcpy(pixels + 3 * 17 * static_cast<size_t>(top + y),
+                            texture.GetData() + 3 * static_cast<size_t>(texture.GetWidth()) * y, rowBytes);
+    }
     const int last = length - 1;
     auto line = [&thumb](int y, int fromX, int toX, Rgb c) {
         for (int x = fromX; x < toX; ++x) // the end point is not drawn

@@ -2,13 +2,17 @@
 // and the person page's portrait show their cached pictures on screen and
 // size the page around them, ask for a missing one once the picture index is
 // loaded and show it when it arrives from a loopback server, and take the
-// no-picture form when the server has none. The person page's header is the
-// header's person form.
+// no-picture form when the server has none; a click that opens a page
+// paints its picture once, at its place, and later only its frame. The
+// person page's header is the header's person form.
 #include "tests/gui/gui_fixture.h"
 
 #include "app/paths.h"
 #include "app/picture_names.h"
 #include "pages/header.h"
+#include "search/grid.h"
+#include "search/panel_item_filtered_search.h"
+#include "search/search_globals.h"
 #include "pages/panel_item.h"
 #include "pages/panel_person.h"
 #include "services/picture_thread.h"
@@ -21,13 +25,16 @@
 #include "ui/picture_queue.h"
 #include "pages/page_globals.h"
 
+#include <wx/eventfilter.h>
 #include <wx/filefn.h>
 #include <wx/image.h>
+#include <wx/uiaction.h>
 
 #include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 using testsupport::HttpResponse;
 using testsupport::HttpTestServer;
@@ -206,6 +213,174 @@ TEST_F(PagePicturesTest, the_person_page_shows_its_name_and_sentence_in_the_head
     col::Text(PersonTable[3]) = "Wolfeschlegelsteinhausenbergerdorff, Hubert Blaine Maximilian Alexander";
     PersonPanel->ShowPerson(3);
     EXPECT_GT(header->m_Layout.m_TitleLines.size(), 1u);
+}
+
+// The places a window had at each of its paints, while it lives.
+class PaintPlaces : public wxEventFilter {
+public:
+    explicit PaintPlaces(wxWindow* window) : m_Window(window) { wxEvtHandler::AddFilter(this); }
+    ~PaintPlaces() override { wxEvtHandler::RemoveFilter(this); }
+    int FilterEvent(wxEvent& event) override
+    {
+        if (event.GetEventType() == wxEVT_PAINT && event.GetEventObject() == m_Window)
+            m_Places.push_back(m_Window->GetRect());
+        return Event_Skip;
+    }
+    wxWindow* m_Window;
+    std::vector<wxRect> m_Places;
+};
+
+// The pages over the sample database, opened by real clicks on the movie
+// filter grid (the poster) and on the cast (the portrait).
+class PageClickPicturesTest : public PagePicturesTest {
+protected:
+    void SetUp() override
+    {
+        PagePicturesTest::SetUp();
+        BindSampleDatabaseWithLists();
+        ASSERT_GT(MovieTable.GetSize(), 100) << "the sample database is missing: " << SampleDatabasePath();
+        GridSettings = GridSettingsValues();
+        LastMovieSearch = -1;
+    }
+
+    // A quick hand's click on a cell of the grid's page, followed until its
+    // serving has ended and the toolkit is quiet.
+    static void ClickCell(CGrid* grid, int cell)
+    {
+        grid->CellRect(cell);
+        const wxPoint at = grid->ClientToScreen(
+            wxPoint(1 + grid->m_CellX + grid->m_CellWidth / 2, 1 + grid->m_CellY + grid->m_PixelOffset + 12));
+        wxUIActionSimulator sim;
+        sim.MouseMove(at);
+        Pump(10);
+        sim.MouseClick();
+        ASSERT_TRUE(RunUntil([] { return CurrentScrollRequest == -1; }));
+        Pump(10);
+    }
+
+    // The cache file name of a page picture below the picture folder.
+    static std::string CacheName(bool movie, int id)
+    {
+        const wxString text = wxString::Format("%07d", id);
+        return std::string(movie ? "Items/" : "Persons/") + text.Mid(5, 2).utf8_string() + "/" + text.utf8_string() +
+               ".jpg";
+    }
+
+    // The owner of the queue timer's ticks that does nothing with them; it
+    // outlives the main window.
+    wxEvtHandler m_Still;
+};
+
+TEST_F(PageClickPicturesTest, a_click_paints_the_page_picture_once_in_its_place_and_later_only_its_frame)
+{
+    CFrameMain* main = MakeMain(1100, 800);
+    main->Raise();
+    // The marks of pending pictures do not turn here: each paint counted
+    // is one the click brought.
+    main->m_QueueTimer.SetOwner(&m_Still);
+    ItemFilteredSearchPanel->Search(true);
+    ASSERT_TRUE(RunUntil([] { return MovieFilterGrid->IsShownOnScreen() && MovieFilterGrid->m_PagesDrawn > 0; }));
+    ItemPanel->ShowMovie(MovieFilterGrid->ItemAt(0));
+    Pump(10);
+    // Two persons of the movie's cast, for the portrait.
+    int cast[2] = {-1, -1};
+    int castCells[2] = {-1, -1};
+    for (int g = 0; g < CastGrid->m_RowCount && castCells[1] < 0; ++g) {
+        const int k = castCells[0] < 0 ? 0 : 1;
+        if (k == 1 && CastGrid->ItemAt(g) == cast[0])
+            continue;
+        cast[k] = CastGrid->ItemAt(g);
+        castCells[k] = g;
+    }
+    ASSERT_GE(castCells[1], 0) << "a cast of two persons";
+    ASSERT_LT(castCells[1], CastGrid->m_Columns * CastGrid->m_RowsPerPage);
+
+    struct Case {
+        const char* what;
+        bool movie;
+        int cells[2];       // the cell of the item with a cached picture, and of one without
+        int ids[2];
+    };
+    const Case cases[] = {
+        {"poster", true, {0, 1}, {MovieFilterGrid->ItemAt(0), MovieFilterGrid->ItemAt(1)}},
+        {"portrait", false, {castCells[0], castCells[1]}, {cast[0], cast[1]}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PictureIndexReady = false;
+        PictureQueue.Clear();
+        ASSERT_NE(c.ids[0], c.ids[1]);
+        PutInCache(CacheName(c.movie, c.ids[0]), QuarteredJpeg(170, 200, m_Poster));
+        CGrid* grid = c.movie ? MovieFilterGrid : CastGrid;
+        CPicture* picture = c.movie ? ItemPanel->m_Poster : PersonPanel->m_Picture;
+        wxWindow* header = c.movie ? static_cast<wxWindow*>(ItemPanel->m_Header) : PersonPanel->m_Header;
+        const wxRect cachedPlace(10, 10, PictureWidthFor(170, 200), PagePictureHeight);
+        const wxRect emptyPlace(10, 10, PagePictureWidth, PagePictureHeight);
+        if (!c.movie) {
+            // The person page takes the filter panel's place again, beside
+            // the movie of the cast.
+            RestorePersonPanel();
+            ItemPanel->ShowMovie(MovieFilterGrid->ItemAt(0));
+            Pump(10);
+        }
+
+        // A click on the cell of item k that shows its picture in that
+        // state, painted once, in that place.
+        auto paintedOnce = [&](int k, int state, const wxRect& place) {
+            PaintPlaces paints(picture);
+            ClickCell(grid, c.cells[k]);
+            ASSERT_EQ(c.movie ? CurrentMovie : CurrentPerson, c.ids[k]);
+            EXPECT_EQ(picture->m_State, state);
+            ASSERT_EQ(paints.m_Places.size(), 1u);
+            EXPECT_EQ(paints.m_Places[0], place);
+        };
+        // A cached picture: drawn once, at the width of its shape, in the
+        // paint that shows the page.
+        paintedOnce(0, CPicture::SmallShown, cachedPlace);
+        EXPECT_TRUE(ShowsQuarters(picture, m_Poster)) << "the picture on screen";
+        EXPECT_EQ(header->GetPosition().x, cachedPlace.GetWidth() + 10);
+        // None cached, the picture index not loaded: the empty box of the
+        // default width, drawn once; the end of the click changes nothing.
+        paintedOnce(1, CPicture::Undecided, emptyPlace);
+        {
+            const wxImage shown = ScreenImage(picture, false);
+            ASSERT_TRUE(shown.IsOk());
+            EXPECT_EQ(shown.GetRed(shown.GetWidth() / 2, shown.GetHeight() / 2), 238) << "the empty box, no mark";
+            EXPECT_TRUE(PictureQueue.IsEmpty());
+        }
+        // The index loaded: the click's end asks for the picture, and only
+        // the box's frame is painted again, with the download mark.
+        ClickCell(grid, c.cells[0]);
+        PictureIndexReady = true;
+        {
+            PaintPlaces paints(picture);
+            PaintPlaces headerPaints(header);
+            ClickCell(grid, c.cells[1]);
+            EXPECT_EQ(picture->m_State, CPicture::Downloading);
+            EXPECT_TRUE(PictureQueue.Text().Contains(wxString::Format("s%c%07d|", c.movie ? 'i' : 'p', c.ids[1])))
+                << PictureQueue.Text();
+            ASSERT_EQ(paints.m_Places.size(), 2u) << "the empty box, then the box with its mark";
+            EXPECT_EQ(paints.m_Places[0], emptyPlace);
+            EXPECT_EQ(paints.m_Places[1], emptyPlace);
+            EXPECT_EQ(headerPaints.m_Places.size(), 1u) << "the header with the page only";
+            const wxImage shown = ScreenImage(picture, false);
+            ASSERT_TRUE(shown.IsOk());
+            const wxColour box(238, 243, 251);
+            int mark = 0;
+            for (int y = 0; y < shown.GetHeight(); ++y)
+                for (int x = 0; x < shown.GetWidth(); ++x)
+                    mark += wxColour(shown.GetRed(x, y), shown.GetGreen(x, y), shown.GetBlue(x, y)) != box &&
+                            std::abs(x - shown.GetWidth() / 2) <= 8 && std::abs(y - shown.GetHeight() / 2) <= 8;
+            EXPECT_GT(mark, 10) << "the download mark in the box's middle";
+        }
+        // The picture arrives later: it is drawn, the page laid out around it.
+        PutInCache(CacheName(c.movie, c.ids[1]), QuarteredJpeg(170, 200, m_Portrait));
+        Deliver(PictureDownloadedEvent, wxString::Format("s%c%07d|", c.movie ? 'i' : 'p', c.ids[1]));
+        Pump(5);
+        EXPECT_EQ(picture->m_State, CPicture::SmallShown);
+        EXPECT_EQ(picture->GetRect(), cachedPlace);
+        EXPECT_TRUE(ShowsQuarters(picture, m_Portrait)) << "the picture that came, on screen";
+    }
 }
 
 } // namespace
