@@ -1,6 +1,8 @@
 // The picture cache's file names.
 #include "app/picture_names.h"
 
+#include "app/format.h"
+
 wxString PictureTableFolder(int table)
 {
     switch (table) {
@@ -17,14 +19,22 @@ wxString BigPictureSuffix(int size)
     return size == PictureBig ? wxString("_b") : wxString();
 }
 
+// Written straight into the text: a grid page names a picture for every cell
+// it draws, and wxString::Format cost more than the rest of a cell's picture
+// state.
 wxString PictureId(int row)
 {
-    return wxString::Format("%07d", row);
+    wxString id;
+    AppendDecimal(id, row, 7);
+    return id;
 }
 
 wxString RolePictureId(int personRow, int movieRow)
 {
-    return wxString::Format("%07d%07d", personRow, movieRow);
+    wxString id;
+    AppendDecimal(id, personRow, 7);
+    AppendDecimal(id, movieRow, 7);
+    return id;
 }
 
 wxString GetPictureFileNameIn(const Path& pictureFolder, const wxString& id, int table, int size,

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 namespace {
 
 TEST(PictureNames, file_names_by_table_size_and_sub_folder)
@@ -39,6 +41,15 @@ TEST(PictureNames, folders_and_suffixes)
     EXPECT_EQ(BigPictureSuffix(0), "");
     EXPECT_EQ(BigPictureSuffix(2), "");
     EXPECT_EQ(PictureId(0), "0000000");
+}
+
+TEST(PictureNames, ids_are_the_rows_in_seven_digits_as_printf_writes_them)
+{
+    for (int row : {0, 7, 99, 1234567, 9999999, 12345678, INT_MAX, -5, INT_MIN}) {
+        EXPECT_EQ(PictureId(row), wxString::Format("%07d", row)) << row;
+        EXPECT_EQ(RolePictureId(row, 345), wxString::Format("%07d%07d", row, 345)) << row;
+        EXPECT_EQ(RolePictureId(345, row), wxString::Format("%07d%07d", 345, row)) << row;
+    }
 }
 
 TEST(PictureNames, a_sub_folder_with_a_separator_is_refused)
