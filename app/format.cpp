@@ -58,7 +58,27 @@ wxString FormatNumberOrUnknown(int n)
 {
     if (n == 0)
         return "????";
-    return wxString::Format("%d", n);
+    wxString text;
+    AppendDecimal(text, n);
+    return text;
+}
+
+void AppendDecimal(wxString& out, int n, int width)
+{
+    wchar_t digits[12];
+    int count = 0;
+    unsigned v = n < 0 ? 0u - static_cast<unsigned>(n) : static_cast<unsigned>(n);
+    do {
+        digits[count++] = static_cast<wchar_t>(L'0' + v % 10);
+        v /= 10;
+    } while (v != 0);
+    if (n < 0)
+        out.append(1, L'-');
+    // printf counts the sign in the width.
+    for (int pad = count + (n < 0 ? 1 : 0); pad < width; ++pad)
+        out.append(1, L'0');
+    while (count > 0)
+        out.append(1, digits[--count]);
 }
 
 void EscapeQueryText(wxString& text)

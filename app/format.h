@@ -55,6 +55,10 @@ wxString MpaaRatingText(int code);
 
 // "????" for 0, else the number.
 wxString FormatNumberOrUnknown(int n);
+// The number in decimal, zero-padded to at least `width` digits after its
+// sign, as printf's "%0*d" writes it, appended without a format pass: the
+// grid writes several numbers for every cell it draws.
+void AppendDecimal(wxString& out, int n, int width = 1);
 
 // For a query value in a web address: blank to "+", '&' to "%26", '=' to "%3D".
 void EscapeQueryText(wxString& text);

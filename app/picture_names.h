@@ -7,6 +7,8 @@
 
 #include <wx/string.h>
 
+#include <string>
+
 // The table a picture belongs to; its folder in the cache.
 enum PictureTable : int {
     PictureTableVideos = 0,  // "Medias": owned and existing videos
@@ -37,3 +39,16 @@ wxString GetPictureFileName(const wxString& id, int table, int size, const wxStr
 // The same below a given cache root (GetPictureFileName uses GetPictureFolder).
 wxString GetPictureFileNameIn(const Path& pictureFolder, const wxString& id, int table, int size,
                               const wxString& subFolder);
+
+// Whether a file of the picture cache exists (a regular file, a link
+// followed), answered from a listing of its folder read at the first
+// question about it: a grid asks after two files for every cell it draws,
+// and a page of new cells spent more on those lookups than on drawing its
+// pictures. The program's own writes and removals of cache files keep the
+// listings right (PictureFileWritten, PictureFileRemoved, called once the
+// file is in place or gone); ForgetPictureFolders reads every folder anew.
+// Any thread; `path` as the file system names it (UTF-8).
+bool PictureFileExists(const std::string& path);
+void PictureFileWritten(const std::string& path);
+void PictureFileRemoved(const std::string& path);
+void ForgetPictureFolders();

@@ -38,6 +38,7 @@
 #include <chrono>
 #include <string>
 #include <map>
+#include <optional>
 #include <set>
 #include <unordered_map>
 
@@ -782,13 +783,14 @@ void CGrid::DrawCell(int i, wxDC* given, bool inPage, bool background)
         if (item < 0)
             item = -2; // its row has not come (or never will): drawn empty
     }
-    wxMemoryDC own;
+    // A DC of its own only when none is given: a page's cells share one.
+    std::optional<wxMemoryDC> own;
     wxDC* dcp = given;
     if (!dcp) {
-        own.SelectObject(m_BackBuffer);
-        own.SetFont(NormalFont());
-        own.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
-        dcp = &own;
+        own.emplace(m_BackBuffer);
+        own->SetFont(NormalFont());
+        own->SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+        dcp = &*own;
     }
     wxDC& dc = *dcp;
     const int line = CellRect(i);
@@ -832,8 +834,14 @@ void CGrid::DrawCell(int i, wxDC* given, bool inPage, bool background)
             // rectangle costs several times a filled one.
             const GridRgb cellBackground = hovered ? gridcolours::Hover : plainOrShade;
             if (m_Style != 2) {
+                // The four sides, not the whole cell under the background:
+                // a fill costs by its area, and a page of new cells filled
+                // each cell twice.
                 dc.SetBrush(wxBrush(m_CellPen.GetColour()));
-                dc.DrawRectangle(x, y, w, H);
+                dc.DrawRectangle(x, y, w, 1);
+                dc.DrawRectangle(x, y + H - 1, w, 1);
+                dc.DrawRectangle(x, y + 1, 1, H - 2);
+                dc.DrawRectangle(x + w - 1, y + 1, 1, H - 2);
                 dc.SetBrush(wxBrush(Colour(cellBackground)));
                 dc.DrawRectangle(x + 1, y + 1, w - 2, H - 2);
             } else {
@@ -897,7 +905,7 @@ void CGrid::DrawCell(int i, wxDC* given, bool inPage, bool background)
         dc.DrawRectangle(fx, y, fw, H);
     }
     if (!given) {
-        own.SelectObject(wxNullBitmap);
+        own->SelectObject(wxNullBitmap);
         // A line of videos mode holds the cover and the offer left of its
         // framed movie part: the whole line goes to the screen, or a cover
         // that arrives stays hidden behind the pixels of its download mark.

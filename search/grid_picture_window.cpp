@@ -79,8 +79,7 @@ public:
     bool Cached(char kind, const wxString& id, bool big) const override
     {
         const wxString path = CacheFile(kind, id, big);
-        struct stat st;
-        return !path.empty() && stat(path.fn_str(), &st) == 0 && S_ISREG(st.st_mode);
+        return !path.empty() && PictureFileExists(path.utf8_string());
     }
     int CachedDay(char kind, const wxString& id, bool big) const override
     {
@@ -281,8 +280,10 @@ void CGrid::DrawCellPicture(wxDC& dc, int i, const GridCellPicture& p, bool cove
         if (!TheThumbnails.Get(path, W, T, picture)) {
             // Downloads are renamed into place whole, so a file that does not
             // decode is damaged: it goes, and the next visit asks again.
-            if (!path.empty() && wxFileExists(path))
+            if (!path.empty() && wxFileExists(path)) {
                 wxRemoveFile(path);
+                PictureFileRemoved(path.utf8_string());
+            }
             std::string& text = cover ? m_SecondPictureState : p.m_Role ? m_RolePictureState : m_PictureState;
             if (i < static_cast<int>(text.size()))
                 text[i] = 'n';
@@ -455,8 +456,10 @@ void CGrid::ShowHoverZoom()
     if (path.empty())
         return;
     if (!LoadPictureImage(path, image)) {
-        if (wxFileExists(path))
+        if (wxFileExists(path)) {
             wxRemoveFile(path);
+            PictureFileRemoved(path.utf8_string());
+        }
         return;
     }
     m_ZoomWidth = image.GetWidth();

@@ -1,11 +1,13 @@
 // The grid's picture state letters and the rules that change them.
 #include "search/grid_pictures.h"
 
+#include "app/picture_names.h"
+
 #include <algorithm>
 
-wxString GridPictureStates::Id(int row) { return wxString::Format("%07d", row); }
+wxString GridPictureStates::Id(int row) { return PictureId(row); }
 
-wxString GridPictureStates::RoleId(int person, int movie) { return wxString::Format("%07d%07d", person, movie); }
+wxString GridPictureStates::RoleId(int person, int movie) { return RolePictureId(person, movie); }
 
 char& GridPictureStates::LetterOf(char kind, int cell)
 {

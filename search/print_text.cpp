@@ -25,21 +25,10 @@ constexpr size_t kMaxNameBytes = 200;
 // The year as FormatNumberOrUnknown writes it, without a format pass.
 void AppendYear(wxString& out, int year)
 {
-    if (year == 0) {
+    if (year == 0)
         out.append(L"????");
-        return;
-    }
-    wchar_t digits[12];
-    int n = 0;
-    unsigned v = year < 0 ? 0u - static_cast<unsigned>(year) : static_cast<unsigned>(year);
-    do {
-        digits[n++] = static_cast<wchar_t>(L'0' + v % 10);
-        v /= 10;
-    } while (v != 0);
-    if (year < 0)
-        out.append(1, L'-');
-    while (n > 0)
-        out.append(1, digits[--n]);
+    else
+        AppendDecimal(out, year);
 }
 
 // The capital of a to z and of the Latin-1 small letters but the division

@@ -158,9 +158,14 @@ bool PictureTransfers::FinishSlot(Slot& slot, CURLcode result)
         m_InFlight.erase(slot.m_Target.m_Request.ToStdWstring());
         return false;
     }
+    if (ok)
+        PictureFileWritten(slot.m_Target.m_File.utf8_string());
     // Only a verified big picture replaces the small one.
-    if (ok && slot.m_Parts.m_Big)
-        unlink(PictureCacheFileOtherSize(m_CacheRoot, slot.m_Parts).utf8_string().c_str());
+    if (ok && slot.m_Parts.m_Big) {
+        const std::string small = PictureCacheFileOtherSize(m_CacheRoot, slot.m_Parts).utf8_string();
+        unlink(small.c_str());
+        PictureFileRemoved(small);
+    }
     curl_multi_remove_handle(m_Multi, slot.m_Handle);
     slot.m_Busy = false;
     --m_Busy;

@@ -34,6 +34,7 @@ wxBitmap LoadCachedJpeg(const wxString& path)
     }
     if (!image.IsOk()) {
         wxRemoveFile(path);
+        PictureFileRemoved(path.utf8_string());
         return wxBitmap();
     }
     return wxBitmap(image);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 namespace {
 
 TEST(FormatDate, days_months_and_the_stored_thirty_first)
@@ -41,6 +43,18 @@ TEST(FormatNumbers, mpaa_texts_unknown_numbers_and_cents)
     EXPECT_EQ(FormatCents(5), "$0.05");
     EXPECT_EQ(FormatCents(1299), "$12.99");
     EXPECT_EQ(FormatCents(100), "$1.00");
+}
+
+TEST(FormatNumbers, decimals_are_written_as_printf_writes_them)
+{
+    for (int n : {0, 1, -1, 7, 42, 1999, 1234567, 12345678, -1234567, INT_MAX, INT_MIN}) {
+        EXPECT_EQ(FormatNumberOrUnknown(n), n == 0 ? wxString("????") : wxString::Format("%d", n)) << n;
+        for (int width : {1, 7, 9}) {
+            wxString text = "x";
+            AppendDecimal(text, n, width);
+            EXPECT_EQ(text, "x" + wxString::Format("%0*d", width, n)) << n << " in " << width;
+        }
+    }
 }
 
 TEST(FormatNumbers, lower_positive_shop_price_wins)

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <filesystem>
+
 namespace {
 
 TEST(PictureNames, file_names_by_table_size_and_sub_folder)
@@ -41,6 +44,15 @@ TEST(PictureNames, folders_and_suffixes)
     EXPECT_EQ(PictureId(0), "0000000");
 }
 
+TEST(PictureNames, ids_are_the_rows_in_seven_digits_as_printf_writes_them)
+{
+    for (int row : {0, 7, 99, 1234567, 9999999, 12345678, INT_MAX, -5, INT_MIN}) {
+        EXPECT_EQ(PictureId(row), wxString::Format("%07d", row)) << row;
+        EXPECT_EQ(RolePictureId(row, 345), wxString::Format("%07d%07d", row, 345)) << row;
+        EXPECT_EQ(RolePictureId(345, row), wxString::Format("%07d%07d", 345, row)) << row;
+    }
+}
+
 TEST(PictureNames, a_sub_folder_with_a_separator_is_refused)
 {
     testsupport::ExpectAsserts guard;
@@ -55,6 +67,52 @@ TEST(PictureNames, names_lie_in_the_picture_folder)
     ProgramPaths::Init(dir.path() + "/", dir.path() + "/");
     const wxString name = GetPictureFileName(PictureId(345), PictureTableMovies, PictureBig, "");
     EXPECT_EQ(name, wxString(dir.path()) + "/Images/RivuzoDev/Items/45/0000345_b.jpg");
+}
+
+// The listings that answer whether a cached picture exists: read at the
+// first question about a folder, then told of the program's own writes and
+// removals, also when the writer names the cache root another way.
+TEST(PictureNames, cache_files_are_known_from_their_folder_and_from_the_writes_and_removals_told)
+{
+    testsupport::TempDir dir;
+    const std::string items = dir.path() + "/RivuzoDev/Items";
+    std::filesystem::create_directories(items + "/07");
+    std::filesystem::create_directories(items + "/45/0000345.jpg"); // a folder, not a picture
+    testsupport::WriteFile(items + "/07/0000007.jpg", "x");
+    std::filesystem::create_symlink(items + "/07/0000007.jpg", items + "/07/0000107.jpg");
+    std::filesystem::create_symlink(items + "/07/gone.jpg", items + "/07/0000207.jpg");
+    // The same root by a link, as another part of the program may name it.
+    std::filesystem::create_directory_symlink(dir.path() + "/RivuzoDev", dir.path() + "/linked");
+    const std::string linked = dir.path() + "/linked/Items";
+
+    EXPECT_TRUE(PictureFileExists(items + "/07/0000007.jpg"));
+    EXPECT_TRUE(PictureFileExists(items + "/07/0000107.jpg")) << "a link to a picture";
+    EXPECT_FALSE(PictureFileExists(items + "/07/0000207.jpg")) << "a link to nothing";
+    EXPECT_FALSE(PictureFileExists(items + "/07/0000007_b.jpg"));
+    EXPECT_FALSE(PictureFileExists(items + "/45/0000345.jpg")) << "a folder of that name";
+    EXPECT_FALSE(PictureFileExists(items + "/12/0000012.jpg")) << "a sub-folder not made yet";
+    EXPECT_TRUE(PictureFileExists(linked + "/07/0000007.jpg"));
+
+    // A download makes the sub-folder and renames its file into place.
+    std::filesystem::create_directories(items + "/12");
+    testsupport::WriteFile(items + "/12/0000012.jpg", "x");
+    EXPECT_FALSE(PictureFileExists(items + "/12/0000012.jpg")) << "not told yet: the listing holds";
+    PictureFileWritten(linked + "/12/0000012.jpg");
+    EXPECT_TRUE(PictureFileExists(items + "/12/0000012.jpg"));
+    EXPECT_TRUE(PictureFileExists(linked + "/12/0000012.jpg"));
+
+    testsupport::WriteFile(items + "/07/0000007_b.jpg", "x");
+    PictureFileWritten(items + "/07/0000007_b.jpg");
+    std::filesystem::remove(items + "/07/0000007.jpg");
+    PictureFileRemoved(linked + "/07/0000007.jpg");
+    EXPECT_TRUE(PictureFileExists(items + "/07/0000007_b.jpg"));
+    EXPECT_FALSE(PictureFileExists(items + "/07/0000007.jpg"));
+    EXPECT_FALSE(PictureFileExists(linked + "/07/0000007.jpg"));
+
+    // What another program does is seen once the listings are read anew.
+    testsupport::WriteFile(items + "/07/0000307.jpg", "x");
+    ForgetPictureFolders();
+    EXPECT_TRUE(PictureFileExists(items + "/07/0000307.jpg"));
 }
 
 } // namespace
