@@ -13,7 +13,6 @@
 #include <cstdlib>
 #include <initializer_list>
 #include <iterator>
-#include <deque>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -441,18 +440,6 @@ struct NameReading {
     bool episode = false; // it names an episode: only a series can be the movie
 };
 
-// Numbers for the words of the titles looked at, so that a name is checked
-// against a title by comparing numbers, not texts.
-struct WordIds {
-    std::unordered_map<std::string, int> m_Ids;
-    int Of(const std::string& w) { return m_Ids.emplace(w, static_cast<int>(m_Ids.size())).first->second; }
-    int Find(const std::string& w) const
-    {
-        const auto it = m_Ids.find(w);
-        return it == m_Ids.end() ? -1 : it->second;
-    }
-};
-
 NameReading ReadName(const wxString& name)
 {
     std::string n = latin1::FromWx(ComposedLatin1(name));
@@ -511,107 +498,221 @@ NameReading ReadName(const wxString& name)
 
 // ---- What a title allows ---------------------------------------------------------
 
-// One title of a movie (its title, or its original title) as the check
-// against a name needs it.
-// A title has a handful of words: plain lists beat hashing them.
-struct TitleForm {
-    std::vector<std::string> words; // every word, both readings of apostrophes
-    std::vector<std::string> pairs; // two neighbouring words written as one ("beetlejuice")
-    // The words before the subtitle (": " or " - "), without the link words,
-    // in both readings of apostrophes; single letters aside in the second.
-    std::vector<std::string> mainJoined, mainSplit;
-    std::vector<std::string> all; // the whole title's words (joined reading)
-    // The same as WordIds numbers, and per word of `all` whether it is an
-    // article (1), a link word (2) or neither (0).
-    std::vector<int> wordIds, pairIds, mainJoinedIds, mainSplitIds, allIds;
-    std::vector<unsigned char> allKind;
-    // A bit per number (its low six bits) of wordIds and of pairIds: a
-    // name word whose bit is not set is in neither list, which is what
-    // most of the titles looked at come to.
-    std::uint64_t wordBits = 0, pairBits = 0;
+// ComparedWords for the titles, in one pass over the title without copies of
+// it: a scan looks at hundreds of thousands of titles. Each character of the
+// text stands for what ComparedWords makes of it alone (the key is made
+// character by character, and the replacements and the folding too), so the
+// words come out the same.
+class TitleWordReader {
+public:
+    TitleWordReader()
+    {
+        for (int c = 1; c < 256; ++c) {
+            std::string piece = latin1::MakeSortKey(std::string(1, static_cast<char>(c)));
+            ReplaceAll(piece, "\xe6", "ae");
+            ReplaceAll(piece, "\xdf", "ss");
+            m_Piece[c] = Folded(piece);
+        }
+    }
+
+    static bool IsApostrophe(char c) { return c == '\'' || c == '`' || c == '\xb4'; }
+
+    // The words of text[0, n) into `words` (emptied first).
+    void Read(const char* text, size_t n, bool joined, std::vector<std::string>& words) const
+    {
+        words.clear();
+        std::string word;
+        auto end = [&words, &word] {
+            if (!word.empty()) {
+                words.push_back(NumeralAsDigit(word));
+                word.clear();
+            }
+        };
+        for (size_t i = 0; i < n; ++i) {
+            const char c = text[i];
+            if (IsApostrophe(c)) {
+                if (!joined)
+                    end();
+            } else if (c == '&') {
+                end();
+                word = "and";
+                end();
+            } else {
+                const std::string& piece = m_Piece[static_cast<unsigned char>(c)];
+                if (piece.empty())
+                    end();
+                else
+                    word += piece;
+            }
+        }
+        end();
+    }
+
+private:
+    std::string m_Piece[256]; // "": the character separates words
 };
 
-struct TitleFacts {
-    std::vector<TitleForm> forms;
-    int year = 0;
-    int votes = 0;
-    bool series = false;
+const TitleWordReader& TitleWords()
+{
+    static const TitleWordReader reader;
+    return reader;
+}
+
+// Numbers for the words of the titles looked at, so that a name is checked
+// against a title by comparing numbers, not texts.
+struct WordIds {
+    std::unordered_map<std::string, int> m_Ids;
+    int Of(const std::string& w)
+    {
+        const auto it = m_Ids.find(w);
+        if (it != m_Ids.end())
+            return it->second;
+        const int id = static_cast<int>(m_Ids.size());
+        m_Ids.emplace(w, id);
+        return id;
+    }
+    int Find(const std::string& w) const
+    {
+        const auto it = m_Ids.find(w);
+        return it == m_Ids.end() ? -1 : it->second;
+    }
 };
-
-// `joined` and `split` are the main part's words in the two readings.
-void AddMain(const std::vector<std::string>& joined, const std::vector<std::string>& split, TitleForm& form)
-{
-    for (const std::string& w : joined)
-        if (!IsLinkWord(w))
-            form.mainJoined.push_back(w);
-    for (const std::string& w : split)
-        if (!IsLinkWord(w) && w.size() > 1)
-            form.mainSplit.push_back(w);
-}
-
-TitleForm FormOf(const std::string& shown)
-{
-    TitleForm form;
-    form.all = ComparedWords(shown, true);
-    const std::vector<std::string> split = ComparedWords(shown, false);
-    form.words = form.all;
-    form.words.insert(form.words.end(), split.begin(), split.end());
-    for (const std::vector<std::string>* list : {static_cast<const std::vector<std::string>*>(&form.all), &split})
-        for (size_t i = 0; i + 1 < list->size(); ++i)
-            form.pairs.push_back((*list)[i] + (*list)[i + 1]);
-    size_t cut = std::string::npos;
-    for (const char* mark : {": ", " - "}) {
-        const size_t p = shown.find(mark);
-        if (p != std::string::npos && p > 0)
-            cut = std::min(cut, p);
-    }
-    // Most titles have no subtitle: their words are read once.
-    if (cut != std::string::npos) {
-        const std::string main = shown.substr(0, cut);
-        AddMain(ComparedWords(main, true), ComparedWords(main, false), form);
-    }
-    if (form.mainJoined.empty())
-        AddMain(form.all, split, form);
-    return form;
-}
 
 std::uint64_t IdBit(int id) { return id < 0 ? 0 : std::uint64_t(1) << (static_cast<unsigned>(id) & 63u); }
 
-void NumberForm(TitleForm& form, WordIds& ids)
+// One title of a movie (its title, or its original title) as the check
+// against a name needs it, as WordIds numbers kept in the matcher's one
+// array of them from `first` on, list after list:
+//  - words: every word, in both readings of apostrophes;
+//  - pairs: two neighbouring words written as one ("beetlejuice"), first
+//    those of the joined reading in order (pair i is all[i] + all[i + 1]);
+//  - mainJoined, mainSplit: the words before the subtitle (": " or " - "),
+//    without the link words, in both readings; single letters aside in the
+//    second;
+//  - all: the whole title's words (joined reading);
+//  - kinds: per word of all, whether it is an article (1), a link word (2)
+//    or neither (0).
+// A bit per number (its low six bits) of each list lets most of the titles
+// looked at be ruled out without reading the lists.
+struct TitleForm {
+    std::uint64_t wordBits = 0, pairBits = 0, mainJoinedBits = 0, mainSplitBits = 0;
+    std::uint32_t first = 0;
+    std::uint16_t words = 0, pairs = 0, mainJoined = 0, mainSplit = 0, all = 0;
+};
+
+struct TitleFacts {
+    std::uint32_t firstForm = 0;
+    std::uint8_t forms = 0;
+    bool series = false;
+    int year = 0;
+    int votes = 0;
+};
+
+// A title form's lists, read from the matcher's array.
+struct FormLists {
+    const int* words;
+    const int* pairs;
+    const int* mainJoined;
+    const int* mainSplit;
+    const int* all;
+    const int* kinds;
+    const TitleForm& form;
+
+    FormLists(const TitleForm& f, const std::vector<int>& ids) : form(f)
+    {
+        words = ids.data() + f.first;
+        pairs = words + f.words;
+        mainJoined = pairs + f.pairs;
+        mainSplit = mainJoined + f.mainJoined;
+        all = mainSplit + f.mainSplit;
+        kinds = all + f.all;
+    }
+};
+
+bool Has(const int* list, size_t n, int id)
 {
-    auto number = [&ids](const std::vector<std::string>& words, std::vector<int>& out) {
-        for (const std::string& w : words)
-            out.push_back(ids.Of(w));
-    };
-    number(form.words, form.wordIds);
-    number(form.pairs, form.pairIds);
-    number(form.mainJoined, form.mainJoinedIds);
-    number(form.mainSplit, form.mainSplitIds);
-    number(form.all, form.allIds);
-    for (int id : form.wordIds)
-        form.wordBits |= IdBit(id);
-    for (int id : form.pairIds)
-        form.pairBits |= IdBit(id);
-    for (const std::string& w : form.all)
-        form.allKind.push_back(IsArticle(w) ? 1 : IsLinkWord(w) ? 2 : 0);
+    return id >= 0 && std::find(list, list + n, id) != list + n;
 }
 
-TitleFacts FactsOf(int movie, WordIds& ids)
-{
-    TitleFacts facts;
-    c4_RowRef row = MovieTable[movie];
-    const std::string title = StringOf(col::Title(row));
-    facts.forms.push_back(FormOf(latin1::DisplayTitle(title)));
-    const std::string second = StringOf(col::SecondTitle(row));
-    if (!second.empty())
-        facts.forms.push_back(FormOf(second));
-    facts.year = static_cast<int>(col::Year(row));
-    facts.votes = static_cast<int>(col::Votes(row));
-    facts.series = col::SeriesId(row) != 0;
-    for (TitleForm& form : facts.forms)
-        NumberForm(form, ids);
-    return facts;
-}
+bool Has(const std::vector<int>& list, int id) { return Has(list.data(), list.size(), id); }
+
+// Makes the titles' facts, with the buffers it reuses from title to title.
+class TitleFactsMaker {
+public:
+    // Appends the form of the shown title to `forms` and its lists to `ids`.
+    void AddForm(const std::string& shown, WordIds& numbers, std::vector<TitleForm>& forms, std::vector<int>& ids)
+    {
+        const TitleWordReader& reader = TitleWords();
+        const bool apostrophes = std::find_if(shown.begin(), shown.end(), TitleWordReader::IsApostrophe) != shown.end();
+        reader.Read(shown.data(), shown.size(), true, m_All);
+        // Without an apostrophe both readings are the same.
+        if (apostrophes)
+            reader.Read(shown.data(), shown.size(), false, m_Split);
+        const std::vector<std::string>& split = apostrophes ? m_Split : m_All;
+        m_MainJoined.clear();
+        m_MainSplit.clear();
+        size_t cut = std::string::npos;
+        for (const char* mark : {": ", " - "}) {
+            const size_t p = shown.find(mark);
+            if (p != std::string::npos && p > 0)
+                cut = std::min(cut, p);
+        }
+        if (cut != std::string::npos) {
+            reader.Read(shown.data(), cut, true, m_MainWordsJoined);
+            if (apostrophes)
+                reader.Read(shown.data(), cut, false, m_MainWordsSplit);
+            AddMain(m_MainWordsJoined, apostrophes ? m_MainWordsSplit : m_MainWordsJoined);
+        }
+        if (m_MainJoined.empty())
+            AddMain(m_All, split);
+
+        TitleForm form;
+        form.first = static_cast<std::uint32_t>(ids.size());
+        auto number = [&](const std::vector<std::string>& words, std::uint64_t& bits) {
+            for (const std::string& w : words) {
+                const int id = numbers.Of(w);
+                ids.push_back(id);
+                bits |= IdBit(id);
+            }
+            return static_cast<std::uint16_t>(words.size());
+        };
+        // Each list only as often as it can tell: the split reading adds
+        // nothing to a membership test when it is the joined one.
+        form.words = number(m_All, form.wordBits);
+        if (apostrophes)
+            form.words = static_cast<std::uint16_t>(form.words + number(m_Split, form.wordBits));
+        m_Pairs.clear();
+        for (const std::vector<std::string>* list : {static_cast<const std::vector<std::string>*>(&m_All), &split}) {
+            for (size_t i = 0; i + 1 < list->size(); ++i)
+                m_Pairs.push_back((*list)[i] + (*list)[i + 1]);
+            if (!apostrophes)
+                break;
+        }
+        form.pairs = number(m_Pairs, form.pairBits);
+        form.mainJoined = number(m_MainJoined, form.mainJoinedBits);
+        form.mainSplit = number(m_MainSplit, form.mainSplitBits);
+        std::uint64_t unused = 0;
+        form.all = number(m_All, unused);
+        for (const std::string& w : m_All)
+            ids.push_back(IsArticle(w) ? 1 : IsLinkWord(w) ? 2 : 0);
+        forms.push_back(form);
+    }
+
+private:
+    // `joined` and `split` are the main part's words in the two readings.
+    void AddMain(const std::vector<std::string>& joined, const std::vector<std::string>& split)
+    {
+        for (const std::string& w : joined)
+            if (!IsLinkWord(w))
+                m_MainJoined.push_back(w);
+        for (const std::string& w : split)
+            if (!IsLinkWord(w) && w.size() > 1)
+                m_MainSplit.push_back(w);
+    }
+
+    std::vector<std::string> m_All, m_Split, m_MainWordsJoined, m_MainWordsSplit, m_MainJoined, m_MainSplit,
+        m_Pairs;
+};
 
 // How well a movie fits a name; a larger one fits better.
 struct Fit {
@@ -639,26 +740,38 @@ struct Fit {
     }
 };
 
-bool Has(const std::vector<int>& list, int id)
+// The name's word numbers as bits (see TitleForm).
+std::uint64_t BitsOf(const std::vector<int>& ids)
 {
-    return id >= 0 && std::find(list.begin(), list.end(), id) != list.end();
+    std::uint64_t bits = 0;
+    for (int id : ids)
+        bits |= IdBit(id);
+    return bits;
 }
 
 // Whether the title form accounts for the name, and how well. Run for
-// every candidate of every name: the common way out (a word the title does
-// not explain) comes first and allocates nothing.
-Fit FitOf(const NameReading& name, const TitleForm& form, const TitleFacts& facts)
+// every candidate of every name: the common ways out (a main word of the
+// title that the name lacks, a word the title does not explain) come first
+// and allocate nothing. `nameBits` is BitsOf(name.ids); `split` is scratch.
+Fit FitOf(const NameReading& name, std::uint64_t nameBits, const FormLists& lists, const TitleFacts& facts,
+          std::vector<int>& split)
 {
     Fit fit;
+    const TitleForm& form = lists.form;
+    // Without a name word that may be two of the title's written as one,
+    // the name's words are all it has: a main word whose bit none of them
+    // has is missing, in both readings.
+    if (!(form.pairBits & nameBits) && (form.mainJoinedBits & ~nameBits) && (form.mainSplitBits & ~nameBits))
+        return fit;
     int yearFit = 0;
     int articles = 0;
     bool joinedPair = false;
     for (size_t i = 0; i < name.words.size(); ++i) {
         const int id = name.ids[i];
         const std::uint64_t bit = IdBit(id);
-        if ((form.wordBits & bit) && Has(form.wordIds, id))
+        if ((form.wordBits & bit) && Has(lists.words, form.words, id))
             continue;
-        if ((form.pairBits & bit) && Has(form.pairIds, id)) {
+        if ((form.pairBits & bit) && Has(lists.pairs, form.pairs, id)) {
             joinedPair = true;
             continue;
         }
@@ -678,47 +791,44 @@ Fit FitOf(const NameReading& name, const TitleForm& form, const TitleFacts& fact
             ++articles;
     }
     // A word written as one that the title has as two ("Beetlejuice",
-    // "WALLE") counts as those two.
-    std::vector<int> split;
+    // "WALLE") counts as those two: the pairs of the joined reading come
+    // first, pair i standing for words i and i + 1.
     if (joinedPair) {
+        split.clear();
         for (size_t n = 0; n < name.words.size(); ++n) {
-            const std::string& w = name.words[n];
+            const int id = name.ids[n];
             bool done = false;
-            if (!Has(form.wordIds, name.ids[n])) {
-                for (size_t i = 0; i + 1 < form.all.size() && !done; ++i) {
-                    if (form.all[i].size() + form.all[i + 1].size() == w.size() &&
-                        w.compare(0, form.all[i].size(), form.all[i]) == 0 &&
-                        w.compare(form.all[i].size(), std::string::npos, form.all[i + 1]) == 0) {
-                        split.push_back(form.allIds[i]);
-                        split.push_back(form.allIds[i + 1]);
+            if (!Has(lists.words, form.words, id)) {
+                for (size_t i = 0; i + 1 < form.all && !done; ++i) {
+                    if (id >= 0 && lists.pairs[i] == id) {
+                        split.push_back(lists.all[i]);
+                        split.push_back(lists.all[i + 1]);
                         done = true;
                     }
                 }
             }
             if (!done)
-                split.push_back(name.ids[n]);
+                split.push_back(id);
         }
     }
     const std::vector<int>& have = joinedPair ? split : name.ids;
-    std::uint64_t haveBits = 0;
-    for (int id : have)
-        haveBits |= IdBit(id);
+    const std::uint64_t haveBits = joinedPair ? BitsOf(split) : nameBits;
     auto inHave = [&](int id) { return (haveBits & IdBit(id)) && Has(have, id); };
-    auto hasAll = [&](const std::vector<int>& needed) {
-        for (int id : needed)
-            if (!inHave(id))
+    auto hasAll = [&](const int* needed, size_t n) {
+        for (size_t i = 0; i < n; ++i)
+            if (!inHave(needed[i]))
                 return false;
         return true;
     };
-    if (!hasAll(form.mainJoinedIds) && !hasAll(form.mainSplitIds))
+    if (!hasAll(lists.mainJoined, form.mainJoined) && !hasAll(lists.mainSplit, form.mainSplit))
         return fit;
     int missing = 0;
-    for (size_t i = 0; i < form.allIds.size(); ++i) {
-        if (inHave(form.allIds[i]))
+    for (size_t i = 0; i < form.all; ++i) {
+        if (inHave(lists.all[i]))
             continue;
-        if (form.allKind[i] == 1)
+        if (lists.kinds[i] == 1)
             ++articles;
-        else if (form.allKind[i] == 0)
+        else if (lists.kinds[i] == 0)
             ++missing;
     }
     fit.accepted = true;
@@ -840,18 +950,30 @@ struct ScanMatcher::Impl {
         return n;
     }
 
-    // A movie's titles as the check needs them, made once (the caller
-    // checked the row).
+    // A movie's titles as the check needs them, made once per matcher (the
+    // caller checked the row). A reference stays valid until the next
+    // movie's are made.
     const TitleFacts& Facts(int movie)
     {
         if (m_FactsOf.empty())
             m_FactsOf.assign(static_cast<size_t>(MovieTable.GetSize()), 0);
-        int& slot = m_FactsOf[static_cast<size_t>(movie)];
+        std::uint32_t& slot = m_FactsOf[static_cast<size_t>(movie)];
         if (slot == 0) {
-            m_Facts.push_back(FactsOf(movie, m_WordIds));
-            slot = static_cast<int>(m_Facts.size());
+            c4_RowRef row = MovieTable[movie];
+            TitleFacts facts;
+            facts.firstForm = static_cast<std::uint32_t>(m_Forms.size());
+            m_Maker.AddForm(latin1::DisplayTitle(StringOf(col::Title(row))), m_WordIds, m_Forms, m_FormIds);
+            const char* second = col::SecondTitle(row);
+            if (second && *second)
+                m_Maker.AddForm(second, m_WordIds, m_Forms, m_FormIds);
+            facts.forms = static_cast<std::uint8_t>(m_Forms.size() - facts.firstForm);
+            facts.year = static_cast<int>(col::Year(row));
+            facts.votes = static_cast<int>(col::Votes(row));
+            facts.series = col::SeriesId(row) != 0;
+            m_Facts.push_back(facts);
+            slot = static_cast<std::uint32_t>(m_Facts.size());
         }
-        return m_Facts[static_cast<size_t>(slot - 1)];
+        return m_Facts[slot - 1];
     }
 
     // A mark per movie row for the word pass's lists (see WordPass).
@@ -884,8 +1006,12 @@ struct ScanMatcher::Impl {
     std::vector<unsigned char> m_Hits;
     std::unordered_map<int, std::vector<Posting>> m_Postings;
     WordIds m_WordIds;
-    std::deque<TitleFacts> m_Facts; // stays in place as it grows
-    std::vector<int> m_FactsOf;     // per movie row: 1 + its m_Facts entry, 0 none yet
+    TitleFactsMaker m_Maker;
+    std::vector<TitleFacts> m_Facts;
+    std::vector<TitleForm> m_Forms; // the forms of m_Facts, a movie's side by side
+    std::vector<int> m_FormIds;     // the lists of m_Forms (see TitleForm)
+    std::vector<std::uint32_t> m_FactsOf; // per movie row: 1 + its m_Facts entry, 0 none yet
+    std::vector<int> m_Split;             // FitOf's scratch list
 };
 
 ScanMatcher::ScanMatcher() : m_Impl(std::make_unique<Impl>()) {}
@@ -1086,6 +1212,7 @@ int ScanMatcher::Match(const wxString& name)
         reading.ids.clear();
         for (const std::string& w : reading.words)
             reading.ids.push_back(m_Impl->m_WordIds.Find(w));
+        const std::uint64_t nameBits = BitsOf(reading.ids);
         int best = 0, runnerUp = 0;
         Fit bestFit, runnerUpFit;
         for (int movie : list) {
@@ -1095,8 +1222,9 @@ int ScanMatcher::Match(const wxString& name)
             if (reading.episode && !facts.series)
                 continue;
             Fit fit;
-            for (const TitleForm& form : facts.forms) {
-                const Fit f = FitOf(reading, form, facts);
+            for (std::uint32_t k = 0; k < facts.forms; ++k) {
+                const FormLists lists(m_Impl->m_Forms[facts.firstForm + k], m_Impl->m_FormIds);
+                const Fit f = FitOf(reading, nameBits, lists, facts, m_Impl->m_Split);
                 if (f.accepted && (!fit.accepted || f.StandsAbove(fit)))
                     fit = f;
             }
