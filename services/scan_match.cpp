@@ -942,6 +942,24 @@ struct ScanMatcher::Impl {
         return movies;
     }
 
+    // The movie rows of a word's postings (every row of `rows`), sorted and
+    // each once, made once: the rarest words' lists are searched in them.
+    const std::vector<int>& MoviesOf(int b, const std::vector<int>& rows)
+    {
+        const auto it = m_MoviesOf.find(&rows);
+        if (it != m_MoviesOf.end())
+            return it->second;
+        std::vector<int>& movies = m_MoviesOf[&rows];
+        const int movieCount = MovieTable.GetSize();
+        for (int r : rows)
+            for (const Posting& p : PostingsOf(b, r))
+                if (InRange(p.movie, movieCount))
+                    movies.push_back(p.movie);
+        std::sort(movies.begin(), movies.end());
+        movies.erase(std::unique(movies.begin(), movies.end()), movies.end());
+        return movies;
+    }
+
     size_t PostingCount(int b, const std::vector<int>& rows)
     {
         size_t n = 0;
@@ -992,19 +1010,11 @@ struct ScanMatcher::Impl {
         return m_Mark;
     }
 
-    // Per movie row, how many of a name's rarest words its postings held
-    // (0 again after each name).
-    std::vector<unsigned char>& Hits()
-    {
-        if (m_Hits.empty())
-            m_Hits.assign(static_cast<size_t>(std::max(MovieTable.GetSize(), 0)), 0);
-        return m_Hits;
-    }
-
     std::vector<unsigned> m_Marks;
     unsigned m_Mark = 0;
-    std::vector<unsigned char> m_Hits;
     std::unordered_map<int, std::vector<Posting>> m_Postings;
+    // Keyed by the word's rows in m_WordRows, which stay in place.
+    std::unordered_map<const std::vector<int>*, std::vector<int>> m_MoviesOf;
     WordIds m_WordIds;
     TitleFactsMaker m_Maker;
     std::vector<TitleFacts> m_Facts;
@@ -1149,62 +1159,10 @@ int ScanMatcher::Match(const wxString& name)
         }
     }
     std::sort(found.begin(), found.end(), [](const Found& x, const Found& y) { return x.count < y.count; });
-    // The word pass marks movies of its own: it runs first.
-    std::vector<int> inSequence;
-    {
-        const ScannedNameKey key = NormaliseScannedName(name);
-        if (!key.m_Key.empty())
-            inSequence = WordPass(key.m_Key).m_Candidates;
-    }
-    std::vector<unsigned>& marks = m_Impl->Marks();
-    const unsigned mark = m_Impl->NewMark();
-    std::vector<int> pool;
-    auto add = [&](int movie) {
-        if (InRange(movie, movieCount) && marks[static_cast<size_t>(movie)] != mark) {
-            marks[static_cast<size_t>(movie)] = mark;
-            pool.push_back(movie);
-        }
-    };
-    for (int movie : inSequence)
-        add(movie);
-    for (size_t i = 0; i < found.size() && i < 2; ++i)
-        for (int r : *found[i].rows)
-            for (const Posting& p : m_Impl->PostingsOf(found[i].bucket, r))
-                add(p.movie);
-    // First the titles holding every one of the rarest words, then, when
-    // none of them fits, those lacking one (of two words, only when they are
-    // few: one common word alone brings thousands of titles).
-    std::vector<int> candidates, lackingOne;
-    const size_t counted = std::min<size_t>(found.size(), 4);
-    if (counted < 2) {
-        candidates = std::move(pool);
-    } else {
-        std::vector<unsigned char>& hits = m_Impl->Hits();
-        for (size_t i = 0; i < counted; ++i) {
-            for (int r : *found[i].rows) {
-                for (const Posting& p : m_Impl->PostingsOf(found[i].bucket, r)) {
-                    if (!InRange(p.movie, movieCount) || marks[static_cast<size_t>(p.movie)] != mark)
-                        continue;
-                    // The word's number in the high bits, the count in the
-                    // low ones: each word counts once, however often the
-                    // title has it.
-                    unsigned char& h = hits[static_cast<size_t>(p.movie)];
-                    if ((h >> 4) != i + 1)
-                        h = static_cast<unsigned char>(((i + 1) << 4) | ((h & 0xF) + 1));
-                }
-            }
-        }
-        for (int movie : pool) {
-            unsigned char& h = hits[static_cast<size_t>(movie)];
-            if ((h & 0xF) >= counted)
-                candidates.push_back(movie);
-            else if ((h & 0xF) + 1u == counted)
-                lackingOne.push_back(movie);
-            h = 0;
-        }
-    }
+
     // The movie of a list that fits the name best; 0 when none fits or two
-    // fit alike. The titles' words are numbered first, then the name's.
+    // fit alike, whatever the list's order. The titles' words are numbered
+    // first, then the name's.
     auto choose = [&](const std::vector<int>& list) {
         for (int movie : list)
             if (InRange(movie, movieCount))
@@ -1252,10 +1210,79 @@ int ScanMatcher::Match(const wxString& name)
             return 0;
         return best;
     };
-    const int movie = choose(candidates);
-    if (movie || lackingOne.empty() || (counted == 2 && lackingOne.size() > kFewTitles))
+
+    // One plain word at most: every title holding the name's words in
+    // sequence, and every title holding that word.
+    const size_t counted = std::min<size_t>(found.size(), 4);
+    if (counted < 2) {
+        std::vector<int> inSequence;
+        {
+            const ScannedNameKey key = NormaliseScannedName(name);
+            if (!key.m_Key.empty())
+                inSequence = WordPass(key.m_Key).m_Candidates;
+        }
+        // The word pass marks movies of its own: it runs first.
+        std::vector<unsigned>& marks = m_Impl->Marks();
+        const unsigned mark = m_Impl->NewMark();
+        std::vector<int> pool;
+        auto add = [&](int movie) {
+            if (InRange(movie, movieCount) && marks[static_cast<size_t>(movie)] != mark) {
+                marks[static_cast<size_t>(movie)] = mark;
+                pool.push_back(movie);
+            }
+        };
+        for (int movie : inSequence)
+            add(movie);
+        if (!found.empty())
+            for (int r : *found[0].rows)
+                for (const Posting& p : m_Impl->PostingsOf(found[0].bucket, r))
+                    add(p.movie);
+        return choose(pool);
+    }
+
+    // First the titles holding every one of the (up to four) rarest words,
+    // then, when none of them fits, those lacking exactly one of them (of
+    // two words, only when they are few: one common word alone brings
+    // thousands of titles). Each list is found from the rarest words' own.
+    std::vector<const std::vector<int>*> sets;
+    for (size_t i = 0; i < counted; ++i)
+        sets.push_back(&m_Impl->MoviesOf(found[i].bucket, *found[i].rows));
+    auto in = [](const std::vector<int>& set, int movie) { return std::binary_search(set.begin(), set.end(), movie); };
+    // How many of sets[from...] hold the movie.
+    auto held = [&](int movie, size_t from) {
+        size_t n = 0;
+        for (size_t i = from; i < counted; ++i)
+            n += in(*sets[i], movie);
+        return n;
+    };
+    std::vector<int> list;
+    for (int movie : *sets[0])
+        if (held(movie, 1) == counted - 1)
+            list.push_back(movie);
+    const int movie = choose(list);
+    if (movie)
         return movie;
-    return choose(lackingOne);
+    const size_t holdingAll = list.size();
+    list.clear();
+    if (counted == 2) {
+        const size_t lacking = sets[0]->size() + sets[1]->size() - 2 * holdingAll;
+        if (lacking == 0 || lacking > kFewTitles)
+            return 0;
+        for (size_t i = 0; i < 2; ++i)
+            for (int m : *sets[i])
+                if (!in(*sets[1 - i], m))
+                    list.push_back(m);
+    } else {
+        for (int m : *sets[0])
+            if (held(m, 1) == counted - 2)
+                list.push_back(m);
+        for (int m : *sets[1])
+            if (!in(*sets[0], m) && held(m, 2) == counted - 2)
+                list.push_back(m);
+    }
+    if (list.empty())
+        return 0;
+    return choose(list);
 }
 
 int MatchScannedName(const wxString& name)
