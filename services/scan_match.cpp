@@ -562,13 +562,14 @@ const TitleWordReader& TitleWords()
 // against a title by comparing numbers, not texts.
 struct WordIds {
     std::unordered_map<std::string, int> m_Ids;
+    std::vector<const std::string*> m_Texts; // per number its word (the map's keys stay in place)
     int Of(const std::string& w)
     {
         const auto it = m_Ids.find(w);
         if (it != m_Ids.end())
             return it->second;
         const int id = static_cast<int>(m_Ids.size());
-        m_Ids.emplace(w, id);
+        m_Texts.push_back(&m_Ids.emplace(w, id).first->first);
         return id;
     }
     int Find(const std::string& w) const
@@ -840,6 +841,29 @@ Fit FitOf(const NameReading& name, std::uint64_t nameBits, const FormLists& list
     return fit;
 }
 
+// Adds 1 to counts[k] for every a[k] that b holds; both sorted. The
+// sets searched are mostly far longer than the one searched for: each step
+// gallops from the place of the last.
+void CountHeld(const std::vector<int>& a, const std::vector<int>& b, std::vector<unsigned char>& counts)
+{
+    size_t from = 0;
+    const size_t n = b.size();
+    for (size_t k = 0; k < a.size() && from < n; ++k) {
+        const int x = a[k];
+        size_t step = 1, to = from;
+        while (to < n && b[to] < x) {
+            from = to + 1;
+            to = from + step;
+            step *= 2;
+        }
+        from = static_cast<size_t>(std::lower_bound(b.begin() + static_cast<std::ptrdiff_t>(from),
+                                                    b.begin() + static_cast<std::ptrdiff_t>(std::min(to, n)), x) -
+                                   b.begin());
+        if (from < n && b[from] == x)
+            ++counts[k];
+    }
+}
+
 struct Posting {
     int movie;
     int follower; // the word id of the word after it in the title, 0 none
@@ -994,6 +1018,72 @@ struct ScanMatcher::Impl {
         return m_Facts[slot - 1];
     }
 
+    // Whether a title word is one that a name holding it would look up as
+    // one of its rarest: no link, edition or number word, and in the index.
+    bool Strong(int id)
+    {
+        if (m_Strong.size() < m_WordIds.m_Texts.size())
+            m_Strong.resize(m_WordIds.m_Texts.size(), -1);
+        signed char& known = m_Strong[static_cast<size_t>(id)];
+        if (known < 0) {
+            const std::string& w = *m_WordIds.m_Texts[static_cast<size_t>(id)];
+            int b = -1;
+            known = !IsLinkWord(w) && !IsEditionWord(w) && !AllDigits(w) && Find(w, b) != nullptr;
+        }
+        return known != 0;
+    }
+
+    // Of the titles holding the index word `word` (its rows), those whose
+    // main words, in one reading or the other, are `word` and words that
+    // are not Strong: a name whose only Strong word is `word` cannot be
+    // another one of them, unless it writes two of its words as one. Made
+    // once per word, with the facts of all of them.
+    const std::vector<int>& OnlyWordTitles(const std::string& word, int b, const std::vector<int>& rows)
+    {
+        const auto it = m_OnlyWord.find(word);
+        if (it != m_OnlyWord.end())
+            return it->second;
+        const std::vector<int>& movies = MoviesOf(b, rows);
+        for (int movie : movies)
+            Facts(movie);
+        const int id = m_WordIds.Find(word);
+        std::vector<int> only;
+        for (int movie : movies) {
+            const TitleFacts& facts = m_Facts[m_FactsOf[static_cast<size_t>(movie)] - 1];
+            bool fits = false;
+            for (std::uint32_t k = 0; k < facts.forms && !fits; ++k) {
+                const FormLists lists(m_Forms[facts.firstForm + k], m_FormIds);
+                auto onlyWord = [&](const int* ids, size_t n) {
+                    for (size_t i = 0; i < n; ++i)
+                        if (ids[i] != id && Strong(ids[i]))
+                            return false;
+                    return true;
+                };
+                fits = onlyWord(lists.mainJoined, lists.form.mainJoined) || onlyWord(lists.mainSplit, lists.form.mainSplit);
+            }
+            if (fits)
+                only.push_back(movie);
+        }
+        return m_OnlyWord.emplace(word, std::move(only)).first->second;
+    }
+
+    // Whether a word of the name could be two words of the titles numbered
+    // so far written as one.
+    bool MayBeTwoWords(const std::vector<std::string>& words)
+    {
+        for (const std::string& w : words) {
+            for (size_t cut = 1; cut < w.size(); ++cut) {
+                m_Piece.assign(w, 0, cut);
+                if (m_WordIds.Find(m_Piece) < 0)
+                    continue;
+                m_Piece.assign(w, cut, std::string::npos);
+                if (m_WordIds.Find(m_Piece) >= 0)
+                    return true;
+            }
+        }
+        return false;
+    }
+
     // A mark per movie row for the word pass's lists (see WordPass).
     std::vector<unsigned>& Marks()
     {
@@ -1022,6 +1112,9 @@ struct ScanMatcher::Impl {
     std::vector<int> m_FormIds;     // the lists of m_Forms (see TitleForm)
     std::vector<std::uint32_t> m_FactsOf; // per movie row: 1 + its m_Facts entry, 0 none yet
     std::vector<int> m_Split;             // FitOf's scratch list
+    std::vector<signed char> m_Strong;    // per word number: Strong, -1 not known yet
+    std::unordered_map<std::string, std::vector<int>> m_OnlyWord;
+    std::string m_Piece;
 };
 
 ScanMatcher::ScanMatcher() : m_Impl(std::make_unique<Impl>()) {}
@@ -1147,6 +1240,7 @@ int ScanMatcher::Match(const wxString& name)
         size_t count;
     };
     std::vector<Found> found;
+    size_t onePlainWord = 0; // 1 + the place of the name's only plain word in the index, 0 none or several
     for (int tier = 0; tier < 2 && found.empty(); ++tier) {
         for (size_t i = 0; i < reading.words.size(); ++i) {
             const std::string& w = reading.words[i];
@@ -1154,8 +1248,10 @@ int ScanMatcher::Match(const wxString& name)
             if (tier == 0 ? !plain : IsLinkWord(w) || reading.years[i] != 0)
                 continue;
             int b = -1;
-            if (const std::vector<int>* rows = m_Impl->Find(w, b))
+            if (const std::vector<int>* rows = m_Impl->Find(w, b)) {
                 found.push_back({b, rows, m_Impl->PostingCount(b, *rows)});
+                onePlainWord = tier == 0 && found.size() == 1 ? i + 1 : 0;
+            }
         }
     }
     std::sort(found.begin(), found.end(), [](const Found& x, const Found& y) { return x.count < y.count; });
@@ -1216,10 +1312,17 @@ int ScanMatcher::Match(const wxString& name)
     const size_t counted = std::min<size_t>(found.size(), 4);
     if (counted < 2) {
         std::vector<int> inSequence;
+        // The titles in sequence all hold the key's first word: when that is
+        // the plain word, they are among the titles holding it.
+        bool sequenceHoldsWord = false;
         {
             const ScannedNameKey key = NormaliseScannedName(name);
-            if (!key.m_Key.empty())
+            if (!key.m_Key.empty()) {
                 inSequence = WordPass(key.m_Key).m_Candidates;
+                int b = -1;
+                sequenceHoldsWord = !found.empty() &&
+                                    m_Impl->Find(key.m_Key.substr(0, key.m_Key.find(' ')), b) == found[0].rows;
+            }
         }
         // The word pass marks movies of its own: it runs first.
         std::vector<unsigned>& marks = m_Impl->Marks();
@@ -1231,6 +1334,23 @@ int ScanMatcher::Match(const wxString& name)
                 pool.push_back(movie);
             }
         };
+        if (onePlainWord) {
+            // Of the titles holding the name's one Strong word, only those
+            // whose main words are that word and weaker ones can fit, when
+            // no word of the name may be two of a title's.
+            const std::string& w = reading.words[onePlainWord - 1];
+            const std::vector<int>& only = m_Impl->OnlyWordTitles(w, found[0].bucket, *found[0].rows);
+            if (!m_Impl->MayBeTwoWords(reading.words)) {
+                const std::vector<int>& all = m_Impl->MoviesOf(found[0].bucket, *found[0].rows);
+                for (int movie : only)
+                    add(movie);
+                if (!sequenceHoldsWord)
+                    for (int movie : inSequence)
+                        if (!std::binary_search(all.begin(), all.end(), movie))
+                            add(movie);
+                return choose(pool);
+            }
+        }
         for (int movie : inSequence)
             add(movie);
         if (!found.empty())
@@ -1247,39 +1367,33 @@ int ScanMatcher::Match(const wxString& name)
     std::vector<const std::vector<int>*> sets;
     for (size_t i = 0; i < counted; ++i)
         sets.push_back(&m_Impl->MoviesOf(found[i].bucket, *found[i].rows));
-    auto in = [](const std::vector<int>& set, int movie) { return std::binary_search(set.begin(), set.end(), movie); };
-    // How many of sets[from...] hold the movie.
-    auto held = [&](int movie, size_t from) {
-        size_t n = 0;
-        for (size_t i = from; i < counted; ++i)
-            n += in(*sets[i], movie);
-        return n;
-    };
+    // Per movie of sets[0], how many of the other sets hold it.
+    std::vector<unsigned char> held(sets[0]->size(), 0);
+    for (size_t i = 1; i < counted; ++i)
+        CountHeld(*sets[0], *sets[i], held);
     std::vector<int> list;
-    for (int movie : *sets[0])
-        if (held(movie, 1) == counted - 1)
-            list.push_back(movie);
+    for (size_t k = 0; k < held.size(); ++k)
+        if (held[k] == counted - 1)
+            list.push_back((*sets[0])[k]);
     const int movie = choose(list);
     if (movie)
         return movie;
     const size_t holdingAll = list.size();
     list.clear();
-    if (counted == 2) {
-        const size_t lacking = sets[0]->size() + sets[1]->size() - 2 * holdingAll;
-        if (lacking == 0 || lacking > kFewTitles)
-            return 0;
-        for (size_t i = 0; i < 2; ++i)
-            for (int m : *sets[i])
-                if (!in(*sets[1 - i], m))
-                    list.push_back(m);
-    } else {
-        for (int m : *sets[0])
-            if (held(m, 1) == counted - 2)
-                list.push_back(m);
-        for (int m : *sets[1])
-            if (!in(*sets[0], m) && held(m, 2) == counted - 2)
-                list.push_back(m);
-    }
+    if (counted == 2 && sets[0]->size() + sets[1]->size() - 2 * holdingAll > kFewTitles)
+        return 0;
+    for (size_t k = 0; k < held.size(); ++k)
+        if (held[k] == counted - 2)
+            list.push_back((*sets[0])[k]);
+    // Those lacking the rarest word: sets[1]'s movies that sets[0] lacks and
+    // all the others hold.
+    std::vector<unsigned char> inFirst(sets[1]->size(), 0), heldSecond(sets[1]->size(), 0);
+    CountHeld(*sets[1], *sets[0], inFirst);
+    for (size_t i = 2; i < counted; ++i)
+        CountHeld(*sets[1], *sets[i], heldSecond);
+    for (size_t k = 0; k < inFirst.size(); ++k)
+        if (!inFirst[k] && heldSecond[k] == counted - 2)
+            list.push_back((*sets[1])[k]);
     if (list.empty())
         return 0;
     return choose(list);
