@@ -584,21 +584,21 @@ std::uint64_t IdBit(int id) { return id < 0 ? 0 : std::uint64_t(1) << (static_ca
 // One title of a movie (its title, or its original title) as the check
 // against a name needs it, as WordIds numbers kept in the matcher's one
 // array of them from `first` on, list after list:
-//  - words: every word, in both readings of apostrophes;
-//  - pairs: two neighbouring words written as one ("beetlejuice"), first
-//    those of the joined reading in order (pair i is all[i] + all[i + 1]);
+//  - words: every word, the joined reading of apostrophes (the `all` first
+//    ones), then the split one when it differs;
 //  - mainJoined, mainSplit: the words before the subtitle (": " or " - "),
 //    without the link words, in both readings; single letters aside in the
 //    second;
-//  - all: the whole title's words (joined reading);
-//  - kinds: per word of all, whether it is an article (1), a link word (2)
-//    or neither (0).
+//  - kinds: per word of the joined reading, whether it is an article (1), a
+//    link word (2) or neither (0).
 // A bit per number (its low six bits) of each list lets most of the titles
-// looked at be ruled out without reading the lists.
+// looked at be ruled out without reading the lists. Two neighbouring words
+// that a name writes as one ("beetlejuice") are found from the name's side
+// (see NameSplits).
 struct TitleForm {
-    std::uint64_t wordBits = 0, pairBits = 0, mainJoinedBits = 0, mainSplitBits = 0;
+    std::uint64_t wordBits = 0, mainJoinedBits = 0, mainSplitBits = 0;
     std::uint32_t first = 0;
-    std::uint16_t words = 0, pairs = 0, mainJoined = 0, mainSplit = 0, all = 0;
+    std::uint16_t words = 0, mainJoined = 0, mainSplit = 0, all = 0;
 };
 
 struct TitleFacts {
@@ -612,21 +612,24 @@ struct TitleFacts {
 // A title form's lists, read from the matcher's array.
 struct FormLists {
     const int* words;
-    const int* pairs;
+    const int* all; // the joined reading: the first words
+    const int* split;
+    size_t splitCount;
     const int* mainJoined;
     const int* mainSplit;
-    const int* all;
     const int* kinds;
     const TitleForm& form;
 
     FormLists(const TitleForm& f, const std::vector<int>& ids) : form(f)
     {
         words = ids.data() + f.first;
-        pairs = words + f.words;
-        mainJoined = pairs + f.pairs;
+        all = words;
+        const bool twoReadings = f.words > f.all;
+        split = twoReadings ? words + f.all : words;
+        splitCount = twoReadings ? f.words - f.all : f.all;
+        mainJoined = words + f.words;
         mainSplit = mainJoined + f.mainJoined;
-        all = mainSplit + f.mainSplit;
-        kinds = all + f.all;
+        kinds = mainSplit + f.mainSplit;
     }
 };
 
@@ -636,6 +639,20 @@ bool Has(const int* list, size_t n, int id)
 }
 
 bool Has(const std::vector<int>& list, int id) { return Has(list.data(), list.size(), id); }
+
+// The ways a word of a name is two words of the titles written as one: the
+// numbers of its first and second part.
+using WordSplits = std::vector<std::pair<int, int>>;
+
+// Whether two neighbours of the list are one of the splits.
+bool HasNeighbours(const int* list, size_t n, const WordSplits& splits)
+{
+    for (size_t i = 0; i + 1 < n; ++i)
+        for (const auto& s : splits)
+            if (list[i] == s.first && list[i + 1] == s.second)
+                return true;
+    return false;
+}
 
 // Makes the titles' facts, with the buffers it reuses from title to title.
 class TitleFactsMaker {
@@ -669,31 +686,37 @@ public:
 
         TitleForm form;
         form.first = static_cast<std::uint32_t>(ids.size());
-        auto number = [&](const std::vector<std::string>& words, std::uint64_t& bits) {
-            for (const std::string& w : words) {
-                const int id = numbers.Of(w);
+        // A title's words come back in its lists: each is looked up once.
+        m_Numbered.clear();
+        auto number = [&](const std::vector<const std::string*>& words, std::uint64_t& bits) {
+            for (const std::string* w : words) {
+                int id = -1;
+                for (const auto& n : m_Numbered)
+                    if (*n.first == *w) {
+                        id = n.second;
+                        break;
+                    }
+                if (id < 0) {
+                    id = numbers.Of(*w);
+                    m_Numbered.push_back({w, id});
+                }
                 ids.push_back(id);
                 bits |= IdBit(id);
             }
             return static_cast<std::uint16_t>(words.size());
         };
-        // Each list only as often as it can tell: the split reading adds
-        // nothing to a membership test when it is the joined one.
-        form.words = number(m_All, form.wordBits);
+        auto pointers = [this](const std::vector<std::string>& words) -> const std::vector<const std::string*>& {
+            m_Pointers.clear();
+            for (const std::string& w : words)
+                m_Pointers.push_back(&w);
+            return m_Pointers;
+        };
+        form.all = number(pointers(m_All), form.wordBits);
+        form.words = form.all;
         if (apostrophes)
-            form.words = static_cast<std::uint16_t>(form.words + number(m_Split, form.wordBits));
-        m_Pairs.clear();
-        for (const std::vector<std::string>* list : {static_cast<const std::vector<std::string>*>(&m_All), &split}) {
-            for (size_t i = 0; i + 1 < list->size(); ++i)
-                m_Pairs.push_back((*list)[i] + (*list)[i + 1]);
-            if (!apostrophes)
-                break;
-        }
-        form.pairs = number(m_Pairs, form.pairBits);
+            form.words = static_cast<std::uint16_t>(form.words + number(pointers(m_Split), form.wordBits));
         form.mainJoined = number(m_MainJoined, form.mainJoinedBits);
         form.mainSplit = number(m_MainSplit, form.mainSplitBits);
-        std::uint64_t unused = 0;
-        form.all = number(m_All, unused);
         for (const std::string& w : m_All)
             ids.push_back(IsArticle(w) ? 1 : IsLinkWord(w) ? 2 : 0);
         forms.push_back(form);
@@ -705,14 +728,15 @@ private:
     {
         for (const std::string& w : joined)
             if (!IsLinkWord(w))
-                m_MainJoined.push_back(w);
+                m_MainJoined.push_back(&w);
         for (const std::string& w : split)
             if (!IsLinkWord(w) && w.size() > 1)
-                m_MainSplit.push_back(w);
+                m_MainSplit.push_back(&w);
     }
 
-    std::vector<std::string> m_All, m_Split, m_MainWordsJoined, m_MainWordsSplit, m_MainJoined, m_MainSplit,
-        m_Pairs;
+    std::vector<std::string> m_All, m_Split, m_MainWordsJoined, m_MainWordsSplit;
+    std::vector<const std::string*> m_MainJoined, m_MainSplit, m_Pointers;
+    std::vector<std::pair<const std::string*, int>> m_Numbered;
 };
 
 // How well a movie fits a name; a larger one fits better.
@@ -753,16 +777,18 @@ std::uint64_t BitsOf(const std::vector<int>& ids)
 // Whether the title form accounts for the name, and how well. Run for
 // every candidate of every name: the common ways out (a main word of the
 // title that the name lacks, a word the title does not explain) come first
-// and allocate nothing. `nameBits` is BitsOf(name.ids); `split` is scratch.
-Fit FitOf(const NameReading& name, std::uint64_t nameBits, const FormLists& lists, const TitleFacts& facts,
-          std::vector<int>& split)
+// and allocate nothing. `nameBits` is BitsOf(name.ids); `splits` holds per
+// word of the name its WordSplits, `anySplit` whether one has any; `split`
+// is scratch.
+Fit FitOf(const NameReading& name, std::uint64_t nameBits, const std::vector<WordSplits>& splits, bool anySplit,
+          const FormLists& lists, const TitleFacts& facts, std::vector<int>& split)
 {
     Fit fit;
     const TitleForm& form = lists.form;
     // Without a name word that may be two of the title's written as one,
     // the name's words are all it has: a main word whose bit none of them
     // has is missing, in both readings.
-    if (!(form.pairBits & nameBits) && (form.mainJoinedBits & ~nameBits) && (form.mainSplitBits & ~nameBits))
+    if (!anySplit && (form.mainJoinedBits & ~nameBits) && (form.mainSplitBits & ~nameBits))
         return fit;
     int yearFit = 0;
     int articles = 0;
@@ -772,7 +798,8 @@ Fit FitOf(const NameReading& name, std::uint64_t nameBits, const FormLists& list
         const std::uint64_t bit = IdBit(id);
         if ((form.wordBits & bit) && Has(lists.words, form.words, id))
             continue;
-        if ((form.pairBits & bit) && Has(lists.pairs, form.pairs, id)) {
+        if (!splits[i].empty() && (HasNeighbours(lists.all, form.all, splits[i]) ||
+                                   HasNeighbours(lists.split, lists.splitCount, splits[i]))) {
             joinedPair = true;
             continue;
         }
@@ -792,8 +819,7 @@ Fit FitOf(const NameReading& name, std::uint64_t nameBits, const FormLists& list
             ++articles;
     }
     // A word written as one that the title has as two ("Beetlejuice",
-    // "WALLE") counts as those two: the pairs of the joined reading come
-    // first, pair i standing for words i and i + 1.
+    // "WALLE") counts as those two (of the joined reading).
     if (joinedPair) {
         split.clear();
         for (size_t n = 0; n < name.words.size(); ++n) {
@@ -801,10 +827,13 @@ Fit FitOf(const NameReading& name, std::uint64_t nameBits, const FormLists& list
             bool done = false;
             if (!Has(lists.words, form.words, id)) {
                 for (size_t i = 0; i + 1 < form.all && !done; ++i) {
-                    if (id >= 0 && lists.pairs[i] == id) {
-                        split.push_back(lists.all[i]);
-                        split.push_back(lists.all[i + 1]);
-                        done = true;
+                    for (const auto& s : splits[n]) {
+                        if (lists.all[i] == s.first && lists.all[i + 1] == s.second) {
+                            split.push_back(lists.all[i]);
+                            split.push_back(lists.all[i + 1]);
+                            done = true;
+                            break;
+                        }
                     }
                 }
             }
@@ -1067,21 +1096,29 @@ struct ScanMatcher::Impl {
         return m_OnlyWord.emplace(word, std::move(only)).first->second;
     }
 
-    // Whether a word of the name could be two words of the titles numbered
-    // so far written as one.
-    bool MayBeTwoWords(const std::vector<std::string>& words)
+    // Per word of the name, the ways it is two words of the titles numbered
+    // so far written as one; whether there is any.
+    bool NameSplits(const std::vector<std::string>& words, std::vector<WordSplits>& splits)
     {
-        for (const std::string& w : words) {
+        bool any = false;
+        splits.resize(words.size());
+        for (size_t i = 0; i < words.size(); ++i) {
+            const std::string& w = words[i];
+            splits[i].clear();
             for (size_t cut = 1; cut < w.size(); ++cut) {
                 m_Piece.assign(w, 0, cut);
-                if (m_WordIds.Find(m_Piece) < 0)
+                const int first = m_WordIds.Find(m_Piece);
+                if (first < 0)
                     continue;
                 m_Piece.assign(w, cut, std::string::npos);
-                if (m_WordIds.Find(m_Piece) >= 0)
-                    return true;
+                const int second = m_WordIds.Find(m_Piece);
+                if (second >= 0) {
+                    splits[i].push_back({first, second});
+                    any = true;
+                }
             }
         }
-        return false;
+        return any;
     }
 
     // A mark per movie row for the word pass's lists (see WordPass).
@@ -1115,6 +1152,7 @@ struct ScanMatcher::Impl {
     std::vector<signed char> m_Strong;    // per word number: Strong, -1 not known yet
     std::unordered_map<std::string, std::vector<int>> m_OnlyWord;
     std::string m_Piece;
+    std::vector<WordSplits> m_NameSplits;
 };
 
 ScanMatcher::ScanMatcher() : m_Impl(std::make_unique<Impl>()) {}
@@ -1267,6 +1305,7 @@ int ScanMatcher::Match(const wxString& name)
         for (const std::string& w : reading.words)
             reading.ids.push_back(m_Impl->m_WordIds.Find(w));
         const std::uint64_t nameBits = BitsOf(reading.ids);
+        const bool anySplit = m_Impl->NameSplits(reading.words, m_Impl->m_NameSplits);
         int best = 0, runnerUp = 0;
         Fit bestFit, runnerUpFit;
         for (int movie : list) {
@@ -1278,7 +1317,7 @@ int ScanMatcher::Match(const wxString& name)
             Fit fit;
             for (std::uint32_t k = 0; k < facts.forms; ++k) {
                 const FormLists lists(m_Impl->m_Forms[facts.firstForm + k], m_Impl->m_FormIds);
-                const Fit f = FitOf(reading, nameBits, lists, facts, m_Impl->m_Split);
+                const Fit f = FitOf(reading, nameBits, m_Impl->m_NameSplits, anySplit, lists, facts, m_Impl->m_Split);
                 if (f.accepted && (!fit.accepted || f.StandsAbove(fit)))
                     fit = f;
             }
@@ -1340,7 +1379,7 @@ int ScanMatcher::Match(const wxString& name)
             // no word of the name may be two of a title's.
             const std::string& w = reading.words[onePlainWord - 1];
             const std::vector<int>& only = m_Impl->OnlyWordTitles(w, found[0].bucket, *found[0].rows);
-            if (!m_Impl->MayBeTwoWords(reading.words)) {
+            if (!m_Impl->NameSplits(reading.words, m_Impl->m_NameSplits)) {
                 const std::vector<int>& all = m_Impl->MoviesOf(found[0].bucket, *found[0].rows);
                 for (int movie : only)
                     add(movie);
