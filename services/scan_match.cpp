@@ -1062,38 +1062,55 @@ struct ScanMatcher::Impl {
         return known != 0;
     }
 
-    // Of the titles holding the index word `word` (its rows), those whose
-    // main words, in one reading or the other, are `word` and words that
-    // are not Strong: a name whose only Strong word is `word` cannot be
-    // another one of them, unless it writes two of its words as one. Made
-    // once per word, with the facts of all of them.
-    const std::vector<int>& OnlyWordTitles(const std::string& word, int b, const std::vector<int>& rows)
+    // The titles holding the index word `word` (its rows) as a name whose
+    // only Strong word is `word` can have them: in one reading or the other
+    // their main words are `word` and words that are not Strong (`only`),
+    // or besides those Strong words that the name writes glued to a
+    // neighbour, which is the only way it can hold them (listed by the
+    // first such word, for each reading: `byWord`). Made once per word,
+    // with the facts of all of them.
+    struct WordTitles {
+        std::vector<int> only;
+        std::unordered_map<int, std::vector<int>> byWord;
+    };
+    const WordTitles& TitlesOfWord(const std::string& word, int b, const std::vector<int>& rows)
     {
-        const auto it = m_OnlyWord.find(word);
-        if (it != m_OnlyWord.end())
+        const auto it = m_OfWord.find(word);
+        if (it != m_OfWord.end())
             return it->second;
         const std::vector<int>& movies = MoviesOf(b, rows);
         for (int movie : movies)
             Facts(movie);
         const int id = m_WordIds.Find(word);
-        std::vector<int> only;
+        WordTitles titles;
         for (int movie : movies) {
             const TitleFacts& facts = m_Facts[m_FactsOf[static_cast<size_t>(movie)] - 1];
+            // The first Strong main word besides `word`, -1 none.
+            auto firstOther = [&](const int* ids, size_t n) {
+                for (size_t i = 0; i < n; ++i)
+                    if (ids[i] != id && Strong(ids[i]))
+                        return ids[i];
+                return -1;
+            };
+            m_Others.clear();
             bool fits = false;
             for (std::uint32_t k = 0; k < facts.forms && !fits; ++k) {
                 const FormLists lists(m_Forms[facts.firstForm + k], m_FormIds);
-                auto onlyWord = [&](const int* ids, size_t n) {
-                    for (size_t i = 0; i < n; ++i)
-                        if (ids[i] != id && Strong(ids[i]))
-                            return false;
-                    return true;
-                };
-                fits = onlyWord(lists.mainJoined, lists.form.mainJoined) || onlyWord(lists.mainSplit, lists.form.mainSplit);
+                for (const int other : {firstOther(lists.mainJoined, lists.form.mainJoined),
+                                        firstOther(lists.mainSplit, lists.form.mainSplit)}) {
+                    if (other < 0)
+                        fits = true;
+                    else if (std::find(m_Others.begin(), m_Others.end(), other) == m_Others.end())
+                        m_Others.push_back(other);
+                }
             }
             if (fits)
-                only.push_back(movie);
+                titles.only.push_back(movie);
+            else
+                for (int other : m_Others)
+                    titles.byWord[other].push_back(movie);
         }
-        return m_OnlyWord.emplace(word, std::move(only)).first->second;
+        return m_OfWord.emplace(word, std::move(titles)).first->second;
     }
 
     // Per word of the name, the ways it is two words of the titles numbered
@@ -1150,7 +1167,8 @@ struct ScanMatcher::Impl {
     std::vector<std::uint32_t> m_FactsOf; // per movie row: 1 + its m_Facts entry, 0 none yet
     std::vector<int> m_Split;             // FitOf's scratch list
     std::vector<signed char> m_Strong;    // per word number: Strong, -1 not known yet
-    std::unordered_map<std::string, std::vector<int>> m_OnlyWord;
+    std::unordered_map<std::string, WordTitles> m_OfWord;
+    std::vector<int> m_Others;
     std::string m_Piece;
     std::vector<WordSplits> m_NameSplits;
 };
@@ -1375,20 +1393,30 @@ int ScanMatcher::Match(const wxString& name)
         };
         if (onePlainWord) {
             // Of the titles holding the name's one Strong word, only those
-            // whose main words are that word and weaker ones can fit, when
-            // no word of the name may be two of a title's.
+            // whose main words are that word, weaker ones and the parts of
+            // the name's glued words can fit.
             const std::string& w = reading.words[onePlainWord - 1];
-            const std::vector<int>& only = m_Impl->OnlyWordTitles(w, found[0].bucket, *found[0].rows);
-            if (!m_Impl->NameSplits(reading.words, m_Impl->m_NameSplits)) {
-                const std::vector<int>& all = m_Impl->MoviesOf(found[0].bucket, *found[0].rows);
-                for (int movie : only)
-                    add(movie);
-                if (!sequenceHoldsWord)
-                    for (int movie : inSequence)
-                        if (!std::binary_search(all.begin(), all.end(), movie))
-                            add(movie);
-                return choose(pool);
+            const Impl::WordTitles& titles = m_Impl->TitlesOfWord(w, found[0].bucket, *found[0].rows);
+            const std::vector<int>& all = m_Impl->MoviesOf(found[0].bucket, *found[0].rows);
+            for (int movie : titles.only)
+                add(movie);
+            if (m_Impl->NameSplits(reading.words, m_Impl->m_NameSplits)) {
+                for (const WordSplits& splits : m_Impl->m_NameSplits) {
+                    for (const auto& pieces : splits) {
+                        for (const int piece : {pieces.first, pieces.second}) {
+                            const auto it = titles.byWord.find(piece);
+                            if (it != titles.byWord.end())
+                                for (int movie : it->second)
+                                    add(movie);
+                        }
+                    }
+                }
             }
+            if (!sequenceHoldsWord)
+                for (int movie : inSequence)
+                    if (!std::binary_search(all.begin(), all.end(), movie))
+                        add(movie);
+            return choose(pool);
         }
         for (int movie : inSequence)
             add(movie);
