@@ -870,11 +870,35 @@ Fit FitOf(const NameReading& name, std::uint64_t nameBits, const std::vector<Wor
     return fit;
 }
 
-// Adds 1 to counts[k] for every a[k] that b holds; both sorted. The
-// sets searched are mostly far longer than the one searched for: each step
-// gallops from the place of the last.
-void CountHeld(const std::vector<int>& a, const std::vector<int>& b, std::vector<unsigned char>& counts)
+// The movie rows of a word's postings, sorted and each once; a word of
+// many titles also has them as a bit per movie row, to be searched at once.
+struct MovieSet {
+    std::vector<int> movies;
+    std::vector<std::uint64_t> bits; // empty for a word of few titles
+
+    bool Holds(int movie) const
+    {
+        if (!bits.empty())
+            return (bits[static_cast<size_t>(movie) >> 6] >> (static_cast<unsigned>(movie) & 63u)) & 1u;
+        return std::binary_search(movies.begin(), movies.end(), movie);
+    }
+};
+
+// From how many titles on a word's set has its bits: for fewer a search
+// costs less than the bits take.
+constexpr size_t kManyTitles = 2048;
+
+// Adds 1 to counts[k] for every a[k] that b holds (a sorted). The sets
+// searched are mostly far longer than the one searched for: without their
+// bits, each step gallops from the place of the last.
+void CountHeld(const std::vector<int>& a, const MovieSet& set, std::vector<unsigned char>& counts)
 {
+    if (!set.bits.empty()) {
+        for (size_t k = 0; k < a.size(); ++k)
+            counts[k] = static_cast<unsigned char>(counts[k] + set.Holds(a[k]));
+        return;
+    }
+    const std::vector<int>& b = set.movies;
     size_t from = 0;
     const size_t n = b.size();
     for (size_t k = 0; k < a.size() && from < n; ++k) {
@@ -995,14 +1019,15 @@ struct ScanMatcher::Impl {
         return movies;
     }
 
-    // The movie rows of a word's postings (every row of `rows`), sorted and
-    // each once, made once: the rarest words' lists are searched in them.
-    const std::vector<int>& MoviesOf(int b, const std::vector<int>& rows)
+    // The movies of a word's postings (every row of `rows`), made once: the
+    // rarest words' lists are searched in them.
+    const MovieSet& MoviesOf(int b, const std::vector<int>& rows)
     {
         const auto it = m_MoviesOf.find(&rows);
         if (it != m_MoviesOf.end())
             return it->second;
-        std::vector<int>& movies = m_MoviesOf[&rows];
+        MovieSet& set = m_MoviesOf[&rows];
+        std::vector<int>& movies = set.movies;
         const int movieCount = MovieTable.GetSize();
         for (int r : rows)
             for (const Posting& p : PostingsOf(b, r))
@@ -1010,7 +1035,12 @@ struct ScanMatcher::Impl {
                     movies.push_back(p.movie);
         std::sort(movies.begin(), movies.end());
         movies.erase(std::unique(movies.begin(), movies.end()), movies.end());
-        return movies;
+        if (movies.size() >= kManyTitles) {
+            set.bits.assign((static_cast<size_t>(movieCount) + 63) / 64, 0);
+            for (int m : movies)
+                set.bits[static_cast<size_t>(m) >> 6] |= std::uint64_t(1) << (static_cast<unsigned>(m) & 63u);
+        }
+        return set;
     }
 
     size_t PostingCount(int b, const std::vector<int>& rows)
@@ -1078,7 +1108,7 @@ struct ScanMatcher::Impl {
         const auto it = m_OfWord.find(word);
         if (it != m_OfWord.end())
             return it->second;
-        const std::vector<int>& movies = MoviesOf(b, rows);
+        const std::vector<int>& movies = MoviesOf(b, rows).movies;
         for (int movie : movies)
             Facts(movie);
         const int id = m_WordIds.Find(word);
@@ -1158,7 +1188,7 @@ struct ScanMatcher::Impl {
     unsigned m_Mark = 0;
     std::unordered_map<int, std::vector<Posting>> m_Postings;
     // Keyed by the word's rows in m_WordRows, which stay in place.
-    std::unordered_map<const std::vector<int>*, std::vector<int>> m_MoviesOf;
+    std::unordered_map<const std::vector<int>*, MovieSet> m_MoviesOf;
     WordIds m_WordIds;
     TitleFactsMaker m_Maker;
     std::vector<TitleFacts> m_Facts;
@@ -1397,7 +1427,7 @@ int ScanMatcher::Match(const wxString& name)
             // the name's glued words can fit.
             const std::string& w = reading.words[onePlainWord - 1];
             const Impl::WordTitles& titles = m_Impl->TitlesOfWord(w, found[0].bucket, *found[0].rows);
-            const std::vector<int>& all = m_Impl->MoviesOf(found[0].bucket, *found[0].rows);
+            const MovieSet& all = m_Impl->MoviesOf(found[0].bucket, *found[0].rows);
             for (int movie : titles.only)
                 add(movie);
             if (m_Impl->NameSplits(reading.words, m_Impl->m_NameSplits)) {
@@ -1414,7 +1444,7 @@ int ScanMatcher::Match(const wxString& name)
             }
             if (!sequenceHoldsWord)
                 for (int movie : inSequence)
-                    if (!std::binary_search(all.begin(), all.end(), movie))
+                    if (!InRange(movie, movieCount) || !all.Holds(movie))
                         add(movie);
             return choose(pool);
         }
@@ -1431,36 +1461,38 @@ int ScanMatcher::Match(const wxString& name)
     // then, when none of them fits, those lacking exactly one of them (of
     // two words, only when they are few: one common word alone brings
     // thousands of titles). Each list is found from the rarest words' own.
-    std::vector<const std::vector<int>*> sets;
+    std::vector<const MovieSet*> sets;
     for (size_t i = 0; i < counted; ++i)
         sets.push_back(&m_Impl->MoviesOf(found[i].bucket, *found[i].rows));
-    // Per movie of sets[0], how many of the other sets hold it.
-    std::vector<unsigned char> held(sets[0]->size(), 0);
+    const std::vector<int>& rarest = sets[0]->movies;
+    const std::vector<int>& second = sets[1]->movies;
+    // Per movie of the rarest word, how many of the other sets hold it.
+    std::vector<unsigned char> held(rarest.size(), 0);
     for (size_t i = 1; i < counted; ++i)
-        CountHeld(*sets[0], *sets[i], held);
+        CountHeld(rarest, *sets[i], held);
     std::vector<int> list;
     for (size_t k = 0; k < held.size(); ++k)
         if (held[k] == counted - 1)
-            list.push_back((*sets[0])[k]);
+            list.push_back(rarest[k]);
     const int movie = choose(list);
     if (movie)
         return movie;
     const size_t holdingAll = list.size();
     list.clear();
-    if (counted == 2 && sets[0]->size() + sets[1]->size() - 2 * holdingAll > kFewTitles)
+    if (counted == 2 && rarest.size() + second.size() - 2 * holdingAll > kFewTitles)
         return 0;
     for (size_t k = 0; k < held.size(); ++k)
         if (held[k] == counted - 2)
-            list.push_back((*sets[0])[k]);
-    // Those lacking the rarest word: sets[1]'s movies that sets[0] lacks and
-    // all the others hold.
-    std::vector<unsigned char> inFirst(sets[1]->size(), 0), heldSecond(sets[1]->size(), 0);
-    CountHeld(*sets[1], *sets[0], inFirst);
+            list.push_back(rarest[k]);
+    // Those lacking the rarest word: the second's movies that the rarest
+    // lacks and all the others hold.
+    std::vector<unsigned char> inFirst(second.size(), 0), heldSecond(second.size(), 0);
+    CountHeld(second, *sets[0], inFirst);
     for (size_t i = 2; i < counted; ++i)
-        CountHeld(*sets[1], *sets[i], heldSecond);
+        CountHeld(second, *sets[i], heldSecond);
     for (size_t k = 0; k < inFirst.size(); ++k)
         if (!inFirst[k] && heldSecond[k] == counted - 2)
-            list.push_back((*sets[1])[k]);
+            list.push_back(second[k]);
     if (list.empty())
         return 0;
     return choose(list);
