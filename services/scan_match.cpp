@@ -657,8 +657,9 @@ bool HasNeighbours(const int* list, size_t n, const WordSplits& splits)
 // Makes the titles' facts, with the buffers it reuses from title to title.
 class TitleFactsMaker {
 public:
-    // Appends the form of the shown title to `forms` and its lists to `ids`.
-    void AddForm(const std::string& shown, WordIds& numbers, std::vector<TitleForm>& forms, std::vector<int>& ids)
+    // Reads the shown title's words: m_All, m_Split (when it has an
+    // apostrophe) and the main words' lists; true when it has one.
+    bool Read(const std::string& shown)
     {
         const TitleWordReader& reader = TitleWords();
         const bool apostrophes = std::find_if(shown.begin(), shown.end(), TitleWordReader::IsApostrophe) != shown.end();
@@ -683,7 +684,18 @@ public:
         }
         if (m_MainJoined.empty())
             AddMain(m_All, split);
+        return apostrophes;
+    }
 
+    // The main words of the title last read, in the joined and the split
+    // reading.
+    const std::vector<const std::string*>& MainJoined() const { return m_MainJoined; }
+    const std::vector<const std::string*>& MainSplit() const { return m_MainSplit; }
+
+    // Appends the form of the shown title to `forms` and its lists to `ids`.
+    void AddForm(const std::string& shown, WordIds& numbers, std::vector<TitleForm>& forms, std::vector<int>& ids)
+    {
+        const bool apostrophes = Read(shown);
         TitleForm form;
         form.first = static_cast<std::uint32_t>(ids.size());
         // A title's words come back in its lists: each is looked up once.
@@ -1097,8 +1109,7 @@ struct ScanMatcher::Impl {
     // their main words are `word` and words that are not Strong (`only`),
     // or besides those Strong words that the name writes glued to a
     // neighbour, which is the only way it can hold them (listed by the
-    // first such word, for each reading: `byWord`). Made once per word,
-    // with the facts of all of them.
+    // first such word, for each reading: `byWord`). Made once per word.
     struct WordTitles {
         std::vector<int> only;
         std::unordered_map<int, std::vector<int>> byWord;
@@ -1109,25 +1120,34 @@ struct ScanMatcher::Impl {
         if (it != m_OfWord.end())
             return it->second;
         const std::vector<int>& movies = MoviesOf(b, rows).movies;
-        for (int movie : movies)
-            Facts(movie);
-        const int id = m_WordIds.Find(word);
         WordTitles titles;
+        // The first Strong main word besides `word`, -1 none.
+        auto firstOther = [&](const std::vector<const std::string*>& main) {
+            for (const std::string* w : main) {
+                if (*w == word)
+                    continue;
+                const int id = m_WordIds.Of(*w);
+                if (Strong(id))
+                    return id;
+            }
+            return -1;
+        };
         for (int movie : movies) {
-            const TitleFacts& facts = m_Facts[m_FactsOf[static_cast<size_t>(movie)] - 1];
-            // The first Strong main word besides `word`, -1 none.
-            auto firstOther = [&](const int* ids, size_t n) {
-                for (size_t i = 0; i < n; ++i)
-                    if (ids[i] != id && Strong(ids[i]))
-                        return ids[i];
-                return -1;
-            };
+            // Only the main words are read: most of these titles are never
+            // looked at closer.
+            c4_RowRef row = MovieTable[movie];
             m_Others.clear();
             bool fits = false;
-            for (std::uint32_t k = 0; k < facts.forms && !fits; ++k) {
-                const FormLists lists(m_Forms[facts.firstForm + k], m_FormIds);
-                for (const int other : {firstOther(lists.mainJoined, lists.form.mainJoined),
-                                        firstOther(lists.mainSplit, lists.form.mainSplit)}) {
+            m_Shown = latin1::DisplayTitle(StringOf(col::Title(row)));
+            const char* second = col::SecondTitle(row);
+            for (int k = 0; k < 2 && !fits; ++k) {
+                if (k == 1) {
+                    if (!second || !*second)
+                        break;
+                    m_Shown = second;
+                }
+                m_Maker.Read(m_Shown);
+                for (const int other : {firstOther(m_Maker.MainJoined()), firstOther(m_Maker.MainSplit())}) {
                     if (other < 0)
                         fits = true;
                     else if (std::find(m_Others.begin(), m_Others.end(), other) == m_Others.end())
@@ -1141,6 +1161,31 @@ struct ScanMatcher::Impl {
                     titles.byWord[other].push_back(movie);
         }
         return m_OfWord.emplace(word, std::move(titles)).first->second;
+    }
+
+    // Passes to `add` the titles of `titles.byWord` listed under a word that
+    // a word of the name begins or ends with: those whose Strong main word
+    // the name may hold glued to a neighbour.
+    template <class Add>
+    void AddTitlesOfPieces(const std::vector<std::string>& words, const WordTitles& titles, Add&& add)
+    {
+        if (titles.byWord.empty())
+            return;
+        for (const std::string& w : words) {
+            for (size_t cut = 1; cut < w.size(); ++cut) {
+                for (int part = 0; part < 2; ++part) {
+                    if (part == 0)
+                        m_Piece.assign(w, 0, cut);
+                    else
+                        m_Piece.assign(w, cut, std::string::npos);
+                    const int id = m_WordIds.Find(m_Piece);
+                    const auto it = id < 0 ? titles.byWord.end() : titles.byWord.find(id);
+                    if (it != titles.byWord.end())
+                        for (int movie : it->second)
+                            add(movie);
+                }
+            }
+        }
     }
 
     // Per word of the name, the ways it is two words of the titles numbered
@@ -1199,6 +1244,7 @@ struct ScanMatcher::Impl {
     std::vector<signed char> m_Strong;    // per word number: Strong, -1 not known yet
     std::unordered_map<std::string, WordTitles> m_OfWord;
     std::vector<int> m_Others;
+    std::string m_Shown;
     std::string m_Piece;
     std::vector<WordSplits> m_NameSplits;
 };
@@ -1430,18 +1476,7 @@ int ScanMatcher::Match(const wxString& name)
             const MovieSet& all = m_Impl->MoviesOf(found[0].bucket, *found[0].rows);
             for (int movie : titles.only)
                 add(movie);
-            if (m_Impl->NameSplits(reading.words, m_Impl->m_NameSplits)) {
-                for (const WordSplits& splits : m_Impl->m_NameSplits) {
-                    for (const auto& pieces : splits) {
-                        for (const int piece : {pieces.first, pieces.second}) {
-                            const auto it = titles.byWord.find(piece);
-                            if (it != titles.byWord.end())
-                                for (int movie : it->second)
-                                    add(movie);
-                        }
-                    }
-                }
-            }
+            m_Impl->AddTitlesOfPieces(reading.words, titles, add);
             if (!sequenceHoldsWord)
                 for (int movie : inSequence)
                     if (!InRange(movie, movieCount) || !all.Holds(movie))
