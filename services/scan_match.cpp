@@ -1116,9 +1116,13 @@ struct ScanMatcher::Impl {
     };
     const WordTitles& TitlesOfWord(const std::string& word, int b, const std::vector<int>& rows)
     {
-        const auto it = m_OfWord.find(word);
+        std::string& key = m_Piece;
+        key.assign(reinterpret_cast<const char*>(&rows), sizeof &rows);
+        key += word;
+        const auto it = m_OfWord.find(key);
         if (it != m_OfWord.end())
             return it->second;
+        const std::string cacheKey = key;
         const std::vector<int>& movies = MoviesOf(b, rows).movies;
         WordTitles titles;
         // The first Strong main word besides `word`, -1 none.
@@ -1160,7 +1164,7 @@ struct ScanMatcher::Impl {
                 for (int other : m_Others)
                     titles.byWord[other].push_back(movie);
         }
-        return m_OfWord.emplace(word, std::move(titles)).first->second;
+        return m_OfWord.emplace(cacheKey, std::move(titles)).first->second;
     }
 
     // Passes to `add` the titles of `titles.byWord` listed under a word that
@@ -1444,21 +1448,39 @@ int ScanMatcher::Match(const wxString& name)
     // sequence, and every title holding that word.
     const size_t counted = std::min<size_t>(found.size(), 4);
     if (counted < 2) {
+        // The candidates: every title holding the name's words in sequence
+        // (all of them hold the key's first word), and every title holding
+        // its one word. Of those only the titles whose main words are the
+        // name's one Strong word, words that are not Strong, or the parts of
+        // a word the name writes glued can fit: they are the ones looked at.
         std::vector<int> inSequence;
-        // The titles in sequence all hold the key's first word: when that is
-        // the plain word, they are among the titles holding it.
-        bool sequenceHoldsWord = false;
+        const std::vector<int>* firstRows = nullptr;
+        int firstBucket = -1;
         {
             const ScannedNameKey key = NormaliseScannedName(name);
             if (!key.m_Key.empty()) {
                 inSequence = WordPass(key.m_Key).m_Candidates;
-                int b = -1;
-                sequenceHoldsWord = !found.empty() &&
-                                    m_Impl->Find(key.m_Key.substr(0, key.m_Key.find(' ')), b) == found[0].rows;
+                firstRows = m_Impl->Find(key.m_Key.substr(0, key.m_Key.find(' ')), firstBucket);
             }
         }
+        const std::string strong = onePlainWord ? reading.words[onePlainWord - 1] : std::string();
         // The word pass marks movies of its own: it runs first.
         std::vector<unsigned>& marks = m_Impl->Marks();
+        std::vector<int> fromSequence;
+        if (firstRows && !inSequence.empty() && (found.empty() || firstRows != found[0].rows)) {
+            const unsigned sequence = m_Impl->NewMark();
+            for (int movie : inSequence)
+                if (InRange(movie, movieCount))
+                    marks[static_cast<size_t>(movie)] = sequence;
+            auto keep = [&](int movie) {
+                if (marks[static_cast<size_t>(movie)] == sequence)
+                    fromSequence.push_back(movie);
+            };
+            const Impl::WordTitles& titles = m_Impl->TitlesOfWord(strong, firstBucket, *firstRows);
+            for (int movie : titles.only)
+                keep(movie);
+            m_Impl->AddTitlesOfPieces(reading.words, titles, keep);
+        }
         const unsigned mark = m_Impl->NewMark();
         std::vector<int> pool;
         auto add = [&](int movie) {
@@ -1467,28 +1489,14 @@ int ScanMatcher::Match(const wxString& name)
                 pool.push_back(movie);
             }
         };
-        if (onePlainWord) {
-            // Of the titles holding the name's one Strong word, only those
-            // whose main words are that word, weaker ones and the parts of
-            // the name's glued words can fit.
-            const std::string& w = reading.words[onePlainWord - 1];
-            const Impl::WordTitles& titles = m_Impl->TitlesOfWord(w, found[0].bucket, *found[0].rows);
-            const MovieSet& all = m_Impl->MoviesOf(found[0].bucket, *found[0].rows);
+        for (int movie : fromSequence)
+            add(movie);
+        if (!found.empty()) {
+            const Impl::WordTitles& titles = m_Impl->TitlesOfWord(strong, found[0].bucket, *found[0].rows);
             for (int movie : titles.only)
                 add(movie);
             m_Impl->AddTitlesOfPieces(reading.words, titles, add);
-            if (!sequenceHoldsWord)
-                for (int movie : inSequence)
-                    if (!InRange(movie, movieCount) || !all.Holds(movie))
-                        add(movie);
-            return choose(pool);
         }
-        for (int movie : inSequence)
-            add(movie);
-        if (!found.empty())
-            for (int r : *found[0].rows)
-                for (const Posting& p : m_Impl->PostingsOf(found[0].bucket, r))
-                    add(p.movie);
         return choose(pool);
     }
 
