@@ -1068,8 +1068,15 @@ struct ScanMatcher::Impl {
     // movie's are made.
     const TitleFacts& Facts(int movie)
     {
-        if (m_FactsOf.empty())
-            m_FactsOf.assign(static_cast<size_t>(MovieTable.GetSize()), 0);
+        if (m_FactsOf.empty()) {
+            // Room for every title from the start: a fresh page costs more
+            // than the copy a longer array would make.
+            const size_t movies = static_cast<size_t>(MovieTable.GetSize());
+            m_FactsOf.assign(movies, 0);
+            m_Facts.reserve(movies);
+            m_Forms.reserve(movies);
+            m_FormIds.reserve(movies * 8);
+        }
         std::uint32_t& slot = m_FactsOf[static_cast<size_t>(movie)];
         if (slot == 0) {
             c4_RowRef row = MovieTable[movie];
@@ -1112,7 +1119,7 @@ struct ScanMatcher::Impl {
     // first such word, for each reading: `byWord`). Made once per word.
     struct WordTitles {
         std::vector<int> only;
-        std::unordered_map<int, std::vector<int>> byWord;
+        std::vector<std::pair<int, int>> byWord; // (the word's number, the movie), sorted
     };
     const WordTitles& TitlesOfWord(const std::string& word, int b, const std::vector<int>& rows)
     {
@@ -1162,8 +1169,9 @@ struct ScanMatcher::Impl {
                 titles.only.push_back(movie);
             else
                 for (int other : m_Others)
-                    titles.byWord[other].push_back(movie);
+                    titles.byWord.push_back({other, movie});
         }
+        std::sort(titles.byWord.begin(), titles.byWord.end());
         return m_OfWord.emplace(cacheKey, std::move(titles)).first->second;
     }
 
@@ -1183,10 +1191,11 @@ struct ScanMatcher::Impl {
                     else
                         m_Piece.assign(w, cut, std::string::npos);
                     const int id = m_WordIds.Find(m_Piece);
-                    const auto it = id < 0 ? titles.byWord.end() : titles.byWord.find(id);
-                    if (it != titles.byWord.end())
-                        for (int movie : it->second)
-                            add(movie);
+                    if (id < 0)
+                        continue;
+                    for (auto it = std::lower_bound(titles.byWord.begin(), titles.byWord.end(), std::make_pair(id, 0));
+                         it != titles.byWord.end() && it->first == id; ++it)
+                        add(it->second);
                 }
             }
         }
