@@ -386,16 +386,31 @@ bool IsEpisodeMarker(const std::string& w)
            w.size() - x - 1 >= 2 && w.size() - x - 1 <= 3 && AllDigits(w.substr(x + 1));
 }
 
-bool IsArticle(const std::string& w) { return w == "the" || w == "a" || w == "an"; }
+// Every word of every title looked at passes these: the length tells most
+// of them apart first.
+bool IsArticle(const std::string& w)
+{
+    switch (w.size()) {
+    case 1: return w[0] == 'a';
+    case 2: return w[0] == 'a' && w[1] == 'n';
+    case 3: return w.compare(0, 3, "the") == 0;
+    default: return false;
+    }
+}
 
 // Words that stand beside a title's words without being one of them: the
 // article, "and" for "&", "part" before a sequel number.
-bool IsLinkWord(const std::string& w) { return IsArticle(w) || w == "and" || w == "part"; }
+bool IsLinkWord(const std::string& w)
+{
+    return IsArticle(w) || (w.size() == 3 && w.compare(0, 3, "and") == 0) || (w.size() == 4 && w.compare(0, 4, "part") == 0);
+}
 
 // The roman numerals that number sequels, as digits; others unchanged.
 std::string NumeralAsDigit(const std::string& w)
 {
     static const char* const kNumerals[] = {"ii", "iii", "iv", "v", "vi", "vii", "viii", "ix"};
+    if (w.size() > 4 || w.find_first_not_of("ivx") != std::string::npos)
+        return w;
     for (size_t i = 0; i < std::size(kNumerals); ++i)
         if (w == kNumerals[i])
             return std::to_string(i + 2);
