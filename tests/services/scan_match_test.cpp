@@ -474,8 +474,8 @@ TEST_F(ScanMatchSample, a_scan_of_a_table_of_real_names_records_what_it_is_sure_
 
 // Names made from every 13th movie of the sample, written in the ways files
 // are named and miswritten (a word left out or added, the original title,
-// accents dropped, an episode marker), with the table's names and the cases
-// above: the answers recorded in tests/data/scan/answers.tsv are what the
+// accents dropped, an episode marker, two words glued), with the table's
+// names and the cases above: the answers recorded in tests/data/scan/answers.tsv are what the
 // matcher must keep giving, right or wrong, when its inner workings change.
 std::string StringOf(const char* s) { return s ? std::string(s) : std::string(); }
 
@@ -531,6 +531,20 @@ std::vector<std::string> PinnedBatchNames()
             break;
         }
     }
+    // Two words written as one, as in "Spiderman" or "Toystory 2": the
+    // first two, or the last two with a year.
+    for (int row = 5, i = 0; row < movies; row += 29, ++i) {
+        const std::string title = latin1::DisplayTitle(StringOf(col::Title(MovieTable[row])));
+        const size_t first = title.find(' ');
+        if (first == std::string::npos)
+            continue;
+        if (i % 2 == 0) {
+            add(title.substr(0, first) + title.substr(first + 1));
+        } else {
+            const size_t last = title.rfind(' ');
+            add(title.substr(0, last) + title.substr(last + 1) + " " + std::to_string(col::Year(MovieTable[row])));
+        }
+    }
     for (const TableRow& row : ReadTable())
         names.push_back(std::string(ScannedNameOf(row.path).utf8_str()));
     for (const NameCase& c : kSampleNames)
@@ -574,7 +588,7 @@ TEST_F(ScanMatchSample, a_large_batch_of_names_gives_the_recorded_answers)
     }
     EXPECT_EQ(changed, 0) << "answers changed";
     // The batch is large, and most of its names give a movie.
-    EXPECT_GE(count, 3500);
+    EXPECT_GE(count, 5000);
     EXPECT_GE(found, 1500);
 }
 
