@@ -1078,6 +1078,19 @@ struct ScanMatcher::Impl {
         return n;
     }
 
+    // The movie's title as the movie page shows it (the article in front),
+    // in a buffer of the matcher's, good until the next call: most titles
+    // have no article behind, and are not copied twice.
+    const std::string& ShownTitle(c4_RowRef row)
+    {
+        const char* stored = col::Title(row);
+        m_Title.assign(stored ? stored : "");
+        if (m_Title.find(", (") == std::string::npos)
+            return m_Title;
+        m_Shown = latin1::DisplayTitle(m_Title);
+        return m_Shown;
+    }
+
     // A movie's titles as the check needs them, made once per matcher (the
     // caller checked the row). A reference stays valid until the next
     // movie's are made.
@@ -1097,7 +1110,7 @@ struct ScanMatcher::Impl {
             c4_RowRef row = MovieTable[movie];
             TitleFacts facts;
             facts.firstForm = static_cast<std::uint32_t>(m_Forms.size());
-            m_Maker.AddForm(latin1::DisplayTitle(StringOf(col::Title(row))), m_WordIds, m_Forms, m_FormIds);
+            m_Maker.AddForm(ShownTitle(row), m_WordIds, m_Forms, m_FormIds);
             const char* second = col::SecondTitle(row);
             if (second && *second)
                 m_Maker.AddForm(second, m_WordIds, m_Forms, m_FormIds);
@@ -1164,15 +1177,13 @@ struct ScanMatcher::Impl {
             c4_RowRef row = MovieTable[movie];
             m_Others.clear();
             bool fits = false;
-            m_Shown = latin1::DisplayTitle(StringOf(col::Title(row)));
             const char* second = col::SecondTitle(row);
             for (int k = 0; k < 2 && !fits; ++k) {
-                if (k == 1) {
-                    if (!second || !*second)
-                        break;
-                    m_Shown = second;
-                }
-                m_Maker.Read(m_Shown);
+                if (k == 1 && (!second || !*second))
+                    break;
+                if (k == 1)
+                    m_Second = second;
+                m_Maker.Read(k == 0 ? ShownTitle(row) : m_Second);
                 for (const int other : {firstOther(m_Maker.MainJoined()), firstOther(m_Maker.MainSplit())}) {
                     if (other < 0)
                         fits = true;
@@ -1272,7 +1283,7 @@ struct ScanMatcher::Impl {
     std::vector<signed char> m_Strong;    // per word number: Strong, -1 not known yet
     std::unordered_map<std::string, WordTitles> m_OfWord;
     std::vector<int> m_Others;
-    std::string m_Shown;
+    std::string m_Title, m_Shown, m_Second; // ShownTitle's buffers, and an original title's
     std::string m_Piece;
     std::vector<WordSplits> m_NameSplits;
 };
