@@ -1479,8 +1479,6 @@ int ScanMatcher::Match(const wxString& name)
         return best;
     };
 
-    // One plain word at most: every title holding the name's words in
-    // sequence, and every title holding that word.
     const size_t counted = std::min<size_t>(found.size(), 4);
     if (counted < 2) {
         // The candidates: every title holding the name's words in sequence
