@@ -13,7 +13,6 @@
 #include <cstdlib>
 #include <initializer_list>
 #include <iterator>
-#include <deque>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -387,16 +386,31 @@ bool IsEpisodeMarker(const std::string& w)
            w.size() - x - 1 >= 2 && w.size() - x - 1 <= 3 && AllDigits(w.substr(x + 1));
 }
 
-bool IsArticle(const std::string& w) { return w == "the" || w == "a" || w == "an"; }
+// Every word of every title looked at passes these: the length tells most
+// of them apart first.
+bool IsArticle(const std::string& w)
+{
+    switch (w.size()) {
+    case 1: return w[0] == 'a';
+    case 2: return w[0] == 'a' && w[1] == 'n';
+    case 3: return w.compare(0, 3, "the") == 0;
+    default: return false;
+    }
+}
 
 // Words that stand beside a title's words without being one of them: the
 // article, "and" for "&", "part" before a sequel number.
-bool IsLinkWord(const std::string& w) { return IsArticle(w) || w == "and" || w == "part"; }
+bool IsLinkWord(const std::string& w)
+{
+    return IsArticle(w) || (w.size() == 3 && w.compare(0, 3, "and") == 0) || (w.size() == 4 && w.compare(0, 4, "part") == 0);
+}
 
 // The roman numerals that number sequels, as digits; others unchanged.
 std::string NumeralAsDigit(const std::string& w)
 {
     static const char* const kNumerals[] = {"ii", "iii", "iv", "v", "vi", "vii", "viii", "ix"};
+    if (w.size() > 4 || w.find_first_not_of("ivx") != std::string::npos)
+        return w;
     for (size_t i = 0; i < std::size(kNumerals); ++i)
         if (w == kNumerals[i])
             return std::to_string(i + 2);
@@ -439,18 +453,6 @@ struct NameReading {
     std::vector<Beside> beside;
     std::vector<int> ids; // per word its WordIds number, -1 when no title has it
     bool episode = false; // it names an episode: only a series can be the movie
-};
-
-// Numbers for the words of the titles looked at, so that a name is checked
-// against a title by comparing numbers, not texts.
-struct WordIds {
-    std::unordered_map<std::string, int> m_Ids;
-    int Of(const std::string& w) { return m_Ids.emplace(w, static_cast<int>(m_Ids.size())).first->second; }
-    int Find(const std::string& w) const
-    {
-        const auto it = m_Ids.find(w);
-        return it == m_Ids.end() ? -1 : it->second;
-    }
 };
 
 NameReading ReadName(const wxString& name)
@@ -511,107 +513,258 @@ NameReading ReadName(const wxString& name)
 
 // ---- What a title allows ---------------------------------------------------------
 
-// One title of a movie (its title, or its original title) as the check
-// against a name needs it.
-// A title has a handful of words: plain lists beat hashing them.
-struct TitleForm {
-    std::vector<std::string> words; // every word, both readings of apostrophes
-    std::vector<std::string> pairs; // two neighbouring words written as one ("beetlejuice")
-    // The words before the subtitle (": " or " - "), without the link words,
-    // in both readings of apostrophes; single letters aside in the second.
-    std::vector<std::string> mainJoined, mainSplit;
-    std::vector<std::string> all; // the whole title's words (joined reading)
-    // The same as WordIds numbers, and per word of `all` whether it is an
-    // article (1), a link word (2) or neither (0).
-    std::vector<int> wordIds, pairIds, mainJoinedIds, mainSplitIds, allIds;
-    std::vector<unsigned char> allKind;
-    // A bit per number (its low six bits) of wordIds and of pairIds: a
-    // name word whose bit is not set is in neither list, which is what
-    // most of the titles looked at come to.
-    std::uint64_t wordBits = 0, pairBits = 0;
+// ComparedWords for the titles, in one pass over the title without copies of
+// it: a scan looks at hundreds of thousands of titles. Each character of the
+// text stands for what ComparedWords makes of it alone (the key is made
+// character by character, and the replacements and the folding too), so the
+// words come out the same.
+class TitleWordReader {
+public:
+    TitleWordReader()
+    {
+        for (int c = 1; c < 256; ++c) {
+            std::string piece = latin1::MakeSortKey(std::string(1, static_cast<char>(c)));
+            ReplaceAll(piece, "\xe6", "ae");
+            ReplaceAll(piece, "\xdf", "ss");
+            m_Piece[c] = Folded(piece);
+        }
+    }
+
+    static bool IsApostrophe(char c) { return c == '\'' || c == '`' || c == '\xb4'; }
+
+    // The words of text[0, n) into `words` (emptied first).
+    void Read(const char* text, size_t n, bool joined, std::vector<std::string>& words) const
+    {
+        words.clear();
+        std::string word;
+        auto end = [&words, &word] {
+            if (!word.empty()) {
+                words.push_back(NumeralAsDigit(word));
+                word.clear();
+            }
+        };
+        for (size_t i = 0; i < n; ++i) {
+            const char c = text[i];
+            if (IsApostrophe(c)) {
+                if (!joined)
+                    end();
+            } else if (c == '&') {
+                end();
+                word = "and";
+                end();
+            } else {
+                const std::string& piece = m_Piece[static_cast<unsigned char>(c)];
+                if (piece.empty())
+                    end();
+                else
+                    word += piece;
+            }
+        }
+        end();
+    }
+
+private:
+    std::string m_Piece[256]; // "": the character separates words
 };
 
-struct TitleFacts {
-    std::vector<TitleForm> forms;
-    int year = 0;
-    int votes = 0;
-    bool series = false;
+const TitleWordReader& TitleWords()
+{
+    static const TitleWordReader reader;
+    return reader;
+}
+
+// Numbers for the words of the titles looked at, so that a name is checked
+// against a title by comparing numbers, not texts.
+struct WordIds {
+    std::unordered_map<std::string, int> m_Ids;
+    std::vector<const std::string*> m_Texts; // per number its word (the map's keys stay in place)
+    int Of(const std::string& w)
+    {
+        const auto it = m_Ids.find(w);
+        if (it != m_Ids.end())
+            return it->second;
+        const int id = static_cast<int>(m_Ids.size());
+        m_Texts.push_back(&m_Ids.emplace(w, id).first->first);
+        return id;
+    }
+    int Find(const std::string& w) const
+    {
+        const auto it = m_Ids.find(w);
+        return it == m_Ids.end() ? -1 : it->second;
+    }
 };
-
-// `joined` and `split` are the main part's words in the two readings.
-void AddMain(const std::vector<std::string>& joined, const std::vector<std::string>& split, TitleForm& form)
-{
-    for (const std::string& w : joined)
-        if (!IsLinkWord(w))
-            form.mainJoined.push_back(w);
-    for (const std::string& w : split)
-        if (!IsLinkWord(w) && w.size() > 1)
-            form.mainSplit.push_back(w);
-}
-
-TitleForm FormOf(const std::string& shown)
-{
-    TitleForm form;
-    form.all = ComparedWords(shown, true);
-    const std::vector<std::string> split = ComparedWords(shown, false);
-    form.words = form.all;
-    form.words.insert(form.words.end(), split.begin(), split.end());
-    for (const std::vector<std::string>* list : {static_cast<const std::vector<std::string>*>(&form.all), &split})
-        for (size_t i = 0; i + 1 < list->size(); ++i)
-            form.pairs.push_back((*list)[i] + (*list)[i + 1]);
-    size_t cut = std::string::npos;
-    for (const char* mark : {": ", " - "}) {
-        const size_t p = shown.find(mark);
-        if (p != std::string::npos && p > 0)
-            cut = std::min(cut, p);
-    }
-    // Most titles have no subtitle: their words are read once.
-    if (cut != std::string::npos) {
-        const std::string main = shown.substr(0, cut);
-        AddMain(ComparedWords(main, true), ComparedWords(main, false), form);
-    }
-    if (form.mainJoined.empty())
-        AddMain(form.all, split, form);
-    return form;
-}
 
 std::uint64_t IdBit(int id) { return id < 0 ? 0 : std::uint64_t(1) << (static_cast<unsigned>(id) & 63u); }
 
-void NumberForm(TitleForm& form, WordIds& ids)
+// One title of a movie (its title, or its original title) as the check
+// against a name needs it, as WordIds numbers kept in the matcher's one
+// array of them from `first` on, list after list:
+//  - words: every word, the joined reading of apostrophes (the `all` first
+//    ones), then the split one when it differs;
+//  - mainJoined, mainSplit: the words before the subtitle (": " or " - "),
+//    without the link words, in both readings; single letters aside in the
+//    second;
+//  - kinds: per word of the joined reading, whether it is an article (1), a
+//    link word (2) or neither (0).
+// A bit per number (its low six bits) of each list lets most of the titles
+// looked at be ruled out without reading the lists. Two neighbouring words
+// that a name writes as one ("beetlejuice") are found from the name's side
+// (see NameSplits).
+struct TitleForm {
+    std::uint64_t wordBits = 0, mainJoinedBits = 0, mainSplitBits = 0;
+    std::uint32_t first = 0;
+    std::uint16_t words = 0, mainJoined = 0, mainSplit = 0, all = 0;
+};
+
+struct TitleFacts {
+    std::uint32_t firstForm = 0;
+    std::uint8_t forms = 0;
+    bool series = false;
+    int year = 0;
+    int votes = 0;
+};
+
+// A title form's lists, read from the matcher's array.
+struct FormLists {
+    const int* words;
+    const int* all; // the joined reading: the first words
+    const int* split;
+    size_t splitCount;
+    const int* mainJoined;
+    const int* mainSplit;
+    const int* kinds;
+    const TitleForm& form;
+
+    FormLists(const TitleForm& f, const std::vector<int>& ids) : form(f)
+    {
+        words = ids.data() + f.first;
+        all = words;
+        const bool twoReadings = f.words > f.all;
+        split = twoReadings ? words + f.all : words;
+        splitCount = twoReadings ? f.words - f.all : f.all;
+        mainJoined = words + f.words;
+        mainSplit = mainJoined + f.mainJoined;
+        kinds = mainSplit + f.mainSplit;
+    }
+};
+
+bool Has(const int* list, size_t n, int id)
 {
-    auto number = [&ids](const std::vector<std::string>& words, std::vector<int>& out) {
-        for (const std::string& w : words)
-            out.push_back(ids.Of(w));
-    };
-    number(form.words, form.wordIds);
-    number(form.pairs, form.pairIds);
-    number(form.mainJoined, form.mainJoinedIds);
-    number(form.mainSplit, form.mainSplitIds);
-    number(form.all, form.allIds);
-    for (int id : form.wordIds)
-        form.wordBits |= IdBit(id);
-    for (int id : form.pairIds)
-        form.pairBits |= IdBit(id);
-    for (const std::string& w : form.all)
-        form.allKind.push_back(IsArticle(w) ? 1 : IsLinkWord(w) ? 2 : 0);
+    return id >= 0 && std::find(list, list + n, id) != list + n;
 }
 
-TitleFacts FactsOf(int movie, WordIds& ids)
+bool Has(const std::vector<int>& list, int id) { return Has(list.data(), list.size(), id); }
+
+// The ways a word of a name is two words of the titles written as one: the
+// numbers of its first and second part.
+using WordSplits = std::vector<std::pair<int, int>>;
+
+// Whether two neighbours of the list are one of the splits.
+bool HasNeighbours(const int* list, size_t n, const WordSplits& splits)
 {
-    TitleFacts facts;
-    c4_RowRef row = MovieTable[movie];
-    const std::string title = StringOf(col::Title(row));
-    facts.forms.push_back(FormOf(latin1::DisplayTitle(title)));
-    const std::string second = StringOf(col::SecondTitle(row));
-    if (!second.empty())
-        facts.forms.push_back(FormOf(second));
-    facts.year = static_cast<int>(col::Year(row));
-    facts.votes = static_cast<int>(col::Votes(row));
-    facts.series = col::SeriesId(row) != 0;
-    for (TitleForm& form : facts.forms)
-        NumberForm(form, ids);
-    return facts;
+    for (size_t i = 0; i + 1 < n; ++i)
+        for (const auto& s : splits)
+            if (list[i] == s.first && list[i + 1] == s.second)
+                return true;
+    return false;
 }
+
+// Makes the titles' facts, with the buffers it reuses from title to title.
+class TitleFactsMaker {
+public:
+    // Reads the shown title's words: m_All, m_Split (when it has an
+    // apostrophe) and the main words' lists; true when it has one.
+    bool Read(const std::string& shown)
+    {
+        const TitleWordReader& reader = TitleWords();
+        const bool apostrophes = std::find_if(shown.begin(), shown.end(), TitleWordReader::IsApostrophe) != shown.end();
+        reader.Read(shown.data(), shown.size(), true, m_All);
+        // Without an apostrophe both readings are the same.
+        if (apostrophes)
+            reader.Read(shown.data(), shown.size(), false, m_Split);
+        const std::vector<std::string>& split = apostrophes ? m_Split : m_All;
+        m_MainJoined.clear();
+        m_MainSplit.clear();
+        size_t cut = std::string::npos;
+        for (const char* mark : {": ", " - "}) {
+            const size_t p = shown.find(mark);
+            if (p != std::string::npos && p > 0)
+                cut = std::min(cut, p);
+        }
+        if (cut != std::string::npos) {
+            reader.Read(shown.data(), cut, true, m_MainWordsJoined);
+            if (apostrophes)
+                reader.Read(shown.data(), cut, false, m_MainWordsSplit);
+            AddMain(m_MainWordsJoined, apostrophes ? m_MainWordsSplit : m_MainWordsJoined);
+        }
+        if (m_MainJoined.empty())
+            AddMain(m_All, split);
+        return apostrophes;
+    }
+
+    // The main words of the title last read, in the joined and the split
+    // reading.
+    const std::vector<const std::string*>& MainJoined() const { return m_MainJoined; }
+    const std::vector<const std::string*>& MainSplit() const { return m_MainSplit; }
+
+    // Appends the form of the shown title to `forms` and its lists to `ids`.
+    void AddForm(const std::string& shown, WordIds& numbers, std::vector<TitleForm>& forms, std::vector<int>& ids)
+    {
+        const bool apostrophes = Read(shown);
+        TitleForm form;
+        form.first = static_cast<std::uint32_t>(ids.size());
+        // A title's words come back in its lists: each is looked up once.
+        m_Numbered.clear();
+        auto number = [&](const std::vector<const std::string*>& words, std::uint64_t& bits) {
+            for (const std::string* w : words) {
+                int id = -1;
+                for (const auto& n : m_Numbered)
+                    if (*n.first == *w) {
+                        id = n.second;
+                        break;
+                    }
+                if (id < 0) {
+                    id = numbers.Of(*w);
+                    m_Numbered.push_back({w, id});
+                }
+                ids.push_back(id);
+                bits |= IdBit(id);
+            }
+            return static_cast<std::uint16_t>(words.size());
+        };
+        auto pointers = [this](const std::vector<std::string>& words) -> const std::vector<const std::string*>& {
+            m_Pointers.clear();
+            for (const std::string& w : words)
+                m_Pointers.push_back(&w);
+            return m_Pointers;
+        };
+        form.all = number(pointers(m_All), form.wordBits);
+        form.words = form.all;
+        if (apostrophes)
+            form.words = static_cast<std::uint16_t>(form.words + number(pointers(m_Split), form.wordBits));
+        form.mainJoined = number(m_MainJoined, form.mainJoinedBits);
+        form.mainSplit = number(m_MainSplit, form.mainSplitBits);
+        for (const std::string& w : m_All)
+            ids.push_back(IsArticle(w) ? 1 : IsLinkWord(w) ? 2 : 0);
+        forms.push_back(form);
+    }
+
+private:
+    // `joined` and `split` are the main part's words in the two readings.
+    void AddMain(const std::vector<std::string>& joined, const std::vector<std::string>& split)
+    {
+        for (const std::string& w : joined)
+            if (!IsLinkWord(w))
+                m_MainJoined.push_back(&w);
+        for (const std::string& w : split)
+            if (!IsLinkWord(w) && w.size() > 1)
+                m_MainSplit.push_back(&w);
+    }
+
+    std::vector<std::string> m_All, m_Split, m_MainWordsJoined, m_MainWordsSplit;
+    std::vector<const std::string*> m_MainJoined, m_MainSplit, m_Pointers;
+    std::vector<std::pair<const std::string*, int>> m_Numbered;
+};
 
 // How well a movie fits a name; a larger one fits better.
 struct Fit {
@@ -639,26 +792,41 @@ struct Fit {
     }
 };
 
-bool Has(const std::vector<int>& list, int id)
+// The name's word numbers as bits (see TitleForm).
+std::uint64_t BitsOf(const std::vector<int>& ids)
 {
-    return id >= 0 && std::find(list.begin(), list.end(), id) != list.end();
+    std::uint64_t bits = 0;
+    for (int id : ids)
+        bits |= IdBit(id);
+    return bits;
 }
 
 // Whether the title form accounts for the name, and how well. Run for
-// every candidate of every name: the common way out (a word the title does
-// not explain) comes first and allocates nothing.
-Fit FitOf(const NameReading& name, const TitleForm& form, const TitleFacts& facts)
+// every candidate of every name: the common ways out (a main word of the
+// title that the name lacks, a word the title does not explain) come first
+// and allocate nothing. `nameBits` is BitsOf(name.ids); `splits` holds per
+// word of the name its WordSplits, `anySplit` whether one has any; `split`
+// is scratch.
+Fit FitOf(const NameReading& name, std::uint64_t nameBits, const std::vector<WordSplits>& splits, bool anySplit,
+          const FormLists& lists, const TitleFacts& facts, std::vector<int>& split)
 {
     Fit fit;
+    const TitleForm& form = lists.form;
+    // Without a name word that may be two of the title's written as one,
+    // the name's words are all it has: a main word whose bit none of them
+    // has is missing, in both readings.
+    if (!anySplit && (form.mainJoinedBits & ~nameBits) && (form.mainSplitBits & ~nameBits))
+        return fit;
     int yearFit = 0;
     int articles = 0;
     bool joinedPair = false;
     for (size_t i = 0; i < name.words.size(); ++i) {
         const int id = name.ids[i];
         const std::uint64_t bit = IdBit(id);
-        if ((form.wordBits & bit) && Has(form.wordIds, id))
+        if ((form.wordBits & bit) && Has(lists.words, form.words, id))
             continue;
-        if ((form.pairBits & bit) && Has(form.pairIds, id)) {
+        if (!splits[i].empty() && (HasNeighbours(lists.all, form.all, splits[i]) ||
+                                   HasNeighbours(lists.split, lists.splitCount, splits[i]))) {
             joinedPair = true;
             continue;
         }
@@ -678,47 +846,46 @@ Fit FitOf(const NameReading& name, const TitleForm& form, const TitleFacts& fact
             ++articles;
     }
     // A word written as one that the title has as two ("Beetlejuice",
-    // "WALLE") counts as those two.
-    std::vector<int> split;
+    // "WALLE") counts as those two (of the joined reading).
     if (joinedPair) {
+        split.clear();
         for (size_t n = 0; n < name.words.size(); ++n) {
-            const std::string& w = name.words[n];
+            const int id = name.ids[n];
             bool done = false;
-            if (!Has(form.wordIds, name.ids[n])) {
-                for (size_t i = 0; i + 1 < form.all.size() && !done; ++i) {
-                    if (form.all[i].size() + form.all[i + 1].size() == w.size() &&
-                        w.compare(0, form.all[i].size(), form.all[i]) == 0 &&
-                        w.compare(form.all[i].size(), std::string::npos, form.all[i + 1]) == 0) {
-                        split.push_back(form.allIds[i]);
-                        split.push_back(form.allIds[i + 1]);
-                        done = true;
+            if (!Has(lists.words, form.words, id)) {
+                for (size_t i = 0; i + 1 < form.all && !done; ++i) {
+                    for (const auto& s : splits[n]) {
+                        if (lists.all[i] == s.first && lists.all[i + 1] == s.second) {
+                            split.push_back(lists.all[i]);
+                            split.push_back(lists.all[i + 1]);
+                            done = true;
+                            break;
+                        }
                     }
                 }
             }
             if (!done)
-                split.push_back(name.ids[n]);
+                split.push_back(id);
         }
     }
     const std::vector<int>& have = joinedPair ? split : name.ids;
-    std::uint64_t haveBits = 0;
-    for (int id : have)
-        haveBits |= IdBit(id);
+    const std::uint64_t haveBits = joinedPair ? BitsOf(split) : nameBits;
     auto inHave = [&](int id) { return (haveBits & IdBit(id)) && Has(have, id); };
-    auto hasAll = [&](const std::vector<int>& needed) {
-        for (int id : needed)
-            if (!inHave(id))
+    auto hasAll = [&](const int* needed, size_t n) {
+        for (size_t i = 0; i < n; ++i)
+            if (!inHave(needed[i]))
                 return false;
         return true;
     };
-    if (!hasAll(form.mainJoinedIds) && !hasAll(form.mainSplitIds))
+    if (!hasAll(lists.mainJoined, form.mainJoined) && !hasAll(lists.mainSplit, form.mainSplit))
         return fit;
     int missing = 0;
-    for (size_t i = 0; i < form.allIds.size(); ++i) {
-        if (inHave(form.allIds[i]))
+    for (size_t i = 0; i < form.all; ++i) {
+        if (inHave(lists.all[i]))
             continue;
-        if (form.allKind[i] == 1)
+        if (lists.kinds[i] == 1)
             ++articles;
-        else if (form.allKind[i] == 0)
+        else if (lists.kinds[i] == 0)
             ++missing;
     }
     fit.accepted = true;
@@ -728,6 +895,53 @@ Fit FitOf(const NameReading& name, const TitleForm& form, const TitleFacts& fact
     fit.articles = articles;
     fit.votes = facts.votes;
     return fit;
+}
+
+// The movie rows of a word's postings, sorted and each once; a word of
+// many titles also has them as a bit per movie row, to be searched at once.
+struct MovieSet {
+    std::vector<int> movies;
+    std::vector<std::uint64_t> bits; // empty for a word of few titles
+
+    bool Holds(int movie) const
+    {
+        if (!bits.empty())
+            return (bits[static_cast<size_t>(movie) >> 6] >> (static_cast<unsigned>(movie) & 63u)) & 1u;
+        return std::binary_search(movies.begin(), movies.end(), movie);
+    }
+};
+
+// From how many titles on a word's set has its bits: for fewer a search
+// costs less than the bits take.
+constexpr size_t kManyTitles = 2048;
+
+// Adds 1 to counts[k] for every a[k] that b holds (a sorted). The sets
+// searched are mostly far longer than the one searched for: without their
+// bits, each step gallops from the place of the last.
+void CountHeld(const std::vector<int>& a, const MovieSet& set, std::vector<unsigned char>& counts)
+{
+    if (!set.bits.empty()) {
+        for (size_t k = 0; k < a.size(); ++k)
+            counts[k] = static_cast<unsigned char>(counts[k] + set.Holds(a[k]));
+        return;
+    }
+    const std::vector<int>& b = set.movies;
+    size_t from = 0;
+    const size_t n = b.size();
+    for (size_t k = 0; k < a.size() && from < n; ++k) {
+        const int x = a[k];
+        size_t step = 1, to = from;
+        while (to < n && b[to] < x) {
+            from = to + 1;
+            to = from + step;
+            step *= 2;
+        }
+        from = static_cast<size_t>(std::lower_bound(b.begin() + static_cast<std::ptrdiff_t>(from),
+                                                    b.begin() + static_cast<std::ptrdiff_t>(std::min(to, n)), x) -
+                                   b.begin());
+        if (from < n && b[from] == x)
+            ++counts[k];
+    }
 }
 
 struct Posting {
@@ -832,6 +1046,30 @@ struct ScanMatcher::Impl {
         return movies;
     }
 
+    // The movies of a word's postings (every row of `rows`), made once: the
+    // rarest words' lists are searched in them.
+    const MovieSet& MoviesOf(int b, const std::vector<int>& rows)
+    {
+        const auto it = m_MoviesOf.find(&rows);
+        if (it != m_MoviesOf.end())
+            return it->second;
+        MovieSet& set = m_MoviesOf[&rows];
+        std::vector<int>& movies = set.movies;
+        const int movieCount = MovieTable.GetSize();
+        for (int r : rows)
+            for (const Posting& p : PostingsOf(b, r))
+                if (InRange(p.movie, movieCount))
+                    movies.push_back(p.movie);
+        std::sort(movies.begin(), movies.end());
+        movies.erase(std::unique(movies.begin(), movies.end()), movies.end());
+        if (movies.size() >= kManyTitles) {
+            set.bits.assign((static_cast<size_t>(movieCount) + 63) / 64, 0);
+            for (int m : movies)
+                set.bits[static_cast<size_t>(m) >> 6] |= std::uint64_t(1) << (static_cast<unsigned>(m) & 63u);
+        }
+        return set;
+    }
+
     size_t PostingCount(int b, const std::vector<int>& rows)
     {
         size_t n = 0;
@@ -840,18 +1078,178 @@ struct ScanMatcher::Impl {
         return n;
     }
 
-    // A movie's titles as the check needs them, made once (the caller
-    // checked the row).
+    // The movie's title as the movie page shows it (the article in front),
+    // in a buffer of the matcher's, good until the next call: most titles
+    // have no article behind, and are not copied twice.
+    const std::string& ShownTitle(c4_RowRef row)
+    {
+        const char* stored = col::Title(row);
+        m_Title.assign(stored ? stored : "");
+        if (m_Title.find(", (") == std::string::npos)
+            return m_Title;
+        m_Shown = latin1::DisplayTitle(m_Title);
+        return m_Shown;
+    }
+
+    // A movie's titles as the check needs them, made once per matcher (the
+    // caller checked the row). A reference stays valid until the next
+    // movie's are made.
     const TitleFacts& Facts(int movie)
     {
-        if (m_FactsOf.empty())
-            m_FactsOf.assign(static_cast<size_t>(MovieTable.GetSize()), 0);
-        int& slot = m_FactsOf[static_cast<size_t>(movie)];
-        if (slot == 0) {
-            m_Facts.push_back(FactsOf(movie, m_WordIds));
-            slot = static_cast<int>(m_Facts.size());
+        if (m_FactsOf.empty()) {
+            // Room for every title from the start: a fresh page costs more
+            // than the copy a longer array would make.
+            const size_t movies = static_cast<size_t>(MovieTable.GetSize());
+            m_FactsOf.assign(movies, 0);
+            m_Facts.reserve(movies);
+            m_Forms.reserve(movies);
+            m_FormIds.reserve(movies * 8);
         }
-        return m_Facts[static_cast<size_t>(slot - 1)];
+        std::uint32_t& slot = m_FactsOf[static_cast<size_t>(movie)];
+        if (slot == 0) {
+            c4_RowRef row = MovieTable[movie];
+            TitleFacts facts;
+            facts.firstForm = static_cast<std::uint32_t>(m_Forms.size());
+            m_Maker.AddForm(ShownTitle(row), m_WordIds, m_Forms, m_FormIds);
+            const char* second = col::SecondTitle(row);
+            if (second && *second)
+                m_Maker.AddForm(second, m_WordIds, m_Forms, m_FormIds);
+            facts.forms = static_cast<std::uint8_t>(m_Forms.size() - facts.firstForm);
+            facts.year = static_cast<int>(col::Year(row));
+            facts.votes = static_cast<int>(col::Votes(row));
+            facts.series = col::SeriesId(row) != 0;
+            m_Facts.push_back(facts);
+            slot = static_cast<std::uint32_t>(m_Facts.size());
+        }
+        return m_Facts[slot - 1];
+    }
+
+    // Whether a title word is one that a name holding it would look up as
+    // one of its rarest: no link, edition or number word, and in the index.
+    bool Strong(int id)
+    {
+        if (m_Strong.size() < m_WordIds.m_Texts.size())
+            m_Strong.resize(m_WordIds.m_Texts.size(), -1);
+        signed char& known = m_Strong[static_cast<size_t>(id)];
+        if (known < 0) {
+            const std::string& w = *m_WordIds.m_Texts[static_cast<size_t>(id)];
+            int b = -1;
+            known = !IsLinkWord(w) && !IsEditionWord(w) && !AllDigits(w) && Find(w, b) != nullptr;
+        }
+        return known != 0;
+    }
+
+    // The titles holding the index word `word` (its rows) as a name whose
+    // only Strong word is `word` can have them: in one reading or the other
+    // their main words are `word` and words that are not Strong (`only`),
+    // or besides those Strong words that the name writes glued to a
+    // neighbour, which is the only way it can hold them (listed by the
+    // first such word, for each reading: `byWord`). Made once per word.
+    struct WordTitles {
+        std::vector<int> only;
+        std::vector<std::pair<int, int>> byWord; // (the word's number, the movie), sorted
+    };
+    const WordTitles& TitlesOfWord(const std::string& word, int b, const std::vector<int>& rows)
+    {
+        std::string& key = m_Piece;
+        key.assign(reinterpret_cast<const char*>(&rows), sizeof &rows);
+        key += word;
+        const auto it = m_OfWord.find(key);
+        if (it != m_OfWord.end())
+            return it->second;
+        const std::string cacheKey = key;
+        const std::vector<int>& movies = MoviesOf(b, rows).movies;
+        WordTitles titles;
+        // The first Strong main word besides `word`, -1 none.
+        auto firstOther = [&](const std::vector<const std::string*>& main) {
+            for (const std::string* w : main) {
+                if (*w == word)
+                    continue;
+                const int id = m_WordIds.Of(*w);
+                if (Strong(id))
+                    return id;
+            }
+            return -1;
+        };
+        for (int movie : movies) {
+            // Only the main words are read: most of these titles are never
+            // looked at closer.
+            c4_RowRef row = MovieTable[movie];
+            m_Others.clear();
+            bool fits = false;
+            const char* second = col::SecondTitle(row);
+            for (int k = 0; k < 2 && !fits; ++k) {
+                if (k == 1 && (!second || !*second))
+                    break;
+                if (k == 1)
+                    m_Second = second;
+                m_Maker.Read(k == 0 ? ShownTitle(row) : m_Second);
+                for (const int other : {firstOther(m_Maker.MainJoined()), firstOther(m_Maker.MainSplit())}) {
+                    if (other < 0)
+                        fits = true;
+                    else if (std::find(m_Others.begin(), m_Others.end(), other) == m_Others.end())
+                        m_Others.push_back(other);
+                }
+            }
+            if (fits)
+                titles.only.push_back(movie);
+            else
+                for (int other : m_Others)
+                    titles.byWord.push_back({other, movie});
+        }
+        std::sort(titles.byWord.begin(), titles.byWord.end());
+        return m_OfWord.emplace(cacheKey, std::move(titles)).first->second;
+    }
+
+    // Passes to `add` the titles of `titles.byWord` listed under a word that
+    // a word of the name begins or ends with: those whose Strong main word
+    // the name may hold glued to a neighbour.
+    template <class Add>
+    void AddTitlesOfPieces(const std::vector<std::string>& words, const WordTitles& titles, Add&& add)
+    {
+        if (titles.byWord.empty())
+            return;
+        for (const std::string& w : words) {
+            for (size_t cut = 1; cut < w.size(); ++cut) {
+                for (int part = 0; part < 2; ++part) {
+                    if (part == 0)
+                        m_Piece.assign(w, 0, cut);
+                    else
+                        m_Piece.assign(w, cut, std::string::npos);
+                    const int id = m_WordIds.Find(m_Piece);
+                    if (id < 0)
+                        continue;
+                    for (auto it = std::lower_bound(titles.byWord.begin(), titles.byWord.end(), std::make_pair(id, 0));
+                         it != titles.byWord.end() && it->first == id; ++it)
+                        add(it->second);
+                }
+            }
+        }
+    }
+
+    // Per word of the name, the ways it is two words of the titles numbered
+    // so far written as one; whether there is any.
+    bool NameSplits(const std::vector<std::string>& words, std::vector<WordSplits>& splits)
+    {
+        bool any = false;
+        splits.resize(words.size());
+        for (size_t i = 0; i < words.size(); ++i) {
+            const std::string& w = words[i];
+            splits[i].clear();
+            for (size_t cut = 1; cut < w.size(); ++cut) {
+                m_Piece.assign(w, 0, cut);
+                const int first = m_WordIds.Find(m_Piece);
+                if (first < 0)
+                    continue;
+                m_Piece.assign(w, cut, std::string::npos);
+                const int second = m_WordIds.Find(m_Piece);
+                if (second >= 0) {
+                    splits[i].push_back({first, second});
+                    any = true;
+                }
+            }
+        }
+        return any;
     }
 
     // A mark per movie row for the word pass's lists (see WordPass).
@@ -870,22 +1268,24 @@ struct ScanMatcher::Impl {
         return m_Mark;
     }
 
-    // Per movie row, how many of a name's rarest words its postings held
-    // (0 again after each name).
-    std::vector<unsigned char>& Hits()
-    {
-        if (m_Hits.empty())
-            m_Hits.assign(static_cast<size_t>(std::max(MovieTable.GetSize(), 0)), 0);
-        return m_Hits;
-    }
-
     std::vector<unsigned> m_Marks;
     unsigned m_Mark = 0;
-    std::vector<unsigned char> m_Hits;
     std::unordered_map<int, std::vector<Posting>> m_Postings;
+    // Keyed by the word's rows in m_WordRows, which stay in place.
+    std::unordered_map<const std::vector<int>*, MovieSet> m_MoviesOf;
     WordIds m_WordIds;
-    std::deque<TitleFacts> m_Facts; // stays in place as it grows
-    std::vector<int> m_FactsOf;     // per movie row: 1 + its m_Facts entry, 0 none yet
+    TitleFactsMaker m_Maker;
+    std::vector<TitleFacts> m_Facts;
+    std::vector<TitleForm> m_Forms; // the forms of m_Facts, a movie's side by side
+    std::vector<int> m_FormIds;     // the lists of m_Forms (see TitleForm)
+    std::vector<std::uint32_t> m_FactsOf; // per movie row: 1 + its m_Facts entry, 0 none yet
+    std::vector<int> m_Split;             // FitOf's scratch list
+    std::vector<signed char> m_Strong;    // per word number: Strong, -1 not known yet
+    std::unordered_map<std::string, WordTitles> m_OfWord;
+    std::vector<int> m_Others;
+    std::string m_Title, m_Shown, m_Second; // ShownTitle's buffers, and an original title's
+    std::string m_Piece;
+    std::vector<WordSplits> m_NameSplits;
 };
 
 ScanMatcher::ScanMatcher() : m_Impl(std::make_unique<Impl>()) {}
@@ -1011,6 +1411,7 @@ int ScanMatcher::Match(const wxString& name)
         size_t count;
     };
     std::vector<Found> found;
+    size_t onePlainWord = 0; // 1 + the place of the name's only plain word in the index, 0 none or several
     for (int tier = 0; tier < 2 && found.empty(); ++tier) {
         for (size_t i = 0; i < reading.words.size(); ++i) {
             const std::string& w = reading.words[i];
@@ -1018,67 +1419,17 @@ int ScanMatcher::Match(const wxString& name)
             if (tier == 0 ? !plain : IsLinkWord(w) || reading.years[i] != 0)
                 continue;
             int b = -1;
-            if (const std::vector<int>* rows = m_Impl->Find(w, b))
+            if (const std::vector<int>* rows = m_Impl->Find(w, b)) {
                 found.push_back({b, rows, m_Impl->PostingCount(b, *rows)});
+                onePlainWord = tier == 0 && found.size() == 1 ? i + 1 : 0;
+            }
         }
     }
     std::sort(found.begin(), found.end(), [](const Found& x, const Found& y) { return x.count < y.count; });
-    // The word pass marks movies of its own: it runs first.
-    std::vector<int> inSequence;
-    {
-        const ScannedNameKey key = NormaliseScannedName(name);
-        if (!key.m_Key.empty())
-            inSequence = WordPass(key.m_Key).m_Candidates;
-    }
-    std::vector<unsigned>& marks = m_Impl->Marks();
-    const unsigned mark = m_Impl->NewMark();
-    std::vector<int> pool;
-    auto add = [&](int movie) {
-        if (InRange(movie, movieCount) && marks[static_cast<size_t>(movie)] != mark) {
-            marks[static_cast<size_t>(movie)] = mark;
-            pool.push_back(movie);
-        }
-    };
-    for (int movie : inSequence)
-        add(movie);
-    for (size_t i = 0; i < found.size() && i < 2; ++i)
-        for (int r : *found[i].rows)
-            for (const Posting& p : m_Impl->PostingsOf(found[i].bucket, r))
-                add(p.movie);
-    // First the titles holding every one of the rarest words, then, when
-    // none of them fits, those lacking one (of two words, only when they are
-    // few: one common word alone brings thousands of titles).
-    std::vector<int> candidates, lackingOne;
-    const size_t counted = std::min<size_t>(found.size(), 4);
-    if (counted < 2) {
-        candidates = std::move(pool);
-    } else {
-        std::vector<unsigned char>& hits = m_Impl->Hits();
-        for (size_t i = 0; i < counted; ++i) {
-            for (int r : *found[i].rows) {
-                for (const Posting& p : m_Impl->PostingsOf(found[i].bucket, r)) {
-                    if (!InRange(p.movie, movieCount) || marks[static_cast<size_t>(p.movie)] != mark)
-                        continue;
-                    // The word's number in the high bits, the count in the
-                    // low ones: each word counts once, however often the
-                    // title has it.
-                    unsigned char& h = hits[static_cast<size_t>(p.movie)];
-                    if ((h >> 4) != i + 1)
-                        h = static_cast<unsigned char>(((i + 1) << 4) | ((h & 0xF) + 1));
-                }
-            }
-        }
-        for (int movie : pool) {
-            unsigned char& h = hits[static_cast<size_t>(movie)];
-            if ((h & 0xF) >= counted)
-                candidates.push_back(movie);
-            else if ((h & 0xF) + 1u == counted)
-                lackingOne.push_back(movie);
-            h = 0;
-        }
-    }
+
     // The movie of a list that fits the name best; 0 when none fits or two
-    // fit alike. The titles' words are numbered first, then the name's.
+    // fit alike, whatever the list's order. The titles' words are numbered
+    // first, then the name's.
     auto choose = [&](const std::vector<int>& list) {
         for (int movie : list)
             if (InRange(movie, movieCount))
@@ -1086,6 +1437,8 @@ int ScanMatcher::Match(const wxString& name)
         reading.ids.clear();
         for (const std::string& w : reading.words)
             reading.ids.push_back(m_Impl->m_WordIds.Find(w));
+        const std::uint64_t nameBits = BitsOf(reading.ids);
+        const bool anySplit = m_Impl->NameSplits(reading.words, m_Impl->m_NameSplits);
         int best = 0, runnerUp = 0;
         Fit bestFit, runnerUpFit;
         for (int movie : list) {
@@ -1095,8 +1448,9 @@ int ScanMatcher::Match(const wxString& name)
             if (reading.episode && !facts.series)
                 continue;
             Fit fit;
-            for (const TitleForm& form : facts.forms) {
-                const Fit f = FitOf(reading, form, facts);
+            for (std::uint32_t k = 0; k < facts.forms; ++k) {
+                const FormLists lists(m_Impl->m_Forms[facts.firstForm + k], m_Impl->m_FormIds);
+                const Fit f = FitOf(reading, nameBits, m_Impl->m_NameSplits, anySplit, lists, facts, m_Impl->m_Split);
                 if (f.accepted && (!fit.accepted || f.StandsAbove(fit)))
                     fit = f;
             }
@@ -1124,10 +1478,100 @@ int ScanMatcher::Match(const wxString& name)
             return 0;
         return best;
     };
-    const int movie = choose(candidates);
-    if (movie || lackingOne.empty() || (counted == 2 && lackingOne.size() > kFewTitles))
+
+    const size_t counted = std::min<size_t>(found.size(), 4);
+    if (counted < 2) {
+        // The candidates: every title holding the name's words in sequence
+        // (all of them hold the key's first word), and every title holding
+        // its one word. Of those only the titles whose main words are the
+        // name's one Strong word, words that are not Strong, or the parts of
+        // a word the name writes glued can fit: they are the ones looked at.
+        std::vector<int> inSequence;
+        const std::vector<int>* firstRows = nullptr;
+        int firstBucket = -1;
+        {
+            const ScannedNameKey key = NormaliseScannedName(name);
+            if (!key.m_Key.empty()) {
+                inSequence = WordPass(key.m_Key).m_Candidates;
+                firstRows = m_Impl->Find(key.m_Key.substr(0, key.m_Key.find(' ')), firstBucket);
+            }
+        }
+        const std::string strong = onePlainWord ? reading.words[onePlainWord - 1] : std::string();
+        // The word pass marks movies of its own: it runs first.
+        std::vector<unsigned>& marks = m_Impl->Marks();
+        std::vector<int> fromSequence;
+        if (firstRows && !inSequence.empty() && (found.empty() || firstRows != found[0].rows)) {
+            const unsigned sequence = m_Impl->NewMark();
+            for (int movie : inSequence)
+                if (InRange(movie, movieCount))
+                    marks[static_cast<size_t>(movie)] = sequence;
+            auto keep = [&](int movie) {
+                if (marks[static_cast<size_t>(movie)] == sequence)
+                    fromSequence.push_back(movie);
+            };
+            const Impl::WordTitles& titles = m_Impl->TitlesOfWord(strong, firstBucket, *firstRows);
+            for (int movie : titles.only)
+                keep(movie);
+            m_Impl->AddTitlesOfPieces(reading.words, titles, keep);
+        }
+        const unsigned mark = m_Impl->NewMark();
+        std::vector<int> pool;
+        auto add = [&](int movie) {
+            if (InRange(movie, movieCount) && marks[static_cast<size_t>(movie)] != mark) {
+                marks[static_cast<size_t>(movie)] = mark;
+                pool.push_back(movie);
+            }
+        };
+        for (int movie : fromSequence)
+            add(movie);
+        if (!found.empty()) {
+            const Impl::WordTitles& titles = m_Impl->TitlesOfWord(strong, found[0].bucket, *found[0].rows);
+            for (int movie : titles.only)
+                add(movie);
+            m_Impl->AddTitlesOfPieces(reading.words, titles, add);
+        }
+        return choose(pool);
+    }
+
+    // First the titles holding every one of the (up to four) rarest words,
+    // then, when none of them fits, those lacking exactly one of them (of
+    // two words, only when they are few: one common word alone brings
+    // thousands of titles). Each list is found from the rarest words' own.
+    std::vector<const MovieSet*> sets;
+    for (size_t i = 0; i < counted; ++i)
+        sets.push_back(&m_Impl->MoviesOf(found[i].bucket, *found[i].rows));
+    const std::vector<int>& rarest = sets[0]->movies;
+    const std::vector<int>& second = sets[1]->movies;
+    // Per movie of the rarest word, how many of the other sets hold it.
+    std::vector<unsigned char> held(rarest.size(), 0);
+    for (size_t i = 1; i < counted; ++i)
+        CountHeld(rarest, *sets[i], held);
+    std::vector<int> list;
+    for (size_t k = 0; k < held.size(); ++k)
+        if (held[k] == counted - 1)
+            list.push_back(rarest[k]);
+    const int movie = choose(list);
+    if (movie)
         return movie;
-    return choose(lackingOne);
+    const size_t holdingAll = list.size();
+    list.clear();
+    if (counted == 2 && rarest.size() + second.size() - 2 * holdingAll > kFewTitles)
+        return 0;
+    for (size_t k = 0; k < held.size(); ++k)
+        if (held[k] == counted - 2)
+            list.push_back(rarest[k]);
+    // Those lacking the rarest word: the second's movies that the rarest
+    // lacks and all the others hold.
+    std::vector<unsigned char> inFirst(second.size(), 0), heldSecond(second.size(), 0);
+    CountHeld(second, *sets[0], inFirst);
+    for (size_t i = 2; i < counted; ++i)
+        CountHeld(second, *sets[i], heldSecond);
+    for (size_t k = 0; k < inFirst.size(); ++k)
+        if (!inFirst[k] && heldSecond[k] == counted - 2)
+            list.push_back(second[k]);
+    if (list.empty())
+        return 0;
+    return choose(list);
 }
 
 int MatchScannedName(const wxString& name)

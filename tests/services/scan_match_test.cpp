@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -467,6 +468,128 @@ TEST_F(ScanMatchSample, a_scan_of_a_table_of_real_names_records_what_it_is_sure_
     EXPECT_EQ(scan.clipsRecorded, 0) << wrongs;
     EXPECT_LE(scan.wrong * 200, movies) << "at most one wrong in 200:" << wrongs;
     EXPECT_GE(scan.right * 100, movies * 95) << "at least 95% right";
+}
+
+// ---- A large batch whose answers are pinned -----------------------------------
+
+// Names made from every 13th movie of the sample, written in the ways files
+// are named and miswritten (a word left out or added, the original title,
+// accents dropped, an episode marker, two words glued), with the table's
+// names and the cases above: the answers recorded in tests/data/scan/answers.tsv are what the
+// matcher must keep giving, right or wrong, when its inner workings change.
+std::string StringOf(const char* s) { return s ? std::string(s) : std::string(); }
+
+std::vector<std::string> PinnedBatchNames()
+{
+    std::vector<std::string> names;
+    auto add = [&names](const std::string& latin1Name) {
+        names.push_back(std::string(latin1::ToWx(latin1Name).utf8_str()));
+    };
+    const int movies = MovieTable.GetSize();
+    for (int row = 1, i = 0; row < movies; row += 13, ++i) {
+        std::string title = latin1::DisplayTitle(StringOf(col::Title(MovieTable[row])));
+        const std::string second = StringOf(col::SecondTitle(MovieTable[row]));
+        const std::string year = std::to_string(col::Year(MovieTable[row]));
+        auto replaced = [](std::string t, char from, char to) {
+            std::replace(t.begin(), t.end(), from, to);
+            return t;
+        };
+        switch (i % 10) {
+        case 0:
+            add(replaced(title, ' ', '.') + "." + year + ".1080p.BluRay.x264-GRP");
+            break;
+        case 1:
+            add(title + " (" + year + ")");
+            break;
+        case 2:
+            add(latin1::MakeSortKey(replaced(title, ' ', '_')));
+            break;
+        case 3:
+            add(title + " & Friends II");
+            break;
+        case 4: // the last word left out
+            add(title.substr(0, title.rfind(' ') == std::string::npos ? title.size() : title.rfind(' ')) + " " + year);
+            break;
+        case 5: // the first word left out
+            add(title.find(' ') == std::string::npos ? title : title.substr(title.find(' ') + 1));
+            break;
+        case 6:
+            add(second.empty() ? title + " Love" : second + "." + year);
+            break;
+        case 7: {
+            std::string plain = title;
+            for (char& c : plain)
+                c = static_cast<char>(FoldAccent(static_cast<unsigned char>(c)));
+            add(plain + " 1920x1080");
+            break;
+        }
+        case 8:
+            add(replaced(title, ' ', '.') + ".S01E02.HDTV");
+            break;
+        default:
+            add("The " + title + " 3");
+            break;
+        }
+    }
+    // Two words written as one, as in "Spiderman" or "Toystory 2": the
+    // first two, or the last two with a year.
+    for (int row = 5, i = 0; row < movies; row += 29, ++i) {
+        const std::string title = latin1::DisplayTitle(StringOf(col::Title(MovieTable[row])));
+        const size_t first = title.find(' ');
+        if (first == std::string::npos)
+            continue;
+        if (i % 2 == 0) {
+            add(title.substr(0, first) + title.substr(first + 1));
+        } else {
+            const size_t last = title.rfind(' ');
+            add(title.substr(0, last) + title.substr(last + 1) + " " + std::to_string(col::Year(MovieTable[row])));
+        }
+    }
+    for (const TableRow& row : ReadTable())
+        names.push_back(std::string(ScannedNameOf(row.path).utf8_str()));
+    for (const NameCase& c : kSampleNames)
+        names.push_back(c.name);
+    return names;
+}
+
+TEST_F(ScanMatchSample, a_large_batch_of_names_gives_the_recorded_answers)
+{
+    const std::string fixture = testsupport::DataPath("scan/answers.tsv");
+    ScanMatcher matcher;
+    // REELKEEPER_RECORD_SCAN_ANSWERS=<file> writes the batch with today's
+    // answers, to be looked through before it replaces the fixture.
+    if (const char* record = std::getenv("REELKEEPER_RECORD_SCAN_ANSWERS")) {
+        std::ofstream out(record);
+        out << "# A scanned name (UTF-8), the movie row the matcher gives for it on the sample (0: none),\n"
+               "# and that movie as the movie page shows it, for the reader.\n";
+        for (const std::string& name : PinnedBatchNames()) {
+            const int got = matcher.Match(wxString::FromUTF8(name));
+            out << name << '\t' << got << '\t' << (got ? std::string(latin1::ToWx(Describe(got)).utf8_str()) : "-")
+                << '\n';
+        }
+        GTEST_SKIP() << "recorded into " << record;
+    }
+    std::istringstream in(testsupport::ReadFile(fixture));
+    std::string line;
+    int count = 0, found = 0, changed = 0;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        const size_t tab = line.find('\t');
+        ASSERT_NE(tab, std::string::npos) << line;
+        const std::string name = line.substr(0, tab);
+        const int expected = std::atoi(line.c_str() + tab + 1);
+        const int got = matcher.Match(wxString::FromUTF8(name));
+        ++count;
+        found += expected != 0;
+        if (got != expected && ++changed <= 20)
+            ADD_FAILURE() << name << " gave " << Describe(got) << " (row " << got << "), not " << Describe(expected)
+                          << " (row " << expected << ")";
+    }
+    EXPECT_EQ(changed, 0) << "answers changed";
+    // The batch is large, and most of its names give a movie.
+    EXPECT_GE(count, 5000);
+    EXPECT_GE(found, 1500);
 }
 
 // ---- Tie-breaks on a database of their own ---------------------------------------
