@@ -6,9 +6,11 @@
 #include "app/save_collection.h"
 #include "app/schema.h"
 #include "app/storage_rules.h"
+#include "tests/support/scratch_folder.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -23,8 +25,13 @@ struct LargeCollection {
     LargeCollection()
     {
         storage_rules::Install();
-        std::string pattern = (std::filesystem::temp_directory_path() / "reelkeeper-bench-XXXXXX").string();
-        folder = mkdtemp(pattern.data());
+        // The in-place save runs as an ordinary user under root: the folder
+        // lies where that user can reach it.
+        folder = testsupport::MakeScratchFolder("reelkeeper-bench-", testsupport::ScratchReach::OtherUsers);
+        if (folder.empty()) {
+            std::perror("cannot make a scratch folder");
+            std::exit(1);
+        }
         collection = folder + "/MyReelkeeping.reel";
         working = folder + "/Tmp/working.reel";
         DatabasePersonCount = 1000;

@@ -66,13 +66,5 @@ wxIMPLEMENT_APP_NO_MAIN(CBenchApp);
 
 int main(int argc, char** argv)
 {
-    static wxString scratch;
-    return RunGuiBenchmarks(argc, argv, "update window", [] {
-        char folder[] = "/tmp/reelkeeper-update-window-bench-XXXXXX";
-        if (!mkdtemp(folder))
-            return false;
-        scratch = wxString(folder) + "/";
-        ProgramPaths::Init(scratch, scratch);
-        return true;
-    });
+    return RunGuiBenchmarksInScratchFolder(argc, argv, "update window", "update-window");
 }

@@ -28,6 +28,7 @@ if [ "$GUI_DISPLAYS" -gt 4 ] && [ -z "${REELKEEPER_GUI_DISPLAYS:-}" ]; then GUI_
 XVFB_PIDS=()
 FUZZ_PID=""
 TSAN_PID=""
+OPEN_TMPDIR=""
 cleanup() {
   # The background jobs run in process groups of their own (set -m below):
   # the group takes the compilers and test programs they started with them.
@@ -40,6 +41,9 @@ cleanup() {
   for pid in "$FUZZ_PID" "$TSAN_PID" "${XVFB_PIDS[@]}"; do
     if [ -n "$pid" ]; then wait "$pid" 2>/dev/null || true; fi
   done
+  # Nothing of a run stays in the machine's /tmp, not even what a killed
+  # test left there.
+  if [ -n "$OPEN_TMPDIR" ]; then rm -rf "$OPEN_TMPDIR"; fi
 }
 trap cleanup EXIT
 DISPLAY_IDS=()
@@ -82,19 +86,24 @@ REPORTS="$BUILD/test-reports"
 mkdir -p "$REPORTS"
 rc=0
 # What the tests write to the temporary folder stays in the build folder,
-# emptied at every run, never in the machine's shared /tmp.
+# emptied at every run, never in the machine's shared /tmp (but for the one
+# folder below, removed at the end).
 export TMPDIR="$BUILD/test-tmp"
 rm -rf "$TMPDIR"
 mkdir -p "$TMPDIR"
-# Run as root, some tests act as an ordinary user in that folder, who must
-# be able to pass every folder above it.
+# Run as root, some tests act as an ordinary user, who must be able to pass
+# every folder above their scratch folder. When a folder above this one is
+# closed to others (a clone under /root), those tests make theirs in a
+# folder of this run in /tmp instead (tests/support/scratch_folder.h), which
+# others may pass but not list, and which goes at the end.
 if [ "$(id -u)" -eq 0 ]; then
   up=$TMPDIR
   while [ "$up" != / ]; do
     up=$(dirname "$up")
     if [ "$(( 0$(stat -c %a "$up") & 1 ))" -eq 0 ]; then
-      echo "note: $up is closed to other users, so the tests that act as an ordinary user fail;" >&2
-      echo "      put the tree where other users may pass (or chmod o+x $up)" >&2
+      OPEN_TMPDIR=$(mktemp -d /tmp/reelkeeper-tests-XXXXXX)
+      chmod 0711 "$OPEN_TMPDIR"
+      export REELKEEPER_OPEN_TMPDIR="$OPEN_TMPDIR"
       break
     fi
   done
@@ -207,12 +216,14 @@ fi
 
 # The tests remove what they make, whoever owns it: anything left is a fault
 # of the test that made it.
-leftovers=$(find "$TMPDIR" -mindepth 1 -maxdepth 1 2>/dev/null | head -n 10)
-if [ -n "$leftovers" ]; then
-  echo "error: the tests left these in $TMPDIR:" >&2
-  echo "$leftovers" >&2
-  rc=1
-fi
+for folder in "$TMPDIR" $OPEN_TMPDIR; do
+  leftovers=$(find "$folder" -mindepth 1 -maxdepth 1 2>/dev/null | head -n 10)
+  if [ -n "$leftovers" ]; then
+    echo "error: the tests left these in $folder:" >&2
+    echo "$leftovers" >&2
+    rc=1
+  fi
+done
 
 if [ "$rc" -ne 0 ]; then
   echo "TESTS FAILED" >&2

@@ -39,6 +39,8 @@ public:
 
 class SharedCollectionTest : public CollectionTest {
 protected:
+    SharedCollectionTest() : CollectionTest(testsupport::ScratchReach::OtherUsers) {}
+
     void SetUp() override
     {
         CollectionTest::SetUp();

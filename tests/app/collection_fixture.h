@@ -134,6 +134,10 @@ inline std::string S(const wxString& s) { return std::string(s.utf8_str()); }
 
 class CollectionTest : public ::testing::Test {
 protected:
+    // The scratch folder of a test that acts as another user lies where
+    // that user can reach it.
+    explicit CollectionTest(testsupport::ScratchReach reach = testsupport::ScratchReach::Owner) : dir(reach) {}
+
     void SetUp() override
     {
         storage_rules::Install();

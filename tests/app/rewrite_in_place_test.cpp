@@ -73,6 +73,8 @@ bool IsSaved(SaveResult r) { return r == SaveResult::Saved || r == SaveResult::S
 
 class InPlaceSaveTest : public CollectionTest {
 protected:
+    InPlaceSaveTest() : CollectionTest(testsupport::ScratchReach::OtherUsers) {}
+
     void SetUp() override
     {
         CollectionTest::SetUp();
@@ -348,7 +350,7 @@ protected:
 
     // In this order: the ordinary user goes first, so that root, who made
     // the folder, removes it.
-    testsupport::TempDir dir;
+    testsupport::TempDir dir{testsupport::ScratchReach::OtherUsers};
     COrdinaryUser m_User;
 };
 

@@ -12,7 +12,9 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
+#include <grp.h>
 #include <optional>
 #include <sstream>
 #include <sys/prctl.h>
@@ -431,6 +433,47 @@ TEST(Reaper, orphans_of_the_command_are_waited_for_and_stopped_and_its_status_ke
         EXPECT_NE(::kill(pid, 0), 0) << "orphan " << pid << " still exists";
     EXPECT_EQ(count, 2);
     ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+}
+
+// A test that, run as root, acts as an ordinary user gets a scratch folder
+// that user can reach, also when the temporary folder lies under one closed
+// to others (a clone under /root); the folder goes with what the user made
+// in it. Without root nobody else acts, and it stays in the temporary folder.
+TEST(ScratchFolder, one_for_another_user_is_reached_by_that_user_and_removed_with_its_files)
+{
+    TempDir closed; // mode 0700, as /root is
+    const std::string tmp = closed.file("tmp");
+    ASSERT_EQ(::mkdir(tmp.c_str(), 0755), 0);
+    std::string made;
+    {
+        CScopedEnv env("TMPDIR", tmp.c_str());
+        TempDir own;
+        EXPECT_EQ(own.path().rfind(tmp + "/", 0), 0u) << own.path();
+        TempDir shared(testsupport::ScratchReach::OtherUsers);
+        made = shared.path();
+        if (::geteuid() != 0) {
+            EXPECT_EQ(made.rfind(tmp + "/", 0), 0u) << made;
+        } else {
+            constexpr uid_t kUser = 4323;
+            constexpr gid_t kGroup = 4400;
+            ASSERT_EQ(::chown(made.c_str(), kUser, kGroup), 0);
+            const std::string file = shared.file("the user's file");
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                (void)::setgroups(0, nullptr);
+                const bool dropped = ::setgid(kGroup) == 0 && ::setuid(kUser) == 0;
+                const int fd = dropped ? ::open(file.c_str(), O_CREAT | O_EXCL | O_WRONLY, 0600) : -1;
+                ::_exit(!dropped ? 2 : fd < 0 ? 1 : 0);
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFEXITED(status));
+            ASSERT_NE(WEXITSTATUS(status), 2) << "cannot become user " << kUser;
+            EXPECT_EQ(WEXITSTATUS(status), 0) << "user " << kUser << " cannot make a file in " << made;
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(made)) << made;
 }
 
 TEST(LinuxPlatform, shared_data_and_config_folders_follow_the_xdg_variables)

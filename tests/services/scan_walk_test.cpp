@@ -293,7 +293,7 @@ protected:
     }
 
     c4_Storage m_Database;
-    testsupport::TempDir tree;
+    testsupport::TempDir tree{testsupport::ScratchReach::OtherUsers};
     fs::path root;
     std::vector<std::string> asked;
     std::function<void(const std::string&)> onMatch;

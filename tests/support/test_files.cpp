@@ -5,8 +5,10 @@
 #include <wx/log.h>
 #include <wx/string.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -34,12 +36,13 @@ void OnAssert(const wxString& file, int line, const wxString& func, const wxStri
 }
 } // namespace
 
-TempDir::TempDir()
+TempDir::TempDir(ScratchReach reach) : m_Path(MakeScratchFolder("reelkeeper-test-", reach))
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "reelkeeper-test-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-        throw std::runtime_error("cannot make a scratch folder");
-    m_Path = pattern;
+    if (m_Path.empty()) {
+        const int error = errno;
+        throw std::runtime_error("cannot make a scratch folder in " + ScratchParent(reach).string() + ": " +
+                                 std::strerror(error));
+    }
 }
 
 TempDir::~TempDir()

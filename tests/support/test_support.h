@@ -2,15 +2,17 @@
 // assertion hook that turns a toolkit assertion into a test failure.
 #pragma once
 
+#include "tests/support/scratch_folder.h"
+
 #include <string>
 
 namespace testsupport {
 
-// A fresh folder under the system's temporary folder, removed with its
-// contents when the object goes away.
+// A fresh folder under the system's temporary folder (see ScratchParent),
+// removed with its contents when the object goes away.
 class TempDir {
 public:
-    TempDir();
+    explicit TempDir(ScratchReach reach = ScratchReach::Owner);
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
