@@ -3,8 +3,11 @@
 #include "storage/mk4_impl.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <fcntl.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 namespace mk4 {
 
@@ -192,6 +195,51 @@ void UnmapLarge(void* p, size_t bytes)
 {
     if (p)
         munmap(p, bytes);
+}
+
+namespace {
+
+// Whether the system gives huge pages to buffers that ask for them: without,
+// a fresh buffer costs a fault every 4 KB too, more than the mapping.
+bool HugePagesOffered()
+{
+    static const bool offered = [] {
+        int fd = open("/sys/kernel/mm/transparent_hugepage/enabled", O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        char text[128] = {};
+        const ssize_t n = read(fd, text, sizeof text - 1);
+        close(fd);
+        return n > 0 && strstr(text, "[never]") == nullptr;
+    }();
+    return offered;
+}
+
+} // namespace
+
+StoredCopyPtr CopyStored(const std::shared_ptr<FileData>& file, const uint8_t* at, size_t length)
+{
+    if (!file || file->fd < 0 || !file->map || length < kCopyAtLeast || !HugePagesOffered())
+        return nullptr;
+    if (at < file->data || length > file->size || (size_t)(at - file->data) > file->size - length)
+        return nullptr;
+    auto copy = std::make_shared<StoredCopy>();
+    copy->room = LargeRoom(length);
+    copy->p = (uint8_t*)MapLarge(copy->room);
+    if (!copy->p)
+        return nullptr;
+    const off_t from = (off_t)(at - file->data);
+    size_t done = 0;
+    while (done < length) {
+        const ssize_t n = pread(file->fd, copy->p + done, length - done, from + (off_t)done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return nullptr;     // a file cut short under it: the mapping tells
+        done += (size_t)n;
+    }
+    copy->file = file;
+    return copy;
 }
 
 Column::~Column() = default;
@@ -859,16 +907,31 @@ void StringColumn::Prepare() const
             ok = false;
             why = "an unterminated string";
         } else {
-            PrefaultRead(data, m_Loc[0].size);
+            // The sizes most often follow the data: both are copied at once.
+            const uint8_t* sizesAt = m_Ctx->At(sizes.pos);
+            const uint8_t* spanFrom = std::min(data, sizesAt);
+            const uint8_t* spanTo = std::max(data + m_Loc[0].size, sizesAt + sizes.size);
+            const bool together = (uint64_t)(spanTo - spanFrom) <= (uint64_t)m_Loc[0].size + sizes.size + 4096;
+            StoredCopyPtr copy = together ? CopyStored(m_Ctx->file, spanFrom, (size_t)(spanTo - spanFrom))
+                                          : CopyStored(m_Ctx->file, data, m_Loc[0].size);
+            if (copy) {
+                const uint8_t* base = together ? spanFrom : data;
+                data = copy->p + (data - base);
+                if (together)
+                    sizesAt = copy->p + (sizesAt - base);
+            } else {
+                PrefaultRead(data, m_Loc[0].size);
+            }
             PodVector<uint32_t> off;
             off.resize((size_t)m_Rows + 1);
             uint32_t* o = off.data();
-            ok = WalkSizes(m_Ctx->At(sizes.pos), w, m_Ctx->bigEndian, (uint32_t)m_Rows, data, m_Loc[0].size,
+            ok = WalkSizes(sizesAt, w, m_Ctx->bigEndian, (uint32_t)m_Rows, data, m_Loc[0].size,
                            m_Kind == 'S', [o](uint32_t i, uint32_t at, uint32_t) { o[i] = at; });
             if (ok) {
                 o[m_Rows] = m_Loc[0].size;
                 m_Off.swap(off);
                 m_Data = data;
+                m_Copy = std::move(copy);
             }
         }
     }
@@ -890,12 +953,15 @@ void StringColumn::Prepare() const
     if (!ok) {
         m_Off.Release();
         m_Data = nullptr;
+        m_Copy.reset();
         m_MemoAt.Release();
         m_Damaged = true;
         m_Ctx->file->NoteDamage(std::string("damaged string column: ") + why);
     }
-    if (m_Off.empty())
+    if (m_Off.empty()) {
         m_Data = nullptr;
+        m_Copy.reset();
+    }
     m_Ready.store(true, std::memory_order_release);
 }
 
@@ -947,6 +1013,8 @@ void StringColumn::MakeOwned()
     m_Owned = true;
     m_Off.Release();
     m_MemoAt.Release();
+    m_Data = nullptr;
+    m_Copy.reset();
 }
 
 // A column changed before it is read (an edit of a few rows, the usual
@@ -1020,9 +1088,14 @@ void StringColumn::SetItem(int row, const uint8_t* data, uint32_t size)
     if (curSize == size && (size == 0 || memcmp(cur, data, size) == 0))
         return;
     // The source may be an item of this column: the arena copies it first
-    // when its chunk would move, and compaction comes after.
-    if (!m_Owned)
+    // when its chunk would move, and compaction comes after. An item of the
+    // copy of the stored bytes, which the change lets go, is held until it
+    // is taken.
+    StoredCopyPtr hold;
+    if (!m_Owned) {
+        hold = m_Copy;
         Change();
+    }
     m_Garbage += curSize;
     m_Ref.Set((size_t)row, m_Arena.Add(data, size));
     m_Dirty = true;
@@ -1307,7 +1380,11 @@ void StringColumn::Encode(Sink& sink, std::string& entry)
         uint32_t prev = 0;
         uint64_t total = 0;
         int width = 0;
-        std::shared_ptr<const void> keep = m_Owned || !m_Ctx ? nullptr : m_Ctx->file;
+        std::shared_ptr<const void> keep;
+        if (!m_Owned && m_Copy)
+            keep = m_Copy;      // it holds the file too, where the memos are
+        else if (!m_Owned && m_Ctx)
+            keep = m_Ctx->file;
         for (int i = 0; i < m_Rows; ++i) {
             const uint8_t* d;
             uint32_t n;

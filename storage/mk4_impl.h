@@ -192,6 +192,29 @@ void* MapLarge(size_t bytes);
 void* GrowLarge(void* p, size_t from, size_t to, size_t keep);
 void UnmapLarge(void* p, size_t bytes);
 
+// Stored bytes of a mapped file copied into large buffers (see CopyStored).
+// It holds the file, so that what a column reads from either stays alive
+// with it.
+struct StoredCopy {
+    std::shared_ptr<FileData> file;
+    uint8_t* p = nullptr;
+    size_t room = 0;
+    StoredCopy() = default;
+    StoredCopy(const StoredCopy&) = delete;
+    StoredCopy& operator=(const StoredCopy&) = delete;
+    ~StoredCopy() { UnmapLarge(p, room); }
+};
+typedef std::shared_ptr<const StoredCopy> StoredCopyPtr;
+// The bytes [at, at + length) of the file's mapping read with pread into
+// huge pages, or null (then the mapping is read). The first touch of each
+// 4 KB page of a file's mapping costs a fault, several microseconds on a
+// virtual machine, while pread copies from the page cache at the speed of
+// memory into a buffer that takes one fault per 2 MB: a large column read
+// whole is read far faster so. Columns under kCopyAtLeast bytes, streams
+// and systems without huge pages read the mapping.
+const size_t kCopyAtLeast = kLargeBuffer / 2;
+StoredCopyPtr CopyStored(const std::shared_ptr<FileData>& file, const uint8_t* at, size_t length);
+
 // A growable array of plain values: small ones kept with malloc and realloc,
 // large ones in mapped buffers. Elements added by resize and insert are zero.
 template <class T>
@@ -861,6 +884,7 @@ private:
     mutable PodVector<uint32_t> m_Off;          // rows + 1 offsets into m_Data
     mutable PodVector<Loc> m_MemoAt;            // per row: its memo, if any
     mutable const uint8_t* m_MemoBase = nullptr;
+    mutable StoredCopyPtr m_Copy;               // what m_Data points into, when not the mapping
     // Owned form after a change.
     bool m_Owned = false;
     RefList m_Ref;
