@@ -215,29 +215,81 @@ bool HugePagesOffered()
     return offered;
 }
 
+// Bytes [at, at + length) of a mapped file read with pread into `into`;
+// false when they cannot be (a file cut short under its mapping: reading
+// the mapping then tells as it always did).
+bool ReadMapped(const FileData& file, const uint8_t* at, size_t length, uint8_t* into)
+{
+    if (file.fd < 0 || !file.map || at < file.data || length > file.size || (size_t)(at - file.data) > file.size - length)
+        return false;
+    const off_t from = (off_t)(at - file.data);
+    size_t done = 0;
+    while (done < length) {
+        const ssize_t n = pread(file.fd, into + done, length - done, from + (off_t)done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += (size_t)n;
+    }
+    return true;
+}
+
+// Spans of stored bytes needed only for a while, from this many bytes, are
+// read into a scratch buffer rather than touched in the mapping (see
+// CopyStored): a few pages' faults cost more than the call.
+const size_t kScratchAtLeast = 16384;
+
+// A stored string column's data and sizes, read at once when they lie
+// together (as a commit writes them).
+struct StoredItems {
+    const uint8_t* data;
+    const uint8_t* sizes;
+    StoredCopyPtr copy;     // what they point into, when not the mapping or the scratch
+};
+
+// Read into a copy kept with the column when large; with `scratch`, spans
+// below kCopyAtLeast are read into it for the caller's while.
+StoredItems ReadStoredItems(const Ctx& ctx, const Loc& data, const Loc& sizes, std::vector<uint8_t>* scratch)
+{
+    StoredItems out{ctx.At(data.pos), ctx.At(sizes.pos), nullptr};
+    const uint8_t* from = std::min(out.data, out.sizes);
+    const uint8_t* to = std::max(out.data + data.size, out.sizes + sizes.size);
+    const bool together = (uint64_t)(to - from) <= (uint64_t)data.size + sizes.size + 4096;
+    if (!together) {
+        from = out.data;
+        to = out.data + data.size;
+    }
+    const size_t length = (size_t)(to - from);
+    const uint8_t* into = nullptr;
+    if ((out.copy = CopyStored(ctx.file, from, length))) {
+        into = out.copy->p;
+    } else if (scratch && length >= kScratchAtLeast && length < kCopyAtLeast) {
+        scratch->resize(length);
+        if (ReadMapped(*ctx.file, from, length, scratch->data()))
+            into = scratch->data();
+    }
+    if (!into) {
+        PrefaultRead(out.data, data.size);
+        return out;
+    }
+    out.data = into + (out.data - from);
+    if (together)
+        out.sizes = into + (out.sizes - from);
+    return out;
+}
+
 } // namespace
 
 StoredCopyPtr CopyStored(const std::shared_ptr<FileData>& file, const uint8_t* at, size_t length)
 {
-    if (!file || file->fd < 0 || !file->map || length < kCopyAtLeast || !HugePagesOffered())
-        return nullptr;
-    if (at < file->data || length > file->size || (size_t)(at - file->data) > file->size - length)
+    if (!file || length < kCopyAtLeast || !HugePagesOffered())
         return nullptr;
     auto copy = std::make_shared<StoredCopy>();
     copy->room = LargeRoom(length);
     copy->p = (uint8_t*)MapLarge(copy->room);
-    if (!copy->p)
+    if (!copy->p || !ReadMapped(*file, at, length, copy->p))
         return nullptr;
-    const off_t from = (off_t)(at - file->data);
-    size_t done = 0;
-    while (done < length) {
-        const ssize_t n = pread(file->fd, copy->p + done, length - done, from + (off_t)done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return nullptr;     // a file cut short under it: the mapping tells
-        done += (size_t)n;
-    }
     copy->file = file;
     return copy;
 }
@@ -806,11 +858,22 @@ uint32_t ItemArena::AddOther(const uint8_t* data, uint32_t size)
             data = (const uint8_t*)moving.data();
         }
         uint64_t room = c.single ? need : std::min(chunkSize, std::max<uint64_t>({64, c.room * 2, c.used + need}));
-        void* p = realloc(c.p, (size_t)room);
-        if (!p)
-            throw std::bad_alloc();
-        c.p = (uint8_t*)p;
-        c.room = room;
+        void* mapped = !c.single && room >= kGrownLarge ? MapLarge((size_t)chunkSize) : nullptr;
+        if (mapped) {
+            // grown item by item: the whole chunk at once (see kGrownLarge)
+            memcpy(mapped, c.p, (size_t)c.used);
+            free(c.p);
+            c.p = (uint8_t*)mapped;
+            c.room = chunkSize;
+            c.mapped = true;
+            c.faulted = 0;
+        } else {
+            void* p = realloc(c.p, (size_t)room);
+            if (!p)
+                throw std::bad_alloc();
+            c.p = (uint8_t*)p;
+            c.room = room;
+        }
     }
     if (c.mapped && c.used + need > c.faulted) {
         const uint64_t stretch = 64 * 1024;
@@ -907,31 +970,17 @@ void StringColumn::Prepare() const
             ok = false;
             why = "an unterminated string";
         } else {
-            // The sizes most often follow the data: both are copied at once.
-            const uint8_t* sizesAt = m_Ctx->At(sizes.pos);
-            const uint8_t* spanFrom = std::min(data, sizesAt);
-            const uint8_t* spanTo = std::max(data + m_Loc[0].size, sizesAt + sizes.size);
-            const bool together = (uint64_t)(spanTo - spanFrom) <= (uint64_t)m_Loc[0].size + sizes.size + 4096;
-            StoredCopyPtr copy = together ? CopyStored(m_Ctx->file, spanFrom, (size_t)(spanTo - spanFrom))
-                                          : CopyStored(m_Ctx->file, data, m_Loc[0].size);
-            if (copy) {
-                const uint8_t* base = together ? spanFrom : data;
-                data = copy->p + (data - base);
-                if (together)
-                    sizesAt = copy->p + (sizesAt - base);
-            } else {
-                PrefaultRead(data, m_Loc[0].size);
-            }
+            StoredItems items = ReadStoredItems(*m_Ctx, m_Loc[0], sizes, nullptr);
             PodVector<uint32_t> off;
             off.resize((size_t)m_Rows + 1);
             uint32_t* o = off.data();
-            ok = WalkSizes(sizesAt, w, m_Ctx->bigEndian, (uint32_t)m_Rows, data, m_Loc[0].size,
+            ok = WalkSizes(items.sizes, w, m_Ctx->bigEndian, (uint32_t)m_Rows, items.data, m_Loc[0].size,
                            m_Kind == 'S', [o](uint32_t i, uint32_t at, uint32_t) { o[i] = at; });
             if (ok) {
                 o[m_Rows] = m_Loc[0].size;
                 m_Off.swap(off);
-                m_Data = data;
-                m_Copy = std::move(copy);
+                m_Data = items.data;
+                m_Copy = std::move(items.copy);
             }
         }
     }
@@ -1030,15 +1079,18 @@ bool StringColumn::OwnStored()
     const uint8_t* data = m_Ctx->At(m_Loc[0].pos);
     if (w <= 0 || m_Loc[1].size == 0 || (m_Kind == 'S' && data[m_Loc[0].size - 1] != 0))
         return false;
-    PrefaultRead(data, m_Loc[0].size);
+    // The stored bytes are needed only until they are in the arena.
+    thread_local std::vector<uint8_t> scratch;
+    const StoredItems items = ReadStoredItems(*m_Ctx, m_Loc[0], m_Loc[1], &scratch);
     ItemArena arena;
     RefList ref;
     ref.assign((size_t)m_Rows);
     arena.Reserve((uint64_t)m_Loc[0].size + (uint64_t)m_Rows);
-    const bool ok = WalkSizes(m_Ctx->At(m_Loc[1].pos), w, m_Ctx->bigEndian, (uint32_t)m_Rows, data, m_Loc[0].size,
+    const uint8_t* from = items.data;
+    const bool ok = WalkSizes(items.sizes, w, m_Ctx->bigEndian, (uint32_t)m_Rows, from, m_Loc[0].size,
                               m_Kind == 'S', [&](uint32_t i, uint32_t at, uint32_t n) {
                                   if (n)
-                                      ref.Set(i, arena.Add(data + at, n));
+                                      ref.Set(i, arena.Add(from + at, n));
                               });
     if (!ok)
         return false;
@@ -1229,20 +1281,19 @@ bool StringColumn::ProduceData(const std::function<bool(const uint8_t*, size_t)>
     const uint32_t rows = (uint32_t)m_Rows;
     uint8_t block[32768];
     size_t used = 0;
-    for (uint32_t i = 0; i < rows; ++i) {
-        const uint8_t* d;
-        uint32_t n;
-        GetItem((int)i, d, n);
-        if (!n || MemoRule(n, rows))
-            continue;
+    bool ok = true;
+    EachItem(0, rows, [&](uint32_t, const uint8_t* d, uint32_t n) {
+        if (!n || MemoRule(n, rows) || !ok)
+            return;
         if (used + n > sizeof block) {
-            if (used && !out(block, used))
-                return false;
+            if (used && !out(block, used)) {
+                ok = false;
+                return;
+            }
             used = 0;
             if (n > sizeof block) {
-                if (!out(d, n))
-                    return false;
-                continue;
+                ok = out(d, n);
+                return;
             }
         }
         if (n <= 16)
@@ -1250,8 +1301,8 @@ bool StringColumn::ProduceData(const std::function<bool(const uint8_t*, size_t)>
         else
             memcpy(block + used, d, n);
         used += n;
-    }
-    return !used || out(block, used);
+    });
+    return ok && (!used || out(block, used));
 }
 
 namespace {
@@ -1282,14 +1333,13 @@ struct StringSizes : Producer {
         for (size_t at = 0; at < rows; at += perBlock) {
             const size_t n = std::min(perBlock, rows - at);
             std::fill(block.begin(), block.end(), 0);
-            for (size_t i = 0; i < n; ++i) {
-                const uint8_t* d;
-                uint32_t size;
-                column->GetItem((int)(at + i), d, size);
+            uint8_t* packed = block.data();
+            const int w = width;
+            column->EachItem((uint32_t)at, (uint32_t)(at + n), [&](uint32_t row, const uint8_t*, uint32_t size) {
                 if (size && MemoRule(size, (uint32_t)rows))
                     size = 0;
-                PutPacked(block.data(), width, i, (int32_t)size);
-            }
+                PutPacked(packed, w, row - at, (int32_t)size);
+            });
             const size_t bytes = (n * (size_t)width + 7) / 8;
             if (bigEndian != NativeBigEndian() && width >= 16) {
                 const size_t w = (size_t)width / 8;
@@ -1385,22 +1435,19 @@ void StringColumn::Encode(Sink& sink, std::string& entry)
             keep = m_Copy;      // it holds the file too, where the memos are
         else if (!m_Owned && m_Ctx)
             keep = m_Ctx->file;
-        for (int i = 0; i < m_Rows; ++i) {
-            const uint8_t* d;
-            uint32_t n;
-            GetItem(i, d, n);
+        EachItem(0, (uint32_t)m_Rows, [&](uint32_t i, const uint8_t* d, uint32_t n) {
             if (n && MemoRule(n, (uint32_t)m_Rows)) {
                 uint32_t pos = sink.Place(d, n, keep);
                 m_NewMemo.push_back(Loc{n, pos});
-                PutVarint(memoTable, (uint32_t)i - prev);
+                PutVarint(memoTable, i - prev);
                 PutVarint(memoTable, n);
                 PutVarint(memoTable, pos);
-                prev = (uint32_t)i + 1;
-                continue;
+                prev = i + 1;
+                return;
             }
             width = Wider(width, (int32_t)n);
             total += n;
-        }
+        });
         if (total > 0x7fffffffu) {
             sink.failed = true;
             sink.error = "storage would exceed 2 GB";

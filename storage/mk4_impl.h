@@ -184,6 +184,12 @@ inline size_t LargeRoom(size_t bytes)
 {
     return (bytes + kLargeBuffer - 1) & ~(kLargeBuffer - 1);
 }
+// A buffer that grows past this many bytes as values are added one after
+// another (a column filled row by row) is taken large at once: growing it
+// on the heap up to kLargeBuffer would copy it at every doubling into fresh
+// 4 KB pages, each a fault. Buffers made at their size stay on the heap
+// below kLargeBuffer.
+const size_t kGrownLarge = (size_t)1 << 18;
 // `bytes` is a multiple of kLargeBuffer; null when the system refuses.
 void* MapLarge(size_t bytes);
 // Grows a mapped buffer, in place where the pages after it are free, else
@@ -311,7 +317,7 @@ private:
             throw std::bad_alloc();
         size_t bytes = room * sizeof(T);
         void* p;
-        if (bytes >= kLargeBuffer) {
+        if (bytes >= kLargeBuffer || (m_Size > 0 && bytes >= kGrownLarge)) {
             bytes = LargeRoom(bytes);
             if (m_Mapped) {
                 p = GrowLarge(m_Data, m_Room * sizeof(T), bytes, m_Size * sizeof(T));
@@ -845,6 +851,27 @@ public:
         return n ? (const char*)d : "";
     }
     void SetItem(int row, const uint8_t* data, uint32_t size);
+    // `each(row, data, size)` for rows [from, to) in order, as GetItem gives
+    // them; a changed column's items are walked straight from its arena.
+    template <class Each>
+    void EachItem(uint32_t from, uint32_t to, Each&& each) const
+    {
+        if (m_Owned) {
+            for (uint32_t i = from; i < to; ++i) {
+                const uint32_t ref = m_Ref[i];
+                uint32_t n = 0;
+                const uint8_t* d = ref ? m_Arena.Item(ref, n) : nullptr;
+                each(i, d, n);
+            }
+            return;
+        }
+        for (uint32_t i = from; i < to; ++i) {
+            const uint8_t* d;
+            uint32_t n;
+            GetItem((int)i, d, n);
+            each(i, d, n);
+        }
+    }
     void Check() const
     {
         if (!m_Ready.load(std::memory_order_acquire))
