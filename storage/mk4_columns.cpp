@@ -58,7 +58,7 @@ Loc PlaceOwned(Sink& sink, std::string&& bytes)
 // The memo table of a stored string column: `each(row, location)` for each
 // of its items, in row order; false when it is damaged.
 template <class Each>
-bool WalkMemoTable(const Ctx& ctx, const Loc& loc, uint32_t rows, bool isString, Each&& each)
+bool WalkMemoTable(const Ctx& ctx, const Loc& loc, uint32_t rows, bool isString, Each&& each, bool checkEnds = true)
 {
     if (loc.size == 0)
         return true;
@@ -78,7 +78,7 @@ bool WalkMemoTable(const Ctx& ctx, const Loc& loc, uint32_t rows, bool isString,
         if (item.size > 0) {
             if (item.pos < 8 || (uint64_t)item.pos + item.size > ctx.length)
                 return false;
-            if (isString && ctx.At(item.pos)[item.size - 1] != 0)
+            if (checkEnds && isString && ctx.At(item.pos)[item.size - 1] != 0)
                 return false;
         }
         each((uint32_t)row, item);
@@ -990,13 +990,39 @@ void StringColumn::Prepare() const
         at.resize((size_t)m_Rows);
         Loc* a = at.data();
         bool any = false;
-        ok = WalkMemoTable(*m_Ctx, m_Loc[2], (uint32_t)m_Rows, m_Kind == 'S', [a, &any](uint32_t row, const Loc& item) {
+        uint32_t first = UINT32_MAX, end = 0;
+        uint64_t bytes = 0;
+        // the memos' final zero bytes are read below, where they are read from
+        ok = WalkMemoTable(*m_Ctx, m_Loc[2], (uint32_t)m_Rows, m_Kind == 'S', [&](uint32_t row, const Loc& item) {
             a[row] = item;
             any = true;
-        });
+            if (item.size) {
+                first = std::min(first, item.pos);
+                end = std::max(end, item.pos + item.size);
+                bytes += item.size;
+            }
+        }, false);
+        StoredCopyPtr copy;
+        const uint8_t* base = m_Ctx->At(0);
+        if (ok && bytes > 0 && (uint64_t)(end - first) <= bytes + bytes / 8 + 65536) {
+            // A commit writes a column's memos one after another: they are
+            // copied at once as its other items are (see CopyStored).
+            copy = CopyStored(m_Ctx->file, m_Ctx->At(first), end - first);
+            if (copy) {
+                base = copy->p;
+                for (uint32_t r = 0; r < (uint32_t)m_Rows; ++r)
+                    if (a[r].size)
+                        a[r].pos -= first;
+            }
+        }
+        if (ok && m_Kind == 'S') {
+            for (uint32_t r = 0; r < (uint32_t)m_Rows && ok; ++r)
+                ok = a[r].size == 0 || base[a[r].pos + a[r].size - 1] == 0;
+        }
         if (ok && any) {
             m_MemoAt.swap(at);
-            m_MemoBase = m_Ctx->At(0);
+            m_MemoBase = base;
+            m_MemoCopy = std::move(copy);
         }
     }
     if (!ok) {
@@ -1004,6 +1030,7 @@ void StringColumn::Prepare() const
         m_Data = nullptr;
         m_Copy.reset();
         m_MemoAt.Release();
+        m_MemoCopy.reset();
         m_Damaged = true;
         m_Ctx->file->NoteDamage(std::string("damaged string column: ") + why);
     }
@@ -1062,6 +1089,7 @@ void StringColumn::MakeOwned()
     m_Owned = true;
     m_Off.Release();
     m_MemoAt.Release();
+    m_MemoCopy.reset();
     m_Data = nullptr;
     m_Copy.reset();
 }
@@ -1143,9 +1171,10 @@ void StringColumn::SetItem(int row, const uint8_t* data, uint32_t size)
     // when its chunk would move, and compaction comes after. An item of the
     // copy of the stored bytes, which the change lets go, is held until it
     // is taken.
-    StoredCopyPtr hold;
+    StoredCopyPtr hold, holdMemos;
     if (!m_Owned) {
         hold = m_Copy;
+        holdMemos = m_MemoCopy;
         Change();
     }
     m_Garbage += curSize;
@@ -1430,9 +1459,10 @@ void StringColumn::Encode(Sink& sink, std::string& entry)
         uint32_t prev = 0;
         uint64_t total = 0;
         int width = 0;
+        // What the items read lie in: the copies (which hold the file) or the file.
         std::shared_ptr<const void> keep;
-        if (!m_Owned && m_Copy)
-            keep = m_Copy;      // it holds the file too, where the memos are
+        if (!m_Owned && (m_Copy || m_MemoCopy))
+            keep = std::make_shared<std::pair<StoredCopyPtr, StoredCopyPtr>>(m_Copy, m_MemoCopy);
         else if (!m_Owned && m_Ctx)
             keep = m_Ctx->file;
         EachItem(0, (uint32_t)m_Rows, [&](uint32_t i, const uint8_t* d, uint32_t n) {

@@ -912,6 +912,7 @@ private:
     mutable PodVector<Loc> m_MemoAt;            // per row: its memo, if any
     mutable const uint8_t* m_MemoBase = nullptr;
     mutable StoredCopyPtr m_Copy;               // what m_Data points into, when not the mapping
+    mutable StoredCopyPtr m_MemoCopy;           // what m_MemoBase points into, when not the mapping
     // Owned form after a change.
     bool m_Owned = false;
     RefList m_Ref;

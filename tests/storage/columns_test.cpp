@@ -893,16 +893,18 @@ TEST(StorageColumns, columns_built_row_by_row_past_the_mapped_buffers_survive_ed
 
 TEST(StorageColumns, string_columns_read_from_copies_of_their_stored_bytes_keep_every_item_through_changes)
 {
-    // A column over a megabyte is read from a copy of its stored bytes, one
-    // of some kilobytes taken into memory through a scratch copy, a small
-    // one from the file's mapping. Each is set from its own items (which
-    // the change lets go of), committed, reopened and saved.
+    // A column over a megabyte is read from a copy of its stored bytes (its
+    // memos from a copy of theirs), one of some kilobytes taken into memory
+    // through a scratch copy, a small one from the file's mapping. Each is
+    // set from its own items (which the change lets go of), committed,
+    // reopened and saved.
     struct Shape {
         const char* name;
         int rows;
         size_t length;
     };
-    const Shape shapes[] = {{"large", 40000, 40}, {"middle", 3000, 30}, {"small", 50, 10}};
+    const Shape shapes[] = {{"large", 40000, 40}, {"middle", 3000, 30}, {"small", 50, 10}, {"memos", 10000, 150}};
+    const size_t kinds = sizeof shapes / sizeof shapes[0];
     auto text = [](const Shape& shape, int r) {
         std::string t = std::string(shape.name) + " " + std::to_string(r * 13) + " ";
         t.resize(shape.length - 1 - (size_t)(r % 7), (char)('a' + r % 26));
@@ -945,7 +947,7 @@ TEST(StorageColumns, string_columns_read_from_copies_of_their_stored_bytes_keep_
             model.push_back(texts);
         }
         ASSERT_TRUE(s.Commit()) << s.ErrorText();
-        for (size_t i = 0; i < 3; ++i)
+        for (size_t i = 0; i < kinds; ++i)
             expect(s.View(shapes[i].name), model[i], std::string(shapes[i].name) + " committed");
     }
     {
@@ -964,7 +966,7 @@ TEST(StorageColumns, string_columns_read_from_copies_of_their_stored_bytes_keep_
     StringStream in(out.Bytes());
     c4_Storage loaded;
     ASSERT_TRUE(loaded.LoadFrom(in)) << loaded.ErrorText();
-    for (size_t i = 0; i < 3; ++i) {
+    for (size_t i = 0; i < kinds; ++i) {
         expect(back.View(shapes[i].name), model[i], std::string(shapes[i].name) + " reopened");
         expect(loaded.View(shapes[i].name), model[i], std::string(shapes[i].name) + " loaded");
         EXPECT_EQ((int)pN(back.View(shapes[i].name)[1]), 5) << shapes[i].name;
