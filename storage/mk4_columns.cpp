@@ -1242,10 +1242,14 @@ void StringColumn::AppendValue(const Column& src, int srcRow)
     const StringColumn& from = static_cast<const StringColumn&>(src);
     const uint8_t* d;
     uint32_t n;
-    if (from.m_Owned && (unsigned)srcRow < (unsigned)from.m_Rows)
-        from.OwnedItem(srcRow, d, n);   // the usual case, a row being built
-    else
+    if (from.m_Owned && (unsigned)srcRow < (unsigned)from.m_Rows) {
+        // the usual case, a row being built: its item read in place
+        const uint32_t ref = from.m_Ref[(size_t)srcRow];
+        n = 0;
+        d = ref ? from.m_Arena.Item(ref, n) : nullptr;
+    } else {
         from.GetItem(srcRow, d, n);
+    }
     m_Ref.push_back(n ? m_Arena.Add(d, n) : 0);
     ++m_Rows;
     m_Dirty = true;
