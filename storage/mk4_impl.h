@@ -189,7 +189,7 @@ inline size_t LargeRoom(size_t bytes)
 // on the heap up to kLargeBuffer would copy it at every doubling into fresh
 // 4 KB pages, each a fault. Buffers made at their size stay on the heap
 // below kLargeBuffer.
-const size_t kGrownLarge = (size_t)1 << 18;
+const size_t kGrownLarge = (size_t)1 << 20;
 // `bytes` is a multiple of kLargeBuffer; null when the system refuses.
 void* MapLarge(size_t bytes);
 // Grows a mapped buffer, in place where the pages after it are free, else
