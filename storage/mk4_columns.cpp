@@ -3,8 +3,11 @@
 #include "storage/mk4_impl.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <fcntl.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 namespace mk4 {
 
@@ -55,7 +58,7 @@ Loc PlaceOwned(Sink& sink, std::string&& bytes)
 // The memo table of a stored string column: `each(row, location)` for each
 // of its items, in row order; false when it is damaged.
 template <class Each>
-bool WalkMemoTable(const Ctx& ctx, const Loc& loc, uint32_t rows, bool isString, Each&& each)
+bool WalkMemoTable(const Ctx& ctx, const Loc& loc, uint32_t rows, bool isString, Each&& each, bool checkEnds = true)
 {
     if (loc.size == 0)
         return true;
@@ -75,7 +78,7 @@ bool WalkMemoTable(const Ctx& ctx, const Loc& loc, uint32_t rows, bool isString,
         if (item.size > 0) {
             if (item.pos < 8 || (uint64_t)item.pos + item.size > ctx.length)
                 return false;
-            if (isString && ctx.At(item.pos)[item.size - 1] != 0)
+            if (checkEnds && isString && ctx.At(item.pos)[item.size - 1] != 0)
                 return false;
         }
         each((uint32_t)row, item);
@@ -192,6 +195,103 @@ void UnmapLarge(void* p, size_t bytes)
 {
     if (p)
         munmap(p, bytes);
+}
+
+namespace {
+
+// Whether the system gives huge pages to buffers that ask for them: without,
+// a fresh buffer costs a fault every 4 KB too, more than the mapping.
+bool HugePagesOffered()
+{
+    static const bool offered = [] {
+        int fd = open("/sys/kernel/mm/transparent_hugepage/enabled", O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        char text[128] = {};
+        const ssize_t n = read(fd, text, sizeof text - 1);
+        close(fd);
+        return n > 0 && strstr(text, "[never]") == nullptr;
+    }();
+    return offered;
+}
+
+// Bytes [at, at + length) of a mapped file read with pread into `into`;
+// false when they cannot be (a file cut short under its mapping: reading
+// the mapping then tells as it always did).
+bool ReadMapped(const FileData& file, const uint8_t* at, size_t length, uint8_t* into)
+{
+    if (file.fd < 0 || !file.map || at < file.data || length > file.size || (size_t)(at - file.data) > file.size - length)
+        return false;
+    const off_t from = (off_t)(at - file.data);
+    size_t done = 0;
+    while (done < length) {
+        const ssize_t n = pread(file.fd, into + done, length - done, from + (off_t)done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += (size_t)n;
+    }
+    return true;
+}
+
+// Spans of stored bytes needed only for a while, from this many bytes, are
+// read into a scratch buffer rather than touched in the mapping (see
+// CopyStored): a few pages' faults cost more than the call.
+const size_t kScratchAtLeast = 16384;
+
+// A stored string column's data and sizes, read at once when they lie
+// together (as a commit writes them).
+struct StoredItems {
+    const uint8_t* data;
+    const uint8_t* sizes;
+    StoredCopyPtr copy;     // what they point into, when not the mapping or the scratch
+};
+
+// Read into a copy kept with the column when large; with `scratch`, spans
+// below kCopyAtLeast are read into it for the caller's while.
+StoredItems ReadStoredItems(const Ctx& ctx, const Loc& data, const Loc& sizes, std::vector<uint8_t>* scratch)
+{
+    StoredItems out{ctx.At(data.pos), ctx.At(sizes.pos), nullptr};
+    const uint8_t* from = std::min(out.data, out.sizes);
+    const uint8_t* to = std::max(out.data + data.size, out.sizes + sizes.size);
+    const bool together = (uint64_t)(to - from) <= (uint64_t)data.size + sizes.size + 4096;
+    if (!together) {
+        from = out.data;
+        to = out.data + data.size;
+    }
+    const size_t length = (size_t)(to - from);
+    const uint8_t* into = nullptr;
+    if ((out.copy = CopyStored(ctx.file, from, length))) {
+        into = out.copy->p;
+    } else if (scratch && length >= kScratchAtLeast && length < kCopyAtLeast) {
+        scratch->resize(length);
+        if (ReadMapped(*ctx.file, from, length, scratch->data()))
+            into = scratch->data();
+    }
+    if (!into) {
+        PrefaultRead(out.data, data.size);
+        return out;
+    }
+    out.data = into + (out.data - from);
+    if (together)
+        out.sizes = into + (out.sizes - from);
+    return out;
+}
+
+} // namespace
+
+StoredCopyPtr CopyStored(const std::shared_ptr<FileData>& file, const uint8_t* at, size_t length)
+{
+    if (!file || length < kCopyAtLeast || !HugePagesOffered())
+        return nullptr;
+    auto copy = std::make_shared<StoredCopy>();
+    copy->room = LargeRoom(length);
+    copy->p = (uint8_t*)MapLarge(copy->room);
+    if (!copy->p || !ReadMapped(*file, at, length, copy->p))
+        return nullptr;
+    copy->file = file;
+    return copy;
 }
 
 Column::~Column() = default;
@@ -758,11 +858,22 @@ uint32_t ItemArena::AddOther(const uint8_t* data, uint32_t size)
             data = (const uint8_t*)moving.data();
         }
         uint64_t room = c.single ? need : std::min(chunkSize, std::max<uint64_t>({64, c.room * 2, c.used + need}));
-        void* p = realloc(c.p, (size_t)room);
-        if (!p)
-            throw std::bad_alloc();
-        c.p = (uint8_t*)p;
-        c.room = room;
+        void* mapped = !c.single && room >= kGrownLarge ? MapLarge((size_t)chunkSize) : nullptr;
+        if (mapped) {
+            // grown item by item: the whole chunk at once (see kGrownLarge)
+            memcpy(mapped, c.p, (size_t)c.used);
+            free(c.p);
+            c.p = (uint8_t*)mapped;
+            c.room = chunkSize;
+            c.mapped = true;
+            c.faulted = 0;
+        } else {
+            void* p = realloc(c.p, (size_t)room);
+            if (!p)
+                throw std::bad_alloc();
+            c.p = (uint8_t*)p;
+            c.room = room;
+        }
     }
     if (c.mapped && c.used + need > c.faulted) {
         const uint64_t stretch = 64 * 1024;
@@ -859,16 +970,17 @@ void StringColumn::Prepare() const
             ok = false;
             why = "an unterminated string";
         } else {
-            PrefaultRead(data, m_Loc[0].size);
+            StoredItems items = ReadStoredItems(*m_Ctx, m_Loc[0], sizes, nullptr);
             PodVector<uint32_t> off;
             off.resize((size_t)m_Rows + 1);
             uint32_t* o = off.data();
-            ok = WalkSizes(m_Ctx->At(sizes.pos), w, m_Ctx->bigEndian, (uint32_t)m_Rows, data, m_Loc[0].size,
+            ok = WalkSizes(items.sizes, w, m_Ctx->bigEndian, (uint32_t)m_Rows, items.data, m_Loc[0].size,
                            m_Kind == 'S', [o](uint32_t i, uint32_t at, uint32_t) { o[i] = at; });
             if (ok) {
                 o[m_Rows] = m_Loc[0].size;
                 m_Off.swap(off);
-                m_Data = data;
+                m_Data = items.data;
+                m_Copy = std::move(items.copy);
             }
         }
     }
@@ -878,24 +990,54 @@ void StringColumn::Prepare() const
         at.resize((size_t)m_Rows);
         Loc* a = at.data();
         bool any = false;
-        ok = WalkMemoTable(*m_Ctx, m_Loc[2], (uint32_t)m_Rows, m_Kind == 'S', [a, &any](uint32_t row, const Loc& item) {
+        uint32_t first = UINT32_MAX, end = 0;
+        uint64_t bytes = 0;
+        // the memos' final zero bytes are read below, where they are read from
+        ok = WalkMemoTable(*m_Ctx, m_Loc[2], (uint32_t)m_Rows, m_Kind == 'S', [&](uint32_t row, const Loc& item) {
             a[row] = item;
             any = true;
-        });
+            if (item.size) {
+                first = std::min(first, item.pos);
+                end = std::max(end, item.pos + item.size);
+                bytes += item.size;
+            }
+        }, false);
+        StoredCopyPtr copy;
+        const uint8_t* base = m_Ctx->At(0);
+        if (ok && bytes > 0 && (uint64_t)(end - first) <= bytes + bytes / 8 + 65536) {
+            // A commit writes a column's memos one after another: they are
+            // copied at once as its other items are (see CopyStored).
+            copy = CopyStored(m_Ctx->file, m_Ctx->At(first), end - first);
+            if (copy) {
+                base = copy->p;
+                for (uint32_t r = 0; r < (uint32_t)m_Rows; ++r)
+                    if (a[r].size)
+                        a[r].pos -= first;
+            }
+        }
+        if (ok && m_Kind == 'S') {
+            for (uint32_t r = 0; r < (uint32_t)m_Rows && ok; ++r)
+                ok = a[r].size == 0 || base[a[r].pos + a[r].size - 1] == 0;
+        }
         if (ok && any) {
             m_MemoAt.swap(at);
-            m_MemoBase = m_Ctx->At(0);
+            m_MemoBase = base;
+            m_MemoCopy = std::move(copy);
         }
     }
     if (!ok) {
         m_Off.Release();
         m_Data = nullptr;
+        m_Copy.reset();
         m_MemoAt.Release();
+        m_MemoCopy.reset();
         m_Damaged = true;
         m_Ctx->file->NoteDamage(std::string("damaged string column: ") + why);
     }
-    if (m_Off.empty())
+    if (m_Off.empty()) {
         m_Data = nullptr;
+        m_Copy.reset();
+    }
     m_Ready.store(true, std::memory_order_release);
 }
 
@@ -947,6 +1089,9 @@ void StringColumn::MakeOwned()
     m_Owned = true;
     m_Off.Release();
     m_MemoAt.Release();
+    m_MemoCopy.reset();
+    m_Data = nullptr;
+    m_Copy.reset();
 }
 
 // A column changed before it is read (an edit of a few rows, the usual
@@ -962,15 +1107,18 @@ bool StringColumn::OwnStored()
     const uint8_t* data = m_Ctx->At(m_Loc[0].pos);
     if (w <= 0 || m_Loc[1].size == 0 || (m_Kind == 'S' && data[m_Loc[0].size - 1] != 0))
         return false;
-    PrefaultRead(data, m_Loc[0].size);
+    // The stored bytes are needed only until they are in the arena.
+    thread_local std::vector<uint8_t> scratch;
+    const StoredItems items = ReadStoredItems(*m_Ctx, m_Loc[0], m_Loc[1], &scratch);
     ItemArena arena;
     RefList ref;
     ref.assign((size_t)m_Rows);
     arena.Reserve((uint64_t)m_Loc[0].size + (uint64_t)m_Rows);
-    const bool ok = WalkSizes(m_Ctx->At(m_Loc[1].pos), w, m_Ctx->bigEndian, (uint32_t)m_Rows, data, m_Loc[0].size,
+    const uint8_t* from = items.data;
+    const bool ok = WalkSizes(items.sizes, w, m_Ctx->bigEndian, (uint32_t)m_Rows, from, m_Loc[0].size,
                               m_Kind == 'S', [&](uint32_t i, uint32_t at, uint32_t n) {
                                   if (n)
-                                      ref.Set(i, arena.Add(data + at, n));
+                                      ref.Set(i, arena.Add(from + at, n));
                               });
     if (!ok)
         return false;
@@ -1020,9 +1168,15 @@ void StringColumn::SetItem(int row, const uint8_t* data, uint32_t size)
     if (curSize == size && (size == 0 || memcmp(cur, data, size) == 0))
         return;
     // The source may be an item of this column: the arena copies it first
-    // when its chunk would move, and compaction comes after.
-    if (!m_Owned)
+    // when its chunk would move, and compaction comes after. An item of the
+    // copy of the stored bytes, which the change lets go, is held until it
+    // is taken.
+    StoredCopyPtr hold, holdMemos;
+    if (!m_Owned) {
+        hold = m_Copy;
+        holdMemos = m_MemoCopy;
         Change();
+    }
     m_Garbage += curSize;
     m_Ref.Set((size_t)row, m_Arena.Add(data, size));
     m_Dirty = true;
@@ -1088,10 +1242,14 @@ void StringColumn::AppendValue(const Column& src, int srcRow)
     const StringColumn& from = static_cast<const StringColumn&>(src);
     const uint8_t* d;
     uint32_t n;
-    if (from.m_Owned && (unsigned)srcRow < (unsigned)from.m_Rows)
-        from.OwnedItem(srcRow, d, n);   // the usual case, a row being built
-    else
+    if (from.m_Owned && (unsigned)srcRow < (unsigned)from.m_Rows) {
+        // the usual case, a row being built: its item read in place
+        const uint32_t ref = from.m_Ref[(size_t)srcRow];
+        n = 0;
+        d = ref ? from.m_Arena.Item(ref, n) : nullptr;
+    } else {
         from.GetItem(srcRow, d, n);
+    }
     m_Ref.push_back(n ? m_Arena.Add(d, n) : 0);
     ++m_Rows;
     m_Dirty = true;
@@ -1156,20 +1314,19 @@ bool StringColumn::ProduceData(const std::function<bool(const uint8_t*, size_t)>
     const uint32_t rows = (uint32_t)m_Rows;
     uint8_t block[32768];
     size_t used = 0;
-    for (uint32_t i = 0; i < rows; ++i) {
-        const uint8_t* d;
-        uint32_t n;
-        GetItem((int)i, d, n);
-        if (!n || MemoRule(n, rows))
-            continue;
+    bool ok = true;
+    EachItem(0, rows, [&](uint32_t, const uint8_t* d, uint32_t n) {
+        if (!n || MemoRule(n, rows) || !ok)
+            return;
         if (used + n > sizeof block) {
-            if (used && !out(block, used))
-                return false;
+            if (used && !out(block, used)) {
+                ok = false;
+                return;
+            }
             used = 0;
             if (n > sizeof block) {
-                if (!out(d, n))
-                    return false;
-                continue;
+                ok = out(d, n);
+                return;
             }
         }
         if (n <= 16)
@@ -1177,8 +1334,8 @@ bool StringColumn::ProduceData(const std::function<bool(const uint8_t*, size_t)>
         else
             memcpy(block + used, d, n);
         used += n;
-    }
-    return !used || out(block, used);
+    });
+    return ok && (!used || out(block, used));
 }
 
 namespace {
@@ -1209,14 +1366,13 @@ struct StringSizes : Producer {
         for (size_t at = 0; at < rows; at += perBlock) {
             const size_t n = std::min(perBlock, rows - at);
             std::fill(block.begin(), block.end(), 0);
-            for (size_t i = 0; i < n; ++i) {
-                const uint8_t* d;
-                uint32_t size;
-                column->GetItem((int)(at + i), d, size);
+            uint8_t* packed = block.data();
+            const int w = width;
+            column->EachItem((uint32_t)at, (uint32_t)(at + n), [&](uint32_t row, const uint8_t*, uint32_t size) {
                 if (size && MemoRule(size, (uint32_t)rows))
                     size = 0;
-                PutPacked(block.data(), width, i, (int32_t)size);
-            }
+                PutPacked(packed, w, row - at, (int32_t)size);
+            });
             const size_t bytes = (n * (size_t)width + 7) / 8;
             if (bigEndian != NativeBigEndian() && width >= 16) {
                 const size_t w = (size_t)width / 8;
@@ -1307,23 +1463,25 @@ void StringColumn::Encode(Sink& sink, std::string& entry)
         uint32_t prev = 0;
         uint64_t total = 0;
         int width = 0;
-        std::shared_ptr<const void> keep = m_Owned || !m_Ctx ? nullptr : m_Ctx->file;
-        for (int i = 0; i < m_Rows; ++i) {
-            const uint8_t* d;
-            uint32_t n;
-            GetItem(i, d, n);
+        // What the items read lie in: the copies (which hold the file) or the file.
+        std::shared_ptr<const void> keep;
+        if (!m_Owned && (m_Copy || m_MemoCopy))
+            keep = std::make_shared<std::pair<StoredCopyPtr, StoredCopyPtr>>(m_Copy, m_MemoCopy);
+        else if (!m_Owned && m_Ctx)
+            keep = m_Ctx->file;
+        EachItem(0, (uint32_t)m_Rows, [&](uint32_t i, const uint8_t* d, uint32_t n) {
             if (n && MemoRule(n, (uint32_t)m_Rows)) {
                 uint32_t pos = sink.Place(d, n, keep);
                 m_NewMemo.push_back(Loc{n, pos});
-                PutVarint(memoTable, (uint32_t)i - prev);
+                PutVarint(memoTable, i - prev);
                 PutVarint(memoTable, n);
                 PutVarint(memoTable, pos);
-                prev = (uint32_t)i + 1;
-                continue;
+                prev = i + 1;
+                return;
             }
             width = Wider(width, (int32_t)n);
             total += n;
-        }
+        });
         if (total > 0x7fffffffu) {
             sink.failed = true;
             sink.error = "storage would exceed 2 GB";

@@ -184,6 +184,12 @@ inline size_t LargeRoom(size_t bytes)
 {
     return (bytes + kLargeBuffer - 1) & ~(kLargeBuffer - 1);
 }
+// A buffer that grows past this many bytes as values are added one after
+// another (a column filled row by row) is taken large at once: growing it
+// on the heap up to kLargeBuffer would copy it at every doubling into fresh
+// 4 KB pages, each a fault. Buffers made at their size stay on the heap
+// below kLargeBuffer.
+const size_t kGrownLarge = (size_t)1 << 20;
 // `bytes` is a multiple of kLargeBuffer; null when the system refuses.
 void* MapLarge(size_t bytes);
 // Grows a mapped buffer, in place where the pages after it are free, else
@@ -191,6 +197,29 @@ void* MapLarge(size_t bytes);
 // refuses (the buffer is left as it was).
 void* GrowLarge(void* p, size_t from, size_t to, size_t keep);
 void UnmapLarge(void* p, size_t bytes);
+
+// Stored bytes of a mapped file copied into large buffers (see CopyStored).
+// It holds the file, so that what a column reads from either stays alive
+// with it.
+struct StoredCopy {
+    std::shared_ptr<FileData> file;
+    uint8_t* p = nullptr;
+    size_t room = 0;
+    StoredCopy() = default;
+    StoredCopy(const StoredCopy&) = delete;
+    StoredCopy& operator=(const StoredCopy&) = delete;
+    ~StoredCopy() { UnmapLarge(p, room); }
+};
+typedef std::shared_ptr<const StoredCopy> StoredCopyPtr;
+// The bytes [at, at + length) of the file's mapping read with pread into
+// huge pages, or null (then the mapping is read). The first touch of each
+// 4 KB page of a file's mapping costs a fault, several microseconds on a
+// virtual machine, while pread copies from the page cache at the speed of
+// memory into a buffer that takes one fault per 2 MB: a large column read
+// whole is read far faster so. Columns under kCopyAtLeast bytes, streams
+// and systems without huge pages read the mapping.
+const size_t kCopyAtLeast = kLargeBuffer / 2;
+StoredCopyPtr CopyStored(const std::shared_ptr<FileData>& file, const uint8_t* at, size_t length);
 
 // A growable array of plain values: small ones kept with malloc and realloc,
 // large ones in mapped buffers. Elements added by resize and insert are zero.
@@ -288,7 +317,7 @@ private:
             throw std::bad_alloc();
         size_t bytes = room * sizeof(T);
         void* p;
-        if (bytes >= kLargeBuffer) {
+        if (bytes >= kLargeBuffer || (m_Size > 0 && bytes >= kGrownLarge)) {
             bytes = LargeRoom(bytes);
             if (m_Mapped) {
                 p = GrowLarge(m_Data, m_Room * sizeof(T), bytes, m_Size * sizeof(T));
@@ -822,6 +851,27 @@ public:
         return n ? (const char*)d : "";
     }
     void SetItem(int row, const uint8_t* data, uint32_t size);
+    // `each(row, data, size)` for rows [from, to) in order, as GetItem gives
+    // them; a changed column's items are walked straight from its arena.
+    template <class Each>
+    void EachItem(uint32_t from, uint32_t to, Each&& each) const
+    {
+        if (m_Owned) {
+            for (uint32_t i = from; i < to; ++i) {
+                const uint32_t ref = m_Ref[i];
+                uint32_t n = 0;
+                const uint8_t* d = ref ? m_Arena.Item(ref, n) : nullptr;
+                each(i, d, n);
+            }
+            return;
+        }
+        for (uint32_t i = from; i < to; ++i) {
+            const uint8_t* d;
+            uint32_t n;
+            GetItem((int)i, d, n);
+            each(i, d, n);
+        }
+    }
     void Check() const
     {
         if (!m_Ready.load(std::memory_order_acquire))
@@ -861,6 +911,8 @@ private:
     mutable PodVector<uint32_t> m_Off;          // rows + 1 offsets into m_Data
     mutable PodVector<Loc> m_MemoAt;            // per row: its memo, if any
     mutable const uint8_t* m_MemoBase = nullptr;
+    mutable StoredCopyPtr m_Copy;               // what m_Data points into, when not the mapping
+    mutable StoredCopyPtr m_MemoCopy;           // what m_MemoBase points into, when not the mapping
     // Owned form after a change.
     bool m_Owned = false;
     RefList m_Ref;

@@ -890,3 +890,86 @@ TEST(StorageColumns, columns_built_row_by_row_past_the_mapped_buffers_survive_ed
     c4_Storage back(path.c_str(), 0);
     expect(back.View("v"), "reopened");
 }
+
+TEST(StorageColumns, string_columns_read_from_copies_of_their_stored_bytes_keep_every_item_through_changes)
+{
+    // A column over a megabyte is read from a copy of its stored bytes (its
+    // memos from a copy of theirs), one of some kilobytes taken into memory
+    // through a scratch copy, a small one from the file's mapping. Each is
+    // set from its own items (which the change lets go of), committed,
+    // reopened and saved.
+    struct Shape {
+        const char* name;
+        int rows;
+        size_t length;
+    };
+    const Shape shapes[] = {{"large", 40000, 40}, {"middle", 3000, 30}, {"small", 50, 10}, {"memos", 10000, 150}};
+    const size_t kinds = sizeof shapes / sizeof shapes[0];
+    auto text = [](const Shape& shape, int r) {
+        std::string t = std::string(shape.name) + " " + std::to_string(r * 13) + " ";
+        t.resize(shape.length - 1 - (size_t)(r % 7), (char)('a' + r % 26));
+        return t;
+    };
+    auto expect = [](c4_View v, const std::vector<std::string>& texts, const std::string& tag) {
+        ASSERT_EQ(v.GetSize(), (int)texts.size()) << tag;
+        for (size_t r = 0; r < texts.size(); ++r)
+            ASSERT_EQ(std::string(pS(v[(int)r])), texts[r]) << tag << " row " << r;
+    };
+    TempDir dir;
+    std::string path = dir.file("copies.mk");
+    {
+        c4_Storage s(path.c_str(), 1);
+        for (const Shape& shape : shapes) {
+            c4_View v = s.GetAs((std::string(shape.name) + "[s:S,n:I]").c_str());
+            v.SetSize(shape.rows);
+            for (int r = 0; r < shape.rows; ++r)
+                pS(v[r]) = text(shape, r).c_str();
+        }
+        ASSERT_TRUE(s.Commit()) << s.ErrorText();
+    }
+    std::vector<std::vector<std::string>> model;
+    {
+        c4_Storage s(path.c_str(), 1);
+        for (const Shape& shape : shapes) {
+            c4_View v = s.View(shape.name);
+            std::vector<std::string> texts;
+            for (int r = 0; r < shape.rows; ++r)
+                texts.push_back(text(shape, r));
+            // read first: the column's items come from where it was read
+            const char* third = pS(v[3]);
+            ASSERT_EQ(std::string(third), texts[3]) << shape.name;
+            pS(v[7]) = third;
+            texts[7] = texts[3];
+            pS(v[shape.rows - 1]) = (const char*)pS(v[0]);
+            texts[(size_t)shape.rows - 1] = texts[0];
+            pN(v[1]) = 5;
+            expect(v, texts, std::string(shape.name) + " changed after a read");
+            model.push_back(texts);
+        }
+        ASSERT_TRUE(s.Commit()) << s.ErrorText();
+        for (size_t i = 0; i < kinds; ++i)
+            expect(s.View(shapes[i].name), model[i], std::string(shapes[i].name) + " committed");
+    }
+    {
+        // changed before any read: the column goes into memory unread
+        c4_Storage s(path.c_str(), 1);
+        c4_View middle = s.View("middle");
+        pS(middle[2]) = "set before the column was read";
+        model[1][2] = "set before the column was read";
+        pS(middle[4]) = (const char*)pS(middle[5]);
+        model[1][4] = model[1][5];
+        ASSERT_TRUE(s.Commit()) << s.ErrorText();
+    }
+    c4_Storage back(path.c_str(), 0);
+    StringStream out;
+    ASSERT_TRUE(back.SaveTo(out)) << back.ErrorText();
+    StringStream in(out.Bytes());
+    c4_Storage loaded;
+    ASSERT_TRUE(loaded.LoadFrom(in)) << loaded.ErrorText();
+    for (size_t i = 0; i < kinds; ++i) {
+        expect(back.View(shapes[i].name), model[i], std::string(shapes[i].name) + " reopened");
+        expect(loaded.View(shapes[i].name), model[i], std::string(shapes[i].name) + " loaded");
+        EXPECT_EQ((int)pN(back.View(shapes[i].name)[1]), 5) << shapes[i].name;
+    }
+    EXPECT_STREQ(back.ErrorText(), "");
+}
