@@ -38,7 +38,6 @@
 #include <chrono>
 #include <string>
 #include <map>
-#include <optional>
 #include <set>
 #include <unordered_map>
 
@@ -517,6 +516,8 @@ void CGrid::UpdateLayout(bool recompute)
     m_ContentWidth = std::max(1, page.m_ContentWidth);
     m_FirstRow = page.m_FirstRow;
     m_DrawnFirstRow = m_DrawnBase = -999;
+    m_BackDC.reset();
+    m_SpareDC.reset();
     m_BackBuffer = wxBitmap(m_ContentWidth, std::max(1, (m_RowsPerPage + 2) * m_RowHeight));
     m_Scrollbar->m_LineHeight = m_RowHeight;
     if (page.m_ScrollbarShown) {
@@ -724,17 +725,21 @@ void CGrid::Draw()
     if (!plan.m_Reset && plan.m_Keep > 0) {
         // The kept lines move by one copy into the other buffer of the pair,
         // which then becomes the back buffer.
-        if (!m_SpareBuffer.IsOk() || m_SpareBuffer.GetSize() != m_BackBuffer.GetSize())
+        if (!m_SpareBuffer.IsOk() || m_SpareBuffer.GetSize() != m_BackBuffer.GetSize()) {
+            m_SpareDC.reset();
             m_SpareBuffer = wxBitmap(m_BackBuffer.GetWidth(), m_BackBuffer.GetHeight(), m_BackBuffer.GetDepth());
+        }
         {
-            wxMemoryDC target(m_SpareBuffer);
+            wxMemoryDC& target = BufferDC(m_SpareDC, m_SpareBuffer);
             target.SetClippingRegion(0, plan.m_CopyTo * H, m_ContentWidth,
                                      std::min(plan.m_Keep * H, m_BackBuffer.GetHeight() - plan.m_CopyFrom * H));
             target.DrawBitmap(m_BackBuffer, 0, (plan.m_CopyTo - plan.m_CopyFrom) * H);
+            target.DestroyClippingRegion();
         }
         std::swap(m_BackBuffer, m_SpareBuffer);
+        std::swap(m_BackDC, m_SpareDC);
     }
-    wxMemoryDC dc(m_BackBuffer);
+    wxMemoryDC& dc = BufferDC(m_BackDC, m_BackBuffer);
     m_DrawnFirstRow = m_DrawnBase = plan.m_First;
     m_BufferRows = plan.m_BufferRows;
 
@@ -756,10 +761,24 @@ void CGrid::Draw()
             DrawCell(line * C + c, &dc, true, true);
     ++m_PagesDrawn;
     m_LinesDrawnLast = plan.m_DrawTo - plan.m_DrawFrom;
-    dc.SelectObject(wxNullBitmap);
+    // Kept only while a scroll runs: a buffer read outside a drawing
+    // context (pictures, tests) must have left it.
+    if (CurrentScrollRequest == -1) {
+        m_BackDC.reset();
+        m_SpareDC.reset();
+    }
     Refresh(false);
     if (CurrentScrollRequest == -1)
         m_PicturesWanted = true;
+}
+
+wxMemoryDC& CGrid::BufferDC(std::unique_ptr<wxMemoryDC>& dc, wxBitmap& buffer)
+{
+    if (!dc)
+        dc = std::make_unique<wxMemoryDC>(buffer);
+    dc->SetFont(NormalFont());
+    dc->SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+    return *dc;
 }
 
 void CGrid::OnWaitTimer(wxTimerEvent&)
@@ -784,15 +803,8 @@ void CGrid::DrawCell(int i, wxDC* given, bool inPage, bool background)
             item = -2; // its row has not come (or never will): drawn empty
     }
     // A DC of its own only when none is given: a page's cells share one.
-    std::optional<wxMemoryDC> own;
-    wxDC* dcp = given;
-    if (!dcp) {
-        own.emplace(m_BackBuffer);
-        own->SetFont(NormalFont());
-        own->SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
-        dcp = &*own;
-    }
-    wxDC& dc = *dcp;
+    const bool kept = m_BackDC != nullptr;
+    wxDC& dc = given ? *given : BufferDC(m_BackDC, m_BackBuffer);
     const int line = CellRect(i);
     const int x = m_CellX, y = m_CellY, w = m_CellWidth;
     const bool hovered = i == m_HoverRow && item != -2;
@@ -905,7 +917,8 @@ void CGrid::DrawCell(int i, wxDC* given, bool inPage, bool background)
         dc.DrawRectangle(fx, y, fw, H);
     }
     if (!given) {
-        own->SelectObject(wxNullBitmap);
+        if (!kept)
+            m_BackDC.reset();
         // A line of videos mode holds the cover and the offer left of its
         // framed movie part: the whole line goes to the screen, or a cover
         // that arrives stays hidden behind the pixels of its download mark.

@@ -22,11 +22,13 @@
 #include "ui/scrolled_window.h"
 
 #include <wx/bitmap.h>
+#include <wx/dcmemory.h>
 #include <wx/gdicmn.h>
 #include <wx/pen.h>
 #include <wx/timer.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
 
@@ -213,6 +215,11 @@ private:
     wxTimer m_WaitTimer;
     bool m_WaitingForRows = false;
     wxBitmap m_SpareBuffer;
+    // A drawing context kept on each buffer of the pair while its size
+    // holds: making one sets up a context over the whole buffer, which cost
+    // as much as a frame's new cells during a long scroll.
+    wxMemoryDC& BufferDC(std::unique_ptr<wxMemoryDC>& dc, wxBitmap& buffer);
+    std::unique_ptr<wxMemoryDC> m_BackDC, m_SpareDC;
     OfferGroups m_OfferGroups;
 
     wxDECLARE_EVENT_TABLE();
