@@ -283,7 +283,11 @@ StoredItems ReadStoredItems(const Ctx& ctx, const Loc& data, const Loc& sizes, s
 
 StoredCopyPtr CopyStored(const std::shared_ptr<FileData>& file, const uint8_t* at, size_t length)
 {
-    if (!file || length < kCopyAtLeast || !HugePagesOffered())
+    // The copy is resident in whole huge pages while the mapping's pages are
+    // only those touched: a column just past a huge page's size would hold
+    // nearly twice its bytes, so it is copied only when the rounding adds at
+    // most an eighth.
+    if (!file || length < kCopyAtLeast || LargeRoom(length) - length > length / 8 || !HugePagesOffered())
         return nullptr;
     auto copy = std::make_shared<StoredCopy>();
     copy->room = LargeRoom(length);

@@ -893,8 +893,8 @@ TEST(StorageColumns, columns_built_row_by_row_past_the_mapped_buffers_survive_ed
 
 TEST(StorageColumns, string_columns_read_from_copies_of_their_stored_bytes_keep_every_item_through_changes)
 {
-    // A column over a megabyte is read from a copy of its stored bytes (its
-    // memos from a copy of theirs), one of some kilobytes taken into memory
+    // A column of nearly a huge page's size is read from a copy of its stored
+    // bytes (its memos from a copy of theirs), one of some kilobytes taken into memory
     // through a scratch copy, a small one from the file's mapping. Each is
     // set from its own items (which the change lets go of), committed,
     // reopened and saved.
@@ -903,7 +903,7 @@ TEST(StorageColumns, string_columns_read_from_copies_of_their_stored_bytes_keep_
         int rows;
         size_t length;
     };
-    const Shape shapes[] = {{"large", 40000, 40}, {"middle", 3000, 30}, {"small", 50, 10}, {"memos", 10000, 150}};
+    const Shape shapes[] = {{"large", 50000, 40}, {"middle", 3000, 30}, {"small", 50, 10}, {"memos", 13500, 150}};
     const size_t kinds = sizeof shapes / sizeof shapes[0];
     auto text = [](const Shape& shape, int r) {
         std::string t = std::string(shape.name) + " " + std::to_string(r * 13) + " ";
