@@ -3,8 +3,14 @@
 
 #include "app/format.h"
 
+#include <wx/log.h>
+
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <mutex>
 #include <unordered_map>
@@ -155,3 +161,19 @@ bool PictureFileExists(const std::string& path) { return Folders().Exists(path);
 void PictureFileWritten(const std::string& path) { Folders().Changed(path); }
 void PictureFileRemoved(const std::string& path) { Folders().Changed(path); }
 void ForgetPictureFolders() { Folders().Forget(); }
+
+bool RemovePictureFile(const wxString& path, wxString* why)
+{
+    const std::string name = path.utf8_string();
+    if (unlink(name.c_str()) != 0 && errno != ENOENT) {
+        const int error = errno;
+        const wxString reason = "The picture " + path + " could not be removed: " + strerror(error);
+        if (why)
+            *why = reason;
+        else
+            wxLogWarning("%s", reason);
+        return false;
+    }
+    PictureFileRemoved(name);
+    return true;
+}

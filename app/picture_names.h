@@ -52,3 +52,9 @@ bool PictureFileExists(const std::string& path);
 void PictureFileWritten(const std::string& path);
 void PictureFileRemoved(const std::string& path);
 void ForgetPictureFolders();
+
+// Removes a file of the picture cache and tells the listings, once the file
+// is gone (also when it was not there at all). True then; false when it is
+// still there, with the file and the system's reason in `why` or, when the
+// caller passes none (a paint handler has no one to tell), in the log.
+bool RemovePictureFile(const wxString& path, wxString* why = nullptr);

@@ -21,7 +21,6 @@
 #include "ui/picture_zoom.h"
 
 #include <wx/dc.h>
-#include <wx/filefn.h>
 #include <wx/image.h>
 #include <wx/utils.h>
 #include <wx/weakref.h>
@@ -280,10 +279,8 @@ void CGrid::DrawCellPicture(wxDC& dc, int i, const GridCellPicture& p, bool cove
         if (!TheThumbnails.Get(path, W, T, picture)) {
             // Downloads are renamed into place whole, so a file that does not
             // decode is damaged: it goes, and the next visit asks again.
-            if (!path.empty() && wxFileExists(path)) {
-                wxRemoveFile(path);
-                PictureFileRemoved(path.utf8_string());
-            }
+            if (!path.empty())
+                RemovePictureFile(path);
             std::string& text = cover ? m_SecondPictureState : p.m_Role ? m_RolePictureState : m_PictureState;
             if (i < static_cast<int>(text.size()))
                 text[i] = 'n';
@@ -456,10 +453,7 @@ void CGrid::ShowHoverZoom()
     if (path.empty())
         return;
     if (!LoadPictureImage(path, image)) {
-        if (wxFileExists(path)) {
-            wxRemoveFile(path);
-            PictureFileRemoved(path.utf8_string());
-        }
+        RemovePictureFile(path);
         return;
     }
     m_ZoomWidth = image.GetWidth();

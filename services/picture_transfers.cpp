@@ -6,7 +6,6 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -161,11 +160,8 @@ bool PictureTransfers::FinishSlot(Slot& slot, CURLcode result)
     if (ok)
         PictureFileWritten(slot.m_Target.m_File.utf8_string());
     // Only a verified big picture replaces the small one.
-    if (ok && slot.m_Parts.m_Big) {
-        const std::string small = PictureCacheFileOtherSize(m_CacheRoot, slot.m_Parts).utf8_string();
-        unlink(small.c_str());
-        PictureFileRemoved(small);
-    }
+    if (ok && slot.m_Parts.m_Big)
+        RemovePictureFile(PictureCacheFileOtherSize(m_CacheRoot, slot.m_Parts));
     curl_multi_remove_handle(m_Multi, slot.m_Handle);
     slot.m_Busy = false;
     --m_Busy;

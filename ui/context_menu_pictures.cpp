@@ -33,8 +33,7 @@ wxBitmap LoadCachedJpeg(const wxString& path)
         image.LoadFile(path, wxBITMAP_TYPE_JPEG);
     }
     if (!image.IsOk()) {
-        wxRemoveFile(path);
-        PictureFileRemoved(path.utf8_string());
+        RemovePictureFile(path);
         return wxBitmap();
     }
     return wxBitmap(image);

@@ -147,10 +147,7 @@ void CPicture::SetPicture(bool relayout, bool redownload)
         const bool shown = m_Bitmap.IsOk() && m_Id == shownId &&
                            (previous == SmallShown || previous == BigShown || previous == Refreshing);
         m_State = shown ? Refreshing : Downloading;
-        if (wxFileExists(m_Path)) {
-            wxRemoveFile(m_Path);
-            PictureFileRemoved(m_Path.utf8_string());
-        }
+        RemovePictureFile(m_Path);
         if (!IsPicturePending(kind, m_IdText))
             QueuePictureRequest(wxString('s') + kind + m_IdText);
         Refresh(true);
@@ -205,8 +202,7 @@ void CPicture::SetPicture(bool relayout, bool redownload)
     if (!LoadPictureFile(m_Path, m_Bitmap)) {
         // With the download's rename, a file that does not decode was never
         // a whole picture: it goes, and the control shows the empty box.
-        wxRemoveFile(m_Path);
-        PictureFileRemoved(m_Path.utf8_string());
+        RemovePictureFile(m_Path);
         m_Bitmap = wxBitmap();
         m_State = Undecided;
         Refresh(true);

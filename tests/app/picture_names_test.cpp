@@ -116,3 +116,43 @@ TEST(PictureNames, cache_files_are_known_from_their_folder_and_from_the_writes_a
 }
 
 } // namespace
+
+// A removal the program makes tells the listings only once the file is
+// gone, also when something else took it first; one that fails says which
+// file and why, to the caller that asks or else to the log.
+TEST(PictureNames, a_removed_picture_is_told_to_the_listings_only_once_it_is_gone)
+{
+    testsupport::TempDir dir;
+    const std::string items = dir.path() + "/RivuzoDev/Items";
+    std::filesystem::create_directories(items + "/07");
+    const std::string damaged = items + "/07/0000007.jpg", taken = items + "/07/0000107.jpg";
+    const std::string folder = items + "/07/0000207.jpg"; // a folder of a picture's name
+    testsupport::WriteFile(damaged, "not a jpeg");
+    testsupport::WriteFile(taken, "x");
+    std::filesystem::create_directories(folder + "/inside");
+    ForgetPictureFolders();
+    EXPECT_TRUE(PictureFileExists(damaged));
+    EXPECT_TRUE(PictureFileExists(taken));
+
+    wxString why = "untouched";
+    EXPECT_TRUE(RemovePictureFile(wxString::FromUTF8(damaged), &why));
+    EXPECT_EQ(why, "untouched");
+    EXPECT_FALSE(std::filesystem::exists(damaged));
+    EXPECT_FALSE(PictureFileExists(damaged));
+
+    std::filesystem::remove(taken); // another program's doing
+    EXPECT_TRUE(PictureFileExists(taken)) << "the listing holds until it is told";
+    EXPECT_TRUE(RemovePictureFile(wxString::FromUTF8(taken), &why)) << "a file already gone is removed";
+    EXPECT_FALSE(PictureFileExists(taken));
+
+    {
+        testsupport::CapturedLog log;
+        EXPECT_FALSE(RemovePictureFile(wxString::FromUTF8(folder), &why));
+        EXPECT_NE(why.Find(wxString::FromUTF8(folder)), wxNOT_FOUND) << why;
+        EXPECT_NE(why.Find("could not be removed: "), wxNOT_FOUND) << why;
+        EXPECT_EQ(log.Text(), "") << "the caller that asks tells it";
+        EXPECT_FALSE(RemovePictureFile(wxString::FromUTF8(folder)));
+        EXPECT_EQ(log.Text(), why.utf8_string() + "\n") << "one line in the log, nothing else";
+    }
+    EXPECT_TRUE(std::filesystem::exists(folder + "/inside"));
+}

@@ -118,6 +118,31 @@ ExpectAsserts::~ExpectAsserts() { --g_ExpectDepth; }
 int ExpectAsserts::count() const { return g_AssertCount; }
 const std::string& ExpectAsserts::lastMessage() const { return g_LastAssert; }
 
+class CapturedLog::Target : public wxLog {
+public:
+    std::string m_Text;
+
+protected:
+    void DoLogRecord(wxLogLevel, const wxString& message, const wxLogRecordInfo&) override
+    {
+        m_Text += message.utf8_string() + "\n";
+    }
+};
+
+CapturedLog::CapturedLog() : m_Target(new Target), m_Previous(wxLog::SetActiveTarget(m_Target)) {}
+
+CapturedLog::~CapturedLog()
+{
+    wxLog::SetActiveTarget(m_Previous);
+    delete m_Target;
+}
+
+std::string CapturedLog::Text() const
+{
+    wxLog::FlushActive();
+    return m_Target->m_Text;
+}
+
 void InstallToolkitHooks()
 {
     wxSetAssertHandler(OnAssert);

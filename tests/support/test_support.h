@@ -6,6 +6,8 @@
 
 #include <string>
 
+class wxLog;
+
 namespace testsupport {
 
 // A fresh folder under the system's temporary folder (see ScratchParent),
@@ -44,6 +46,24 @@ public:
     ~ExpectAsserts();
     int count() const;
     const std::string& lastMessage() const;
+};
+
+// What the toolkit's log is told while this object lives (messages from
+// the calling thread, one line each, as UTF-8); the log target before it
+// is put back when it goes.
+class CapturedLog {
+public:
+    CapturedLog();
+    ~CapturedLog();
+    CapturedLog(const CapturedLog&) = delete;
+    CapturedLog& operator=(const CapturedLog&) = delete;
+    // Every message so far, each followed by "\n".
+    std::string Text() const;
+
+private:
+    class Target;
+    Target* m_Target;
+    wxLog* m_Previous;
 };
 
 // Installs the assertion handler and the stderr log target; both test mains
