@@ -329,7 +329,7 @@ void CPanelUpdate::StartPriceInstaller(const VerifiedInstaller& installer)
     m_InstallDone = false;
     m_Installing = true;
     m_InstallThread = std::thread([this, pid] {
-        m_InstallStatus = WaitForInstaller(pid);
+        m_InstallEnd = WaitForInstaller(pid);
         m_InstallDone.store(true);
     });
     m_Timer.Start(kPollMs);
@@ -341,11 +341,11 @@ void CPanelUpdate::PriceInstallerEnded()
     RemoveFile(InstallerFile());
     RemoveFile(SignatureFile());
     // Only a readable database newer than the one before counts.
-    const bool loaded = m_InstallStatus == 0 && LoadPrices() && InstalledPriceVersion() > m_PricesBefore;
+    const bool succeeded = m_InstallEnd.m_ExitStatus == 0;
+    const bool loaded = succeeded && LoadPrices() && InstalledPriceVersion() > m_PricesBefore;
     if (!loaded) {
-        m_Failure = m_InstallStatus != 0
-                        ? wxString::Format("The price installer failed (exit status %d).", m_InstallStatus)
-                        : wxString("The price installer left no readable, newer price database.");
+        m_Failure = !succeeded ? "The price installer " + InstallerEndText(m_InstallEnd) + "."
+                               : wxString("The price installer left no readable, newer price database.");
         RestorePricesSetAside();
         LoadPrices();
         m_Frame->SetTitle("Could not Update");

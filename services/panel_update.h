@@ -120,7 +120,7 @@ private:
     std::thread m_InstallThread;
     std::atomic<pid_t> m_InstallPid{-1};
     std::atomic<bool> m_InstallDone{false};
-    int m_InstallStatus = -1;
+    InstallerEnd m_InstallEnd;
     long long m_PricesBefore = 0;
 
     wxDECLARE_EVENT_TABLE();

@@ -213,16 +213,30 @@ void LeaveInstallerForExit(std::shared_ptr<VerifiedInstaller> installer)
     };
 }
 
-int WaitForInstaller(pid_t pid)
+InstallerEnd WaitForInstaller(pid_t pid)
 {
+    InstallerEnd end;
     int status = 0;
     pid_t r;
     do
         r = waitpid(pid, &status, 0);
     while (r < 0 && errno == EINTR);
-    if (r != pid || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
+    if (r != pid)
+        end.m_WaitError = r < 0 ? errno : ECHILD;
+    else if (WIFEXITED(status))
+        end.m_ExitStatus = WEXITSTATUS(status);
+    else if (WIFSIGNALED(status))
+        end.m_Signal = WTERMSIG(status);
+    return end;
+}
+
+wxString InstallerEndText(const InstallerEnd& end)
+{
+    if (end.m_WaitError)
+        return wxString("could not be waited for: ") + strerror(end.m_WaitError);
+    if (end.m_Signal)
+        return wxString::Format("was stopped by signal %d (%s)", end.m_Signal, strsignal(end.m_Signal));
+    return wxString::Format("failed (exit status %d)", end.m_ExitStatus);
 }
 
 UpdateCheckJob::UpdateCheckJob(std::vector<wxString> mirrors, wxString publicPage, wxString feedFile, wxString proxy,

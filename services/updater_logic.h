@@ -126,9 +126,18 @@ private:
 // starts it detached.
 void LeaveInstallerForExit(std::shared_ptr<VerifiedInstaller> installer);
 
-// Waits for a started installer; its exit status (0 success), or -1 when it
-// was killed or could not be waited for.
-int WaitForInstaller(pid_t pid);
+// How a started installer ended.
+struct InstallerEnd {
+    int m_ExitStatus = -1; // its exit status (0 success), -1 when it did not exit
+    int m_Signal = 0;      // the signal that ended it, 0 for none
+    int m_WaitError = 0;   // errno when it could not be waited for
+};
+// Waits for a started installer and tells how it ended.
+InstallerEnd WaitForInstaller(pid_t pid);
+// How an installer that did not succeed ended, to follow its name in the
+// failure text: "failed (exit status 2)", "was stopped by signal 9
+// (Killed)", "could not be waited for: ...".
+wxString InstallerEndText(const InstallerEnd& end);
 
 // The update check, made by a worker while the window polls it.
 class UpdateCheckJob {

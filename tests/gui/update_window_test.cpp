@@ -103,6 +103,9 @@ protected:
             script += "rm -f \"$d/Databases/english.movies.prices.dat\"\n";
         else if (!database.empty())
             script += "mkdir -p \"$d/Databases\" && cp '" + database + "' \"$d/Databases/english.movies.prices.dat\"\n";
+        // A negative status: the installer is stopped by that signal.
+        if (status < 0)
+            return script + "kill -" + std::to_string(-status) + " $$\n";
         return script + "exit " + std::to_string(status) + "\n";
     }
 
@@ -393,8 +396,15 @@ TEST_F(UpdateWindowTest, a_price_installer_that_fails_keeps_the_old_prices)
         const char* name;
         bool writesDatabase;
         int status;
+        wxString why;
     };
-    const Case cases[] = {{"garbage and exit status 1", true, 1}, {"garbage", true, 0}, {"no database", false, 0}};
+    const Case cases[] = {
+        {"garbage and exit status 1", true, 1, "The price installer failed (exit status 1)."},
+        {"garbage", true, 0, "The price installer left no readable, newer price database."},
+        {"no database", false, 0, "The price installer left no readable, newer price database."},
+        {"stopped by a signal", true, -SIGKILL,
+         wxString::Format("The price installer was stopped by signal %d (%s).", SIGKILL, strsignal(SIGKILL))},
+    };
     for (const Case& c : cases) {
         WritePriceDatabase(Native(PricesFilePath()), 5000);
         ASSERT_TRUE(LoadPrices());
@@ -409,6 +419,7 @@ TEST_F(UpdateWindowTest, a_price_installer_that_fails_keeps_the_old_prices)
         EXPECT_EQ(InstalledPriceVersion(), 5000) << c.name << ": the old prices stay";
         EXPECT_EQ(m_Frame->GetTitle(), "Could not Update") << c.name;
         EXPECT_EQ(panel->m_Detail, "The previous prices are kept") << c.name;
+        EXPECT_EQ(panel->m_Failure.utf8_string(), c.why.utf8_string()) << c.name;
         EXPECT_EQ(panel->m_ProgramProgress, "already OK") << c.name << ": the program row";
         EXPECT_TRUE(panel->m_RetryButton->IsShown()) << c.name;
         fs::remove(m_Record);

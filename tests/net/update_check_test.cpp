@@ -201,9 +201,42 @@ TEST(VerifiedInstallerRun, the_sealed_copy_runs_with_the_folder_as_one_argument_
     const pid_t pid = installer->StartInGroup(argv, &why);
     ASSERT_GT(pid, 0) << why;
     EXPECT_EQ(getpgid(pid), pid) << "a process group of its own";
-    EXPECT_EQ(WaitForInstaller(pid), 3);
+    EXPECT_EQ(WaitForInstaller(pid).m_ExitStatus, 3);
     EXPECT_EQ(ReadFile(record), "signed\n/D=/tmp/a folder; rm -rf x\n");
     EXPECT_TRUE(installer->Verify(key.PublicHex(), &why)) << why;
+}
+
+// How an installer ended, in the words of the failure text: its exit
+// status, or the signal that stopped it, which has no exit status at all.
+TEST(VerifiedInstallerRun, an_installer_stopped_by_a_signal_is_told_by_its_signal)
+{
+    struct Case {
+        const char* script;
+        int status;
+        int signal;
+        std::string text;
+    } cases[] = {
+        {"exit 0", 0, 0, "failed (exit status 0)"},
+        {"exit 2", 2, 0, "failed (exit status 2)"},
+        {"kill -KILL $$", -1, SIGKILL, "was stopped by signal 9 (" + std::string(strsignal(SIGKILL)) + ")"},
+        {"kill -TERM $$", -1, SIGTERM, "was stopped by signal 15 (" + std::string(strsignal(SIGTERM)) + ")"},
+    };
+    for (const Case& c : cases) {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            execl("/bin/sh", "sh", "-c", c.script, static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        const InstallerEnd end = WaitForInstaller(pid);
+        EXPECT_EQ(end.m_ExitStatus, c.status) << c.script;
+        EXPECT_EQ(end.m_Signal, c.signal) << c.script;
+        EXPECT_EQ(end.m_WaitError, 0) << c.script;
+        EXPECT_EQ(InstallerEndText(end), wxString(c.text)) << c.script;
+    }
+    const InstallerEnd lost = WaitForInstaller(testsupport::EndedProcessId());
+    EXPECT_EQ(lost.m_WaitError, ECHILD);
+    EXPECT_EQ(InstallerEndText(lost), wxString("could not be waited for: ") + strerror(ECHILD));
 }
 
 TEST(VerifiedInstallerRun, links_longer_files_and_missing_files_are_refused)
