@@ -235,10 +235,13 @@ void MakeStartFolders()
 {
     GetDir(FolderKind::Databases);
     GetDir(FolderKind::Tmp);
+    // The signature downloaded beside the updater file goes with it.
     const wxString updater = GetUpdaterFilePath();
-    if (wxFileName::FileExists(updater)) {
-        wxLogNull quiet;
-        wxRemoveFile(updater);
+    for (const wxString& file : {updater, updater + ".sig"}) {
+        if (wxFileName::FileExists(file)) {
+            wxLogNull quiet;
+            wxRemoveFile(file);
+        }
     }
 }
 

@@ -99,7 +99,8 @@ DatabaseSearchResult DatabaseSearch(bool portable, const wxString& programFolder
 // collection at exit, in the Tmp folder.
 wxString GetUpdaterFilePath();
 
-// Makes the Databases and Tmp folders and deletes a leftover updater file.
+// Makes the Databases and Tmp folders and deletes a leftover updater file
+// and its signature.
 void MakeStartFolders();
 
 // The working copy's file name for a collection path: every ":\", "\", "/"

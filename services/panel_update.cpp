@@ -62,6 +62,12 @@ wxEND_EVENT_TABLE()
 
 wxString CPanelUpdate::InstallerFile() { return GetUpdaterFilePath(); }
 wxString CPanelUpdate::SignatureFile() { return GetUpdaterFilePath() + ".sig"; }
+
+void CPanelUpdate::RemoveDownloadedFiles()
+{
+    RemoveFile(InstallerFile());
+    RemoveFile(SignatureFile());
+}
 wxRect CPanelUpdate::FailureArea() { return wxRect(5, 86, kWidth - 10, 15); }
 
 CPanelUpdate::CPanelUpdate(CFrame* frame) : CPanel(frame, 0, 0, 0, 0), m_Timer(this)
@@ -104,8 +110,7 @@ void CPanelUpdate::StopOwnWorkers()
         while (m_Download->IsRunning())
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         if (m_Downloading) {
-            RemoveFile(InstallerFile());
-            RemoveFile(SignatureFile());
+            RemoveDownloadedFiles();
         }
     }
     m_Downloading = false;
@@ -243,8 +248,7 @@ void CPanelUpdate::StartDownload(const wxString& remoteName)
 {
     m_RemoteName = remoteName;
     // Nothing an earlier download left may pass for this one.
-    RemoveFile(InstallerFile());
-    RemoveFile(SignatureFile());
+    RemoveDownloadedFiles();
     m_Download = std::make_shared<UpdateDownloadJob>(UpdateBaseUrl + remoteName, InstallerFile(), UpdateProxy(),
                                                      UpdateTransferLimits);
     m_Download->m_SignatureUrl = UpdateBaseUrl + remoteName + ".sig";
@@ -262,8 +266,7 @@ void CPanelUpdate::DownloadEnded()
     const long long length = FileLength(InstallerFile());
     if (!m_Download->Succeeded()) {
         // An installer that came without its signature is never kept.
-        RemoveFile(InstallerFile());
-        RemoveFile(SignatureFile());
+        RemoveDownloadedFiles();
         m_Failure = m_Download->TooLarge() ? wxString("The installer is longer than the update center announced.")
                                            : "The installer could not be downloaded: " + m_Download->Error();
         ShowError(false);
@@ -274,7 +277,7 @@ void CPanelUpdate::DownloadEnded()
                         ? wxString("The installer is longer than the update center announced.")
                         : wxString::Format("The installer came incomplete: %lld of %lld bytes.", length, expected);
         if (length > expected)
-            RemoveFile(InstallerFile());
+            RemoveDownloadedFiles();
         ShowError(false);
         return;
     }
@@ -287,8 +290,7 @@ void CPanelUpdate::DownloadEnded()
         VerifiedInstaller::Load(InstallerFile(), SignatureFile(), purpose, UpdatePublicKey, &why);
     // What runs is the sealed copy: the file is not needed any more, and a
     // file that failed is never left to be run.
-    RemoveFile(InstallerFile());
-    RemoveFile(SignatureFile());
+    RemoveDownloadedFiles();
     if (!installer) {
         m_Failure = "The installer was refused: " + why;
         ShowError(false);
@@ -338,8 +340,7 @@ void CPanelUpdate::StartPriceInstaller(const VerifiedInstaller& installer)
 void CPanelUpdate::PriceInstallerEnded()
 {
     m_InstallPid = -1;
-    RemoveFile(InstallerFile());
-    RemoveFile(SignatureFile());
+    RemoveDownloadedFiles();
     // Only a readable database newer than the one before counts.
     const bool succeeded = m_InstallEnd.m_ExitStatus == 0;
     const bool loaded = succeeded && LoadPrices() && InstalledPriceVersion() > m_PricesBefore;

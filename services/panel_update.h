@@ -113,6 +113,8 @@ private:
     void PriceInstallerEnded();
     void SetCloseCaption(const wxString& caption);
     void StopOwnWorkers();
+    // Both go together: no signature is left without its installer.
+    static void RemoveDownloadedFiles();
 
     std::shared_ptr<UpdateCheckJob> m_Check;
     std::thread m_CheckThread;

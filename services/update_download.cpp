@@ -21,15 +21,16 @@ int UpdateDownloadJob::Progress(void* userdata, curl_off_t, curl_off_t now, curl
 void UpdateDownloadJob::Run(const std::atomic<bool>* stop)
 {
     m_Stop = stop;
-    // A download cut by a kill left its temporary file beside the updater
-    // file; one download at a time writes there, so any such file is a
-    // leftover.
+    // A download cut by a kill left its temporary file, or its signature's,
+    // beside the updater file; one download at a time writes there, so any
+    // such file is a leftover.
     {
         const std::string file = m_File.utf8_string();
         const size_t slash = file.rfind('/');
         const std::string folder = slash == std::string::npos ? "." : file.substr(0, slash + 1);
         const std::string name = slash == std::string::npos ? file : file.substr(slash + 1);
-        RemoveLeftoverTransfers(folder, [&name](std::string_view own) { return own == name; });
+        const std::string signature = name + ".sig";
+        RemoveLeftoverTransfers(folder, [&](std::string_view own) { return own == name || own == signature; });
     }
     InitDownloads();
     CURL* handle = curl_easy_init();

@@ -162,16 +162,18 @@ TEST(Folders, make_dirs_reports_a_folder_it_cannot_make)
     EXPECT_FALSE(MakeDirs(""));
 }
 
-TEST(Folders, start_folders_are_made_and_a_leftover_updater_file_is_removed)
+TEST(Folders, start_folders_are_made_and_a_leftover_updater_file_is_removed_with_its_signature)
 {
     TempDir dir;
     CRoots roots(dir.file("shared/"), dir.file("user/"));
     EXPECT_EQ(S(GetUpdaterFilePath()), dir.file("user/Tmp/ReelkeeperUpdater.exe"));
     WriteFile(dir.file("user/Tmp/ReelkeeperUpdater.exe"), "old download");
+    WriteFile(dir.file("user/Tmp/ReelkeeperUpdater.exe.sig"), "its signature");
     WriteFile(dir.file("user/Tmp/other.reel"), "kept");
     MakeStartFolders();
     EXPECT_TRUE(fs::is_directory(dir.file("shared/Databases")));
     EXPECT_FALSE(fs::exists(dir.file("user/Tmp/ReelkeeperUpdater.exe")));
+    EXPECT_FALSE(fs::exists(dir.file("user/Tmp/ReelkeeperUpdater.exe.sig")));
     EXPECT_TRUE(fs::exists(dir.file("user/Tmp/other.reel")));
 }
 

@@ -615,6 +615,7 @@ TEST_F(UpdateWindowTest, a_refusal_says_why_below_the_buttons_where_nothing_cove
     };
     for (const Case& c : cases) {
         fs::remove(Native(GetUpdaterFilePath()));
+        fs::remove(Native(CPanelUpdate::SignatureFile()));
         if (!c.feed.empty())
             m_Server.Serve("/m1/up.txt", c.feed);
         c.serve();
@@ -630,12 +631,28 @@ TEST_F(UpdateWindowTest, a_refusal_says_why_below_the_buttons_where_nothing_cove
         EXPECT_FALSE(area.Intersects(panel->m_AutoBox->GetRect())) << c.name;
         EXPECT_GT(PixelsOf(panel, *wxBLACK, area.GetTop(), area.GetBottom()), 10) << c.name << ": the reason is drawn";
         EXPECT_EQ(fs::exists(Native(GetUpdaterFilePath())), c.kept) << c.name;
+        EXPECT_EQ(fs::exists(Native(CPanelUpdate::SignatureFile())), c.kept) << c.name << ": the signature";
         EXPECT_FALSE(panel->m_ProgramInstaller) << c.name;
         if (&c == &cases[0]) {
             ExpectWindowPicture(m_Frame, "update_refused");
         }
         CloseWindows();
     }
+}
+
+// The window measures the installer it got once more against the size the
+// update centre announced; here that size shrinks under the download, which
+// keeps to the bound it started with, so that the file is longer.
+TEST_F(UpdateWindowTest, an_installer_longer_than_announced_goes_with_its_signature)
+{
+    CPanelUpdate* panel = OpenOnSlowProgramDownload();
+    ASSERT_TRUE(RunUntil([panel] { return panel->m_Downloading && panel->m_ProgramProgress.StartsWith("downloading"); }));
+    panel->m_ProgramSize = 5000;
+    ASSERT_TRUE(Settle(panel));
+    EXPECT_NE(panel->m_Failure.Find("longer than the update center announced"), wxNOT_FOUND) << panel->m_Failure;
+    EXPECT_FALSE(fs::exists(Native(GetUpdaterFilePath())));
+    EXPECT_FALSE(fs::exists(Native(CPanelUpdate::SignatureFile()))) << "a signature left without its installer";
+    EXPECT_FALSE(panel->m_ProgramInstaller);
 }
 
 TEST_F(UpdateWindowTest, the_install_button_leaves_the_verified_copy_for_the_exit)

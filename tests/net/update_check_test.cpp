@@ -472,6 +472,26 @@ TEST_F(SignedDownloadTest, the_signature_comes_beside_the_installer)
         << why;
 }
 
+// A download cut by a kill leaves the temporary file of the installer or of
+// its signature; the next download sweeps both, and nothing else.
+TEST_F(SignedDownloadTest, what_a_cut_download_left_goes_with_the_next_one)
+{
+    TestKey key;
+    const std::string body(1000, 'x');
+    m_Server.Serve("/303", body);
+    m_Server.Serve("/303.sig", key.Sign("303", 127, body));
+    const std::string installerLeft = m_File + ".a1B2c3", signatureLeft = m_File + ".sig.Zx09Qw";
+    const std::string users = m_File + ".sig.old", other = m_Dir.file("other.exe.a1B2c3");
+    for (const std::string& path : {installerLeft, signatureLeft, users, other})
+        WriteFile(path, "left");
+    ASSERT_TRUE(Download("/303")) << m_Error;
+    EXPECT_FALSE(std::filesystem::exists(installerLeft));
+    EXPECT_FALSE(std::filesystem::exists(signatureLeft)) << "the signature's cut transfer";
+    EXPECT_TRUE(std::filesystem::exists(users)) << "not a transfer's name";
+    EXPECT_TRUE(std::filesystem::exists(other)) << "not a file the download writes";
+    EXPECT_EQ(ReadFile(m_File), body);
+}
+
 TEST_F(SignedDownloadTest, an_installer_without_its_signature_fails)
 {
     m_Server.Serve("/303", std::string(1000, 'x'));
