@@ -4,12 +4,15 @@
 
 #include "platform/desktop_files.h"
 #include "platform/process.h"
+#include "platform/utf8.h"
 
 #include <wx/ffile.h>
 #include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/stdpaths.h>
 #include <wx/utils.h>
+
+#include <string>
 
 namespace {
 
@@ -31,17 +34,33 @@ wxString HomeFolder()
     return home;
 }
 
+// A text file of the desktop (the MIME globs, a desktop entry), checked as
+// strict UTF-8 as all text from files is: a file that is not is refused
+// whole, said in the log, and reads as empty, as a missing file does.
 wxString ReadTextFile(const wxString& path)
 {
     wxFFile file;
-    wxString text;
+    std::string bytes;
+    bool cut = false;
     {
         wxLogNull quiet;
         if (!wxFileName::FileExists(path) || !file.Open(path, "rb"))
             return wxString();
+        char buffer[65536];
+        size_t n;
+        while ((n = file.Read(buffer, sizeof buffer)) > 0)
+            bytes.append(buffer, n);
+        cut = file.Error();
     }
-    file.ReadAll(&text, wxConvUTF8);
-    return text;
+    if (cut) {
+        wxLogWarning("The file %s was not read: it could not be read to its end.", path);
+        return wxString();
+    }
+    if (!utf8::IsStrict(bytes)) {
+        wxLogWarning("The file %s was not read: it is not UTF-8 text.", path);
+        return wxString();
+    }
+    return wxString::FromUTF8(bytes.data(), bytes.size());
 }
 
 wxString StripTrailingSlashes(wxString folder)

@@ -631,6 +631,67 @@ TEST(LinuxPlatform, program_of_an_extension_comes_from_the_mime_database)
     EXPECT_EQ(platform->GetCommandForExtension(".nosuchext"), "") << "an unknown extension";
 }
 
+// The MIME globs and the desktop entries are text from files: one that is
+// not strict UTF-8 is refused whole (the log names it), as though it were
+// not there, and the next folder answers. The toolkit's own decoder passed
+// surrogates and code points above U+10FFFF, and said nothing when it gave
+// up on a bad byte.
+TEST(LinuxPlatform, a_mime_file_that_is_not_utf8_is_refused_whole_and_told)
+{
+    if (FindProgram("xdg-mime").empty())
+        GTEST_SKIP() << "xdg-mime is not installed";
+    TempDir dir;
+    for (const char* folder : {"home/mime", "home/applications", "shared/mime", "shared/applications", "config",
+                               "empty", "player"})
+        std::filesystem::create_directories(dir.file(folder));
+    MakeExecutable(dir.file("player/play"), "#!/bin/sh\n");
+    MakeExecutable(dir.file("player/other"), "#!/bin/sh\n");
+    const std::string globs = dir.file("home/mime/globs2"), entry = dir.file("home/applications/rkplayer.desktop");
+    // The shared folder maps the extension to another type and program, and
+    // holds another entry of the user's program's name: they answer once
+    // the user's own files are refused.
+    WriteFile(dir.file("shared/mime/globs2"), "50:video/x-rkshared:*.rkbad\n");
+    for (const char* id : {"rkplayer", "rkother"})
+        WriteFile(dir.file("shared/applications/") + id + ".desktop",
+                  "[Desktop Entry]\nType=Application\nName=Other\nExec=" + dir.file("player/other") + " %f\n");
+    WriteFile(dir.file("config/mimeapps.list"),
+              "[Default Applications]\nvideo/x-rkhome=rkplayer.desktop\nvideo/x-rkshared=rkother.desktop\n");
+    const std::string goodGlobs = "50:video/x-rkhome:*.rkbad\n";
+    const std::string goodEntry = "[Desktop Entry]\nType=Application\nName=Player\nExec=" + dir.file("player/play") +
+                                  " %f\n";
+    const std::string mine = dir.file("player/play") + " %f", shared = dir.file("player/other") + " %f";
+    struct Case {
+        const char* tag;
+        std::string globs, entry;
+        std::string command;
+        std::string refused; // the file the log names, or none
+    } cases[] = {
+        {"both well formed", goodGlobs, goodEntry, mine, ""},
+        {"a bad byte on a comment line", goodGlobs + "# caf\xE9\n", goodEntry, shared, globs},
+        {"a surrogate", goodGlobs + "50:video/x-rkhome:*.\xED\xA0\x80\n", goodEntry, shared, globs},
+        {"above U+10FFFF", "50:video/x-rkhome:*.rkbad\xF4\x90\x80\x80\n" + goodGlobs, goodEntry, shared, globs},
+        {"a cut sequence in the entry", goodGlobs, goodEntry + "Name[fr]=Lecteur \xC3\n", shared, entry},
+    };
+    CScopedEnv dataHome("XDG_DATA_HOME", dir.file("home").c_str());
+    CScopedEnv dataDirs("XDG_DATA_DIRS", dir.file("shared").c_str());
+    CScopedEnv configHome("XDG_CONFIG_HOME", dir.file("config").c_str());
+    CScopedEnv configDirs("XDG_CONFIG_DIRS", dir.file("empty").c_str());
+    CScopedEnv desktop("XDG_CURRENT_DESKTOP", nullptr);
+    auto platform = MakeLinuxPlatform();
+    for (const Case& c : cases) {
+        WriteFile(globs, c.globs);
+        WriteFile(entry, c.entry);
+        testsupport::CapturedLog log;
+        EXPECT_EQ(platform->GetCommandForExtension(".rkbad").utf8_string(), c.command) << c.tag;
+        const std::string told = log.Text();
+        if (c.refused.empty())
+            EXPECT_EQ(told, "") << c.tag;
+        else
+            EXPECT_NE(told.find("The file " + c.refused + " was not read: it is not UTF-8 text."), std::string::npos)
+                << c.tag << ": " << told;
+    }
+}
+
 TEST(FakePlatform, records_what_it_was_asked_to_open_and_start)
 {
     CFakePlatformScope fake;
