@@ -215,8 +215,11 @@ void CPicture::SetPicture(bool relayout, bool redownload)
         // A big picture stored under the small name.
         wxString big = m_Path;
         big.Replace(".jpg", "_b.jpg");
-        if (wxRenameFile(m_Path, big, true))
+        if (wxRenameFile(m_Path, big, true)) {
+            PictureFileRemoved(m_Path.utf8_string());
+            PictureFileWritten(big.utf8_string());
             m_Path = big;
+        }
         m_State = BigShown;
     }
     if (relayout) {

@@ -288,12 +288,17 @@ TEST_F(PictureTest, cached_files_are_judged_when_shown)
     EXPECT_EQ(picture->m_State, CPicture::Undecided);
     EXPECT_FALSE(std::filesystem::exists(Cache("Items/02/0000002.jpg")));
 
-    // A big picture stored under the small name gets the big name.
+    // A big picture stored under the small name gets the big name, and the
+    // listings the grids ask know it by its new name.
     PutInCache("Items/02/0000002.jpg", JpegOfSize(195, 260));
+    ForgetPictureFolders();
+    ASSERT_TRUE(PictureFileExists(Cache("Items/02/0000002.jpg")));
     picture->SetPicture(true, false);
     EXPECT_EQ(picture->m_State, CPicture::BigShown);
     EXPECT_TRUE(std::filesystem::exists(Cache("Items/02/0000002_b.jpg")));
     EXPECT_FALSE(std::filesystem::exists(Cache("Items/02/0000002.jpg")));
+    EXPECT_TRUE(PictureFileExists(Cache("Items/02/0000002_b.jpg")));
+    EXPECT_FALSE(PictureFileExists(Cache("Items/02/0000002.jpg")));
 
     // An out-of-date big picture is fetched again once, the old one shown.
     c4_View views[PictureIndexViewCount];
