@@ -60,6 +60,23 @@ private:
     std::optional<std::string> m_Old;
 };
 
+// The freedesktop folders a test lays out in place of the machine's: the
+// user's data folder, the shared ones and the user's configuration folder;
+// the shared configuration folders are `empty`, and no desktop is named.
+class CScopedDesktopFolders {
+public:
+    CScopedDesktopFolders(const std::string& dataHome, const std::string& dataDirs, const std::string& configHome,
+                          const std::string& empty)
+        : m_DataHome("XDG_DATA_HOME", dataHome.c_str()), m_DataDirs("XDG_DATA_DIRS", dataDirs.c_str()),
+          m_ConfigHome("XDG_CONFIG_HOME", configHome.c_str()), m_ConfigDirs("XDG_CONFIG_DIRS", empty.c_str()),
+          m_Desktop("XDG_CURRENT_DESKTOP", nullptr)
+    {
+    }
+
+private:
+    CScopedEnv m_DataHome, m_DataDirs, m_ConfigHome, m_ConfigDirs, m_Desktop;
+};
+
 void MakeExecutable(const std::string& path, const std::string& script)
 {
     WriteFile(path, script);
@@ -614,11 +631,7 @@ TEST(LinuxPlatform, program_of_an_extension_comes_from_the_mime_database)
     WriteFile(dir.file("config/mimeapps.list"), "[Default Applications]\nvideo/x-reelkeeper-test=rkplayer.desktop\n"
                                                 "video/x-wrapped=rkwrapped.desktop\nvideo/x-gone=rkgone.desktop\n");
 
-    CScopedEnv dataHome("XDG_DATA_HOME", dir.file("data").c_str());
-    CScopedEnv dataDirs("XDG_DATA_DIRS", dir.file("empty").c_str());
-    CScopedEnv configHome("XDG_CONFIG_HOME", dir.file("config").c_str());
-    CScopedEnv configDirs("XDG_CONFIG_DIRS", dir.file("empty").c_str());
-    CScopedEnv desktop("XDG_CURRENT_DESKTOP", nullptr);
+    CScopedDesktopFolders folders(dir.file("data"), dir.file("empty"), dir.file("config"), dir.file("empty"));
     auto platform = MakeLinuxPlatform();
 
     EXPECT_EQ(platform->GetCommandForExtension(".rktest"), wxString(dir.file("player/play") + " %f"));
@@ -672,11 +685,7 @@ TEST(LinuxPlatform, a_mime_file_that_is_not_utf8_is_refused_whole_and_told)
         {"above U+10FFFF", "50:video/x-rkhome:*.rkbad\xF4\x90\x80\x80\n" + goodGlobs, goodEntry, shared, globs},
         {"a cut sequence in the entry", goodGlobs, goodEntry + "Name[fr]=Lecteur \xC3\n", shared, entry},
     };
-    CScopedEnv dataHome("XDG_DATA_HOME", dir.file("home").c_str());
-    CScopedEnv dataDirs("XDG_DATA_DIRS", dir.file("shared").c_str());
-    CScopedEnv configHome("XDG_CONFIG_HOME", dir.file("config").c_str());
-    CScopedEnv configDirs("XDG_CONFIG_DIRS", dir.file("empty").c_str());
-    CScopedEnv desktop("XDG_CURRENT_DESKTOP", nullptr);
+    CScopedDesktopFolders folders(dir.file("home"), dir.file("shared"), dir.file("config"), dir.file("empty"));
     auto platform = MakeLinuxPlatform();
     for (const Case& c : cases) {
         WriteFile(globs, c.globs);
