@@ -68,6 +68,7 @@ void CPanelUpdate::RemoveDownloadedFiles()
     RemoveFile(InstallerFile());
     RemoveFile(SignatureFile());
 }
+
 wxRect CPanelUpdate::FailureArea() { return wxRect(5, 86, kWidth - 10, 15); }
 
 CPanelUpdate::CPanelUpdate(CFrame* frame) : CPanel(frame, 0, 0, 0, 0), m_Timer(this)
@@ -109,9 +110,8 @@ void CPanelUpdate::StopOwnWorkers()
     if (m_Download) {
         while (m_Download->IsRunning())
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (m_Downloading) {
+        if (m_Downloading)
             RemoveDownloadedFiles();
-        }
     }
     m_Downloading = false;
     if (m_InstallThread.joinable()) {
