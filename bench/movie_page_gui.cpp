@@ -173,6 +173,7 @@ void ShowLongestCast(benchmark::State& state, int order, bool cachedPoster)
     if (runs.empty())
         return;
     ReportFirstAndLater(state, runs, firstOfProcess);
+    state.counters["warm_up_ms"] = ProgramWarmUpMs();
     state.counters["credits"] = f.credits;
     state.counters["poster"] = ItemPanel->m_Poster->m_State == (cachedPoster ? CPicture::SmallShown : CPicture::Undecided);
     state.counters["shown"] = CurrentMovie == f.movie ? 1 : 0;

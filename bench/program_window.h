@@ -5,6 +5,8 @@
 #include "app/database_warm_up.h"
 #include "app/settings.h"
 #include "bench/gui_bench_main.h"
+#include "pages/panel_person.h"
+#include "pages/page_globals.h"
 #include "shell/app.h"
 #include "shell/frame_main.h"
 
@@ -12,8 +14,15 @@
 // the warm-up of its first-read columns, waited for as start-up waits for
 // it; the main window of 1100 x 800 with its first list, movie and person
 // (OpenMainWindow, with CurrentMovie and CurrentPerson as set); its first
-// paint; and the moment after it in which a person's hand goes to what
-// they click. Null when the window was never painted.
+// paint; and the warm-up that the paint began, until it ended (its time
+// from the paint on, in ProgramWarmUpMs). Null when the window was never
+// painted.
+inline double& ProgramWarmUpMs()
+{
+    static double ms = 0;
+    return ms;
+}
+
 inline CFrameMain* OpenProgramWindow(PaintCounter& paints)
 {
     BeginDatabaseWarmUp();
@@ -28,7 +37,11 @@ inline CFrameMain* OpenProgramWindow(PaintCounter& paints)
         SettleEvents(1);
     if (paints.m_Paints == before)
         return nullptr;
-    // The moment in which a person's hand goes to what they click.
-    SettleEvents(150);
+    const double painted = BenchWallMs();
+    SettleEvents(1);
+    for (int i = 0; i < 2500 && PersonPanel && !PersonPanel->WarmedUp(); ++i)
+        SettleEvents(1);
+    ProgramWarmUpMs() = BenchWallMs() - painted;
+    SettleEvents(20);
     return main;
 }

@@ -28,6 +28,7 @@
 
 #include <wx/bitmap.h>
 #include <wx/dcclient.h>
+#include <wx/timer.h>
 
 #include <algorithm>
 
@@ -44,9 +45,22 @@ int ValidPersonRow(int row, int personRows)
     return personRows > 1 ? 1 : 0;
 }
 
+namespace {
+
+// The warm-up's first step waits for the start's own first-paint work; the
+// steps leave the loop free in between.
+constexpr int kWarmUpPauseMs = 100;
+constexpr int kWarmUpGapMs = 2;
+// The cast persons read ahead, from the top of the cast (a long cast's first
+// screens).
+constexpr int kWarmUpPersons = 48;
+
+} // namespace
+
 CPanelPerson::CPanelPerson(CFrame* frame, int x, int y, int width, int height)
-    : CPanel(frame, x, y, width, height)
+    : CPanel(frame, x, y, width, height), m_WarmUpTimer(this)
 {
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { WarmUpStep(); }, m_WarmUpTimer.GetId());
     m_Header = new CHeader(this, true);
     m_RatingIcon = m_Header->Icon(IconKindPersonRating);
     m_ImdbIcon = m_Header->Icon(IconKindImdb);
@@ -169,6 +183,48 @@ void CPanelPerson::LayoutGrid()
     FilmographyGrid->Move(10, PagePictureHeight + 20);
     FilmographyGrid->UpdateLayout(true);
     m_Controls->Move(10, PagePictureHeight + 20 + FilmographyGrid->GetSize().GetHeight());
+}
+
+void CPanelPerson::BeginWarmUp()
+{
+    if (m_WarmUpStep >= 0)
+        return;
+    m_WarmUpStep = 0;
+    m_WarmUpTimer.StartOnce(kWarmUpPauseMs);
+}
+
+void CPanelPerson::WarmUpStep()
+{
+    // A page that is shown has met all of it already.
+    if (IsShown() || !CastGrid)
+        return;
+    const int persons = std::min(CastGrid->m_RowCount, kWarmUpPersons);
+    if (m_WarmUpStep < persons) {
+        const int row = CastGrid->ItemAt(m_WarmUpStep);
+        if (InRange(row, PersonTable.GetSize())) {
+            // What the page, its orders and its cells read of the person.
+            c4_RowRef person = PersonTable[row];
+            int read = static_cast<const char*>(col::Text(person))[0] + col::BirthDate(person) + col::DeathDate(person);
+            const int movies = MovieTable.GetSize();
+            for (const FilmographyCredit& credit : PersonCredits(row)) {
+                if (!InRange(credit.m_Movie, movies))
+                    continue;
+                c4_RowRef movie = MovieTable[credit.m_Movie];
+                read += static_cast<const char*>(col::Title(movie))[0] +
+                        static_cast<const char*>(col::SecondTitle(movie))[0] + col::Year(movie) +
+                        col::SeriesId(movie) + col::Rating(movie) + col::Votes(movie);
+            }
+            m_WarmUpRead += read;
+        }
+    } else if (m_WarmUpStep == persons) {
+        // The cells' drawing at their fonts, into a buffer of the grid's
+        // size, done once while nobody waits for it.
+        LayoutGrid();
+    } else {
+        return;
+    }
+    ++m_WarmUpStep;
+    m_WarmUpTimer.StartOnce(kWarmUpGapMs);
 }
 
 void CPanelPerson::SetHeaderItem() { m_Header->SetItem(); }

@@ -10,6 +10,8 @@
 
 #include "storage/mk4.h"
 
+#include <wx/timer.h>
+
 #include <vector>
 
 class CGridControls;
@@ -54,6 +56,24 @@ public:
 
     void Draw(wxDC& dc);
 
+    // The warm-up of the page before its first show. The first show of the
+    // person page, by a click on a person of the movie page's cast, costs
+    // more than every later one for what it meets the first time: the
+    // cast persons' credits and their movies in the database's file (its
+    // pages are mapped in on their first read), and the filmography grid's
+    // first drawing, at its fonts, into a buffer of its size. BeginWarmUp
+    // does that work ahead, once: after a pause, in short steps on timer
+    // ticks (input is served between them), it reads for each person of
+    // the cast what a click on them reads, then lays the hidden page's
+    // filmography out once more. It changes nothing that is shown or
+    // remembered, it ends at once when the page is shown, and its timer
+    // goes with the page. Each step reads the tables bound at that moment,
+    // within their sizes: a database replaced meanwhile is read as it is.
+    void BeginWarmUp();
+    // Begun and not ended; begun and ended.
+    bool WarmingUp() const { return m_WarmUpTimer.IsRunning(); }
+    bool WarmedUp() const { return m_WarmUpStep >= 0 && !m_WarmUpTimer.IsRunning(); }
+
     // The person's name and the age or death sentence, as the header shows
     // them.
     wxString m_TitleLine;
@@ -74,6 +94,11 @@ public:
 
 private:
     void OnPaint(wxPaintEvent& event);
+    void WarmUpStep();
+
+    wxTimer m_WarmUpTimer;
+    int m_WarmUpStep = -1; // -1 before BeginWarmUp
+    int m_WarmUpRead = 0;  // what the steps read, kept so that the reads are made
 
     wxDECLARE_EVENT_TABLE();
 };

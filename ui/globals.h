@@ -31,7 +31,9 @@ extern int CurrentScrollRequest;
 // Ends the editing of the combo box being edited, if any.
 void EndActiveComboEdit();
 // Repaints the three list tabs of the main window (their look follows
-// MovieListMode).
+// MovieListMode) in the paint pass after the handler that changed it: that
+// handler switches a slot's panel, which has the whole window painted
+// anyway, and a tab painted at once would paint all of it for each tab.
 void RedrawListTabs();
 // Hides the hover zoom.
 void HidePictureZoom();
