@@ -47,20 +47,16 @@ int ValidPersonRow(int row, int personRows)
 
 namespace {
 
-// The warm-up's first step waits for the start's own first-paint work; the
-// steps leave the loop free in between.
+// The warm-up waits for the start's own first-paint work.
 constexpr int kWarmUpPauseMs = 100;
-constexpr int kWarmUpGapMs = 2;
-// The cast persons read ahead, from the top of the cast (a long cast's first
-// screens).
-constexpr int kWarmUpPersons = 48;
 
 } // namespace
 
 CPanelPerson::CPanelPerson(CFrame* frame, int x, int y, int width, int height)
-    : CPanel(frame, x, y, width, height), m_WarmUpTimer(this)
+    : CPanel(frame, x, y, width, height), m_WarmUpTimer(this), m_ReadAheadTimer(this)
 {
-    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { WarmUpStep(); }, m_WarmUpTimer.GetId());
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { WarmUp(); }, m_WarmUpTimer.GetId());
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { ReadAheadPointedPerson(); }, m_ReadAheadTimer.GetId());
     m_Header = new CHeader(this, true);
     m_RatingIcon = m_Header->Icon(IconKindPersonRating);
     m_ImdbIcon = m_Header->Icon(IconKindImdb);
@@ -187,44 +183,49 @@ void CPanelPerson::LayoutGrid()
 
 void CPanelPerson::BeginWarmUp()
 {
-    if (m_WarmUpStep >= 0)
+    if (m_WarmedUp || m_WarmUpTimer.IsRunning())
         return;
-    m_WarmUpStep = 0;
     m_WarmUpTimer.StartOnce(kWarmUpPauseMs);
 }
 
-void CPanelPerson::WarmUpStep()
+void CPanelPerson::WarmUp()
 {
-    // A page that is shown has met all of it already.
-    if (IsShown() || !CastGrid)
-        return;
-    const int persons = std::min(CastGrid->m_RowCount, kWarmUpPersons);
-    if (m_WarmUpStep < persons) {
-        const int row = CastGrid->ItemAt(m_WarmUpStep);
-        if (InRange(row, PersonTable.GetSize())) {
-            // What the page, its orders and its cells read of the person.
-            c4_RowRef person = PersonTable[row];
-            int read = static_cast<const char*>(col::Text(person))[0] + col::BirthDate(person) + col::DeathDate(person);
-            const int movies = MovieTable.GetSize();
-            for (const FilmographyCredit& credit : PersonCredits(row)) {
-                if (!InRange(credit.m_Movie, movies))
-                    continue;
-                c4_RowRef movie = MovieTable[credit.m_Movie];
-                read += static_cast<const char*>(col::Title(movie))[0] +
-                        static_cast<const char*>(col::SecondTitle(movie))[0] + col::Year(movie) +
-                        col::SeriesId(movie) + col::Rating(movie) + col::Votes(movie);
-            }
-            m_WarmUpRead += read;
-        }
-    } else if (m_WarmUpStep == persons) {
-        // The cells' drawing at their fonts, into a buffer of the grid's
-        // size, done once while nobody waits for it.
+    m_WarmedUp = true;
+    // A page that is shown has met it already.
+    if (!IsShown())
         LayoutGrid();
-    } else {
+}
+
+void CPanelPerson::CastPointed()
+{
+    if (!m_ReadAheadTimer.IsRunning())
+        m_ReadAheadTimer.StartOnce(1);
+}
+
+void CPanelPerson::ReadAheadPointedPerson()
+{
+    if (!CastGrid || CastGrid->m_HoverRow == -999)
         return;
+    const int base = CastGrid->m_DrawnBase == -999 ? 0 : CastGrid->m_DrawnBase * CastGrid->m_Columns;
+    const int cell = base + CastGrid->m_HoverRow;
+    if (cell < 0 || cell >= CastGrid->m_RowCount)
+        return;
+    const int row = CastGrid->ItemAt(cell);
+    if (row == m_ReadAheadPerson || !InRange(row, PersonTable.GetSize()))
+        return;
+    m_ReadAheadPerson = row;
+    // What the page, its orders and its cells read of the person.
+    c4_RowRef person = PersonTable[row];
+    int read = static_cast<const char*>(col::Text(person))[0] + col::BirthDate(person) + col::DeathDate(person);
+    const int movies = MovieTable.GetSize();
+    for (const FilmographyCredit& credit : PersonCredits(row)) {
+        if (!InRange(credit.m_Movie, movies))
+            continue;
+        c4_RowRef movie = MovieTable[credit.m_Movie];
+        read += static_cast<const char*>(col::Title(movie))[0] + static_cast<const char*>(col::SecondTitle(movie))[0] +
+                col::Year(movie) + col::SeriesId(movie) + col::Rating(movie) + col::Votes(movie);
     }
-    ++m_WarmUpStep;
-    m_WarmUpTimer.StartOnce(kWarmUpGapMs);
+    m_ReadAheadSum += read;
 }
 
 void CPanelPerson::SetHeaderItem() { m_Header->SetItem(); }

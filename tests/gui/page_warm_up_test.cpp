@@ -1,8 +1,9 @@
 // The first person page on the real main window: the person page's warm-up,
-// which the main window's first paint begins, reads ahead and lays the
-// hidden page out once, changes nothing that is shown or remembered, ends
-// when the page is shown and goes with the window; and a click on a cast
-// person beside the movie list paints the window in one pass.
+// which the main window's first paint begins, lays the hidden page out
+// once, changes nothing that is shown or remembered, leaves a page shown
+// before it alone and goes with the window; the cast person under the
+// pointer is read ahead; and a click on a cast person beside the movie list
+// paints the window in one pass.
 #include "tests/gui/gui_fixture.h"
 
 #include "app/schema.h"
@@ -17,7 +18,9 @@
 #include "ui/button.h"
 
 #include <wx/eventfilter.h>
+#include <wx/uiaction.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
@@ -143,26 +146,65 @@ TEST_F(PageWarmUpTest, a_person_page_shown_before_its_warm_up_ends_is_left_as_it
     EXPECT_TRUE(Now() == shown);
 }
 
-TEST_F(PageWarmUpTest, reads_the_database_bound_at_each_step_and_goes_with_its_window)
+TEST_F(PageWarmUpTest, goes_with_its_window)
 {
-    // The updater closes the database in the middle of the warm-up: the
-    // steps left read the empty tables.
-    OpenMainWindow();
-    ASSERT_TRUE(RunUntil([] { return PersonPanel->WarmingUp(); }, 5));
-    for (int i = 0; i < schema::kDatabaseViewCount; ++i)
-        DatabaseView(i) = c4_View();
-    EXPECT_TRUE(RunUntil([] { return PersonPanel->WarmedUp(); }, 5));
-    TearDown();
-    SetUp();
-
-    // The window closes in the middle of it: its timer goes with the page,
-    // and no step comes after.
     CFrameMain* main = OpenMainWindow();
     ASSERT_TRUE(RunUntil([] { return PersonPanel->WarmingUp(); }, 5));
     MainFrame = nullptr;
     main->Destroy();
     Pump(20);
     EXPECT_EQ(PersonPanel, nullptr);
+}
+
+TEST_F(PageWarmUpTest, the_cast_person_under_the_pointer_is_read_ahead_from_the_database_bound_then)
+{
+    // The sample's longest cast, which scrolls.
+    int longest = 0;
+    const int creditRows = std::min(CreditTable.GetSize(), CreditChains.GetSize());
+    for (int m = 1; m < MovieTable.GetSize(); ++m) {
+        int n = 0;
+        for (int c = col::FirstCredit(MovieTable[m]); InRange(c, creditRows) && n < creditRows; ++n)
+            c = col::NextCreditOfMovie(CreditChains[c]);
+        if (n > longest) {
+            longest = n;
+            CurrentMovie = m;
+        }
+    }
+    CFrameMain* main = OpenMainWindow();
+    ASSERT_TRUE(RunUntil([] { return PersonPanel->WarmedUp(); }, 5));
+    ASSERT_GT(CastGrid->m_RowCount, (CastGrid->m_RowsPerPage + 1) * CastGrid->m_Columns);
+    wxUIActionSimulator sim;
+    auto pointAt = [&](int pageCell) {
+        CastGrid->CellRect(pageCell);
+        sim.MouseMove(CastGrid->ClientToScreen(
+            wxPoint(1 + CastGrid->m_CellX + CastGrid->m_CellWidth / 2, 1 + CastGrid->m_CellY + 12)));
+    };
+    // The person of the cell under the pointer, on the cast's first line
+    // and, the cast scrolled by a line, on the line shown first.
+    pointAt(1);
+    ASSERT_TRUE(RunUntil([] { return PersonPanel->ReadAheadPerson() == CastGrid->ItemAt(1); }, 5));
+    EXPECT_EQ(CastGrid->m_HoverRow, 1);
+    CastGrid->ScrollToRow(1);
+    ASSERT_TRUE(RunUntil([] { return CurrentScrollRequest == -1 && CastGrid->m_DrawnBase >= 0; }, 5));
+    const int base = CastGrid->m_DrawnBase * CastGrid->m_Columns;
+    const int shown = CastGrid->m_FirstRow * CastGrid->m_Columns - base;
+    ASSERT_GT(base + shown, 0) << "the cast did not scroll";
+    pointAt(shown);
+    EXPECT_TRUE(RunUntil([&] { return PersonPanel->ReadAheadPerson() == CastGrid->ItemAt(base + shown); }, 5))
+        << "read ahead: " << PersonPanel->ReadAheadPerson() << ", under the pointer: " << CastGrid->ItemAt(base + shown);
+
+    // The updater closes the database: a person pointed at then reads the
+    // empty tables, and nothing is read ahead.
+    const int last = PersonPanel->ReadAheadPerson();
+    for (int i = 0; i < schema::kDatabaseViewCount; ++i)
+        DatabaseView(i) = c4_View();
+    pointAt(shown + 1);
+    Pump(10);
+    EXPECT_EQ(PersonPanel->ReadAheadPerson(), last);
+    main->Destroy();
+    MainFrame = nullptr;
+    Pump(5);
+    BindSampleDatabaseWithLists();
 }
 
 TEST_F(PageWarmUpTest, a_click_on_a_cast_person_beside_the_movie_list_paints_the_window_in_one_pass)
