@@ -31,9 +31,9 @@ extern int CurrentScrollRequest;
 // Ends the editing of the combo box being edited, if any.
 void EndActiveComboEdit();
 // Repaints the three list tabs of the main window (their look follows
-// MovieListMode) in the paint pass after the handler that changed it: that
-// handler switches a slot's panel, which has the whole window painted
-// anyway, and a tab painted at once would paint all of it for each tab.
+// MovieListMode) in the paint pass after the handler that changed it,
+// with the rest that handler changed (a page switch has the whole window
+// painted): a tab painted at once painted all that waited, once per tab.
 void RedrawListTabs();
 // Hides the hover zoom.
 void HidePictureZoom();
