@@ -17,36 +17,15 @@
 #include "shell/app.h"
 #include "ui/button.h"
 
-#include <wx/eventfilter.h>
 #include <wx/uiaction.h>
 
 #include <algorithm>
 #include <cstring>
-#include <map>
 #include <string>
 
 using namespace guitest;
 
 namespace {
-
-// The paint events of each window while it lives.
-class PaintsByWindow : public wxEventFilter {
-public:
-    PaintsByWindow() { wxEvtHandler::AddFilter(this); }
-    ~PaintsByWindow() override { wxEvtHandler::RemoveFilter(this); }
-    int FilterEvent(wxEvent& event) override
-    {
-        if (event.GetEventType() == wxEVT_PAINT)
-            ++m_Paints[event.GetEventObject()];
-        return Event_Skip;
-    }
-    int Of(wxWindow* window) const
-    {
-        const auto it = m_Paints.find(window);
-        return it == m_Paints.end() ? 0 : it->second;
-    }
-    std::map<wxObject*, int> m_Paints;
-};
 
 class PageWarmUpTest : public ShellTest {
 protected:
@@ -217,7 +196,7 @@ TEST_F(PageWarmUpTest, a_click_on_a_cast_person_beside_the_movie_list_paints_the
     CButton* tab = main->m_TabButtons[0];
     const wxImage tabBefore = ScreenImage(tab, false);
 
-    PaintsByWindow paints;
+    PaintsPerWindow paints;
     CastGrid->CellRect(0);
     ClickAt(CastGrid, 1 + CastGrid->m_CellX + CastGrid->m_CellWidth / 2, 1 + CastGrid->m_CellY + 12);
     ASSERT_TRUE(RunUntil([] { return PersonPanel->IsShown(); }, 5));
