@@ -10,19 +10,21 @@
 #include "shell/app.h"
 #include "shell/frame_main.h"
 
-// Start-up's last steps on the bound database, as the program takes them:
-// the warm-up of its first-read columns, waited for as start-up waits for
-// it; the main window of 1100 x 800 with its first list, movie and person
-// (OpenMainWindow, with CurrentMovie and CurrentPerson as set); its first
-// paint; and the warm-up that the paint began, until it ended (its time
-// from the paint on, in ProgramWarmUpMs). Null when the window was never
-// painted.
+// The milliseconds from the main window's first paint to the end of the
+// warm-up that the paint began, in the last OpenProgramWindow.
 inline double& ProgramWarmUpMs()
 {
     static double ms = 0;
     return ms;
 }
 
+// Start-up's last steps on the bound database, as the program takes them:
+// the warm-up of its first-read columns, waited for as start-up waits for
+// it; the main window of 1100 x 800 with its first list, movie and person
+// (OpenMainWindow, with CurrentMovie and CurrentPerson as set); its first
+// paint; and the warm-up that the paint began, until it ended (a person's
+// first click comes later than that). Null when the window was never
+// painted.
 inline CFrameMain* OpenProgramWindow(PaintCounter& paints)
 {
     BeginDatabaseWarmUp();
