@@ -119,6 +119,29 @@ inline void ReportFelt(benchmark::State& state, const std::vector<FeltInput>& ru
     state.counters["paints"] = MedianOf(paints);
 }
 
+// The inputs followed in this process so far (FollowInput).
+inline int& FollowedInputs()
+{
+    static int count = 0;
+    return count;
+}
+
+// The figures of the runs of a click benchmark whose first run is the first
+// such click of its window (and maybe of the process), which pays for what
+// the later ones find done: that run apart, as first_click_ms (to its last
+// paint), first_click_cpu_ms and first_of_process (1 when no input was
+// followed in the process before it), and the later runs as ReportFelt
+// gives them.
+inline void ReportFirstAndLater(benchmark::State& state, const std::vector<FeltInput>& runs, bool firstOfProcess)
+{
+    if (runs.empty())
+        return;
+    ReportFelt(state, runs.size() > 1 ? std::vector<FeltInput>(runs.begin() + 1, runs.end()) : runs);
+    state.counters["first_click_ms"] = runs[0].lastPaintMs;
+    state.counters["first_click_cpu_ms"] = runs[0].cpuMs;
+    state.counters["first_of_process"] = firstOfProcess ? 1 : 0;
+}
+
 // Counts the events that the windows and the application handle, idle and
 // update-interface events aside.
 class EventCounter : public wxEventFilter {
@@ -155,6 +178,7 @@ inline FeltInput FollowInput(PaintCounter& counter, const std::function<void()>&
                              const std::function<bool()>& idle = {},
                              const std::function<void(double)>& turn = {})
 {
+    ++FollowedInputs();
     const int before = counter.m_Paints;
     counter.m_FirstOf = before;
     const auto start = std::chrono::steady_clock::now();

@@ -2,8 +2,13 @@
 // cell of the movie with the longest cast in the encyclopedia's grid of the
 // main window, ordered by each order of the cast's sort box, from the press
 // (through the X server's test extension) to the end of the last paint of
-// any window that the click brought. Figures: ms_to_first_paint,
-// ms_to_last_paint (target: 20 ms), paints, gui_cpu_ms. Needs a display
+// any window that the click brought. The main window is opened as the
+// program opens it at start, on another movie; the first click of each run
+// is reported apart (first_click_ms: a process's first, when
+// first_of_process is 1), the five later ones as ms_to_first_paint,
+// ms_to_last_paint, paints, gui_cpu_ms; target: 20 ms to the last paint,
+// the first click's too. A
+// process's first click alone: --benchmark_filter=<one run>. Needs a display
 // (Xvfb) and the scale database:
 //   reelkeeper_build_db --scale --out /tmp/reelkeeper-scale
 //   DISPLAY=:99 movie_page_gui
@@ -30,6 +35,7 @@
 #include "ui/scrollbar.h"
 
 #include "bench/gui_bench_main.h"
+#include "bench/program_window.h"
 #include "pages/page_globals.h"
 
 #include <benchmark/benchmark.h>
@@ -107,17 +113,16 @@ struct PageFixture {
         const wxRect area = wxGetClientDisplayRect();
         WorkAreaWidth = area.GetWidth();
         WorkAreaHeight = area.GetHeight();
-        CurrentMovie = movie;
         // The page shows a cached poster, decoded on each show.
         if (!CacheSmallPicture(PictureTableMovies, movie))
             return false;
-        main = new CFrameMain("movie page bench", 0, 0, 1100, 800, false);
-        MainFrame = main;
-        main->Show();
-        for (int i = 0; i < 200 && !main->IsShownOnScreen(); ++i)
-            SettleEvents(1);
-        // The encyclopedia in the movie filter grid, its title list whole.
-        ItemFilteredSearchPanel->Search(true);
+        // The program starts on another movie, with the encyclopedia in
+        // the movie filter grid; the title list is awaited whole.
+        CurrentMovie = movie == 1 ? 2 : 1;
+        CurrentPerson = 1;
+        main = OpenProgramWindow(paints);
+        if (!main)
+            return false;
         grid = MovieFilterGrid;
         for (int i = 0; i < 5000 && (grid->WaitingForRows() || !MoviesByTitle.IsFinished()); ++i)
             SettleEvents(1);
@@ -153,18 +158,22 @@ void ShowLongestCast(benchmark::State& state, int order, bool cachedPoster)
     bar->m_OrderBox->m_SortOrder = order;
     // Another movie between the runs, so that each run fills the page anew.
     const int other = f.place + 1 < f.grid->m_RowCount ? f.place + 1 : f.place - 1;
+    const bool firstOfProcess = FollowedInputs() == 0;
     std::vector<FeltInput> runs;
     for (auto _ : state) {
-        state.PauseTiming();
-        f.Click(other);
-        state.ResumeTiming();
+        if (!runs.empty()) {
+            state.PauseTiming();
+            f.Click(other);
+            state.ResumeTiming();
+        }
         const FeltInput felt = f.Click(f.place);
         state.SetIterationTime(felt.lastPaintMs / 1000);
         runs.push_back(felt);
     }
     if (runs.empty())
         return;
-    ReportFelt(state, runs);
+    ReportFirstAndLater(state, runs, firstOfProcess);
+    state.counters["warm_up_ms"] = ProgramWarmUpMs();
     state.counters["credits"] = f.credits;
     state.counters["poster"] = ItemPanel->m_Poster->m_State == (cachedPoster ? CPicture::SmallShown : CPicture::Undecided);
     state.counters["shown"] = CurrentMovie == f.movie ? 1 : 0;
@@ -172,13 +181,13 @@ void ShowLongestCast(benchmark::State& state, int order, bool cachedPoster)
 }
 
 BENCHMARK_CAPTURE(ShowLongestCast, profession, static_cast<int>(SortProfession), true)
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5));
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(6));
 BENCHMARK_CAPTURE(ShowLongestCast, name, static_cast<int>(SortName), true)
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5));
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(6));
 BENCHMARK_CAPTURE(ShowLongestCast, personal_rating, static_cast<int>(SortPersonalRating), true)
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5));
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(6));
 BENCHMARK_CAPTURE(ShowLongestCast, profession_uncached_poster, static_cast<int>(SortProfession), false)
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5));
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(6));
 
 } // namespace
 

@@ -1,8 +1,11 @@
 // The pages' figures on the scale database, with real windows: the person
 // page of the person with the longest filmography in each order, opened as a
-// person opens it, by a click on the person in the cast of a movie page,
-// from the press (through the X server's test extension) to the end of the
-// last paint of any window that the click brought (target: 20 ms); and a
+// person opens it, by a click on the person in the cast of the movie page of
+// the main window, opened as the program opens it at start, from the press
+// (through the X server's test extension) to the end of the last paint of
+// any window that the click brought (target: 20 ms), the first click of
+// each run apart (first_click_ms: a process's first, the first person page
+// the window shows, when first_of_process is 1); and a
 // rating click on the movie page with the save of a collection of 10,000
 // records. Needs a display (Xvfb):
 //   reelkeeper_build_db --scale --out /tmp/reelkeeper-scale
@@ -27,11 +30,13 @@
 #include "ui/scrollbar.h"
 
 #include "bench/gui_bench_main.h"
+#include "bench/program_window.h"
 #include "pages/page_globals.h"
 #include "pages/page_switch.h"
 
 #include <benchmark/benchmark.h>
 #include <wx/app.h>
+#include <wx/display.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/image.h>
@@ -59,8 +64,11 @@ bool Exists(const std::string& path)
 }
 
 // The scale database with a collection of 10,000 rated movies in a scratch
-// folder, and the two pages in a window of the main window's size.
+// folder, and the two pages in a window of the main window's size, or, with
+// `mainWindow`, the main window as the program opens it at start, on the
+// movie page of `castMovie` (the person page hidden, showing another).
 struct PagesFixture {
+    CFrameMain* main = nullptr;
     CFrame* frame = nullptr;
     CPanelPerson* person = nullptr;
     CPanelItem* movie = nullptr;
@@ -70,7 +78,7 @@ struct PagesFixture {
     PaintCounter paints;
     wxString folder;
 
-    bool Open()
+    bool Open(bool mainWindow = false)
     {
         if (!Exists(ScalePath()))
             return false;
@@ -104,6 +112,17 @@ struct PagesFixture {
         // The person has a portrait in the picture cache, decoded on each show.
         if (!CacheSmallPicture(PictureTablePersons, busiest))
             return false;
+        if (mainWindow) {
+            const wxRect area = wxGetClientDisplayRect();
+            WorkAreaWidth = area.GetWidth();
+            WorkAreaHeight = area.GetHeight();
+            CurrentMovie = castMovie;
+            CurrentPerson = busiest == 1 ? 2 : 1;
+            main = OpenProgramWindow(paints);
+            person = PersonPanel;
+            movie = ItemPanel;
+            return main != nullptr;
+        }
         PagePictureWidth = 149;
         PagePictureHeight = 200;
         PanelBitmap = wxBitmap(620, 900);
@@ -120,8 +139,13 @@ struct PagesFixture {
 
     ~PagesFixture()
     {
-        PersonPanel = nullptr;
-        ItemPanel = nullptr;
+        if (main) {
+            MainFrame = nullptr;
+            main->Destroy();
+        } else {
+            PersonPanel = nullptr;
+            ItemPanel = nullptr;
+        }
         if (frame)
             frame->Destroy();
         wxTheApp->Yield(true);
@@ -135,13 +159,11 @@ struct PagesFixture {
 void ShowBusiestPerson(benchmark::State& state, int order)
 {
     PagesFixture f;
-    if (!f.Open()) {
-        state.SkipWithError(("no scale database at " + ScalePath()).c_str());
+    if (!f.Open(true)) {
+        state.SkipWithError(("no scale database at " + ScalePath() + ", or no main window").c_str());
         return;
     }
     f.person->m_Controls->m_OrderBox->SetOrder(order);
-    f.movie->ShowMovie(f.castMovie);
-    SettleEvents();
     int place = -1;
     for (int g = 0; g < CastGrid->m_RowCount && place < 0; ++g)
         if (CastGrid->ItemAt(g) == f.busiest)
@@ -150,20 +172,24 @@ void ShowBusiestPerson(benchmark::State& state, int order)
         state.SkipWithError("the busiest person is not in the cast");
         return;
     }
+    const bool firstOfProcess = FollowedInputs() == 0;
     std::vector<FeltInput> runs;
     for (auto _ : state) {
-        state.PauseTiming();
-        // Another person between the runs, so that each run fills the page anew.
-        f.person->ShowPerson(f.busiest == 1 ? 2 : 1);
-        SettleEvents();
-        state.ResumeTiming();
+        if (!runs.empty()) {
+            state.PauseTiming();
+            // Another person between the runs, so that each run fills the page anew.
+            f.person->ShowPerson(f.busiest == 1 ? 2 : 1);
+            SettleEvents();
+            state.ResumeTiming();
+        }
         const FeltInput felt = FollowGridClick(f.paints, CastGrid, place);
         state.SetIterationTime(felt.lastPaintMs / 1000);
         runs.push_back(felt);
     }
     if (runs.empty())
         return;
-    ReportFelt(state, runs);
+    ReportFirstAndLater(state, runs, firstOfProcess);
+    state.counters["warm_up_ms"] = ProgramWarmUpMs();
     state.counters["credits"] = (double)f.credits;
     state.counters["shown"] = CurrentPerson == f.busiest ? 1 : 0;
     state.counters["portrait"] = f.person->m_Picture->m_State == CPicture::SmallShown ? 1 : 0;
@@ -191,17 +217,17 @@ void RatingClickWithSave(benchmark::State& state)
 }
 
 BENCHMARK_CAPTURE(ShowBusiestPerson, title, SortTitle)
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5));
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(6));
 BENCHMARK_CAPTURE(ShowBusiestPerson, year, SortYear)
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5));
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(6));
 BENCHMARK_CAPTURE(ShowBusiestPerson, profession, SortProfession)
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5));
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(6));
 BENCHMARK_CAPTURE(ShowBusiestPerson, popularity, SortPopularity)
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5));
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(6));
 BENCHMARK_CAPTURE(ShowBusiestPerson, imdb_rating, SortImdbRating)
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5));
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(6));
 BENCHMARK_CAPTURE(ShowBusiestPerson, personal_rating, SortPersonalRating)
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5));
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(6));
 BENCHMARK(RatingClickWithSave)->Unit(benchmark::kMillisecond);
 
 } // namespace

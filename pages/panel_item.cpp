@@ -20,6 +20,7 @@
 #include "pages/video_files.h"
 #include "pages/page_switch.h"
 #include "pages/page_globals.h"
+#include "pages/panel_person.h"
 #include "search/grid.h"
 #include "search/grid_controls.h"
 #include "ui/globals.h"
@@ -81,6 +82,12 @@ CPanelItem::CPanelItem(CFrame* frame, int x, int y, int width, int height)
     CastGrid->m_Highlight = false;
     m_CastControls = new CGridControls(this, CastGrid, ControlsCast, std::max(1, m_Width - 17), true, false);
     CastGrid->m_Controls = m_CastControls;
+    // The person pointed at in the cast is read ahead for their page.
+    CastGrid->Bind(wxEVT_MOTION, [](wxMouseEvent& event) {
+        event.Skip();
+        if (PersonPanel)
+            PersonPanel->CastPointed();
+    });
     m_CastControls->Hide();
     for (c4_View* v : {&m_CastRows, &m_CastView}) {
         v->AddProperty(col::RowId);

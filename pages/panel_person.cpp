@@ -28,6 +28,7 @@
 
 #include <wx/bitmap.h>
 #include <wx/dcclient.h>
+#include <wx/timer.h>
 
 #include <algorithm>
 
@@ -44,9 +45,18 @@ int ValidPersonRow(int row, int personRows)
     return personRows > 1 ? 1 : 0;
 }
 
+namespace {
+
+// The warm-up waits for the start's own first-paint work.
+constexpr int kWarmUpPauseMs = 100;
+
+} // namespace
+
 CPanelPerson::CPanelPerson(CFrame* frame, int x, int y, int width, int height)
-    : CPanel(frame, x, y, width, height)
+    : CPanel(frame, x, y, width, height), m_WarmUpTimer(this), m_ReadAheadTimer(this)
 {
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { WarmUp(); }, m_WarmUpTimer.GetId());
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { ReadAheadPointedPerson(); }, m_ReadAheadTimer.GetId());
     m_Header = new CHeader(this, true);
     m_RatingIcon = m_Header->Icon(IconKindPersonRating);
     m_ImdbIcon = m_Header->Icon(IconKindImdb);
@@ -169,6 +179,53 @@ void CPanelPerson::LayoutGrid()
     FilmographyGrid->Move(10, PagePictureHeight + 20);
     FilmographyGrid->UpdateLayout(true);
     m_Controls->Move(10, PagePictureHeight + 20 + FilmographyGrid->GetSize().GetHeight());
+}
+
+void CPanelPerson::BeginWarmUp()
+{
+    if (m_WarmedUp || m_WarmUpTimer.IsRunning())
+        return;
+    m_WarmUpTimer.StartOnce(kWarmUpPauseMs);
+}
+
+void CPanelPerson::WarmUp()
+{
+    m_WarmedUp = true;
+    // A page that is shown has met it already.
+    if (!IsShown())
+        LayoutGrid();
+}
+
+void CPanelPerson::CastPointed()
+{
+    if (!m_ReadAheadTimer.IsRunning())
+        m_ReadAheadTimer.StartOnce(1);
+}
+
+void CPanelPerson::ReadAheadPointedPerson()
+{
+    if (!CastGrid || CastGrid->m_HoverRow == -999)
+        return;
+    const int base = CastGrid->m_DrawnBase == -999 ? 0 : CastGrid->m_DrawnBase * CastGrid->m_Columns;
+    const int cell = base + CastGrid->m_HoverRow;
+    if (cell < 0 || cell >= CastGrid->m_RowCount)
+        return;
+    const int row = CastGrid->ItemAt(cell);
+    if (row == m_ReadAheadPerson || !InRange(row, PersonTable.GetSize()))
+        return;
+    m_ReadAheadPerson = row;
+    // What the page, its orders and its cells read of the person.
+    c4_RowRef person = PersonTable[row];
+    int read = static_cast<const char*>(col::Text(person))[0] + col::BirthDate(person) + col::DeathDate(person);
+    const int movies = MovieTable.GetSize();
+    for (const FilmographyCredit& credit : PersonCredits(row)) {
+        if (!InRange(credit.m_Movie, movies))
+            continue;
+        c4_RowRef movie = MovieTable[credit.m_Movie];
+        read += static_cast<const char*>(col::Title(movie))[0] + static_cast<const char*>(col::SecondTitle(movie))[0] +
+                col::Year(movie) + col::SeriesId(movie) + col::Rating(movie) + col::Votes(movie);
+    }
+    m_ReadAheadSum += read;
 }
 
 void CPanelPerson::SetHeaderItem() { m_Header->SetItem(); }

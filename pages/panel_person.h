@@ -10,6 +10,8 @@
 
 #include "storage/mk4.h"
 
+#include <wx/timer.h>
+
 #include <vector>
 
 class CGridControls;
@@ -54,6 +56,29 @@ public:
 
     void Draw(wxDC& dc);
 
+    // The work that the page's first show meets, done ahead. The first
+    // show of the person page, by a click on a person of the movie page's
+    // cast, costs more than every later one for what it meets the first
+    // time: the filmography grid's first drawing, at its fonts, into a
+    // buffer of its size, and the person's credits and their movies in the
+    // database's file, whose pages are mapped in on their first read.
+    //
+    // BeginWarmUp (the main window's first paint calls it) lays the hidden
+    // page's filmography out once more after a pause, on a timer tick; a
+    // page shown by then is left as it is. Once only; the timer goes with
+    // the page.
+    void BeginWarmUp();
+    // Begun and not ended; begun and ended.
+    bool WarmingUp() const { return m_WarmUpTimer.IsRunning(); }
+    bool WarmedUp() const { return m_WarmedUp; }
+    // The pointer moved over the cast: on the next timer tick the person
+    // under it, when another than the last, has read what showing them
+    // reads (a hand rests on a name a moment before the click; reading the
+    // cast's every person at start would map their pages whether or not
+    // anyone clicks). It reads the tables bound at that moment.
+    void CastPointed();
+    int ReadAheadPerson() const { return m_ReadAheadPerson; }
+
     // The person's name and the age or death sentence, as the header shows
     // them.
     wxString m_TitleLine;
@@ -74,6 +99,14 @@ public:
 
 private:
     void OnPaint(wxPaintEvent& event);
+    void WarmUp();
+    void ReadAheadPointedPerson();
+
+    wxTimer m_WarmUpTimer;
+    bool m_WarmedUp = false;
+    wxTimer m_ReadAheadTimer;
+    int m_ReadAheadPerson = 0;
+    int m_ReadAheadSum = 0; // what was read, kept so that the reads are made
 
     wxDECLARE_EVENT_TABLE();
 };

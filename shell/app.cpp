@@ -330,6 +330,13 @@ CFrameMain* OpenMainWindow()
     PersonPanel->ShowPerson(CurrentPerson);
     frame->Show();
     frame->Thaw();
+    // Once the window is painted, the hidden person page does ahead the
+    // work that its first show would meet (see CPanelPerson::BeginWarmUp).
+    frame->Bind(wxEVT_PAINT, [](wxPaintEvent& event) {
+        event.Skip();
+        if (PersonPanel)
+            PersonPanel->BeginWarmUp();
+    });
     return frame;
 }
 

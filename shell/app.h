@@ -43,7 +43,8 @@ private:
 // the remembered movie and person rows (rows outside the database fall back
 // to row 1), the popularity scale, and the main window (MainFrame), shown
 // with the movie list of the remembered "mode" preset and with that movie
-// and person on the pages.
+// and person on the pages; its first paint begins the person page's
+// warm-up.
 CFrameMain* OpenMainWindow();
 
 // The name under which one running instance is found by the next: the name

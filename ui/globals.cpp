@@ -36,7 +36,7 @@ void RedrawListTabs()
     if (CFrameMainBase* main = MainFrame.load())
         for (int i = 0; i < 3; ++i)
             if (main->m_TabButtons[i])
-                main->m_TabButtons[i]->Redraw();
+                main->m_TabButtons[i]->Refresh(false);
 }
 
 void HidePictureZoom()

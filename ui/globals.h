@@ -31,7 +31,9 @@ extern int CurrentScrollRequest;
 // Ends the editing of the combo box being edited, if any.
 void EndActiveComboEdit();
 // Repaints the three list tabs of the main window (their look follows
-// MovieListMode).
+// MovieListMode) in the paint pass after the handler that changed it,
+// with the rest that handler changed (a page switch has the whole window
+// painted): a tab painted at once painted all that waited, once per tab.
 void RedrawListTabs();
 // Hides the hover zoom.
 void HidePictureZoom();

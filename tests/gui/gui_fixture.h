@@ -27,6 +27,7 @@
 #include <wx/app.h>
 #include <wx/bitmap.h>
 #include <wx/display.h>
+#include <wx/eventfilter.h>
 #include <wx/filename.h>
 #include <wx/image.h>
 #include <wx/time.h>
@@ -38,6 +39,7 @@
 #include <climits>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -385,5 +387,24 @@ inline CollectionOpenResult OpenNewCollectionIn(const std::string& folder)
     wxLog::SetLogLevel(wxLOG_Error);
     return OpenCollection();
 }
+
+// Counts the paints of each window while it lives.
+class PaintsPerWindow : public wxEventFilter {
+public:
+    PaintsPerWindow() { wxEvtHandler::AddFilter(this); }
+    ~PaintsPerWindow() override { wxEvtHandler::RemoveFilter(this); }
+    int FilterEvent(wxEvent& event) override
+    {
+        if (event.GetEventType() == wxEVT_PAINT)
+            ++m_Paints[event.GetEventObject()];
+        return Event_Skip;
+    }
+    int Of(wxObject* window) const
+    {
+        const auto it = m_Paints.find(window);
+        return it == m_Paints.end() ? 0 : it->second;
+    }
+    std::map<wxObject*, int> m_Paints;
+};
 
 } // namespace guitest

@@ -350,20 +350,6 @@ TEST_F(MainWindowTest, pages_show_the_title_and_the_keyboard_border)
     (void)main;
 }
 
-// Counts the paints of each window.
-class PaintsPerWindow : public wxEventFilter {
-public:
-    PaintsPerWindow() { wxEvtHandler::AddFilter(this); }
-    ~PaintsPerWindow() override { wxEvtHandler::RemoveFilter(this); }
-    int FilterEvent(wxEvent& event) override
-    {
-        if (event.GetEventType() == wxEVT_PAINT)
-            ++m_Paints[event.GetEventObject()];
-        return Event_Skip;
-    }
-    std::map<wxObject*, int> m_Paints;
-};
-
 // A click that makes the other page's list the keyboard's list changes the
 // red frames and the lists' selected cells only: the rest of the pages (the
 // pictures, the headers) is not painted again, which would put a second

@@ -1,0 +1,49 @@
+// The main window of a page benchmark as the program opens it at start, so
+// that the first click of a run meets what a person's first click meets.
+#pragma once
+
+#include "app/database_warm_up.h"
+#include "app/settings.h"
+#include "bench/gui_bench_main.h"
+#include "pages/panel_person.h"
+#include "pages/page_globals.h"
+#include "shell/app.h"
+#include "shell/frame_main.h"
+
+// The milliseconds from the main window's first paint to the end of the
+// warm-up that the paint began, in the last OpenProgramWindow.
+inline double& ProgramWarmUpMs()
+{
+    static double ms = 0;
+    return ms;
+}
+
+// Start-up's last steps on the bound database, as the program takes them:
+// the warm-up of its first-read columns, waited for as start-up waits for
+// it; the main window of 1100 x 800 with its first list, movie and person
+// (OpenMainWindow, with CurrentMovie and CurrentPerson as set); its first
+// paint; and the warm-up that the paint began, until it ended (a person's
+// first click comes later than that). Null when the window was never
+// painted.
+inline CFrameMain* OpenProgramWindow(PaintCounter& paints)
+{
+    BeginDatabaseWarmUp();
+    FinishDatabaseWarmUp();
+    StartWindowGeometry.m_Maximized = false;
+    StartWindowGeometry.m_X = StartWindowGeometry.m_Y = 0;
+    StartWindowGeometry.m_Width = 1100;
+    StartWindowGeometry.m_Height = 800;
+    const int before = paints.m_Paints;
+    CFrameMain* main = OpenMainWindow();
+    for (int i = 0; i < 2500 && (paints.m_Paints == before || !main->IsShownOnScreen()); ++i)
+        SettleEvents(1);
+    if (paints.m_Paints == before)
+        return nullptr;
+    const double painted = BenchWallMs();
+    SettleEvents(1);
+    for (int i = 0; i < 2500 && PersonPanel && !PersonPanel->WarmedUp(); ++i)
+        SettleEvents(1);
+    ProgramWarmUpMs() = BenchWallMs() - painted;
+    SettleEvents(20);
+    return main;
+}

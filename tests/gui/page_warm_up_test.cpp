@@ -1,0 +1,222 @@
+// The first person page on the real main window: the person page's warm-up,
+// which the main window's first paint begins, lays the hidden page out
+// once, changes nothing that is shown or remembered, leaves a page shown
+// before it alone and goes with the window; the cast person under the
+// pointer is read ahead; and a click on a cast person beside the movie list
+// paints the window in one pass.
+#include "tests/gui/gui_fixture.h"
+
+#include "app/schema.h"
+#include "pages/page_globals.h"
+#include "pages/page_switch.h"
+#include "pages/panel_item.h"
+#include "pages/panel_person.h"
+#include "search/grid.h"
+#include "search/panel_item_filtered_search.h"
+#include "search/search_globals.h"
+#include "shell/app.h"
+#include "ui/button.h"
+
+#include <wx/uiaction.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+using namespace guitest;
+
+namespace {
+
+class PageWarmUpTest : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        m_Saved = StartWindowGeometry;
+        StartWindowGeometry.m_Maximized = false;
+        StartWindowGeometry.m_X = StartWindowGeometry.m_Y = 0;
+        StartWindowGeometry.m_Width = 900;
+        StartWindowGeometry.m_Height = 650;
+        // The sample's Casablanca, whose cast a click opens, and a person
+        // with a filmography on the hidden person page.
+        BindSampleDatabaseWithLists();
+        ASSERT_GT(MovieTable.GetSize(), 100) << "the sample database is missing: " << SampleDatabasePath();
+        CurrentMovie = FindMovie([](c4_RowRef m) {
+            return std::string(static_cast<const char*>(col::Title(m))) == "Casablanca" && col::Year(m) == 1942;
+        });
+        ASSERT_GT(CurrentMovie, 0);
+        CurrentPerson = 1;
+    }
+    void TearDown() override
+    {
+        StartWindowGeometry = m_Saved;
+        ShellTest::TearDown();
+    }
+
+    // What the warm-up must leave as it found it.
+    struct Pages {
+        int movie, person, firstRow, rows, selection, hover;
+        bool personShown;
+        wxString personTitle, movieTitle;
+        CGrid* list;
+        bool operator==(const Pages& o) const
+        {
+            return movie == o.movie && person == o.person && firstRow == o.firstRow && rows == o.rows &&
+                   selection == o.selection && hover == o.hover && personShown == o.personShown &&
+                   personTitle == o.personTitle && movieTitle == o.movieTitle && list == o.list;
+        }
+    };
+    static Pages Now()
+    {
+        return {CurrentMovie,
+                CurrentPerson,
+                FilmographyGrid->m_FirstRow,
+                FilmographyGrid->m_RowCount,
+                FilmographyGrid->m_Selection,
+                FilmographyGrid->m_HoverRow,
+                PersonPanel->IsShown(),
+                PersonPanel->m_TitleLine,
+                ItemPanel->m_TitleLine,
+                CurrentList};
+    }
+
+    WindowGeometry m_Saved;
+};
+
+TEST_F(PageWarmUpTest, begins_with_the_first_paint_lays_the_hidden_page_out_once_and_changes_nothing)
+{
+    CFrameMain* main = OpenMainWindow();
+    ASSERT_GT(CastGrid->m_RowCount, 0);
+    ASSERT_GT(FilmographyGrid->m_RowCount, 0);
+    // Nothing before the window is painted.
+    EXPECT_FALSE(PersonPanel->WarmingUp());
+    EXPECT_FALSE(PersonPanel->WarmedUp());
+    const Pages before = Now();
+    const int drawn = FilmographyGrid->m_PagesDrawn;
+    ASSERT_TRUE(RunUntil([] { return PersonPanel->WarmingUp(); }, 5));
+    ASSERT_TRUE(RunUntil([] { return PersonPanel->WarmedUp(); }, 5));
+    EXPECT_EQ(FilmographyGrid->m_PagesDrawn, drawn + 1);
+    EXPECT_TRUE(Now() == before);
+
+    // Once: a later paint begins nothing.
+    main->Refresh();
+    main->Update();
+    Pump(10);
+    EXPECT_FALSE(PersonPanel->WarmingUp());
+    EXPECT_EQ(FilmographyGrid->m_PagesDrawn, drawn + 1);
+}
+
+TEST_F(PageWarmUpTest, a_person_page_shown_before_its_warm_up_ends_is_left_as_it_is)
+{
+    OpenMainWindow();
+    ASSERT_TRUE(RunUntil([] { return PersonPanel->WarmingUp(); }, 5));
+    // The person opens the page at once, and points at a line of it.
+    ItemFilteredSearchPanel->Search(true);
+    Pump(3);
+    RestorePersonPanel();
+    Pump(3);
+    ASSERT_TRUE(PersonPanel->IsShown());
+    FilmographyGrid->m_HoverRow = 0;
+    const Pages shown = Now();
+    const int drawn = FilmographyGrid->m_PagesDrawn;
+    ASSERT_TRUE(RunUntil([] { return !PersonPanel->WarmingUp(); }, 5));
+    Pump(5);
+    EXPECT_EQ(FilmographyGrid->m_PagesDrawn, drawn);
+    EXPECT_TRUE(Now() == shown);
+}
+
+TEST_F(PageWarmUpTest, goes_with_its_window)
+{
+    CFrameMain* main = OpenMainWindow();
+    ASSERT_TRUE(RunUntil([] { return PersonPanel->WarmingUp(); }, 5));
+    MainFrame = nullptr;
+    main->Destroy();
+    Pump(20);
+    EXPECT_EQ(PersonPanel, nullptr);
+}
+
+TEST_F(PageWarmUpTest, the_cast_person_under_the_pointer_is_read_ahead_from_the_database_bound_then)
+{
+    // The sample's longest cast, which scrolls.
+    int longest = 0;
+    const int creditRows = std::min(CreditTable.GetSize(), CreditChains.GetSize());
+    for (int m = 1; m < MovieTable.GetSize(); ++m) {
+        int n = 0;
+        for (int c = col::FirstCredit(MovieTable[m]); InRange(c, creditRows) && n < creditRows; ++n)
+            c = col::NextCreditOfMovie(CreditChains[c]);
+        if (n > longest) {
+            longest = n;
+            CurrentMovie = m;
+        }
+    }
+    CFrameMain* main = OpenMainWindow();
+    ASSERT_TRUE(RunUntil([] { return PersonPanel->WarmedUp(); }, 5));
+    ASSERT_GT(CastGrid->m_RowCount, (CastGrid->m_RowsPerPage + 1) * CastGrid->m_Columns);
+    wxUIActionSimulator sim;
+    auto pointAt = [&](int pageCell) {
+        CastGrid->CellRect(pageCell);
+        sim.MouseMove(CastGrid->ClientToScreen(
+            wxPoint(1 + CastGrid->m_CellX + CastGrid->m_CellWidth / 2, 1 + CastGrid->m_CellY + 12)));
+    };
+    // The person of the cell under the pointer, on the cast's first line
+    // and, the cast scrolled by a line, on the line shown first.
+    pointAt(1);
+    ASSERT_TRUE(RunUntil([] { return PersonPanel->ReadAheadPerson() == CastGrid->ItemAt(1); }, 5));
+    EXPECT_EQ(CastGrid->m_HoverRow, 1);
+    CastGrid->ScrollToRow(1);
+    ASSERT_TRUE(RunUntil([] { return CurrentScrollRequest == -1 && CastGrid->m_DrawnBase >= 0; }, 5));
+    const int base = CastGrid->m_DrawnBase * CastGrid->m_Columns;
+    const int shown = CastGrid->m_FirstRow * CastGrid->m_Columns - base;
+    ASSERT_GT(base + shown, 0) << "the cast did not scroll";
+    pointAt(shown);
+    EXPECT_TRUE(RunUntil([&] { return PersonPanel->ReadAheadPerson() == CastGrid->ItemAt(base + shown); }, 5))
+        << "read ahead: " << PersonPanel->ReadAheadPerson() << ", under the pointer: " << CastGrid->ItemAt(base + shown);
+
+    // The updater closes the database: a person pointed at then reads the
+    // empty tables, and nothing is read ahead.
+    const int last = PersonPanel->ReadAheadPerson();
+    for (int i = 0; i < schema::kDatabaseViewCount; ++i)
+        DatabaseView(i) = c4_View();
+    pointAt(shown + 1);
+    Pump(10);
+    EXPECT_EQ(PersonPanel->ReadAheadPerson(), last);
+    main->Destroy();
+    MainFrame = nullptr;
+    Pump(5);
+    BindSampleDatabaseWithLists();
+}
+
+TEST_F(PageWarmUpTest, a_click_on_a_cast_person_beside_the_movie_list_paints_the_window_in_one_pass)
+{
+    CFrameMain* main = OpenMainWindow();
+    ASSERT_TRUE(RunUntil([] { return PersonPanel->WarmedUp(); }, 5));
+    ASSERT_TRUE(ItemFilteredSearchPanel->IsShown());
+    ASSERT_EQ(MovieListMode, 0);
+    Pump(10);
+    CButton* tab = main->m_TabButtons[0];
+    const wxImage tabBefore = ScreenImage(tab, false);
+
+    PaintsPerWindow paints;
+    CastGrid->CellRect(0);
+    ClickAt(CastGrid, 1 + CastGrid->m_CellX + CastGrid->m_CellWidth / 2, 1 + CastGrid->m_CellY + 12);
+    ASSERT_TRUE(RunUntil([] { return PersonPanel->IsShown(); }, 5));
+    Pump(10);
+    EXPECT_EQ(MovieListMode, -1);
+    EXPECT_EQ(CurrentPerson, CastGrid->ItemAt(0));
+    // The page switch invalidates the whole window: it is painted in one
+    // pass, the list tabs in their new look, not once more for each tab.
+    // (With the press and the release apart, twice at most; each list tab
+    // painted at once was painting it three to five times.)
+    EXPECT_LE(paints.Of(main), 2);
+    EXPECT_LE(paints.Of(ItemPanel), 2);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(paints.Of(main->m_TabButtons[i]), 1) << "list tab " << i;
+    EXPECT_EQ(paints.Of(PersonPanel), 1);
+    const wxImage tabAfter = ScreenImage(tab, false);
+    ASSERT_TRUE(tabBefore.IsOk() && tabAfter.IsOk());
+    ASSERT_EQ(tabBefore.GetSize(), tabAfter.GetSize());
+    EXPECT_NE(0, memcmp(tabBefore.GetData(), tabAfter.GetData(), tabBefore.GetWidth() * tabBefore.GetHeight() * 3))
+        << "the encyclopedia tab kept the look of the current list";
+}
+
+} // namespace
