@@ -278,6 +278,27 @@ TextStamps TheStamps;
 
 void DrawStamp(wxDC& dc, const TextStamp& stamp, int x, int y) { dc.DrawBitmap(stamp.m_Bitmap, x, y, true); }
 
+// A title or name line drawn where its stamp would go, straight onto the
+// page: in the passing frames of a long scroll every line is new and shown
+// for one frame, and its stamp would cost a bitmap, a drawing context and a
+// copy more than the text itself. Blended onto the ground at once rather
+// than through a clear stamp, a pixel where shadow and text meet may come
+// out one step apart; the frame a scroll ends on is drawn from stamps.
+void DrawLineOnPage(wxDC& dc, const wxString& text, int font, const GridRgb& colour, bool shadowed, int x, int y)
+{
+    const wxFont& f = font == 2 ? OwnedFont() : font == 1 ? BoldFont() : NormalFont();
+    if (shadowed) {
+        dc.SetTextForeground(Colour(gridcolours::TitleShadow));
+        if (!dc.GetFont().IsSameAs(f))
+            dc.SetFont(f);
+        DrawRowText(dc, text, x + 1, y + 1);
+    } else if (!dc.GetFont().IsSameAs(f)) {
+        dc.SetFont(f);
+    }
+    dc.SetTextForeground(Colour(colour));
+    DrawRowText(dc, text, x, y);
+}
+
 } // namespace
 
 wxBitmap OutlinedTextForTest(const wxString& text, bool bold, const GridRgb& outline, const GridRgb& colour,
@@ -703,6 +724,10 @@ void CGrid::Draw()
         return;
     const int C = m_Columns, H = m_RowHeight, n = m_RowCount;
     const bool wholeList = !m_Scrollbar->IsShown();
+    // Lines drawn straight onto the page in passing frames are not kept
+    // into a page that stays: it is drawn anew, from stamps.
+    if (m_DirectLinesInBuffer && !m_PassingFrame)
+        m_DrawnBase = m_DrawnFirstRow = -999;
     if (wholeList) {
         m_FirstRow = 0;
         m_PixelOffset = 0;
@@ -756,9 +781,17 @@ void CGrid::Draw()
                         [this](int line) { return IsGroupEnd(line); });
     dc.SetFont(NormalFont());
     dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+    // A passing frame that keeps nothing of the last one (a long scroll
+    // crosses many pages a frame) draws its lines straight onto the page.
+    const bool wholePage = plan.m_Reset || plan.m_Keep <= 0;
+    m_LinesOnPage = m_PassingFrame && wholePage;
+    m_PassingPagesDrawn += m_LinesOnPage;
+    if (wholePage)
+        m_DirectLinesInBuffer = m_LinesOnPage;
     for (int line = plan.m_DrawFrom; line < plan.m_DrawTo; ++line)
         for (int c = 0; c < C; ++c)
             DrawCell(line * C + c, &dc, true, true);
+    m_LinesOnPage = false;
     ++m_PagesDrawn;
     m_LinesDrawnLast = plan.m_DrawTo - plan.m_DrawFrom;
     // Kept only while a scroll runs: a buffer read outside a drawing
@@ -1141,7 +1174,10 @@ void CGrid::DrawTexts(wxDC& dc, int g, int item, bool hovered, const GridRgb& ba
             ty -= 6;
         int lastTy = ty;
         for (const wxString& text : wrapped.m_Lines) {
-            DrawStamp(dc, TheStamps.Get(dc, text, owned ? 2 : 1, gridcolours::TitleBlue, hovered ? TextStamps::Plain : TextStamps::Shadowed), tx, ty + 6);
+            if (m_LinesOnPage)
+                DrawLineOnPage(dc, text, owned ? 2 : 1, gridcolours::TitleBlue, !hovered, tx, ty + 6);
+            else
+                DrawStamp(dc, TheStamps.Get(dc, text, owned ? 2 : 1, gridcolours::TitleBlue, hovered ? TextStamps::Plain : TextStamps::Shadowed), tx, ty + 6);
             lastTy = ty;
             ty += 12;
         }
@@ -1178,10 +1214,19 @@ void CGrid::DrawTexts(wxDC& dc, int g, int item, bool hovered, const GridRgb& ba
     if (H == 27 && lines == 2)
         ty -= 6;
     for (size_t k = 0; k < wrapped.m_Lines.size(); ++k) {
-        const TextStamp& stamp = TheStamps.Get(dc, wrapped.m_Lines[k], 1, gridcolours::TitleBlue, hovered ? TextStamps::Plain : TextStamps::Shadowed);
-        const int lw = stamp.m_Width;
+        const TextStamp* stamp = nullptr;
+        int lw;
+        if (m_LinesOnPage) {
+            lw = TheExtents.Get(dc, 1, wrapped.m_Lines[k]).GetWidth();
+        } else {
+            stamp = &TheStamps.Get(dc, wrapped.m_Lines[k], 1, gridcolours::TitleBlue, hovered ? TextStamps::Plain : TextStamps::Shadowed);
+            lw = stamp->m_Width;
+        }
         const int lx = m_Style == 0 ? x + W + 4 : m_Style == 1 ? x + w - W - lw - 3 : x + (w - 19 * nm - lw) / 2;
-        DrawStamp(dc, stamp, lx, ty + 6);
+        if (stamp)
+            DrawStamp(dc, *stamp, lx, ty + 6);
+        else
+            DrawLineOnPage(dc, wrapped.m_Lines[k], 1, gridcolours::TitleBlue, !hovered, lx, ty + 6);
         ty += 12;
     }
     if (!m_SearchGrid)
@@ -1455,7 +1500,10 @@ int CGrid::ServeStep()
         const int64_t now = ServingClock();
         const int position = m_Frames.FrameAt(now);
         if (position != m_Scrollbar->ThumbPosition()) {
+            // A frame the scroll passes through, not the one it ends on.
+            m_PassingFrame = !m_Frames.IsDone();
             m_Scrollbar->SetThumbPosition(position);
+            m_PassingFrame = false;
             Update();
             ++m_ScrollFramesShown;
             // The hover follows the content moving under a still pointer.
@@ -1468,6 +1516,11 @@ int CGrid::ServeStep()
             }
         }
         if (m_Frames.IsDone()) {
+            if (m_DirectLinesInBuffer) {
+                // Ended without a frame of its own to draw: the page stays.
+                Draw();
+                Update();
+            }
             m_Phase = Phase::AfterAnimation;
             return 0;
         }

@@ -161,6 +161,14 @@ public:
     int m_LinesDrawnLast = 0;
     // Frames the smooth scrolls have shown, and paints of the window.
     int m_ScrollFramesShown = 0;
+    // Set while a scroll draws a frame it only passes through; its title and
+    // name lines then go straight onto the page when the whole page is new
+    // (m_LinesOnPage), and the buffer holds such lines until a page is drawn
+    // whole again (m_DirectLinesInBuffer).
+    bool m_PassingFrame = false;
+    bool m_LinesOnPage = false;
+    bool m_DirectLinesInBuffer = false;
+    int m_PassingPagesDrawn = 0;
     int m_Paints = 0;
 
 private:

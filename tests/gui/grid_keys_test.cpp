@@ -14,7 +14,9 @@
 
 #include <wx/uiaction.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 
 namespace {
 
@@ -249,4 +251,75 @@ TEST_F(GridKeysTest, a_scroll_that_copies_the_kept_rows_shows_what_a_full_repain
                     ++differing;
         EXPECT_EQ(differing, 0) << m.tag;
     }
+}
+
+// The frames a long scroll passes through draw their titles straight onto
+// the page: they must look as the stamped titles do (a pixel where shadow
+// and text meet may be a step apart), and no page the scroll ends on keeps
+// such lines: it shows exactly what a full repaint shows.
+TEST_F(GridKeysTest, the_pages_a_long_scroll_passes_look_as_drawn_and_the_page_it_ends_on_is_exact)
+{
+    CGrid* grid = Show(1000, 760);
+    const int H = grid->m_RowHeight, P = grid->m_RowsPerPage, C = grid->m_Columns;
+    ASSERT_GT(grid->m_RowCount, C * (P * 12));
+    const wxRect content(0, 0, grid->m_ContentWidth + 2, grid->m_ClientHeight);
+    auto shown = [&] {
+        grid->Update();
+        Pump(10);
+        return ScreenImage(grid).GetSubImage(content);
+    };
+    auto repainted = [&] {
+        grid->m_DrawnBase = grid->m_DrawnFirstRow = -999;
+        grid->Draw();
+        return shown();
+    };
+    struct Compared {
+        int differing = 0, widest = 0;
+    };
+    auto compare = [](const wxImage& a, const wxImage& b) {
+        Compared c;
+        for (int y = 0; y < a.GetHeight(); ++y)
+            for (int x = 0; x < a.GetWidth(); ++x) {
+                const int d = std::max({std::abs(a.GetRed(x, y) - b.GetRed(x, y)),
+                                        std::abs(a.GetGreen(x, y) - b.GetGreen(x, y)),
+                                        std::abs(a.GetBlue(x, y) - b.GetBlue(x, y))});
+                c.differing += d != 0;
+                c.widest = std::max(c.widest, d);
+            }
+        return c;
+    };
+
+    // A passing frame many pages further on.
+    grid->m_PassingFrame = true;
+    grid->m_Scrollbar->SetThumbPosition(P * 4 * H);
+    grid->m_PassingFrame = false;
+    EXPECT_TRUE(grid->m_DirectLinesInBuffer);
+    const wxImage passing = shown();
+    const int drawnAfterPassing = grid->m_PagesDrawn;
+    const wxImage stamped = repainted();
+    EXPECT_FALSE(grid->m_DirectLinesInBuffer);
+    ASSERT_EQ(passing.GetSize(), stamped.GetSize());
+    const Compared looks = compare(passing, stamped);
+    EXPECT_LE(looks.widest, 2) << looks.differing << " pixels differ";
+
+    // Another passing frame, then the frame the scroll ends on, one line
+    // further: its page would keep most lines of the passing one.
+    grid->m_PassingFrame = true;
+    grid->m_Scrollbar->SetThumbPosition(P * 9 * H);
+    grid->m_PassingFrame = false;
+    grid->Update();
+    grid->m_Scrollbar->SetThumbPosition(P * 9 * H + H);
+    EXPECT_EQ(grid->m_LinesDrawnLast, grid->m_BufferRows) << "drawn whole";
+    const wxImage ended = shown();
+    const Compared exact = compare(ended, repainted());
+    EXPECT_EQ(exact.differing, 0);
+    EXPECT_GT(grid->m_PagesDrawn, drawnAfterPassing);
+
+    // End pressed: its frames pass many pages each, and the page it ends
+    // on holds no line drawn in them.
+    const int passingPages = grid->m_PassingPagesDrawn;
+    Press(WXK_END);
+    ASSERT_TRUE(RunUntil([grid] { return grid->m_Selection == grid->m_RowCount - 1 && Idle(); }));
+    EXPECT_GT(grid->m_PassingPagesDrawn, passingPages);
+    EXPECT_FALSE(grid->m_DirectLinesInBuffer);
 }
