@@ -814,6 +814,14 @@ wxMemoryDC& CGrid::BufferDC(std::unique_ptr<wxMemoryDC>& dc, wxBitmap& buffer)
     return *dc;
 }
 
+void CGrid::DrawTitleLine(wxDC& dc, const wxString& text, int font, bool hovered, int x, int y)
+{
+    if (m_LinesOnPage)
+        DrawLineOnPage(dc, text, font, gridcolours::TitleBlue, !hovered, x, y);
+    else
+        DrawStamp(dc, TheStamps.Get(dc, text, font, gridcolours::TitleBlue, hovered ? TextStamps::Plain : TextStamps::Shadowed), x, y);
+}
+
 void CGrid::OnWaitTimer(wxTimerEvent&)
 {
     if (!m_WaitingForRows)
@@ -1174,10 +1182,7 @@ void CGrid::DrawTexts(wxDC& dc, int g, int item, bool hovered, const GridRgb& ba
             ty -= 6;
         int lastTy = ty;
         for (const wxString& text : wrapped.m_Lines) {
-            if (m_LinesOnPage)
-                DrawLineOnPage(dc, text, owned ? 2 : 1, gridcolours::TitleBlue, !hovered, tx, ty + 6);
-            else
-                DrawStamp(dc, TheStamps.Get(dc, text, owned ? 2 : 1, gridcolours::TitleBlue, hovered ? TextStamps::Plain : TextStamps::Shadowed), tx, ty + 6);
+            DrawTitleLine(dc, text, owned ? 2 : 1, hovered, tx, ty + 6);
             lastTy = ty;
             ty += 12;
         }
@@ -1214,19 +1219,9 @@ void CGrid::DrawTexts(wxDC& dc, int g, int item, bool hovered, const GridRgb& ba
     if (H == 27 && lines == 2)
         ty -= 6;
     for (size_t k = 0; k < wrapped.m_Lines.size(); ++k) {
-        const TextStamp* stamp = nullptr;
-        int lw;
-        if (m_LinesOnPage) {
-            lw = TheExtents.Get(dc, 1, wrapped.m_Lines[k]).GetWidth();
-        } else {
-            stamp = &TheStamps.Get(dc, wrapped.m_Lines[k], 1, gridcolours::TitleBlue, hovered ? TextStamps::Plain : TextStamps::Shadowed);
-            lw = stamp->m_Width;
-        }
+        const int lw = TheExtents.Get(dc, 1, wrapped.m_Lines[k]).GetWidth(); // the stamp's width
         const int lx = m_Style == 0 ? x + W + 4 : m_Style == 1 ? x + w - W - lw - 3 : x + (w - 19 * nm - lw) / 2;
-        if (stamp)
-            DrawStamp(dc, *stamp, lx, ty + 6);
-        else
-            DrawLineOnPage(dc, wrapped.m_Lines[k], 1, gridcolours::TitleBlue, !hovered, lx, ty + 6);
+        DrawTitleLine(dc, wrapped.m_Lines[k], 1, hovered, lx, ty + 6);
         ty += 12;
     }
     if (!m_SearchGrid)

@@ -223,6 +223,9 @@ private:
     wxTimer m_WaitTimer;
     bool m_WaitingForRows = false;
     wxBitmap m_SpareBuffer;
+    // A title or name line where its stamp goes: stamped, or in a passing
+    // frame straight onto the page.
+    void DrawTitleLine(wxDC& dc, const wxString& text, int font, bool hovered, int x, int y);
     // A drawing context kept on each buffer of the pair while its size
     // holds: making one sets up a context over the whole buffer, which cost
     // as much as a frame's new cells during a long scroll.
