@@ -33,6 +33,8 @@
 #include <benchmark/benchmark.h>
 #include <wx/app.h>
 #include <wx/display.h>
+#include <wx/evtloop.h>
+#include <wx/timer.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
@@ -52,6 +54,7 @@ struct KeysFixture {
     CFrameMain* main = nullptr;
     CGrid* grid = nullptr;
     int paints = 0;
+    double lastPaintWall = 0, lastPaintCpu = 0;
 
     bool Open(benchmark::State& state, int width, int height)
     {
@@ -74,6 +77,11 @@ struct KeysFixture {
         grid->Bind(wxEVT_PAINT, [this](wxPaintEvent& event) {
             ++paints;
             event.Skip();
+            // Stamped once the paint's turn of the loop is over.
+            grid->CallAfter([this] {
+                lastPaintWall = BenchWallMs();
+                lastPaintCpu = GuiThreadCpuMs();
+            });
         });
         wxUIActionSimulator sim;
         // Without a window manager the keyboard follows the pointer, and no
@@ -101,34 +109,38 @@ struct KeysFixture {
     };
 
     // Presses and releases the key; returns what it cost up to its last
-    // paint, once the queue is idle and no paint came for 200 ms.
+    // paint, once the queue is idle and no paint came for 200 ms. The key is
+    // followed in the toolkit's own event loop, as the program's main loop
+    // runs it: a loop polled every millisecond would do the whole window
+    // tree's idle work a thousand times a second, which the program never
+    // does, and count it in the GUI thread's time.
     Felt Press(int key)
     {
         SettleEvents(5);
         const int paintsBefore = paints;
         wxUIActionSimulator sim;
         const double wall0 = BenchWallMs(), cpu0 = GuiThreadCpuMs();
+        lastPaintWall = wall0;
+        lastPaintCpu = cpu0;
+        int seen = paintsBefore;
         sim.KeyDown(key);
         sim.KeyUp(key);
-        Felt felt;
-        double lastPaintWall = wall0, lastPaintCpu = cpu0, quietSince = BenchWallMs();
-        int seen = paintsBefore;
-        EventCounter events;
-        for (;;) {
-            RunPendingEvents(events);
+        wxGUIEventLoop loop;
+        wxTimer check;
+        double quietSince = BenchWallMs();
+        check.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
             const double now = BenchWallMs();
             if (paints != seen) {
                 seen = paints;
-                lastPaintWall = now;
-                lastPaintCpu = GuiThreadCpuMs();
                 quietSince = now;
             }
-            if (CurrentScrollRequest == -1 && now - quietSince > 200)
-                break;
-            if (now - wall0 > 10000)
-                break;
-            wxMilliSleep(1);
-        }
+            if ((CurrentScrollRequest == -1 && now - quietSince > 200) || now - wall0 > 10000)
+                loop.Exit();
+        });
+        check.Start(20);
+        loop.Run();
+        check.Stop();
+        Felt felt;
         felt.paints = paints - paintsBefore;
         felt.wallMs = lastPaintWall - wall0;
         felt.cpuMs = lastPaintCpu - cpu0;

@@ -301,6 +301,9 @@ inline bool OpenScaleCollection(benchmark::State& state)
     DatabaseMovieCount = MovieTable.GetSize();
     DatabasePersonCount = PersonTable.GetSize();
     PriceChangeCount = PriceChanges.GetSize();
+    // As start-up sets it: without it every popularity is a division by zero.
+    PopularityScale = ComputePopularityScale(
+        DatabaseInfoView.GetSize() > 3 ? static_cast<int>(col::InfoValue(DatabaseInfoView[3])) : 0);
     if (!OpenRatedCollection(ProgramPaths::GetUserData()))
         return false;
     const wxRect area = wxGetClientDisplayRect();
