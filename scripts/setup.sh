@@ -8,7 +8,7 @@ set -euo pipefail
 
 REELKEEPER_PACKAGES=(
   g++ cmake ninja-build pkg-config ccache
-  libwxgtk3.2-dev libcurl4-openssl-dev libsodium-dev libfontconfig-dev
+  libwxgtk3.2-dev libpango1.0-dev libcurl4-openssl-dev libsodium-dev libfontconfig-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth xdotool x11-utils openbox libx11-dev xdg-utils xdg-user-dirs imagemagick librsvg2-bin

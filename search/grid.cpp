@@ -19,6 +19,7 @@
 #include "ui/button.h"
 #include "ui/frame.h"
 #include "ui/globals.h"
+#include "ui/glyph_text.h"
 #include "ui/message_panel.h"
 #include "ui/panel.h"
 #include "ui/picture.h"
@@ -287,7 +288,13 @@ void DrawStamp(wxDC& dc, const TextStamp& stamp, int x, int y) { dc.DrawBitmap(s
 void DrawLineOnPage(wxDC& dc, const wxString& text, int font, const GridRgb& colour, bool shadowed, int x, int y)
 {
     const wxFont& f = font == 2 ? OwnedFont() : font == 1 ? BoldFont() : NormalFont();
-    if (shadowed) {
+    // From the glyphs kept once, where they suit: a layout a line made up
+    // most of a passing frame's time.
+    GlyphText& glyphs = TheGlyphText();
+    const bool shadowDrawn = !shadowed || glyphs.Draw(dc, f, text, Colour(gridcolours::TitleShadow), x + 1, y + 1);
+    if (shadowDrawn && glyphs.Draw(dc, f, text, Colour(colour), x, y))
+        return;
+    if (shadowed && !shadowDrawn) {
         dc.SetTextForeground(Colour(gridcolours::TitleShadow));
         if (!dc.GetFont().IsSameAs(f))
             dc.SetFont(f);
@@ -297,6 +304,19 @@ void DrawLineOnPage(wxDC& dc, const wxString& text, int font, const GridRgb& col
     }
     dc.SetTextForeground(Colour(colour));
     DrawRowText(dc, text, x, y);
+}
+
+// A filled rectangle with no pen. A page's cells go straight into the
+// buffer's pixels, which is what the fill gives there (a page of new cells
+// makes a hundred of them); a cell redrawn on its own goes through the DC,
+// which holds its clip.
+void FillRect(wxDC& dc, int x, int y, int w, int h, const wxColour& colour, bool inPage)
+{
+    if (inPage && FillPixels(dc, x, y, w, h, colour))
+        return;
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.SetBrush(wxBrush(colour));
+    dc.DrawRectangle(x, y, w, h);
 }
 
 } // namespace
@@ -890,17 +910,15 @@ void CGrid::DrawCell(int i, wxDC* given, bool inPage, bool background)
                 // The four sides, not the whole cell under the background:
                 // a fill costs by its area, and a page of new cells filled
                 // each cell twice.
-                dc.SetBrush(wxBrush(m_CellPen.GetColour()));
-                dc.DrawRectangle(x, y, w, 1);
-                dc.DrawRectangle(x, y + H - 1, w, 1);
-                dc.DrawRectangle(x, y + 1, 1, H - 2);
-                dc.DrawRectangle(x + w - 1, y + 1, 1, H - 2);
-                dc.SetBrush(wxBrush(Colour(cellBackground)));
-                dc.DrawRectangle(x + 1, y + 1, w - 2, H - 2);
+                const wxColour frame = m_CellPen.GetColour();
+                FillRect(dc, x, y, w, 1, frame, inPage);
+                FillRect(dc, x, y + H - 1, w, 1, frame, inPage);
+                FillRect(dc, x, y + 1, 1, H - 2, frame, inPage);
+                FillRect(dc, x + w - 1, y + 1, 1, H - 2, frame, inPage);
+                FillRect(dc, x + 1, y + 1, w - 2, H - 2, Colour(cellBackground), inPage);
             } else {
                 // Both frames of style 2 take the background's colour.
-                dc.SetBrush(wxBrush(Colour(cellBackground)));
-                dc.DrawRectangle(x, y, w, H);
+                FillRect(dc, x, y, w, H, Colour(cellBackground), inPage);
             }
         } else if (m_VideosMode) {
             dc.SetBrush(wxBrush(Colour(plainOrShade)));
@@ -908,8 +926,7 @@ void CGrid::DrawCell(int i, wxDC* given, bool inPage, bool background)
             dc.SetBrush(wxBrush(Colour(hovered && !m_HoverOverVideo ? gridcolours::Hover : plainOrShade)));
             dc.DrawRectangle(PriceColumnX + x - 1, y + 1, m_ContentWidth - W - PriceColumnX, H - 2);
         } else {
-            dc.SetBrush(wxBrush(Colour(hovered ? gridcolours::Hover : plainOrShade)));
-            dc.DrawRectangle(x + 1, y + 1, w - 2, H - 2);
+            FillRect(dc, x + 1, y + 1, w - 2, H - 2, Colour(hovered ? gridcolours::Hover : plainOrShade), inPage);
         }
         if (item != -2) {
             if (m_VideosMode && IsGroupStart(line))
@@ -1067,8 +1084,26 @@ void CGrid::DrawTexts(wxDC& dc, int g, int item, bool hovered, const GridRgb& ba
     ctx.m_ContentWidth = m_ContentWidth;
     ctx.m_PriceColumnX = PriceColumnX;
     const int L = MaxTitleLines(ctx);
-    // The wrapping measures in the bold font, set once for all its candidates.
-    auto measureBold = [&dc](const wxString& text) { return TheExtents.Get(dc, 1, text).GetWidth(); };
+    // The wrapping measures in the bold font, set once for all its candidates;
+    // a passing frame measures from the glyphs kept, where they suit, and
+    // keeps its wraps to itself, so that a page that stays is wrapped as
+    // the toolkit measures.
+    const bool passing = m_LinesOnPage;
+    auto measureBold = [&dc, passing](const wxString& text) {
+        if (passing) {
+            const int width = TheGlyphText().Width(dc, BoldFont(), text);
+            if (width >= 0)
+                return width;
+        }
+        return TheExtents.Get(dc, 1, text).GetWidth();
+    };
+    WrappedTitle passingWrap;
+    auto wrap = [&](int item, const wxString& text, int available, int lines, int reserve) -> const WrappedTitle& {
+        if (!passing)
+            return CachedWrap(item, text, available, lines, reserve, measureBold);
+        passingWrap = WrapTitle(text, available, lines, reserve, m_EllipsisWidth, measureBold);
+        return passingWrap;
+    };
     // The profession line of the cast and filmography rows.
     auto professionLine = [&](int ty, bool usedAllLines, bool movies, int namesX) {
         if (m_Rows.GetSize() <= g || m_BoundList)
@@ -1114,7 +1149,7 @@ void CGrid::DrawTexts(wxDC& dc, int g, int item, bool hovered, const GridRgb& ba
             title += " <" + second + ">";
         const int A = WidthAfterMarks(TitleAvailableWidth(ctx), static_cast<int>(marks.size()));
         dc.SetFont(BoldFont());
-        const WrappedTitle& wrapped = CachedWrap(item, title, A, L, R, measureBold);
+        const WrappedTitle& wrapped = wrap(item, title, A, L, R);
         const int lines = static_cast<int>(wrapped.m_Lines.size());
         const int widest = wrapped.m_Widths.empty() ? 0 : wrapped.m_Widths[wrapped.m_Widest];
         const bool filmography = !m_SearchGrid && !m_Mini;
@@ -1204,7 +1239,7 @@ void CGrid::DrawTexts(wxDC& dc, int g, int item, bool hovered, const GridRgb& ba
         marks = PersonMarks(col::FlagWord(PersonRecord(record)));
     const int A = WidthAfterMarks(TitleAvailableWidth(ctx), static_cast<int>(marks.size()));
     dc.SetFont(BoldFont());
-    const WrappedTitle& wrapped = CachedWrap(item, name, A, L, 0, measureBold);
+    const WrappedTitle& wrapped = wrap(item, name, A, L, 0);
     const int lines = static_cast<int>(wrapped.m_Lines.size());
     const int widest = wrapped.m_Widths.empty() ? 0 : wrapped.m_Widths[wrapped.m_Widest];
     const int nm = static_cast<int>(marks.size());
@@ -1219,7 +1254,7 @@ void CGrid::DrawTexts(wxDC& dc, int g, int item, bool hovered, const GridRgb& ba
     if (H == 27 && lines == 2)
         ty -= 6;
     for (size_t k = 0; k < wrapped.m_Lines.size(); ++k) {
-        const int lw = TheExtents.Get(dc, 1, wrapped.m_Lines[k]).GetWidth(); // the stamp's width
+        const int lw = measureBold(wrapped.m_Lines[k]); // the stamp's width
         const int lx = m_Style == 0 ? x + W + 4 : m_Style == 1 ? x + w - W - lw - 3 : x + (w - 19 * nm - lw) / 2;
         DrawTitleLine(dc, wrapped.m_Lines[k], 1, hovered, lx, ty + 6);
         ty += 12;

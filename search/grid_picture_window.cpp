@@ -3,6 +3,7 @@
 // scaled copies, the requests of the idle step, the download marks, the
 // finished and failed downloads, and the hover zoom.
 #include "search/grid.h"
+#include "ui/glyph_text.h"
 
 #include "ui/bitmaps.h"
 #include "app/paths.h"
@@ -288,6 +289,9 @@ void CGrid::DrawCellPicture(wxDC& dc, int i, const GridCellPicture& p, bool cove
         }
     }
     if (letter == '?' || letter == 'd') {
+        // Only pages are drawn with their pictures, straight into the pixels.
+        if (FillPixels(dc, px, py, W, T, Colour(gridcolours::Placeholder)))
+            return;
         dc.SetPen(*wxTRANSPARENT_PEN);
         dc.SetBrush(wxBrush(Colour(gridcolours::Placeholder)));
         dc.DrawRectangle(px, py, W, T);

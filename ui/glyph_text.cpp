@@ -1,0 +1,475 @@
+// GlyphText: Pango's glyph places learnt once a pair of characters, cairo's
+// glyph masks rendered once a glyph, and cairo's blending done in place.
+#include "ui/glyph_text.h"
+
+#include <wx/dc.h>
+#include <wx/fontutil.h>
+#include <wx/graphics.h>
+
+#include <cairo.h>
+#include <pango/pangocairo.h>
+#include <pixman.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+constexpr int Chars = 256;      // Latin-1
+constexpr int LineEnd = Chars;  // the "next character" of a line's last one
+constexpr int16_t Unknown = INT16_MIN;
+
+// A glyph's coverage, placed from the pen's point on the baseline.
+struct Mask {
+    int left = 0, top = 0, width = 0, height = 0;
+    std::vector<uint8_t> alpha;
+};
+
+// a * b / 255 rounded as pixman rounds it.
+inline uint32_t Mul(uint32_t a, uint32_t b)
+{
+    const uint32_t t = a * b + 0x80;
+    return (t + (t >> 8)) >> 8;
+}
+
+// cairo places a glyph at its position rounded half up.
+inline int Round(double v) { return static_cast<int>(std::floor(v + 0.5)); }
+
+// The glyph's mask as cairo renders it with the font's own options, or an
+// empty mask for a glyph that covers nothing (a space). False when the font
+// renders in colour or by subpixels, which a mask cannot carry: checked by
+// rendering the glyph black on white, which must give 255 - coverage in
+// every channel.
+bool RenderMask(cairo_scaled_font_t* font, uint32_t glyph, Mask& mask)
+{
+    cairo_glyph_t g{glyph, 0, 0};
+    cairo_text_extents_t extents;
+    cairo_scaled_font_glyph_extents(font, &g, 1, &extents);
+    if (cairo_scaled_font_status(font) != CAIRO_STATUS_SUCCESS)
+        return false;
+    if (extents.width <= 0 || extents.height <= 0) {
+        mask = Mask();
+        return true;
+    }
+    // A margin around the ink box, which hinting may move a pixel.
+    const int ox = 4 - static_cast<int>(std::floor(extents.x_bearing));
+    const int oy = 4 - static_cast<int>(std::floor(extents.y_bearing));
+    const int w = static_cast<int>(std::ceil(extents.width)) + 9;
+    const int h = static_cast<int>(std::ceil(extents.height)) + 9;
+    if (w > 512 || h > 512)
+        return false;
+    g.x = ox;
+    g.y = oy;
+    cairo_surface_t* a8 = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
+    cairo_surface_t* rgb = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+    for (cairo_surface_t* s : {a8, rgb}) {
+        cairo_t* c = cairo_create(s);
+        if (s == rgb) {
+            cairo_set_source_rgb(c, 1, 1, 1);
+            cairo_paint(c);
+            cairo_set_source_rgb(c, 0, 0, 0);
+        }
+        cairo_set_scaled_font(c, font);
+        cairo_show_glyphs(c, &g, 1);
+        cairo_destroy(c);
+        cairo_surface_flush(s);
+    }
+    bool ok = cairo_surface_status(a8) == CAIRO_STATUS_SUCCESS && cairo_surface_status(rgb) == CAIRO_STATUS_SUCCESS;
+    int x0 = w, y0 = h, x1 = -1, y1 = -1;
+    const unsigned char* ad = cairo_image_surface_get_data(a8);
+    const unsigned char* rd = cairo_image_surface_get_data(rgb);
+    const int as = cairo_image_surface_get_stride(a8), rs = cairo_image_surface_get_stride(rgb);
+    for (int y = 0; ok && y < h; ++y) {
+        const uint32_t* rrow = reinterpret_cast<const uint32_t*>(rd + y * rs);
+        for (int x = 0; x < w; ++x) {
+            const uint32_t m = ad[y * as + x];
+            const uint32_t p = rrow[x] & 0xFFFFFF;
+            const uint32_t v = Mul(255, 255 - m);
+            if (p != (v << 16 | v << 8 | v)) {
+                ok = false;
+                break;
+            }
+            if (m) {
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x);
+                y0 = std::min(y0, y);
+                y1 = std::max(y1, y);
+            }
+        }
+    }
+    if (ok) {
+        mask = Mask();
+        if (x1 >= 0) {
+            mask.left = x0 - ox;
+            mask.top = y0 - oy;
+            mask.width = x1 - x0 + 1;
+            mask.height = y1 - y0 + 1;
+            mask.alpha.resize(static_cast<size_t>(mask.width) * mask.height);
+            for (int y = 0; y < mask.height; ++y)
+                std::memcpy(&mask.alpha[static_cast<size_t>(y) * mask.width], ad + (y0 + y) * as + x0, mask.width);
+        }
+    }
+    cairo_surface_destroy(a8);
+    cairo_surface_destroy(rgb);
+    return ok;
+}
+
+
+// The DC's cairo image, its shift and the part of it that drawing may reach
+// (the surface within the clip); false where the DC is no cairo image of 24
+// or 32 bits, transforms more than by whole pixels, or clips to more than
+// one rectangle.
+struct Target {
+    cairo_t* cr = nullptr;
+    cairo_surface_t* surface = nullptr;
+    int dx = 0, dy = 0;
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+
+bool ImageTarget(wxDC& dc, Target& t, bool withClip)
+{
+    wxGraphicsContext* gc = dc.GetGraphicsContext();
+    t.cr = gc ? static_cast<cairo_t*>(gc->GetNativeContext()) : nullptr;
+    if (!t.cr || cairo_status(t.cr) != CAIRO_STATUS_SUCCESS)
+        return false;
+    t.surface = cairo_get_target(t.cr);
+    if (cairo_surface_get_type(t.surface) != CAIRO_SURFACE_TYPE_IMAGE)
+        return false;
+    const cairo_format_t format = cairo_image_surface_get_format(t.surface);
+    if (format != CAIRO_FORMAT_RGB24 && format != CAIRO_FORMAT_ARGB32)
+        return false;
+    cairo_matrix_t m;
+    cairo_get_matrix(t.cr, &m);
+    if (m.xx != 1 || m.yy != 1 || m.xy != 0 || m.yx != 0 || m.x0 != std::floor(m.x0) || m.y0 != std::floor(m.y0))
+        return false;
+    t.dx = static_cast<int>(m.x0);
+    t.dy = static_cast<int>(m.y0);
+    t.x0 = t.y0 = 0;
+    t.x1 = cairo_image_surface_get_width(t.surface);
+    t.y1 = cairo_image_surface_get_height(t.surface);
+    if (!withClip)
+        return true;
+    cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(t.cr);
+    const bool ok = clip->status == CAIRO_STATUS_SUCCESS && clip->num_rectangles <= 1;
+    if (ok && clip->num_rectangles == 0) {
+        t.x1 = t.x0; // nothing of the surface can be drawn on
+    } else if (ok) {
+        const cairo_rectangle_t& r = clip->rectangles[0];
+        t.x0 = std::max(t.x0, static_cast<int>(std::ceil(r.x + t.dx)));
+        t.y0 = std::max(t.y0, static_cast<int>(std::ceil(r.y + t.dy)));
+        t.x1 = std::min(t.x1, static_cast<int>(std::floor(r.x + r.width + t.dx)));
+        t.y1 = std::min(t.y1, static_cast<int>(std::floor(r.y + r.height + t.dy)));
+    }
+    cairo_rectangle_list_destroy(clip);
+    return ok;
+}
+
+} // namespace
+
+struct GlyphText::Placed {
+    const Mask* mask;
+    int x;
+};
+
+struct GlyphText::Face {
+    PangoFont* font = nullptr; // every glyph learnt comes from it
+    int baseline = -1;         // Pango units below the line's top
+    bool unusable = false;     // the font's glyphs cannot be kept as masks
+    bool known[Chars] = {};
+    uint32_t glyph[Chars] = {};
+    // The advance of a character's glyph, in Pango units, by the character
+    // that follows it (LineEnd after the last).
+    std::vector<int16_t> advance = std::vector<int16_t>(static_cast<size_t>(Chars) * (Chars + 1), Unknown);
+    std::unordered_map<uint32_t, Mask> masks;
+    std::vector<uint8_t> line; // the summed masks of the line being drawn
+
+    ~Face()
+    {
+        if (font)
+            g_object_unref(font);
+    }
+
+    int16_t& Advance(int c, int next) { return advance[static_cast<size_t>(c) * (Chars + 1) + next]; }
+
+    // Lays the line out as the toolkit's text drawing does on this context
+    // and keeps its glyphs; false when Pango does not give one glyph of
+    // this face for each character, in order, unmoved.
+    bool Learn(cairo_t* cr, const wxFont& wxfont, const std::vector<int>& chars, const wxScopedCharBuffer& utf8)
+    {
+        PangoLayout* layout = pango_cairo_create_layout(cr);
+        pango_layout_set_font_description(layout, wxfont.GetNativeFontInfo()->description);
+        pango_layout_set_text(layout, utf8.data(), static_cast<int>(utf8.length()));
+        bool ok = pango_layout_get_line_count(layout) == 1;
+        // The byte at which each character begins.
+        std::vector<int> starts;
+        for (int i = 0, b = 0; i < static_cast<int>(chars.size()); ++i) {
+            starts.push_back(b);
+            b += chars[i] < 0x80 ? 1 : 2;
+        }
+        struct Seen {
+            uint32_t glyph;
+            int width;
+        };
+        std::vector<Seen> seen;
+        PangoFont* runFont = font;
+        PangoLayoutLine* line = ok ? pango_layout_get_line_readonly(layout, 0) : nullptr;
+        for (GSList* r = line ? line->runs : nullptr; ok && r; r = r->next) {
+            const PangoGlyphItem* run = static_cast<const PangoGlyphItem*>(r->data);
+            const PangoItem* item = run->item;
+            if (item->analysis.level % 2 != 0 || !item->analysis.font || (runFont && item->analysis.font != runFont)) {
+                ok = false;
+                break;
+            }
+            runFont = item->analysis.font;
+            const PangoGlyphString* glyphs = run->glyphs;
+            for (int i = 0; i < glyphs->num_glyphs; ++i) {
+                const PangoGlyphInfo& gi = glyphs->glyphs[i];
+                const size_t k = seen.size();
+                if (k >= chars.size() || item->offset + glyphs->log_clusters[i] != starts[k] ||
+                    gi.geometry.x_offset != 0 || gi.geometry.y_offset != 0 || gi.glyph == PANGO_GLYPH_EMPTY ||
+                    (gi.glyph & PANGO_GLYPH_UNKNOWN_FLAG) || gi.geometry.width < INT16_MIN + 1 ||
+                    gi.geometry.width > INT16_MAX) {
+                    ok = false;
+                    break;
+                }
+                seen.push_back({gi.glyph, gi.geometry.width});
+            }
+        }
+        ok = ok && seen.size() == chars.size();
+        const int baselineNow = pango_layout_get_baseline(layout);
+        if (ok && baseline >= 0 && baselineNow != baseline)
+            ok = false;
+        for (size_t k = 0; ok && k < seen.size(); ++k)
+            if (known[chars[k]] && glyph[chars[k]] != seen[k].glyph)
+                ok = false;
+        if (ok && !font) {
+            font = runFont;
+            g_object_ref(font);
+        }
+        if (ok) {
+            baseline = baselineNow;
+            for (size_t k = 0; k < seen.size(); ++k) {
+                const int c = chars[k];
+                known[c] = true;
+                glyph[c] = seen[k].glyph;
+                Advance(c, k + 1 < chars.size() ? chars[k + 1] : LineEnd) = static_cast<int16_t>(seen[k].width);
+            }
+        }
+        g_object_unref(layout);
+        return ok;
+    }
+
+    const Mask* MaskOf(uint32_t id)
+    {
+        auto it = masks.find(id);
+        if (it != masks.end())
+            return &it->second;
+        Mask mask;
+        if (!RenderMask(pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(font)), id, mask)) {
+            unusable = true;
+            return nullptr;
+        }
+        return &masks.emplace(id, std::move(mask)).first->second;
+    }
+};
+
+GlyphText::GlyphText() = default;
+GlyphText::~GlyphText() = default;
+
+GlyphText::Face* GlyphText::FaceOf(const wxFont& font)
+{
+    // Known by the font's shared data (the copy kept holds it), so that the
+    // look-up costs no description text; another font of the same
+    // description comes to the same face through the text.
+    const void* data = font.GetRefData();
+    for (int i = 0; i < m_FaceCount; ++i)
+        if (m_Fonts[i].GetRefData() == data)
+            return m_Faces[i].get();
+    const wxString key = font.GetNativeFontInfoDesc();
+    for (int i = 0; i < m_FaceCount; ++i)
+        if (m_Keys[i] == key)
+            return m_Faces[i].get();
+    if (m_FaceCount == MaxFaces)
+        return nullptr;
+    m_Fonts[m_FaceCount] = font;
+    m_Keys[m_FaceCount] = key;
+    m_Faces[m_FaceCount] = std::make_unique<Face>();
+    return m_Faces[m_FaceCount++].get();
+}
+
+GlyphText::Face* GlyphText::Ready(wxDC& dc, const wxFont& font, const wxString& text, cairo_t*& cr)
+{
+    if (!font.IsOk() || font.GetUnderlined() || font.GetStrikethrough())
+        return nullptr;
+    m_Chars.clear();
+    for (wxUniChar c : text) {
+        const int v = static_cast<int>(c.GetValue());
+        if (v < 0x20 || (v >= 0x7F && v < 0xA0) || v >= Chars)
+            return nullptr;
+        m_Chars.push_back(v);
+    }
+    Target t;
+    if (!ImageTarget(dc, t, false))
+        return nullptr;
+    cr = t.cr;
+    Face* face = FaceOf(font);
+    if (!face || face->unusable)
+        return nullptr;
+    const size_t n = m_Chars.size();
+    for (size_t k = 0; k < n; ++k) {
+        const int next = k + 1 < n ? m_Chars[k + 1] : LineEnd;
+        if (!face->known[m_Chars[k]] || face->Advance(m_Chars[k], next) == Unknown) {
+            ++m_Learnt;
+            if (!face->Learn(cr, font, m_Chars, text.utf8_str()))
+                return nullptr;
+            break;
+        }
+    }
+    return face;
+}
+
+int GlyphText::Width(wxDC& dc, const wxFont& font, const wxString& text)
+{
+    cairo_t* cr = nullptr;
+    Face* face = Ready(dc, font, text, cr);
+    if (!face)
+        return -1;
+    long pen = 0;
+    const size_t n = m_Chars.size();
+    for (size_t k = 0; k < n; ++k)
+        pen += face->Advance(m_Chars[k], k + 1 < n ? m_Chars[k + 1] : LineEnd);
+    // The logical width, rounded as the DC rounds its extents.
+    return static_cast<int>(std::lround(pen / static_cast<double>(PANGO_SCALE)));
+}
+
+bool GlyphText::Draw(wxDC& dc, const wxFont& font, const wxString& text, const wxColour& colour, int x, int y)
+{
+    if (colour.Alpha() != wxALPHA_OPAQUE)
+        return false;
+    if (text.empty())
+        return font.IsOk();
+    cairo_t* cr = nullptr;
+    Face* face = Ready(dc, font, text, cr);
+    if (!face)
+        return false;
+    Target t;
+    if (!ImageTarget(dc, t, true))
+        return false;
+    const std::vector<int>& chars = m_Chars;
+
+    // The glyphs' places in device pixels, and the box of their masks.
+    const int dx = t.dx, dy = t.dy;
+    const int baseY = Round(y + dy + face->baseline / static_cast<double>(PANGO_SCALE));
+    std::vector<Placed>& placed = m_Placed;
+    placed.clear();
+    int left = INT_MAX, right = INT_MIN, top = INT_MAX, bottom = INT_MIN;
+    long pen = 0;
+    for (size_t k = 0; k < chars.size(); ++k) {
+        const int c = chars[k];
+        const Mask* mask = face->MaskOf(face->glyph[c]);
+        if (!mask)
+            return false;
+        const int gx = Round(x + dx + pen / static_cast<double>(PANGO_SCALE));
+        pen += face->Advance(c, k + 1 < chars.size() ? chars[k + 1] : LineEnd);
+        if (mask->width == 0)
+            continue;
+        placed.push_back({mask, gx});
+        left = std::min(left, gx + mask->left);
+        right = std::max(right, gx + mask->left + mask->width);
+        top = std::min(top, baseY + mask->top);
+        bottom = std::max(bottom, baseY + mask->top + mask->height);
+    }
+    ++m_Drawn;
+    if (placed.empty())
+        return true;
+
+    // The masks added up, as cairo adds the glyphs of one run that overlap.
+    const int w = right - left, h = bottom - top;
+    face->line.assign(static_cast<size_t>(w) * h, 0);
+    for (const Placed& p : placed) {
+        const Mask& mask = *p.mask;
+        const int ox = p.x + mask.left - left, oy = baseY + mask.top - top;
+        for (int row = 0; row < mask.height; ++row) {
+            uint8_t* out = &face->line[static_cast<size_t>(oy + row) * w + ox];
+            const uint8_t* in = &mask.alpha[static_cast<size_t>(row) * mask.width];
+            for (int col = 0; col < mask.width; ++col)
+                out[col] = static_cast<uint8_t>(std::min(255, out[col] + in[col]));
+        }
+    }
+
+    // The colour through the summed mask over the pixels.
+    const int x0 = std::max(left, t.x0), x1 = std::min(right, t.x1);
+    const int y0 = std::max(top, t.y0), y1 = std::min(bottom, t.y1);
+    if (x0 >= x1 || y0 >= y1)
+        return true;
+    cairo_surface_flush(t.surface);
+    unsigned char* data = cairo_image_surface_get_data(t.surface);
+    const int stride = cairo_image_surface_get_stride(t.surface);
+    if (!data)
+        return false;
+    const uint32_t channel[4] = {colour.Blue(), colour.Green(), colour.Red(), 255};
+    const uint32_t solid = 0xFFu << 24 | channel[2] << 16 | channel[1] << 8 | channel[0];
+    for (int py = y0; py < y1; ++py) {
+        uint32_t* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(py) * stride);
+        const uint8_t* cover = face->line.data() + static_cast<size_t>(py - top) * w;
+        for (int px = x0; px < x1; ++px) {
+            const uint32_t a = cover[px - left];
+            if (a == 0)
+                continue;
+            if (a == 255) {
+                row[px] = solid;
+                continue;
+            }
+            const uint32_t d = row[px];
+            uint32_t out = 0;
+            for (int b = 0; b < 4; ++b) {
+                const uint32_t v = Mul(channel[b], a) + Mul((d >> (8 * b)) & 0xFF, 255 - a);
+                out |= std::min<uint32_t>(v, 255) << (8 * b);
+            }
+            row[px] = out;
+        }
+    }
+    cairo_surface_mark_dirty_rectangle(t.surface, x0, y0, x1 - x0, y1 - y0);
+    return true;
+}
+
+bool FillPixels(wxDC& dc, int x, int y, int width, int height, const wxColour& colour)
+{
+    if (colour.Alpha() != wxALPHA_OPAQUE)
+        return false;
+    Target t;
+    if (!ImageTarget(dc, t, true))
+        return false;
+    const int x0 = std::max(x + t.dx, t.x0), x1 = std::min(x + t.dx + width, t.x1);
+    const int y0 = std::max(y + t.dy, t.y0), y1 = std::min(y + t.dy + height, t.y1);
+    if (x0 >= x1 || y0 >= y1)
+        return true;
+    cairo_surface_flush(t.surface);
+    unsigned char* data = cairo_image_surface_get_data(t.surface);
+    if (!data)
+        return false;
+    const int stride = cairo_image_surface_get_stride(t.surface);
+    const uint32_t solid = 0xFFu << 24 | static_cast<uint32_t>(colour.Red()) << 16 |
+                           static_cast<uint32_t>(colour.Green()) << 8 | colour.Blue();
+    // The fill cairo itself makes of such a rectangle, with the processor's
+    // widest stores.
+    if (!pixman_fill(reinterpret_cast<uint32_t*>(data), stride / 4, 32, x0, y0, x1 - x0, y1 - y0, solid)) {
+        for (int py = y0; py < y1; ++py) {
+            uint32_t* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(py) * stride);
+            std::fill(row + x0, row + x1, solid);
+        }
+    }
+    cairo_surface_mark_dirty_rectangle(t.surface, x0, y0, x1 - x0, y1 - y0);
+    return true;
+}
+
+GlyphText& TheGlyphText()
+{
+    static GlyphText glyphs;
+    return glyphs;
+}

@@ -1,0 +1,83 @@
+// Lines of text drawn onto a drawing context's pixels from glyph masks kept
+// once per glyph, at the places Pango gives their glyphs. A long scroll of
+// the grid draws dozens of new title lines in every frame it passes
+// through, and the toolkit's text drawing lays each one out anew (itemizing,
+// shaping, line breaking, a cairo glyph run of its own), which cost several
+// times the few hundred pixels a line covers.
+//
+// What a line looks like is learnt from Pango itself: the first line that
+// holds a pair of characters not seen yet is laid out as the toolkit would
+// lay it out on that context, and each glyph's advance is kept for its
+// character and the character after it (kerning is a matter of pairs); each
+// glyph's mask is rendered once by cairo with the font's own options. The
+// masks of a line are added up as cairo adds overlapping glyphs and blended
+// with cairo's rounding, so a line comes out with the pixels the toolkit's
+// own drawing gives it (the tests compare the two).
+//
+// GUI thread only.
+#pragma once
+
+#include <wx/colour.h>
+#include <wx/font.h>
+#include <wx/string.h>
+
+#include <memory>
+#include <vector>
+
+class wxDC;
+typedef struct _cairo cairo_t;
+
+class GlyphText {
+public:
+    GlyphText();
+    ~GlyphText();
+    GlyphText(const GlyphText&) = delete;
+    GlyphText& operator=(const GlyphText&) = delete;
+
+    // Draws the one-line text at (x, y), its top left as wxDC::DrawText
+    // takes it, in the font and colour. False, with nothing drawn, when this
+    // way cannot draw it: a DC that is not a cairo image of 24 or 32 bits
+    // with no other clip than rectangles and no transformation but a shift,
+    // an underlined font, a character outside Latin-1 or a control, or a
+    // line Pango does not shape glyph for character (a ligature, a mark, a
+    // fallback font). The caller then draws it the toolkit's way.
+    bool Draw(wxDC& dc, const wxFont& font, const wxString& text, const wxColour& colour, int x, int y);
+
+    // The text's width as wxDC::GetTextExtent gives it on that DC, from the
+    // advances kept (a line whose pairs are not known yet is laid out once
+    // to learn them); -1 where Draw would refuse the text.
+    int Width(wxDC& dc, const wxFont& font, const wxString& text);
+
+    // Lines drawn this way, and lines laid out to learn their glyphs.
+    long DrawnLines() const { return m_Drawn; }
+    long LearntLines() const { return m_Learnt; }
+
+private:
+    struct Face;
+    struct Placed;
+    Face* FaceOf(const wxFont& font);
+    // The face with every pair of the text learnt, the text's characters in
+    // m_Chars and the DC's cairo context in cr; null where the text or the
+    // DC does not suit.
+    Face* Ready(wxDC& dc, const wxFont& font, const wxString& text, cairo_t*& cr);
+
+    static constexpr int MaxFaces = 6;
+    std::unique_ptr<Face> m_Faces[MaxFaces];
+    wxFont m_Fonts[MaxFaces];
+    wxString m_Keys[MaxFaces];
+    int m_FaceCount = 0;
+    std::vector<int> m_Chars;
+    std::vector<Placed> m_Placed;
+    long m_Drawn = 0;
+    long m_Learnt = 0;
+};
+
+// The one the grids share.
+GlyphText& TheGlyphText();
+
+// Fills the rectangle with the colour straight in the DC's pixels, as a
+// fill of whole pixels on it with no pen comes out, for the many small
+// fills of a page of new cells; false, with nothing drawn, where the DC is
+// not a cairo image that allows it (see GlyphText::Draw), and the caller
+// fills it through the DC.
+bool FillPixels(wxDC& dc, int x, int y, int width, int height, const wxColour& colour);
