@@ -60,6 +60,7 @@ wxBEGIN_EVENT_TABLE(CGrid, CScrolledWindow)
     EVT_MOTION(CGrid::OnMotion)
     EVT_LEFT_DOWN(CGrid::OnLeftDown)
     EVT_LEAVE_WINDOW(CGrid::OnLeave)
+    EVT_ENTER_WINDOW(CGrid::OnEnter)
     EVT_MOUSE_CAPTURE_LOST(CGrid::OnMouseCaptureLost)
 wxEND_EVENT_TABLE()
 
@@ -1267,6 +1268,7 @@ void CGrid::DrawTexts(wxDC& dc, int g, int item, bool hovered, const GridRgb& ba
 
 void CGrid::OnMotion(wxMouseEvent& event)
 {
+    NotePointer(event);
     if (m_PictureState.empty())
         return;
     HandleMotion(event.GetX(), event.GetY());
@@ -1344,6 +1346,19 @@ void CGrid::SetHover(int candidate, bool overVideo)
         DrawCell(m_PreviousHover, nullptr, false, true);
 }
 
+void CGrid::NotePointer(const wxMouseEvent& event)
+{
+    m_PointerInGrid = true;
+    m_PointerAt = event.GetPosition();
+    m_PointerMoved = true;
+}
+
+void CGrid::OnEnter(wxMouseEvent& event)
+{
+    NotePointer(event);
+    event.Skip();
+}
+
 void CGrid::OnLeave(wxMouseEvent& event)
 {
     // Leaving the grid clears the hover (the pointer is not captured for it:
@@ -1354,6 +1369,7 @@ void CGrid::OnLeave(wxMouseEvent& event)
         event.Skip();
         return;
     }
+    m_PointerInGrid = false;
     if (m_HoverRow != -999)
         SetHover(-999, m_HoverOverVideo);
     m_HoverTimer.Stop();
@@ -1398,7 +1414,7 @@ void CGrid::SmoothScroll()
     }
     m_ServeCode = request->code;
     m_ServeByPointer = request->byPointer;
-    m_LastPointer = wxGetMousePosition();
+    m_PointerMoved = false;
     m_Phase = Phase::Plan;
     m_Repeating = false;
     RunServing([this] { return ServeStep(); });
@@ -1537,13 +1553,13 @@ int CGrid::ServeStep()
             Update();
             ++m_ScrollFramesShown;
             // The hover follows the content moving under a still pointer.
-            const wxPoint pointer = wxGetMousePosition();
-            if (pointer == m_LastPointer && !m_PictureState.empty()) {
-                const wxPoint local = ScreenToClient(pointer);
-                HandleMotion(local.x, local.y);
-            } else {
-                m_LastPointer = pointer;
-            }
+            // Where the pointer is comes from the grid's own pointer events
+            // (one that moved has run the motion handler itself): asking the
+            // X server cost two round trips a frame. A pointer outside the
+            // grid has nothing to hover, and leaving cleared the hover.
+            if (m_PointerInGrid && !m_PointerMoved && !m_PictureState.empty())
+                HandleMotion(m_PointerAt.x, m_PointerAt.y);
+            m_PointerMoved = false;
         }
         if (m_Frames.IsDone()) {
             if (m_DirectLinesInBuffer) {

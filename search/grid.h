@@ -179,6 +179,9 @@ private:
     void OnWaitTimer(wxTimerEvent& event);
     void OnMouseCaptureLost(wxMouseCaptureLostEvent& event);
     void OnLeave(wxMouseEvent& event);
+    void OnEnter(wxMouseEvent& event);
+    // The pointer's place in the grid, as its enter and motion events leave it.
+    void NotePointer(const wxMouseEvent& event);
 
     void SetHover(int cell, bool overVideo);
     void DrawTexts(wxDC& dc, int g, int item, bool hovered, const GridRgb& background);
@@ -212,7 +215,12 @@ private:
     // Starts the frames of a scroll by m_AnimDelta from m_AnimStart.
     int BeginFrames();
     static int64_t ServingClock();
-    wxPoint m_LastPointer;
+    // The pointer as the grid's own events tell it: inside the grid (the
+    // zoom pop-up growing under it counts as inside), its client position,
+    // and whether it moved since the last frame of a scroll looked.
+    bool m_PointerInGrid = false;
+    bool m_PointerMoved = false;
+    wxPoint m_PointerAt;
 
     // The wrapped titles of the items drawn since the last layout (a page
     // that scrolls back draws them again); emptied by every layout.

@@ -323,3 +323,50 @@ TEST_F(GridKeysTest, the_pages_a_long_scroll_passes_look_as_drawn_and_the_page_i
     EXPECT_GT(grid->m_PassingPagesDrawn, passingPages);
     EXPECT_FALSE(grid->m_DirectLinesInBuffer);
 }
+
+// A pointer held still over the grid hovers whatever cell a scroll brings
+// under it, frame after frame, from the grid's own pointer events; one
+// outside the grid hovers nothing however the page moves.
+TEST_F(GridKeysTest, a_still_pointer_hovers_the_cell_a_scroll_brings_under_it)
+{
+    CGrid* grid = Show(1000, 760);
+    const int C = grid->m_Columns, P = grid->m_RowsPerPage;
+    ASSERT_GE(P, 3);
+    const int line = P + 2;
+    SelectCentred(grid, line * C, std::max(0, line + 1 - P / 2 - P % 2));
+    // The pointer over the first cell of the page's second line, where no
+    // text lies (a corner of the cell's ground).
+    const int k = C;
+    grid->CellRect(k);
+    const wxPoint inCell(grid->m_CellX + 3, grid->m_CellY + grid->m_PixelOffset + grid->m_RowHeight - 4);
+    wxUIActionSimulator sim;
+    sim.MouseMove(grid->ClientToScreen(inCell));
+    ASSERT_TRUE(RunUntil([grid, k] { return grid->m_HoverRow == k; })) << grid->m_HoverRow;
+    auto hoverShown = [grid, inCell] {
+        const wxImage screen = ScreenImage(grid);
+        const GridRgb& h = gridcolours::Hover;
+        return screen.GetRed(inCell.x, inCell.y) == h.r && screen.GetGreen(inCell.x, inCell.y) == h.g &&
+               screen.GetBlue(inCell.x, inCell.y) == h.b;
+    };
+    EXPECT_TRUE(hoverShown());
+    for (int key : {WXK_DOWN, WXK_DOWN, WXK_UP}) {
+        const int first = grid->m_FirstRow;
+        Press(key);
+        ASSERT_TRUE(RunUntil([grid, first] { return grid->m_FirstRow != first && Idle(); })) << key;
+        Pump(10);
+        // The hover moved with the page, and the motion handler placed it
+        // on the cell under the pointer.
+        EXPECT_EQ(grid->m_MotionFirstRow, grid->m_FirstRow) << key;
+        EXPECT_EQ(grid->m_HoverRow, k) << key;
+        EXPECT_TRUE(hoverShown()) << key;
+    }
+    // Above the grid: nothing is hovered, before or after a scroll.
+    sim.MouseMove(grid->ClientToScreen(wxPoint(grid->m_ClientWidth / 2, -20)));
+    ASSERT_TRUE(RunUntil([grid] { return grid->m_HoverRow == -999; })) << grid->m_HoverRow;
+    const int first = grid->m_FirstRow;
+    Press(WXK_DOWN);
+    ASSERT_TRUE(RunUntil([grid, first] { return grid->m_FirstRow != first && Idle(); }));
+    Pump(10);
+    EXPECT_EQ(grid->m_HoverRow, -999);
+    EXPECT_FALSE(hoverShown());
+}
