@@ -142,7 +142,11 @@ void DrawOutlined(wxDC& dc, const wxString& text, int x, int y, const GridRgb& o
 // nine text drawings a number would make up most of a page's time.
 void DrawOutlinedOn(wxDC& dc, const wxString& text, int x, int y, const OutlinedColours& c, const GridRgb& background)
 {
-    static std::map<std::string, wxBitmap> cache;
+    struct Outlined {
+        wxBitmap m_Bitmap;
+        PixelCopy m_Pixels;
+    };
+    static std::map<std::string, Outlined> cache;
     std::string key = text.utf8_string();
     for (const GridRgb* rgb : {&c.m_Outline, &c.m_Text, &background})
         key += {'|', static_cast<char>(rgb->r), static_cast<char>(rgb->g), static_cast<char>(rgb->b)};
@@ -161,9 +165,15 @@ void DrawOutlinedOn(wxDC& dc, const wxString& text, int x, int y, const Outlined
             m.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
             DrawOutlined(m, text, 1, 1, c.m_Outline, c.m_Text);
         }
-        it = cache.emplace(key, bitmap).first;
+        Outlined entry{bitmap, {}};
+        {
+            wxMemoryDC m(entry.m_Bitmap);
+            CopyPixels(m, entry.m_Pixels);
+        }
+        it = cache.emplace(key, std::move(entry)).first;
     }
-    dc.DrawBitmap(it->second, x - 1, y - 1, false);
+    if (!BlitPixels(dc, it->second.m_Pixels, x - 1, y - 1))
+        dc.DrawBitmap(it->second.m_Bitmap, x - 1, y - 1, false);
 }
 
 // A line of text of a cell in one of the grid's fonts (0 normal, 1 bold, 2
@@ -176,6 +186,7 @@ void DrawOutlinedOn(wxDC& dc, const wxString& text, int x, int y, const Outlined
 struct TextStamp {
     wxBitmap m_Bitmap;
     int m_Width = 0; // of the text itself
+    PixelCopy m_Pixels; // what the bitmap holds, for the copies into a page
 };
 
 // The extents of texts in the grid's three fonts. Wrapping a title measures
@@ -258,6 +269,7 @@ public:
                 m.SetTextForeground(Colour(colour));
                 DrawRowText(m, text, 0, 0);
             }
+            CopyPixels(m, stamp.m_Pixels);
         }
         return Keep(key, std::move(stamp));
     }
@@ -278,7 +290,13 @@ private:
 
 TextStamps TheStamps;
 
-void DrawStamp(wxDC& dc, const TextStamp& stamp, int x, int y) { dc.DrawBitmap(stamp.m_Bitmap, x, y, true); }
+// A stamp into a page straight as pixels, where the DC allows it: a page of
+// new cells copies several stamps a cell.
+void DrawStamp(wxDC& dc, const TextStamp& stamp, int x, int y)
+{
+    if (!BlitPixels(dc, stamp.m_Pixels, x, y))
+        dc.DrawBitmap(stamp.m_Bitmap, x, y, true);
+}
 
 // A title or name line drawn where its stamp would go, straight onto the
 // page: in the passing frames of a long scroll every line is new and shown

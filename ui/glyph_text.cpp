@@ -15,6 +15,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -23,6 +25,7 @@ namespace {
 constexpr int Chars = 256;      // Latin-1
 constexpr int LineEnd = Chars;  // the "next character" of a line's last one
 constexpr int16_t Unknown = INT16_MIN;
+constexpr int16_t Ligature = INT16_MIN + 1; // the pair is one glyph
 
 // A glyph's coverage, placed from the pen's point on the baseline.
 struct Mask {
@@ -180,6 +183,7 @@ struct GlyphText::Face {
     PangoFont* font = nullptr; // every glyph learnt comes from it
     int baseline = -1;         // Pango units below the line's top
     bool unusable = false;     // the font's glyphs cannot be kept as masks
+    bool warmed = false;       // the common pairs were learnt
     bool known[Chars] = {};
     uint32_t glyph[Chars] = {};
     // The advance of a character's glyph, in Pango units, by the character
@@ -197,23 +201,29 @@ struct GlyphText::Face {
     int16_t& Advance(int c, int next) { return advance[static_cast<size_t>(c) * (Chars + 1) + next]; }
 
     // Lays the line out as the toolkit's text drawing does on this context
-    // and keeps its glyphs; false when Pango does not give one glyph of
-    // this face for each character, in order, unmoved.
+    // and keeps what it shows: each glyph Pango gives a character of, in
+    // its place, with its advance before the character after it, and each
+    // pair of characters Pango joins into one glyph (a ligature), which
+    // leaves every line that holds it to the toolkit. False when the line
+    // shows nothing this face can keep (another font, right to left, more
+    // than one line, a glyph moved off its place or missing) or holds a
+    // ligature.
     bool Learn(cairo_t* cr, const wxFont& wxfont, const std::vector<int>& chars, const wxScopedCharBuffer& utf8)
     {
         PangoLayout* layout = pango_cairo_create_layout(cr);
         pango_layout_set_font_description(layout, wxfont.GetNativeFontInfo()->description);
         pango_layout_set_text(layout, utf8.data(), static_cast<int>(utf8.length()));
         bool ok = pango_layout_get_line_count(layout) == 1;
-        // The byte at which each character begins.
-        std::vector<int> starts;
-        for (int i = 0, b = 0; i < static_cast<int>(chars.size()); ++i) {
-            starts.push_back(b);
-            b += chars[i] < 0x80 ? 1 : 2;
+        // The character that begins at each byte.
+        std::vector<int> charAt(utf8.length() + 1, -1);
+        for (int k = 0, b = 0; k < static_cast<int>(chars.size()); ++k) {
+            charAt[b] = k;
+            b += chars[k] < 0x80 ? 1 : 2;
         }
         struct Seen {
             uint32_t glyph;
             int width;
+            int first; // the first character of its cluster
         };
         std::vector<Seen> seen;
         PangoFont* runFont = font;
@@ -229,39 +239,91 @@ struct GlyphText::Face {
             const PangoGlyphString* glyphs = run->glyphs;
             for (int i = 0; i < glyphs->num_glyphs; ++i) {
                 const PangoGlyphInfo& gi = glyphs->glyphs[i];
-                const size_t k = seen.size();
-                if (k >= chars.size() || item->offset + glyphs->log_clusters[i] != starts[k] ||
-                    gi.geometry.x_offset != 0 || gi.geometry.y_offset != 0 || gi.glyph == PANGO_GLYPH_EMPTY ||
-                    (gi.glyph & PANGO_GLYPH_UNKNOWN_FLAG) || gi.geometry.width < INT16_MIN + 1 ||
-                    gi.geometry.width > INT16_MAX) {
+                const int byte = item->offset + glyphs->log_clusters[i];
+                const int k = byte >= 0 && byte < static_cast<int>(charAt.size()) ? charAt[byte] : -1;
+                if (k < 0 || (!seen.empty() && k <= seen.back().first) || gi.geometry.x_offset != 0 ||
+                    gi.geometry.y_offset != 0 || gi.glyph == PANGO_GLYPH_EMPTY || (gi.glyph & PANGO_GLYPH_UNKNOWN_FLAG) ||
+                    gi.geometry.width < INT16_MIN + 2 || gi.geometry.width > INT16_MAX) {
                     ok = false;
                     break;
                 }
-                seen.push_back({gi.glyph, gi.geometry.width});
+                seen.push_back({gi.glyph, gi.geometry.width, k});
             }
         }
-        ok = ok && seen.size() == chars.size();
+        ok = ok && !seen.empty() && seen.front().first == 0;
         const int baselineNow = pango_layout_get_baseline(layout);
         if (ok && baseline >= 0 && baselineNow != baseline)
             ok = false;
-        for (size_t k = 0; ok && k < seen.size(); ++k)
-            if (known[chars[k]] && glyph[chars[k]] != seen[k].glyph)
-                ok = false;
+        const int n = static_cast<int>(chars.size());
+        for (size_t g = 0; ok && g < seen.size(); ++g) {
+            const int c = chars[seen[g].first];
+            const int span = (g + 1 < seen.size() ? seen[g + 1].first : n) - seen[g].first;
+            if (span == 1 && known[c] && glyph[c] != seen[g].glyph)
+                ok = false; // a glyph that changes with its neighbours
+        }
         if (ok && !font) {
             font = runFont;
             g_object_ref(font);
         }
+        bool ligature = false;
         if (ok) {
             baseline = baselineNow;
-            for (size_t k = 0; k < seen.size(); ++k) {
-                const int c = chars[k];
-                known[c] = true;
-                glyph[c] = seen[k].glyph;
-                Advance(c, k + 1 < chars.size() ? chars[k + 1] : LineEnd) = static_cast<int16_t>(seen[k].width);
+            for (size_t g = 0; g < seen.size(); ++g) {
+                const int k = seen[g].first;
+                const int nextStart = g + 1 < seen.size() ? seen[g + 1].first : n;
+                if (nextStart - k > 1) {
+                    Advance(chars[k], chars[k + 1]) = Ligature;
+                    ligature = true;
+                    continue;
+                }
+                known[chars[k]] = true;
+                glyph[chars[k]] = seen[g].glyph;
+                // Before a ligature the advance may be kerned against the
+                // joined glyph: only one before a glyph of one character.
+                const bool nextSingle = g + 1 >= seen.size() ||
+                                        (g + 2 < seen.size() ? seen[g + 2].first : n) - nextStart == 1;
+                if (nextSingle)
+                    Advance(chars[k], k + 1 < n ? chars[k + 1] : LineEnd) = static_cast<int16_t>(seen[g].width);
             }
         }
         g_object_unref(layout);
-        return ok;
+        return ok && !ligature;
+    }
+
+    // Every pair of the characters most lines are made of, learnt from one
+    // layout of a line in which each pair comes once (a de Bruijn sequence):
+    // a scroll's first frames would otherwise lay out most of their lines.
+    void LearnCommonPairs(cairo_t* cr, const wxFont& wxfont)
+    {
+        const std::string alphabet =
+            " abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.,'-:!?&()";
+        const int a = static_cast<int>(alphabet.size());
+        std::vector<int> sequence;
+        std::vector<int> word(2 * 2 + 1, 0);
+        // The sequence of the Lyndon words whose lengths divide 2, in order.
+        std::function<void(int, int)> build = [&](int t, int period) {
+            if (t > 2) {
+                if (2 % period == 0)
+                    for (int j = 1; j <= period; ++j)
+                        sequence.push_back(word[j]);
+                return;
+            }
+            word[t] = word[t - period];
+            build(t + 1, period);
+            for (int j = word[t - period] + 1; j < a; ++j) {
+                word[t] = j;
+                build(t + 1, t);
+            }
+        };
+        build(1, 1);
+        sequence.push_back(sequence.front()); // the pair that closes the cycle
+        std::vector<int> chars;
+        std::string text;
+        for (int index : sequence) {
+            chars.push_back(static_cast<unsigned char>(alphabet[index]));
+            text += alphabet[index];
+        }
+        Learn(cr, wxfont, chars, wxScopedCharBuffer::CreateNonOwned(text.c_str(), text.size()));
     }
 
     const Mask* MaskOf(uint32_t id)
@@ -320,17 +382,29 @@ GlyphText::Face* GlyphText::Ready(wxDC& dc, const wxFont& font, const wxString& 
     Face* face = FaceOf(font);
     if (!face || face->unusable)
         return nullptr;
+    if (!face->warmed) {
+        face->warmed = true;
+        face->LearnCommonPairs(cr, font);
+    }
     const size_t n = m_Chars.size();
-    for (size_t k = 0; k < n; ++k) {
-        const int next = k + 1 < n ? m_Chars[k + 1] : LineEnd;
-        if (!face->known[m_Chars[k]] || face->Advance(m_Chars[k], next) == Unknown) {
+    for (int pass = 0; pass < 2; ++pass) {
+        bool complete = true;
+        for (size_t k = 0; k < n; ++k) {
+            const int16_t advance = face->Advance(m_Chars[k], k + 1 < n ? m_Chars[k + 1] : LineEnd);
+            if (advance == Ligature)
+                return nullptr;
+            if (!face->known[m_Chars[k]] || advance == Unknown)
+                complete = false;
+        }
+        if (complete)
+            return face;
+        if (pass == 0) {
             ++m_Learnt;
             if (!face->Learn(cr, font, m_Chars, text.utf8_str()))
                 return nullptr;
-            break;
         }
     }
-    return face;
+    return nullptr;
 }
 
 int GlyphText::Width(wxDC& dc, const wxFont& font, const wxString& text)
@@ -445,6 +519,15 @@ bool FillPixels(wxDC& dc, int x, int y, int width, int height, const wxColour& c
     Target t;
     if (!ImageTarget(dc, t, true))
         return false;
+    // A rectangle given from its other corner fills the same pixels.
+    if (width < 0) {
+        x += width;
+        width = -width;
+    }
+    if (height < 0) {
+        y += height;
+        height = -height;
+    }
     const int x0 = std::max(x + t.dx, t.x0), x1 = std::min(x + t.dx + width, t.x1);
     const int y0 = std::max(y + t.dy, t.y0), y1 = std::min(y + t.dy + height, t.y1);
     if (x0 >= x1 || y0 >= y1)
@@ -462,6 +545,77 @@ bool FillPixels(wxDC& dc, int x, int y, int width, int height, const wxColour& c
         for (int py = y0; py < y1; ++py) {
             uint32_t* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(py) * stride);
             std::fill(row + x0, row + x1, solid);
+        }
+    }
+    cairo_surface_mark_dirty_rectangle(t.surface, x0, y0, x1 - x0, y1 - y0);
+    return true;
+}
+
+bool CopyPixels(wxDC& dc, PixelCopy& copy)
+{
+    Target t;
+    if (!ImageTarget(dc, t, false))
+        return false;
+    cairo_surface_flush(t.surface);
+    const unsigned char* data = cairo_image_surface_get_data(t.surface);
+    if (!data)
+        return false;
+    const int stride = cairo_image_surface_get_stride(t.surface);
+    const bool alpha = cairo_image_surface_get_format(t.surface) == CAIRO_FORMAT_ARGB32;
+    copy.m_Width = t.x1;
+    copy.m_Height = t.y1;
+    copy.m_Pixels.resize(static_cast<size_t>(t.x1) * t.y1);
+    copy.m_Opaque = true;
+    for (int y = 0; y < t.y1; ++y) {
+        const uint32_t* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
+        uint32_t* out = &copy.m_Pixels[static_cast<size_t>(y) * t.x1];
+        for (int x = 0; x < t.x1; ++x) {
+            out[x] = alpha ? row[x] : row[x] | 0xFF000000u;
+            copy.m_Opaque = copy.m_Opaque && (out[x] >> 24) == 0xFF;
+        }
+    }
+    return true;
+}
+
+bool BlitPixels(wxDC& dc, const PixelCopy& copy, int x, int y)
+{
+    Target t;
+    if (copy.m_Pixels.empty() || !ImageTarget(dc, t, true))
+        return false;
+    const int x0 = std::max(x + t.dx, t.x0), x1 = std::min(x + t.dx + copy.m_Width, t.x1);
+    const int y0 = std::max(y + t.dy, t.y0), y1 = std::min(y + t.dy + copy.m_Height, t.y1);
+    if (x0 >= x1 || y0 >= y1)
+        return true;
+    cairo_surface_flush(t.surface);
+    unsigned char* data = cairo_image_surface_get_data(t.surface);
+    if (!data)
+        return false;
+    const int stride = cairo_image_surface_get_stride(t.surface);
+    for (int py = y0; py < y1; ++py) {
+        uint32_t* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(py) * stride);
+        const uint32_t* in = copy.m_Pixels.data() + static_cast<size_t>(py - y - t.dy) * copy.m_Width;
+        const int left = x + t.dx;
+        if (copy.m_Opaque) {
+            std::memcpy(row + x0, in + (x0 - left), static_cast<size_t>(x1 - x0) * 4);
+            continue;
+        }
+        // Over, as cairo composites a premultiplied source.
+        for (int px = x0; px < x1; ++px) {
+            const uint32_t s = in[px - left];
+            const uint32_t sa = s >> 24;
+            if (sa == 0)
+                continue;
+            if (sa == 255) {
+                row[px] = s;
+                continue;
+            }
+            const uint32_t d = row[px];
+            uint32_t out = 0;
+            for (int b = 0; b < 4; ++b) {
+                const uint32_t v = ((s >> (8 * b)) & 0xFF) + Mul((d >> (8 * b)) & 0xFF, 255 - sa);
+                out |= std::min<uint32_t>(v, 255) << (8 * b);
+            }
+            row[px] = out;
         }
     }
     cairo_surface_mark_dirty_rectangle(t.surface, x0, y0, x1 - x0, y1 - y0);

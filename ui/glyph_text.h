@@ -21,6 +21,7 @@
 #include <wx/font.h>
 #include <wx/string.h>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -81,3 +82,18 @@ GlyphText& TheGlyphText();
 // not a cairo image that allows it (see GlyphText::Draw), and the caller
 // fills it through the DC.
 bool FillPixels(wxDC& dc, int x, int y, int width, int height, const wxColour& colour);
+
+// What a small bitmap drawn once holds (a text stamp), kept beside it as its
+// cairo image holds it (premultiplied), so that the many copies a page of
+// new cells makes of it cost no pattern and no composite setup each.
+struct PixelCopy {
+    int m_Width = 0, m_Height = 0;
+    bool m_Opaque = true; // every pixel covers: a copy replaces the ground
+    std::vector<uint32_t> m_Pixels;
+};
+// The pixels the DC has drawn, or false where it is no cairo image.
+bool CopyPixels(wxDC& dc, PixelCopy& copy);
+// Draws the copy at (x, y) as wxDC::DrawBitmap draws its bitmap there (over
+// the ground by its alpha); false, with nothing drawn, where the DC is not
+// a cairo image that allows it (see FillPixels).
+bool BlitPixels(wxDC& dc, const PixelCopy& copy, int x, int y);

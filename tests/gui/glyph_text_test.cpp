@@ -194,4 +194,52 @@ TEST_F(GlyphTextTest, a_clip_holds_and_what_cannot_be_drawn_is_refused_with_noth
     EXPECT_EQ(Differences(bitmap.ConvertToImage(), empty), 0);
 }
 
+// A stamp's pixels copied into a page land as the stamp's bitmap drawn
+// there does: a clear stamp with its text over the ground, an opaque one in
+// place of it, a clip cutting both where it cuts the bitmap.
+TEST_F(GlyphTextTest, a_copy_of_a_bitmap_lands_as_the_bitmap_drawn_there)
+{
+    const wxColour blue(0, 51, 204), shadow(120, 140, 170), plain(204, 224, 244), white(255, 255, 255);
+    const wxFont bold = ProgramFont(8, true);
+    struct Stamp {
+        const char* tag;
+        bool clear;
+    };
+    for (const Stamp& kind : {Stamp{"clear", true}, Stamp{"opaque", false}}) {
+        wxBitmap stamp = Ground(kind.clear ? nullptr : &white);
+        PixelCopy copy;
+        {
+            wxMemoryDC m(stamp);
+            m.SetFont(bold);
+            m.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+            m.SetTextForeground(shadow);
+            DrawRowText(m, "Shadowed Title", 1, 1);
+            m.SetTextForeground(blue);
+            DrawRowText(m, "Shadowed Title", 0, 0);
+            ASSERT_TRUE(CopyPixels(m, copy)) << kind.tag;
+        }
+        EXPECT_EQ(copy.m_Opaque, !kind.clear) << kind.tag;
+        const wxRect clip(30, 2, 40, 9);
+        for (const wxRect* c : {static_cast<const wxRect*>(nullptr), &clip}) {
+            for (const wxPoint at : {wxPoint(5, 7), wxPoint(-20, -3), wxPoint(Width - 50, Height - 6)}) {
+                wxBitmap byBitmap = Ground(&plain), byCopy = Ground(&plain);
+                {
+                    wxMemoryDC dc(byBitmap);
+                    if (c)
+                        dc.SetClippingRegion(*c);
+                    dc.DrawBitmap(stamp, at.x, at.y, true);
+                }
+                {
+                    wxMemoryDC dc(byCopy);
+                    if (c)
+                        dc.SetClippingRegion(*c);
+                    ASSERT_TRUE(BlitPixels(dc, copy, at.x, at.y)) << kind.tag;
+                }
+                EXPECT_EQ(Differences(byCopy.ConvertToImage(), byBitmap.ConvertToImage()), 0)
+                    << kind.tag << " at " << at.x << "," << at.y << (c ? " clipped" : "");
+            }
+        }
+    }
+}
+
 } // namespace
