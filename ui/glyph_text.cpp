@@ -40,6 +40,20 @@ inline uint32_t Mul(uint32_t a, uint32_t b)
     return (t + (t >> 8)) >> 8;
 }
 
+// A premultiplied pixel over another, as pixman's over rounds it.
+inline uint32_t Over(uint32_t s, uint32_t d)
+{
+    const uint32_t sa = s >> 24;
+    if (sa == 255)
+        return s;
+    uint32_t out = 0;
+    for (int b = 0; b < 4; ++b) {
+        const uint32_t v = ((s >> (8 * b)) & 0xFF) + Mul((d >> (8 * b)) & 0xFF, 255 - sa);
+        out |= std::min<uint32_t>(v, 255) << (8 * b);
+    }
+    return out;
+}
+
 // cairo places a glyph at its position rounded half up.
 inline int Round(double v) { return static_cast<int>(std::floor(v + 0.5)); }
 
@@ -133,6 +147,32 @@ struct Target {
     int dx = 0, dy = 0;
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
 };
+
+// What of the rectangle (x, y, width, height) the drawing may reach, in the
+// surface's pixels, with those pixels ready to be written.
+struct Reach {
+    unsigned char* data = nullptr;
+    int stride = 0;
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool Empty() const { return x0 >= x1 || y0 >= y1; }
+    uint32_t* Row(int y) const { return reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * stride); }
+};
+
+// False when the surface gives no pixels to write; a rectangle that lies
+// outside what may be drawn reaches nothing, which is no failure.
+bool ReachOf(const Target& t, int x, int y, int width, int height, Reach& r)
+{
+    r.x0 = std::max(x + t.dx, t.x0);
+    r.x1 = std::min(x + t.dx + width, t.x1);
+    r.y0 = std::max(y + t.dy, t.y0);
+    r.y1 = std::min(y + t.dy + height, t.y1);
+    if (r.Empty())
+        return true;
+    cairo_surface_flush(t.surface);
+    r.data = cairo_image_surface_get_data(t.surface);
+    r.stride = cairo_image_surface_get_stride(t.surface);
+    return r.data != nullptr;
+}
 
 bool ImageTarget(wxDC& dc, Target& t, bool withClip)
 {
@@ -477,35 +517,25 @@ bool GlyphText::Draw(wxDC& dc, const wxFont& font, const wxString& text, const w
     }
 
     // The colour through the summed mask over the pixels.
-    const int x0 = std::max(left, t.x0), x1 = std::min(right, t.x1);
-    const int y0 = std::max(top, t.y0), y1 = std::min(bottom, t.y1);
-    if (x0 >= x1 || y0 >= y1)
-        return true;
-    cairo_surface_flush(t.surface);
-    unsigned char* data = cairo_image_surface_get_data(t.surface);
-    const int stride = cairo_image_surface_get_stride(t.surface);
-    if (!data)
+    Reach r;
+    if (!ReachOf(t, left - t.dx, top - t.dy, right - left, bottom - top, r))
         return false;
+    if (r.Empty())
+        return true;
+    const int x0 = r.x0, x1 = r.x1, y0 = r.y0, y1 = r.y1;
     const uint32_t channel[4] = {colour.Blue(), colour.Green(), colour.Red(), 255};
-    const uint32_t solid = 0xFFu << 24 | channel[2] << 16 | channel[1] << 8 | channel[0];
     for (int py = y0; py < y1; ++py) {
-        uint32_t* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(py) * stride);
+        uint32_t* row = r.Row(py);
         const uint8_t* cover = face->line.data() + static_cast<size_t>(py - top) * w;
         for (int px = x0; px < x1; ++px) {
             const uint32_t a = cover[px - left];
             if (a == 0)
                 continue;
-            if (a == 255) {
-                row[px] = solid;
-                continue;
-            }
-            const uint32_t d = row[px];
-            uint32_t out = 0;
-            for (int b = 0; b < 4; ++b) {
-                const uint32_t v = Mul(channel[b], a) + Mul((d >> (8 * b)) & 0xFF, 255 - a);
-                out |= std::min<uint32_t>(v, 255) << (8 * b);
-            }
-            row[px] = out;
+            // The colour through the coverage, premultiplied, over the pixel.
+            uint32_t source = 0;
+            for (int b = 0; b < 4; ++b)
+                source |= Mul(channel[b], a) << (8 * b);
+            row[px] = Over(source, row[px]);
         }
     }
     cairo_surface_mark_dirty_rectangle(t.surface, x0, y0, x1 - x0, y1 - y0);
@@ -528,24 +558,19 @@ bool FillPixels(wxDC& dc, int x, int y, int width, int height, const wxColour& c
         y += height;
         height = -height;
     }
-    const int x0 = std::max(x + t.dx, t.x0), x1 = std::min(x + t.dx + width, t.x1);
-    const int y0 = std::max(y + t.dy, t.y0), y1 = std::min(y + t.dy + height, t.y1);
-    if (x0 >= x1 || y0 >= y1)
-        return true;
-    cairo_surface_flush(t.surface);
-    unsigned char* data = cairo_image_surface_get_data(t.surface);
-    if (!data)
+    Reach r;
+    if (!ReachOf(t, x, y, width, height, r))
         return false;
-    const int stride = cairo_image_surface_get_stride(t.surface);
+    if (r.Empty())
+        return true;
+    const int x0 = r.x0, x1 = r.x1, y0 = r.y0, y1 = r.y1;
     const uint32_t solid = 0xFFu << 24 | static_cast<uint32_t>(colour.Red()) << 16 |
                            static_cast<uint32_t>(colour.Green()) << 8 | colour.Blue();
     // The fill cairo itself makes of such a rectangle, with the processor's
     // widest stores.
-    if (!pixman_fill(reinterpret_cast<uint32_t*>(data), stride / 4, 32, x0, y0, x1 - x0, y1 - y0, solid)) {
-        for (int py = y0; py < y1; ++py) {
-            uint32_t* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(py) * stride);
-            std::fill(row + x0, row + x1, solid);
-        }
+    if (!pixman_fill(r.Row(0), r.stride / 4, 32, x0, y0, x1 - x0, y1 - y0, solid)) {
+        for (int py = y0; py < y1; ++py)
+            std::fill(r.Row(py) + x0, r.Row(py) + x1, solid);
     }
     cairo_surface_mark_dirty_rectangle(t.surface, x0, y0, x1 - x0, y1 - y0);
     return true;
@@ -582,17 +607,14 @@ bool BlitPixels(wxDC& dc, const PixelCopy& copy, int x, int y)
     Target t;
     if (copy.m_Pixels.empty() || !ImageTarget(dc, t, true))
         return false;
-    const int x0 = std::max(x + t.dx, t.x0), x1 = std::min(x + t.dx + copy.m_Width, t.x1);
-    const int y0 = std::max(y + t.dy, t.y0), y1 = std::min(y + t.dy + copy.m_Height, t.y1);
-    if (x0 >= x1 || y0 >= y1)
-        return true;
-    cairo_surface_flush(t.surface);
-    unsigned char* data = cairo_image_surface_get_data(t.surface);
-    if (!data)
+    Reach r;
+    if (!ReachOf(t, x, y, copy.m_Width, copy.m_Height, r))
         return false;
-    const int stride = cairo_image_surface_get_stride(t.surface);
+    if (r.Empty())
+        return true;
+    const int x0 = r.x0, x1 = r.x1, y0 = r.y0, y1 = r.y1;
     for (int py = y0; py < y1; ++py) {
-        uint32_t* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(py) * stride);
+        uint32_t* row = r.Row(py);
         const uint32_t* in = copy.m_Pixels.data() + static_cast<size_t>(py - y - t.dy) * copy.m_Width;
         const int left = x + t.dx;
         if (copy.m_Opaque) {
@@ -602,20 +624,8 @@ bool BlitPixels(wxDC& dc, const PixelCopy& copy, int x, int y)
         // Over, as cairo composites a premultiplied source.
         for (int px = x0; px < x1; ++px) {
             const uint32_t s = in[px - left];
-            const uint32_t sa = s >> 24;
-            if (sa == 0)
-                continue;
-            if (sa == 255) {
-                row[px] = s;
-                continue;
-            }
-            const uint32_t d = row[px];
-            uint32_t out = 0;
-            for (int b = 0; b < 4; ++b) {
-                const uint32_t v = ((s >> (8 * b)) & 0xFF) + Mul((d >> (8 * b)) & 0xFF, 255 - sa);
-                out |= std::min<uint32_t>(v, 255) << (8 * b);
-            }
-            row[px] = out;
+            if (s >> 24)
+                row[px] = Over(s, row[px]);
         }
     }
     cairo_surface_mark_dirty_rectangle(t.surface, x0, y0, x1 - x0, y1 - y0);
