@@ -38,7 +38,7 @@ public:
     // Draws the one-line text at (x, y), its top left as wxDC::DrawText
     // takes it, in the font and colour. False, with nothing drawn, when this
     // way cannot draw it: a DC that is not a cairo image of 24 or 32 bits
-    // with no other clip than rectangles and no transformation but a shift,
+    // clipped to one rectangle at most, with no transformation but a shift,
     // an underlined font, a character outside Latin-1 or a control, or a
     // line Pango does not shape glyph for character (a ligature, a mark, a
     // fallback font). The caller then draws it the toolkit's way.
