@@ -404,7 +404,7 @@ GlyphText::Face* GlyphText::FaceOf(const wxFont& font)
     return m_Faces[m_FaceCount++].get();
 }
 
-GlyphText::Face* GlyphText::Ready(wxDC& dc, const wxFont& font, const wxString& text, cairo_t*& cr)
+GlyphText::Face* GlyphText::Ready(cairo_t* cr, const wxFont& font, const wxString& text)
 {
     if (!font.IsOk() || font.GetUnderlined() || font.GetStrikethrough())
         return nullptr;
@@ -415,10 +415,6 @@ GlyphText::Face* GlyphText::Ready(wxDC& dc, const wxFont& font, const wxString& 
             return nullptr;
         m_Chars.push_back(v);
     }
-    Target t;
-    if (!ImageTarget(dc, t, false))
-        return nullptr;
-    cr = t.cr;
     Face* face = FaceOf(font);
     if (!face || face->unusable)
         return nullptr;
@@ -449,8 +445,8 @@ GlyphText::Face* GlyphText::Ready(wxDC& dc, const wxFont& font, const wxString& 
 
 int GlyphText::Width(wxDC& dc, const wxFont& font, const wxString& text)
 {
-    cairo_t* cr = nullptr;
-    Face* face = Ready(dc, font, text, cr);
+    Target t;
+    Face* face = ImageTarget(dc, t, false) ? Ready(t.cr, font, text) : nullptr;
     if (!face)
         return -1;
     long pen = 0;
@@ -467,12 +463,9 @@ bool GlyphText::Draw(wxDC& dc, const wxFont& font, const wxString& text, const w
         return false;
     if (text.empty())
         return font.IsOk();
-    cairo_t* cr = nullptr;
-    Face* face = Ready(dc, font, text, cr);
-    if (!face)
-        return false;
     Target t;
-    if (!ImageTarget(dc, t, true))
+    Face* face = ImageTarget(dc, t, true) ? Ready(t.cr, font, text) : nullptr;
+    if (!face)
         return false;
     const std::vector<int>& chars = m_Chars;
 

@@ -57,10 +57,10 @@ private:
     struct Face;
     struct Placed;
     Face* FaceOf(const wxFont& font);
-    // The face with every pair of the text learnt, the text's characters in
-    // m_Chars and the DC's cairo context in cr; null where the text or the
-    // DC does not suit.
-    Face* Ready(wxDC& dc, const wxFont& font, const wxString& text, cairo_t*& cr);
+    // The face with every pair of the text learnt (on the DC's cairo context
+    // cr) and the text's characters in m_Chars; null where the text does
+    // not suit.
+    Face* Ready(cairo_t* cr, const wxFont& font, const wxString& text);
 
     static constexpr int MaxFaces = 6;
     std::unique_ptr<Face> m_Faces[MaxFaces];
