@@ -77,21 +77,6 @@ bool HasLigature(const wxString& text)
     return text.Contains("fi") || text.Contains("fl");
 }
 
-// The pixels that differ in any channel, alpha included.
-int Differences(const wxImage& a, const wxImage& b)
-{
-    int n = 0;
-    for (int y = 0; y < a.GetHeight(); ++y)
-        for (int x = 0; x < a.GetWidth(); ++x) {
-            bool same = a.GetRed(x, y) == b.GetRed(x, y) && a.GetGreen(x, y) == b.GetGreen(x, y) &&
-                        a.GetBlue(x, y) == b.GetBlue(x, y);
-            if (a.HasAlpha() && b.HasAlpha())
-                same = same && a.GetAlpha(x, y) == b.GetAlpha(x, y);
-            n += !same;
-        }
-    return n;
-}
-
 TEST_F(GlyphTextTest, lines_come_out_with_the_toolkits_pixels_and_widths)
 {
     // Kerned pairs, capitals, digits, accented letters, punctuation, and
@@ -128,7 +113,7 @@ TEST_F(GlyphTextTest, lines_come_out_with_the_toolkits_pixels_and_widths)
                     continue;
                 }
                 ASSERT_EQ(refused, 0) << tag;
-                EXPECT_EQ(Differences(drawn, DrawLines(nullptr, font, lines, ground)), 0) << tag;
+                EXPECT_EQ(DifferingPixels(drawn, DrawLines(nullptr, font, lines, ground)), 0) << tag;
             }
             if (HasLigature(text)) {
                 EXPECT_EQ(glyphs.Width(measure, font, text), -1) << tag;
@@ -157,7 +142,7 @@ TEST_F(GlyphTextTest, a_clip_holds_and_what_cannot_be_drawn_is_refused_with_noth
     const wxRect clip(20, 0, 31, 12);
     const std::vector<Line> line = {{"Clipped Title", blue, 3, 5}};
     int refused = 0;
-    EXPECT_EQ(Differences(DrawLines(&glyphs, bold, line, &plain, &refused, &clip),
+    EXPECT_EQ(DifferingPixels(DrawLines(&glyphs, bold, line, &plain, &refused, &clip),
                           DrawLines(nullptr, bold, line, &plain, nullptr, &clip)),
               0);
     EXPECT_EQ(refused, 0);
@@ -179,7 +164,7 @@ TEST_F(GlyphTextTest, a_clip_holds_and_what_cannot_be_drawn_is_refused_with_noth
         int n = 0;
         const wxImage drawn = DrawLines(&glyphs, c.font, {{c.text, blue, 3, 5}}, &plain, &n);
         EXPECT_EQ(n, 1) << c.tag;
-        EXPECT_EQ(Differences(drawn, empty), 0) << c.tag;
+        EXPECT_EQ(DifferingPixels(drawn, empty), 0) << c.tag;
         wxBitmap probe(1, 1);
         wxMemoryDC measure(probe);
         EXPECT_EQ(glyphs.Width(measure, c.font, c.text), -1) << c.tag;
@@ -191,7 +176,7 @@ TEST_F(GlyphTextTest, a_clip_holds_and_what_cannot_be_drawn_is_refused_with_noth
         dc.SetUserScale(2, 2);
         EXPECT_FALSE(glyphs.Draw(dc, bold, "Scaled", blue, 3, 5));
     }
-    EXPECT_EQ(Differences(bitmap.ConvertToImage(), empty), 0);
+    EXPECT_EQ(DifferingPixels(bitmap.ConvertToImage(), empty), 0);
 }
 
 // A stamp's pixels copied into a page land as the stamp's bitmap drawn
@@ -235,7 +220,7 @@ TEST_F(GlyphTextTest, a_copy_of_a_bitmap_lands_as_the_bitmap_drawn_there)
                         dc.SetClippingRegion(*c);
                     ASSERT_TRUE(BlitPixels(dc, copy, at.x, at.y)) << kind.tag;
                 }
-                EXPECT_EQ(Differences(byCopy.ConvertToImage(), byBitmap.ConvertToImage()), 0)
+                EXPECT_EQ(DifferingPixels(byCopy.ConvertToImage(), byBitmap.ConvertToImage()), 0)
                     << kind.tag << " at " << at.x << "," << at.y << (c ? " clipped" : "");
             }
         }

@@ -243,13 +243,7 @@ TEST_F(GridKeysTest, a_scroll_that_copies_the_kept_rows_shows_what_a_full_repain
         EXPECT_GT(grid->m_PagesDrawn, drawnByMove) << m.tag;
         const wxImage repainted = ScreenImage(grid).GetSubImage(content);
         ASSERT_TRUE(repainted.IsOk()) << m.tag;
-        int differing = 0;
-        for (int y = 0; y < copied.GetHeight(); ++y)
-            for (int x = 0; x < copied.GetWidth(); ++x)
-                if (copied.GetRed(x, y) != repainted.GetRed(x, y) || copied.GetGreen(x, y) != repainted.GetGreen(x, y) ||
-                    copied.GetBlue(x, y) != repainted.GetBlue(x, y))
-                    ++differing;
-        EXPECT_EQ(differing, 0) << m.tag;
+        EXPECT_EQ(DifferingPixels(copied, repainted), 0) << m.tag;
     }
 }
 

@@ -60,12 +60,7 @@ protected:
         const wxImage shown = ScreenImage(icon);
         if (!shown.IsOk())
             return INT_MAX;
-        int differing = 0;
-        for (int y = 0; y < icon->m_Height; ++y)
-            for (int x = 0; x < icon->m_Width; ++x)
-                differing += want.GetRed(x, y) != shown.GetRed(x, y) || want.GetGreen(x, y) != shown.GetGreen(x, y) ||
-                             want.GetBlue(x, y) != shown.GetBlue(x, y);
-        return differing;
+        return guitest::DifferingPixels(want, shown);
     }
 
     static CFrame* MessageTitled(const wxString& title)

@@ -335,6 +335,22 @@ inline bool SameColour(const wxColour& a, const wxColour& b)
     return a.Red() == b.Red() && a.Green() == b.Green() && a.Blue() == b.Blue();
 }
 
+// The pixels of two images of one size that differ in any channel, alpha
+// too when both have it.
+inline int DifferingPixels(const wxImage& a, const wxImage& b)
+{
+    int n = 0;
+    for (int y = 0; y < a.GetHeight(); ++y)
+        for (int x = 0; x < a.GetWidth(); ++x) {
+            bool same = a.GetRed(x, y) == b.GetRed(x, y) && a.GetGreen(x, y) == b.GetGreen(x, y) &&
+                        a.GetBlue(x, y) == b.GetBlue(x, y);
+            if (a.HasAlpha() && b.HasAlpha())
+                same = same && a.GetAlpha(x, y) == b.GetAlpha(x, y);
+            n += !same;
+        }
+    return n;
+}
+
 inline std::string ColourText(const wxColour& c)
 {
     return std::to_string(c.Red()) + "," + std::to_string(c.Green()) + "," + std::to_string(c.Blue());
