@@ -22,10 +22,12 @@
 #include <wx/app.h>
 #include <wx/event.h>
 #include <wx/eventfilter.h>
+#include <wx/evtloop.h>
 #include <wx/filename.h>
 #include <wx/gdicmn.h>
 #include <wx/image.h>
 #include <wx/init.h>
+#include <wx/timer.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
@@ -65,24 +67,6 @@ struct FeltInput {
     double firstPaintMs = 0, lastPaintMs = 0, cpuMs = 0;
 };
 
-// Counts the paint events of all windows, those made by the input too.
-class PaintCounter : public wxEventFilter {
-public:
-    PaintCounter() { wxEvtHandler::AddFilter(this); }
-    ~PaintCounter() override { wxEvtHandler::RemoveFilter(this); }
-    int FilterEvent(wxEvent& event) override
-    {
-        if (event.GetEventType() == wxEVT_PAINT) {
-            if (m_Paints++ == m_FirstOf)
-                m_FirstAt = std::chrono::steady_clock::now();
-        }
-        return Event_Skip;
-    }
-    int m_Paints = 0;
-    int m_FirstOf = -1;   // the count before the paint whose start is stamped
-    std::chrono::steady_clock::time_point m_FirstAt;
-};
-
 inline double BenchWallMs()
 {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -94,6 +78,40 @@ inline double GuiThreadCpuMs()
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
+
+// When the event-loop turn of the last paint that a PaintCounter saw was
+// over, by the wall clock and the GUI thread's CPU time. Process-wide: the
+// call that stamps it may run after the counter is gone.
+struct PaintTurnStamp {
+    double wallMs = 0, cpuMs = 0;
+};
+inline PaintTurnStamp& LastPaintTurn()
+{
+    static PaintTurnStamp stamp;
+    return stamp;
+}
+
+// Counts the paint events of all windows, those made by the input too, and
+// stamps the end of each paint's turn of the loop (LastPaintTurn).
+class PaintCounter : public wxEventFilter {
+public:
+    PaintCounter() { wxEvtHandler::AddFilter(this); }
+    ~PaintCounter() override { wxEvtHandler::RemoveFilter(this); }
+    int FilterEvent(wxEvent& event) override
+    {
+        if (event.GetEventType() == wxEVT_PAINT) {
+            if (m_Paints++ == m_FirstOf)
+                m_FirstAt = std::chrono::steady_clock::now();
+            if (wxTheApp)
+                wxTheApp->CallAfter([] { LastPaintTurn() = {BenchWallMs(), GuiThreadCpuMs()}; });
+        }
+        return Event_Skip;
+    }
+    int m_Paints = 0;
+    int m_FirstOf = -1;   // the count before the paint whose start is stamped
+    std::chrono::steady_clock::time_point m_FirstAt;
+};
+
 
 // The median of the runs: the machine's load disturbs single runs.
 inline double MedianOf(std::vector<double> values)
@@ -142,75 +160,62 @@ inline void ReportFirstAndLater(benchmark::State& state, const std::vector<FeltI
     state.counters["first_of_process"] = firstOfProcess ? 1 : 0;
 }
 
-// Counts the events that the windows and the application handle, idle and
-// update-interface events aside.
-class EventCounter : public wxEventFilter {
-public:
-    EventCounter() { wxEvtHandler::AddFilter(this); }
-    ~EventCounter() override { wxEvtHandler::RemoveFilter(this); }
-    int FilterEvent(wxEvent& event) override
-    {
-        if (event.GetEventType() != wxEVT_IDLE && event.GetEventType() != wxEVT_UPDATE_UI)
-            ++m_Events;
-        return Event_Skip;
-    }
-    int m_Events = 0;
-};
-
-// One turn of the event loop as the program's own loop makes it: what is
-// pending, and the idle work once after it when something was; a turn that
-// found nothing does no idle work (at every look it would cost the GUI
-// thread what the program never spends). The benchmarks make no event loop
-// of their own, so the loop cannot be asked what is pending.
-inline void RunPendingEvents(EventCounter& counter)
+// Runs the toolkit's own event loop, as the program's main loop runs it,
+// until `done` holds, looking every 20 ms. A loop polled every millisecond
+// would add up to a millisecond to each step of the toolkit's work (the
+// input, the layout, the paint) and do the window tree's idle work a
+// thousand times a second, which the program never does.
+inline void RunEventLoopUntil(const std::function<bool()>& done)
 {
-    const int before = counter.m_Events;
-    wxTheApp->Yield(true);
-    if (counter.m_Events != before)
-        wxTheApp->ProcessIdle();
+    wxGUIEventLoop loop;
+    wxTimer check;
+    check.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (done())
+            loop.Exit();
+    });
+    check.Start(20);
+    loop.Run();
+    check.Stop();
 }
 
 // Gives the input (a press through the X server's test extension) at the
 // moment the clock starts, then runs the event loop until no window has
-// painted for 200 ms (at most 10 s) and `idle` holds; `turn`, when given,
-// runs before each turn of the loop with the milliseconds since the input.
+// painted for 200 ms (at most 10 s) and `idle` holds; `later`, when given,
+// runs once `laterMs` after the input, from a timer of the loop.
 inline FeltInput FollowInput(PaintCounter& counter, const std::function<void()>& input,
-                             const std::function<bool()>& idle = {},
-                             const std::function<void(double)>& turn = {})
+                             const std::function<bool()>& idle = {}, double laterMs = 0,
+                             const std::function<void()>& later = {})
 {
     ++FollowedInputs();
     const int before = counter.m_Paints;
     counter.m_FirstOf = before;
     const auto start = std::chrono::steady_clock::now();
     const double wall0 = BenchWallMs(), cpu0 = GuiThreadCpuMs();
+    LastPaintTurn() = {wall0, cpu0};
     input();
-    FeltInput felt;
-    felt.firstPaintMs = -1;
-    double quietSince = BenchWallMs();
+    wxTimer laterTimer;
+    if (later) {
+        laterTimer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { later(); });
+        laterTimer.StartOnce(static_cast<int>(laterMs));
+    }
+    double quietSince = wall0;
     int seen = before;
-    EventCounter events;
-    for (;;) {
-        if (turn)
-            turn(BenchWallMs() - wall0);
-        RunPendingEvents(events);
+    RunEventLoopUntil([&] {
         const double now = BenchWallMs();
         if (counter.m_Paints != seen) {
             seen = counter.m_Paints;
-            if (felt.firstPaintMs < 0)
-                felt.firstPaintMs = std::chrono::duration<double, std::milli>(counter.m_FirstAt - start).count();
-            felt.lastPaintMs = now - wall0;
-            felt.cpuMs = GuiThreadCpuMs() - cpu0;
             quietSince = now;
         }
-        if (now - quietSince > 200 && (!idle || idle()))
-            break;
-        if (now - wall0 > 10000)
-            break;
-        wxMilliSleep(1);
-    }
+        return (now - quietSince > 200 && (!idle || idle())) || now - wall0 > 10000;
+    });
+    laterTimer.Stop();
+    FeltInput felt;
     felt.paints = counter.m_Paints - before;
-    if (felt.firstPaintMs < 0)
-        felt.firstPaintMs = 0;
+    if (felt.paints > 0) {
+        felt.firstPaintMs = std::chrono::duration<double, std::milli>(counter.m_FirstAt - start).count();
+        felt.lastPaintMs = LastPaintTurn().wallMs - wall0;
+        felt.cpuMs = LastPaintTurn().cpuMs - cpu0;
+    }
     return felt;
 }
 
@@ -227,20 +232,9 @@ inline FeltInput FollowClick(PaintCounter& counter, const wxPoint& screen, const
     wxUIActionSimulator sim;
     sim.MouseMove(screen);
     const double until = BenchWallMs() + 100;
-    EventCounter events;
-    while (BenchWallMs() < until) {
-        RunPendingEvents(events);
-        wxMilliSleep(1);
-    }
-    bool released = false;
+    RunEventLoopUntil([&] { return BenchWallMs() >= until; });
     return FollowInput(
-        counter, [&] { sim.MouseDown(); }, [&] { return released && (!idle || idle()); },
-        [&](double sincePress) {
-            if (!released && sincePress >= kClickHoldMs) {
-                sim.MouseUp();
-                released = true;
-            }
-        });
+        counter, [&] { sim.MouseDown(); }, idle, kClickHoldMs, [&] { sim.MouseUp(); });
 }
 
 // Shows the line of the grid's cell `g` (a cell of its whole list) below
