@@ -32,6 +32,18 @@ void RestoreItemPanel()
     ItemPanel->Show();
 }
 
+bool FitCoveredPersonPage()
+{
+    if (!PersonPanel || PersonPanel->IsShown())
+        return false;
+    const CPanel* cover = nullptr;
+    if (ItemStringSearchPanel && ItemStringSearchPanel->IsShown())
+        cover = ItemStringSearchPanel;
+    else if (ItemFilteredSearchPanel && ItemFilteredSearchPanel->IsShown())
+        cover = ItemFilteredSearchPanel;
+    return cover && TakeSlotSize(PersonPanel, cover);
+}
+
 void RestorePersonPanel()
 {
     ActiveSearchInput = nullptr;
@@ -123,10 +135,13 @@ void ConnectSearchPageLinks()
             CurrentMovie = movieRow;
     };
     l.m_ShowPerson = [](int personRow) {
-        if (PersonPanel)
+        if (PersonPanel) {
+            // A covered page is shown next, most often: it lays out once.
+            FitCoveredPersonPage();
             PersonPanel->ShowPerson(personRow);
-        else
+        } else {
             CurrentPerson = personRow;
+        }
     };
     l.m_RestoreItemPanel = RestoreItemPanel;
     l.m_RestorePersonPanel = RestorePersonPanel;

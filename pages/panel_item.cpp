@@ -350,8 +350,7 @@ void CPanelItem::SetHeaderItem() { m_Header->SetItem(); }
 
 void CPanelItem::Draw(wxDC& dc)
 {
-    if (PanelBitmap.IsOk())
-        dc.DrawBitmap(PanelBitmap, 0, 0, false);
+    DrawBackground(dc, PanelBitmap, {CastGrid, m_Header, m_CastControls});
     if (CurrentList && !CurrentList->m_ListsMovies)
         DrawBorder(dc);
 }

@@ -191,9 +191,13 @@ void CPanelPerson::BeginWarmUp()
 void CPanelPerson::WarmUp()
 {
     m_WarmedUp = true;
-    // A page that is shown has met it already.
-    if (!IsShown())
-        LayoutGrid();
+    // A page that is shown has met it already. A hidden one is laid out at
+    // the size its slot has now.
+    if (IsShown())
+        return;
+    if (FitCoveredPersonPage())
+        UpdateLayout();
+    LayoutGrid();
 }
 
 void CPanelPerson::CastPointed()
@@ -257,8 +261,7 @@ void CPanelPerson::UpdatePersonRating()
 
 void CPanelPerson::Draw(wxDC& dc)
 {
-    if (PanelBitmap.IsOk())
-        dc.DrawBitmap(PanelBitmap, 0, 0, false);
+    DrawBackground(dc, PanelBitmap, {FilmographyGrid, m_Header, m_Controls});
     if (CurrentList && CurrentList->m_ListsMovies)
         DrawBorder(dc);
 }

@@ -578,7 +578,18 @@ void CGrid::UpdateLayout(bool recompute)
     m_DrawnFirstRow = m_DrawnBase = -999;
     m_BackDC.reset();
     m_SpareDC.reset();
-    m_BackBuffer = wxBitmap(m_ContentWidth, std::max(1, (m_RowsPerPage + 2) * m_RowHeight));
+    // A buffer of the same size is cleared as a new one comes (the cells do
+    // not cover every pixel of it): a new one each layout cost a page show a
+    // megabyte of new memory.
+    const int bufferHeight = std::max(1, (m_RowsPerPage + 2) * m_RowHeight);
+    const bool reused = m_BackBuffer.IsOk() && m_BackBuffer.GetWidth() == m_ContentWidth &&
+                        m_BackBuffer.GetHeight() == bufferHeight &&
+                        ClearPixels(BufferDC(m_BackDC, m_BackBuffer), m_BufferUsedHeight);
+    if (!reused) {
+        m_BackDC.reset();
+        m_BackBuffer = wxBitmap(m_ContentWidth, bufferHeight);
+    }
+    m_BufferUsedHeight = 0;
     m_Scrollbar->m_LineHeight = m_RowHeight;
     if (page.m_ScrollbarShown) {
         const int barHeight = std::max(0, m_MaxHeight - 2);
@@ -802,6 +813,8 @@ void CGrid::Draw()
         }
         std::swap(m_BackBuffer, m_SpareBuffer);
         std::swap(m_BackDC, m_SpareDC);
+        // What the other buffer of the pair held is not known here.
+        m_BufferUsedHeight = m_BackBuffer.GetHeight();
     }
     wxMemoryDC& dc = BufferDC(m_BackDC, m_BackBuffer);
     m_DrawnFirstRow = m_DrawnBase = plan.m_First;
@@ -827,6 +840,8 @@ void CGrid::Draw()
     m_PassingPagesDrawn += m_LinesOnPage;
     if (wholePage)
         m_DirectLinesInBuffer = m_LinesOnPage;
+    // A cell may reach a pixel into the line below it (its frame).
+    m_BufferUsedHeight = std::min(m_BackBuffer.GetHeight(), std::max(m_BufferUsedHeight, (plan.m_DrawTo + 1) * H));
     for (int line = plan.m_DrawFrom; line < plan.m_DrawTo; ++line)
         for (int c = 0; c < C; ++c)
             DrawCell(line * C + c, &dc, true, true);

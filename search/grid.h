@@ -231,6 +231,9 @@ private:
     wxTimer m_WaitTimer;
     bool m_WaitingForRows = false;
     wxBitmap m_SpareBuffer;
+    // How far down the back buffer has been drawn on since it was made: a
+    // layout clears that much of it, and no page it never wrote.
+    int m_BufferUsedHeight = 0;
     // A title or name line where its stamp goes: stamped, or in a passing
     // frame straight onto the page.
     void DrawTitleLine(wxDC& dc, const wxString& text, int font, bool hovered, int x, int y);

@@ -76,8 +76,7 @@ void CSearchPanelBase::TakePlaceOf(CPanel* shown)
 
 void CSearchPanelBase::Draw(wxDC& dc)
 {
-    if (SearchPanelBitmap.IsOk())
-        dc.DrawBitmap(SearchPanelBitmap, 0, 0, false);
+    DrawBackground(dc, SearchPanelBitmap);
     if (!m_Sentence) {
         dc.SetFont(ProgramFont(10, true));
         dc.SetTextForeground(wxColour(56, 104, 156));

@@ -90,27 +90,33 @@ CFrameMain::CFrameMain(const wxString& title, int x, int y, int width, int heigh
 
     const int left = 10, top = 26, right = m_ClientWidth - m_PanelWidth - 10;
     ItemPanel = new CPanelItem(this, right, top, m_PanelWidth, m_PanelHeight);
+    ItemPanel->SwitchInPlace();
     CastGrid->m_ShowPriceSignal = false;
 
     PersonPanel = new CPanelPerson(this, left, top, m_PanelWidth, m_PanelHeight);
+    PersonPanel->SwitchInPlace();
     PersonPanel->Hide();
     FilmographyGrid->m_ShowPriceSignal = ShowPriceInFilmography;
 
     ItemFilteredSearchPanel = new CPanelItemFilteredSearch(this, left, top, m_PanelWidth, m_PanelHeight);
+    ItemFilteredSearchPanel->SwitchInPlace();
     ItemFilteredSearchPanel->Hide();
     MovieFilterGrid->m_ShowPriceSignal = ShowPriceInResults;
     MovieFilterGrid->m_SelectedItem = CurrentMovie;
 
     ItemStringSearchPanel = new CPanelItemStringSearch(this, left, top, m_PanelWidth, m_PanelHeight);
+    ItemStringSearchPanel->SwitchInPlace();
     ItemStringSearchPanel->Hide();
     TitleSearchGrid->m_ShowPriceSignal = ShowPriceInResults;
     TitleSearchGrid->m_SelectedItem = CurrentMovie;
 
     PersonFilteredSearchPanel = new CPanelPersonFilteredSearch(this, right, top, m_PanelWidth, m_PanelHeight);
+    PersonFilteredSearchPanel->SwitchInPlace();
     PersonFilteredSearchPanel->Hide();
     PersonFilterGrid->m_ShowPriceSignal = false;
 
     PersonStringSearchPanel = new CPanelPersonStringSearch(this, right, top, m_PanelWidth, m_PanelHeight);
+    PersonStringSearchPanel->SwitchInPlace();
     PersonStringSearchPanel->Hide();
     PersonNameGrid->m_ShowPriceSignal = false;
 

@@ -174,6 +174,31 @@ bool ReachOf(const Target& t, int x, int y, int width, int height, Reach& r)
     return r.data != nullptr;
 }
 
+} // namespace
+
+std::vector<wxRect> ClipRectangles(wxDC& dc)
+{
+    std::vector<wxRect> rects;
+    wxGraphicsContext* gc = dc.GetGraphicsContext();
+    cairo_t* cr = gc ? static_cast<cairo_t*>(gc->GetNativeContext()) : nullptr;
+    if (!cr || cairo_status(cr) != CAIRO_STATUS_SUCCESS)
+        return rects;
+    cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(cr);
+    if (clip->status == CAIRO_STATUS_SUCCESS) {
+        for (int i = 0; i < clip->num_rectangles; ++i) {
+            const cairo_rectangle_t& r = clip->rectangles[i];
+            const int x0 = static_cast<int>(std::floor(r.x)), y0 = static_cast<int>(std::floor(r.y));
+            const int x1 = static_cast<int>(std::ceil(r.x + r.width)), y1 = static_cast<int>(std::ceil(r.y + r.height));
+            if (x1 > x0 && y1 > y0)
+                rects.emplace_back(x0, y0, x1 - x0, y1 - y0);
+        }
+    }
+    cairo_rectangle_list_destroy(clip);
+    return rects;
+}
+
+namespace {
+
 bool ImageTarget(wxDC& dc, Target& t, bool withClip)
 {
     wxGraphicsContext* gc = dc.GetGraphicsContext();
@@ -532,6 +557,21 @@ bool GlyphText::Draw(wxDC& dc, const wxFont& font, const wxString& text, const w
         }
     }
     cairo_surface_mark_dirty_rectangle(t.surface, x0, y0, x1 - x0, y1 - y0);
+    return true;
+}
+
+bool ClearPixels(wxDC& dc, int height)
+{
+    Target t;
+    if (!ImageTarget(dc, t, false))
+        return false;
+    cairo_surface_flush(t.surface);
+    unsigned char* data = cairo_image_surface_get_data(t.surface);
+    if (!data)
+        return false;
+    const int rows = std::clamp(height, 0, t.y1 - t.y0);
+    std::memset(data, 0, static_cast<size_t>(cairo_image_surface_get_stride(t.surface)) * rows);
+    cairo_surface_mark_dirty(t.surface);
     return true;
 }
 

@@ -76,12 +76,23 @@ private:
 // The one the grids share.
 GlyphText& TheGlyphText();
 
+// Sets the pixels of the top `height` rows of the DC's cairo image to zero,
+// as a new bitmap's are (rows below that were never drawn on); false, with
+// nothing done, where the DC is no cairo image of 24 or 32 bits.
+bool ClearPixels(wxDC& dc, int height);
+
 // Fills the rectangle with the colour straight in the DC's pixels, as a
 // fill of whole pixels on it with no pen comes out, for the many small
 // fills of a page of new cells; false, with nothing drawn, where the DC is
 // not a cairo image that allows it (see GlyphText::Draw), and the caller
 // fills it through the DC.
 bool FillPixels(wxDC& dc, int x, int y, int width, int height, const wxColour& colour);
+
+// The rectangles a DC on cairo draws within, in its own coordinates, when
+// its clip is a list of them (a paint's region, of which the toolkit tells
+// the window only the box); empty when it has no such clip or is no cairo
+// DC.
+std::vector<wxRect> ClipRectangles(wxDC& dc);
 
 // What a small bitmap drawn once holds (a text stamp), kept beside it as its
 // cairo image holds it (premultiplied), so that the many copies a page of

@@ -7,11 +7,16 @@
 #include "ui/button.h"
 #include "ui/context_menu.h"
 #include "ui/frame.h"
+#include "ui/glyph_text.h"
 #include "ui/globals.h"
 #include "ui/mouse_capture.h"
+#include "ui/shown_in_place.h"
 
 #include <wx/dc.h>
+#include <wx/dcclient.h>
+#include <wx/graphics.h>
 #include <wx/pen.h>
+#include <wx/region.h>
 
 wxBEGIN_EVENT_TABLE(CPanel, wxPanel)
     EVT_ERASE_BACKGROUND(CPanel::OnEraseEvent)
@@ -31,6 +36,11 @@ CPanel::CPanel(wxWindow* parent, CFrame* frame, int id)
       m_Frame(frame), m_Parent(parent)
 {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
+}
+
+bool CPanel::Show(bool show)
+{
+    return m_SwitchesInPlace ? ShowInPlace(this, show) : wxPanel::Show(show);
 }
 
 void CPanel::OnMouseDown(wxMouseEvent& event)
@@ -69,6 +79,32 @@ void CPanel::DrawBorder(wxDC& dc)
     dc.DrawLine(2, 2, 2, h - 2);
     dc.DrawLine(w - 3, 2, w - 3, h - 2);
     dc.SetPen(*wxTRANSPARENT_PEN);
+}
+
+void CPanel::DrawBackground(wxDC& dc, const wxBitmap& background, std::initializer_list<const wxWindow*> opaque)
+{
+    if (!background.IsOk())
+        return;
+    // Only a paint's clip is the region it repaints, and only there do the
+    // children draw their own areas.
+    const std::vector<wxRect> clip = dynamic_cast<wxPaintDC*>(&dc) ? ClipRectangles(dc) : std::vector<wxRect>();
+    wxGraphicsContext* gc = dc.GetGraphicsContext();
+    if (clip.empty() || !gc) {
+        dc.DrawBitmap(background, 0, 0, false);
+        return;
+    }
+    wxRegion area;
+    for (const wxRect& r : clip)
+        area.Union(r);
+    for (const wxWindow* child : opaque)
+        if (child && child->IsShown())
+            area.Subtract(child->GetRect());
+    for (wxRegionIterator it(area); it; ++it) {
+        gc->PushState();
+        gc->Clip(it.GetX(), it.GetY(), it.GetW(), it.GetH());
+        dc.DrawBitmap(background, 0, 0, false);
+        gc->PopState();
+    }
 }
 
 void CPanel::RefreshBorder()

@@ -4,6 +4,8 @@
 
 #include <wx/panel.h>
 
+#include <initializer_list>
+
 class CFrame;
 class wxDC;
 
@@ -29,6 +31,11 @@ public:
 
     bool AcceptsFocus() const override { return false; }
     bool AcceptsFocusFromKeyboard() const override { return false; }
+    // A panel of one of the main window's slots is shown and hidden in
+    // place (ShowInPlace): a switch of pages repaints the slot, not the
+    // window.
+    bool Show(bool show = true) override;
+    void SwitchInPlace() { m_SwitchesInPlace = true; }
 
     virtual void OnEraseBackground(wxEraseEvent& event) {}
     virtual void OnMouseDown(wxMouseEvent& event);
@@ -38,6 +45,14 @@ public:
     // The red frame of the panel that holds the keyboard's list, and of the
     // search panels, three lines deep.
     void DrawBorder(wxDC& dc);
+    // Draws the panel's background picture at (0, 0) over what the paint
+    // under way repaints, but for the areas of `opaque` (shown children that
+    // paint every pixel of their own: grids, headers), one rectangle at a
+    // time: a window's picture goes to the display server as the box that
+    // one drawing spans, and the four thin strips of a frame's repaint span
+    // the whole panel (1.5 MB for twelve thousand pixels). On a DC that is
+    // no paint's (a picture of the panel), over the whole panel.
+    void DrawBackground(wxDC& dc, const wxBitmap& background, std::initializer_list<const wxWindow*> opaque = {});
     // Repaints the three lines of that frame only: a change of the
     // keyboard's list changes nothing else of a page, and a repaint of the
     // whole panel would redraw every child of it (the poster, the header,
@@ -53,6 +68,8 @@ public:
     int m_Height = 0;
 
 private:
+    bool m_SwitchesInPlace = false;
+
     void OnEraseEvent(wxEraseEvent& event) { OnEraseBackground(event); }
     void OnMouseDownEvent(wxMouseEvent& event) { OnMouseDown(event); }
 

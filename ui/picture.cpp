@@ -314,8 +314,14 @@ void CPicture::Draw(wxDC& dc)
         if (!m_Bitmap.IsOk())
             SetNoPicture();
         if (m_Bitmap.IsOk() && w > 2 && h > 2) {
-            wxMemoryDC source(m_Bitmap);
-            dc.StretchBlit(1, 1, w - 2, h - 2, &source, 0, 0, m_Bitmap.GetWidth(), m_Bitmap.GetHeight());
+            if (m_Bitmap.GetWidth() == w - 2 && m_Bitmap.GetHeight() == h - 2) {
+                // At its own size: a stretch would copy it into a new bitmap
+                // first, at each paint.
+                dc.DrawBitmap(m_Bitmap, 1, 1, false);
+            } else {
+                wxMemoryDC source(m_Bitmap);
+                dc.StretchBlit(1, 1, w - 2, h - 2, &source, 0, 0, m_Bitmap.GetWidth(), m_Bitmap.GetHeight());
+            }
         }
         dc.SetPen(wxPen(edge, 1));
         dc.DrawLine(0, 0, w, 0);

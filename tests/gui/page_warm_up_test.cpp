@@ -3,10 +3,14 @@
 // once, changes nothing that is shown or remembered, leaves a page shown
 // before it alone and goes with the window; the cast person under the
 // pointer is read ahead; and a click on a cast person beside the movie list
-// paints the window in one pass.
+// paints the window in one pass, the slot it changes and not the page
+// beside it.
 #include "tests/gui/gui_fixture.h"
 
 #include "app/schema.h"
+#include "pages/header.h"
+#include "pages/item_description.h"
+#include "pages/item_medias.h"
 #include "pages/page_globals.h"
 #include "pages/page_switch.h"
 #include "pages/panel_item.h"
@@ -16,6 +20,7 @@
 #include "search/search_globals.h"
 #include "shell/app.h"
 #include "ui/button.h"
+#include "ui/picture.h"
 
 #include <wx/uiaction.h>
 
@@ -197,10 +202,23 @@ TEST_F(PageWarmUpTest, a_click_on_a_cast_person_beside_the_movie_list_paints_the
     const wxImage tabBefore = ScreenImage(tab, false);
 
     PaintsPerWindow paints;
+    const int drawn = FilmographyGrid->m_PagesDrawn;
     CastGrid->CellRect(0);
     ClickAt(CastGrid, 1 + CastGrid->m_CellX + CastGrid->m_CellWidth / 2, 1 + CastGrid->m_CellY + 12);
     ASSERT_TRUE(RunUntil([] { return PersonPanel->IsShown(); }, 5));
     Pump(10);
+    EXPECT_FALSE(ItemFilteredSearchPanel->IsShown());
+    // Laid out once, at the size of the slot it takes.
+    EXPECT_EQ(FilmographyGrid->m_PagesDrawn, drawn + 1);
+    EXPECT_EQ(PersonPanel->GetSize(), ItemFilteredSearchPanel->GetSize());
+    EXPECT_EQ(PersonPanel->GetPosition(), ItemFilteredSearchPanel->GetPosition());
+    // The movie page beside it stays as it was drawn: its border changes
+    // (the cast is the keyboard's list now) and the clicked cell; nothing
+    // else of it is painted again.
+    EXPECT_EQ(paints.Of(ItemPanel->m_Poster), 0);
+    EXPECT_EQ(paints.Of(ItemPanel->m_Header), 0);
+    EXPECT_EQ(paints.Of(ItemPanel->m_Description), 0);
+    EXPECT_EQ(paints.Of(ItemPanel->m_OwnedBox), 0);
     EXPECT_EQ(MovieListMode, -1);
     EXPECT_EQ(CurrentPerson, CastGrid->ItemAt(0));
     // The page switch invalidates the whole window: it is painted in one
