@@ -585,10 +585,11 @@ void CGrid::UpdateLayout(bool recompute)
     const bool reused = m_BackBuffer.IsOk() && m_BackBuffer.GetWidth() == m_ContentWidth &&
                         m_BackBuffer.GetHeight() == bufferHeight &&
                         ClearPixels(BufferDC(m_BackDC, m_BackBuffer), m_BufferUsedHeight);
-    if (!reused) {
-        m_BackDC.reset();
+    // Left as a new buffer is: read outside a drawing context, should no
+    // page be drawn on it now.
+    m_BackDC.reset();
+    if (!reused)
         m_BackBuffer = wxBitmap(m_ContentWidth, bufferHeight);
-    }
     m_BufferUsedHeight = 0;
     m_Scrollbar->m_LineHeight = m_RowHeight;
     if (page.m_ScrollbarShown) {
