@@ -33,8 +33,6 @@
 #include <benchmark/benchmark.h>
 #include <wx/app.h>
 #include <wx/display.h>
-#include <wx/evtloop.h>
-#include <wx/timer.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
@@ -109,11 +107,8 @@ struct KeysFixture {
     };
 
     // Presses and releases the key; returns what it cost up to its last
-    // paint, once the queue is idle and no paint came for 200 ms. The key is
-    // followed in the toolkit's own event loop, as the program's main loop
-    // runs it: a loop polled every millisecond would do the whole window
-    // tree's idle work a thousand times a second, which the program never
-    // does, and count it in the GUI thread's time.
+    // paint, once the queue is idle and no paint came for 200 ms, followed
+    // in the toolkit's own event loop (RunEventLoopUntil).
     Felt Press(int key)
     {
         SettleEvents(5);
@@ -125,21 +120,15 @@ struct KeysFixture {
         int seen = paintsBefore;
         sim.KeyDown(key);
         sim.KeyUp(key);
-        wxGUIEventLoop loop;
-        wxTimer check;
         double quietSince = BenchWallMs();
-        check.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        RunEventLoopUntil([&] {
             const double now = BenchWallMs();
             if (paints != seen) {
                 seen = paints;
                 quietSince = now;
             }
-            if ((CurrentScrollRequest == -1 && now - quietSince > 200) || now - wall0 > 10000)
-                loop.Exit();
+            return (CurrentScrollRequest == -1 && now - quietSince > 200) || now - wall0 > 10000;
         });
-        check.Start(20);
-        loop.Run();
-        check.Stop();
         Felt felt;
         felt.paints = paints - paintsBefore;
         felt.wallMs = lastPaintWall - wall0;
