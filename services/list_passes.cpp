@@ -9,9 +9,15 @@
 // stretches are then walked side by side, whose reads do not wait for each
 // other: once to learn where each stretch leads and how long it is, which
 // gives the stretches' order, and once more in that order to publish the
-// rows. Anything a sound chain cannot hold (a link out of range, a loop, two
-// stretches leading into one) sends the pass back to the walk link by link,
-// which ends it at the damage with exactly the rows met before it.
+// rows. Each walker asks for its next link's memory as soon as it knows the
+// row (a prefetch) and reads it a round of all the walkers later, so that
+// the reads wait side by side for as many walkers as there are: the
+// processor's own look-ahead reaches only some sixteen of them, and with no
+// more than that a chain of twice the rows that no longer fit the caches
+// took nearly three times as long. Anything a sound chain cannot hold (a
+// link out of range, a loop, two stretches leading into one) sends the pass
+// back to the walk link by link, which ends it at the damage with exactly
+// the rows met before it.
 #include "services/list_passes.h"
 
 #include "app/schema.h"
@@ -33,8 +39,9 @@ constexpr int kStretchesFrom = 1 << 15;
 constexpr int kHeadRows = 8192;
 // Every this many row ids a stretch starts.
 constexpr int kSpacing = 64;
-// Stretches walked side by side.
-constexpr int kWalkers = 16;
+// Stretches walked side by side: enough that the reads prefetched a round
+// ahead keep the memory busy.
+constexpr int kWalkers = 64;
 // The stop request is looked at once per this many rows.
 constexpr int kStopCheck = 4096;
 
@@ -229,6 +236,7 @@ private:
                     return false;
                 } else {
                     row[w] = next;
+                    __builtin_prefetch(&m_Next[next]);
                     ++length[w];
                 }
                 ++w;
@@ -299,6 +307,8 @@ private:
                 ++at[w];
                 if (--left[w] > 0) {
                     row[w] = m_Next[row[w]];
+                    // A link of the chain: the first walk checked them all.
+                    __builtin_prefetch(&m_Next[row[w]]);
                     ++w;
                     continue;
                 }
