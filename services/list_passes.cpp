@@ -157,8 +157,7 @@ private:
         m_Next = copy.Links();
         if (!m_Next)
             return false;
-        for (int i = 0; i < m_Size; ++i)
-            m_Next[i] = m_Link(m_Chain[i]);
+        m_Chain.ReadInts(m_Link, 0, m_Size, m_Next);
         if (!FindStretches() || !OrderStretches())
             return false;
         PublishStretches();

@@ -321,6 +321,12 @@ public:
     // A detached in-memory view with the same structure and no rows.
     c4_View Clone() const;
 
+    // The values of an integer property in rows first .. first + count - 1,
+    // read into out at once: what that many reads of the property give (0
+    // for a row outside the view, and for all of them when the view has no
+    // such integer column).
+    void ReadInts(const c4_IntProp& prop, int first, int count, t4_i32* out) const;
+
     int NumProperties() const;
     c4_Property NthProperty(int column) const;
     // Column of the property (by name, any type), or -1.

@@ -180,6 +180,16 @@ c4_IntRef::operator t4_i32() const
     return static_cast<IntColumn*>(col)->Get(m_Row);
 }
 
+void c4_View::ReadInts(const c4_IntProp& prop, int first, int count, t4_i32* out) const
+{
+    if (count <= 0)
+        return;
+    if (IntColumn* col = ColumnFor<IntColumn>(m_Impl.get(), prop.GetId(), 'I'))
+        col->GetRange(first, count, out);
+    else
+        std::fill(out, out + count, 0);
+}
+
 c4_IntRef& c4_IntRef::operator=(t4_i32 value)
 {
     if (IntColumn* col = WritableColumn<IntColumn>(m_View, m_Prop, 'I'))

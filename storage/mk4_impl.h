@@ -505,6 +505,42 @@ public:
             return 0;
         return Packed(m_P, m_Mode, (size_t)row);
     }
+    // Rows first .. first + count - 1 into out, as that many Gets give them,
+    // with the width looked at once for the rows the column has.
+    void GetRange(int first, int count, int32_t* out) const
+    {
+        for (int i = 0; i < count;) {
+            const int64_t row = (int64_t)first + i;
+            if (row < 0 || row >= m_Rows) {
+                out[i++] = 0;
+                continue;
+            }
+            const int run = (int)std::min<int64_t>(count - i, m_Rows - row);
+            const size_t at = (size_t)row;
+            int32_t* to = out + i;
+            switch (m_Mode) {
+            case 8:
+                for (int k = 0; k < run; ++k)
+                    to[k] = (int8_t)m_P[at + (size_t)k];
+                break;
+            case 16:
+                for (int k = 0; k < run; ++k) {
+                    int16_t v;
+                    memcpy(&v, m_P + (at + (size_t)k) * 2, 2);
+                    to[k] = v;
+                }
+                break;
+            case 32:
+                memcpy(to, m_P + at * 4, (size_t)run * 4);
+                break;
+            default:
+                for (int k = 0; k < run; ++k)
+                    to[k] = Packed(m_P, m_Mode, at + (size_t)k);
+                break;
+            }
+            i += run;
+        }
+    }
     void Set(int row, int32_t value)
     {
         // the usual case: a changed column whose width holds the value

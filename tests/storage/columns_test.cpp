@@ -57,6 +57,22 @@ void ExpectInts(c4_View v, const std::vector<int32_t>& model, const std::string&
     ASSERT_EQ(v.GetSize(), (int)model.size()) << tag;
     for (size_t r = 0; r < model.size(); ++r)
         ASSERT_EQ((int32_t)pN(v[(int)r]), model[r]) << tag << " row " << r;
+    // Read at once: the whole column, and windows that start inside a byte
+    // of packed bits or reach past either end of the view.
+    const int n = (int)model.size();
+    const std::pair<int, int> windows[] = {{0, n}, {3, n / 2}, {n - 5, 11}, {-3, 7}, {n, 2}};
+    for (auto [first, count] : windows) {
+        if (count <= 0)
+            continue;
+        std::vector<int32_t> got((size_t)count, 12345), want((size_t)count);
+        for (int i = 0; i < count; ++i)
+            want[(size_t)i] = first + i >= 0 && first + i < n ? model[(size_t)(first + i)] : 0;
+        v.ReadInts(pN, first, count, got.data());
+        ASSERT_EQ(got, want) << tag << " rows " << first << " .. " << first + count - 1 << " at once";
+    }
+    std::vector<int32_t> none(3, 12345);
+    v.ReadInts(pM, 0, 3, none.data());
+    ASSERT_EQ(none, std::vector<int32_t>(3, 0)) << tag << ": a column the view does not have";
 }
 
 void ExpectTexts(c4_View v, const std::vector<std::string>& model, const std::string& tag)
