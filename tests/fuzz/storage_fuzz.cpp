@@ -30,7 +30,10 @@ std::string TempPath()
 // each of a thousand sub-views, cannot stall the run.
 std::string Walk(c4_Storage& s)
 {
-    return storagetest::Dump(s, kChangeLimit, 30000);
+    std::string dump = storagetest::Dump(s, kChangeLimit, 30000);
+    if (dump.find(storagetest::kIntsReadAtOnceDiffer) != std::string::npos)
+        __builtin_trap();
+    return dump;
 }
 
 // A failure that the library may report: a storage too large to write.

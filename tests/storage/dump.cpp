@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace storagetest {
 
@@ -93,7 +94,8 @@ void DumpView(const c4_View& v, const std::string& name, const std::string& inde
     out += indent + "view\t" + name + "\t" + std::to_string(v.GetSize()) + "\t" + v.Describe() + "\n";
     int n = v.NumProperties();
     int rows = std::min(v.GetSize(), maxRows);
-    for (int r = 0; r < rows && budget > 0; ++r, --budget) {
+    int read = 0;
+    for (int r = 0; r < rows && budget > 0; ++r, --budget, ++read) {
         out += indent + "row\t" + std::to_string(r);
         for (int c = 0; c < n; ++c)
             out += "\t" + Value(v, r, v.NthProperty(c));
@@ -105,6 +107,21 @@ void DumpView(const c4_View& v, const std::string& name, const std::string& inde
             c4_View sub = c4_ViewProp(p.Name())(v[r]);
             if (sub.GetSize() > 0)
                 DumpView(sub, p.Name(), indent + "  ", maxRows, budget, out);
+        }
+    }
+    // The integers read at once give what the reads one by one gave.
+    for (int c = 0; c < n; ++c) {
+        c4_Property p = v.NthProperty(c);
+        if (p.Type() != 'I' || read == 0)
+            continue;
+        const c4_IntProp prop(p.Name());
+        std::vector<t4_i32> values((size_t)read);
+        v.ReadInts(prop, 0, read, values.data());
+        for (int r = 0; r < read; ++r) {
+            if (values[(size_t)r] != (t4_i32)prop(v[r])) {
+                out += indent + kIntsReadAtOnceDiffer + "\t" + p.Name() + "\t" + std::to_string(r) + "\n";
+                break;
+            }
         }
     }
 }

@@ -13,7 +13,10 @@ namespace storagetest {
 
 // The whole storage: structure line, then every view with its rows (at most
 // `maxRows` of each view and `maxTotalRows` in all, for callers that must
-// bound their work).
+// bound their work). After a view's rows, a line that starts with
+// kIntsReadAtOnceDiffer names an integer column whose rows read at once
+// (ReadInts) differ from their reads one by one; a sound library writes none.
+inline const char* const kIntsReadAtOnceDiffer = "ints read at once differ";
 std::string Dump(c4_Storage& storage, int maxRows = INT_MAX, int64_t maxTotalRows = INT64_MAX);
 // The top-level fields of a storage's structure ("v[n:I]", ...) in stored order.
 std::vector<std::string> TopFields(c4_Storage& storage);
