@@ -98,7 +98,10 @@ TEST_F(PageWarmUpTest, begins_with_the_first_paint_lays_the_hidden_page_out_once
     EXPECT_FALSE(PersonPanel->WarmedUp());
     const Pages before = Now();
     const int drawn = FilmographyGrid->m_PagesDrawn;
-    ASSERT_TRUE(RunUntil([] { return PersonPanel->WarmingUp(); }, 5));
+    // Begun once the window is painted; a slow turn of the loop (the first
+    // paint on a loaded machine) may also see its 100 ms pass, so that the
+    // timer is never seen running.
+    ASSERT_TRUE(RunUntil([] { return PersonPanel->WarmingUp() || PersonPanel->WarmedUp(); }, 5));
     ASSERT_TRUE(RunUntil([] { return PersonPanel->WarmedUp(); }, 5));
     EXPECT_EQ(FilmographyGrid->m_PagesDrawn, drawn + 1);
     EXPECT_TRUE(Now() == before);
