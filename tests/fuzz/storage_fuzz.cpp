@@ -31,7 +31,7 @@ std::string TempPath()
 std::string Walk(c4_Storage& s)
 {
     std::string dump = storagetest::Dump(s, kChangeLimit, 30000);
-    if (dump.find(storagetest::kIntsReadAtOnceDiffer) != std::string::npos)
+    if (storagetest::IntsReadAtOnceDifferences() != 0)
         __builtin_trap();
     return dump;
 }

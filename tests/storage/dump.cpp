@@ -87,6 +87,8 @@ std::string Value(const c4_View& v, int row, const c4_Property& prop)
     }
 }
 
+int IntsDiffered = 0;
+
 // `budget`: the rows that may still be read, in this view and after it.
 void DumpView(const c4_View& v, const std::string& name, const std::string& indent, int maxRows, int64_t& budget,
               std::string& out)
@@ -119,7 +121,8 @@ void DumpView(const c4_View& v, const std::string& name, const std::string& inde
         v.ReadInts(prop, 0, read, values.data());
         for (int r = 0; r < read; ++r) {
             if (values[(size_t)r] != (t4_i32)prop(v[r])) {
-                out += indent + kIntsReadAtOnceDiffer + "\t" + p.Name() + "\t" + std::to_string(r) + "\n";
+                ++IntsDiffered;
+                out += indent + "ints read at once differ\t" + p.Name() + "\t" + std::to_string(r) + "\n";
                 break;
             }
         }
@@ -147,6 +150,8 @@ std::vector<std::string> TopFields(c4_Storage& storage)
     }
     return fields;
 }
+
+int IntsReadAtOnceDifferences() { return IntsDiffered; }
 
 std::string Dump(c4_Storage& storage, int maxRows, int64_t maxTotalRows)
 {

@@ -13,11 +13,13 @@ namespace storagetest {
 
 // The whole storage: structure line, then every view with its rows (at most
 // `maxRows` of each view and `maxTotalRows` in all, for callers that must
-// bound their work). After a view's rows, a line that starts with
-// kIntsReadAtOnceDiffer names an integer column whose rows read at once
-// (ReadInts) differ from their reads one by one; a sound library writes none.
-inline const char* const kIntsReadAtOnceDiffer = "ints read at once differ";
+// bound their work). After a view's rows, a line "ints read at once
+// differ" names an integer column whose rows read at once (ReadInts) differ
+// from their reads one by one; a sound library writes none.
 std::string Dump(c4_Storage& storage, int maxRows = INT_MAX, int64_t maxTotalRows = INT64_MAX);
+// How many such columns the dumps of this process have met (a storage's
+// texts may hold the line's words themselves).
+int IntsReadAtOnceDifferences();
 // The top-level fields of a storage's structure ("v[n:I]", ...) in stored order.
 std::vector<std::string> TopFields(c4_Storage& storage);
 // Reads a storage from a file (mode 0) or a stream file and dumps it; on a
