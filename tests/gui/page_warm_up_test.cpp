@@ -85,6 +85,24 @@ protected:
                 CurrentList};
     }
 
+    // The main window opened with its warm-up under way. On a loaded
+    // machine one slow turn of the loop (the first paint) can also let the
+    // warm-up's 100 ms pass, so that it is never seen running: the window is
+    // then opened again, a few times at most.
+    static CFrameMain* OpenWarmingUp()
+    {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            CFrameMain* main = OpenMainWindow();
+            if (RunUntil([] { return PersonPanel->WarmingUp() || PersonPanel->WarmedUp(); }, 5) &&
+                PersonPanel->WarmingUp())
+                return main;
+            MainFrame = nullptr;
+            main->Destroy();
+            Pump(20);
+        }
+        return nullptr;
+    }
+
     WindowGeometry m_Saved;
 };
 
@@ -116,8 +134,7 @@ TEST_F(PageWarmUpTest, begins_with_the_first_paint_lays_the_hidden_page_out_once
 
 TEST_F(PageWarmUpTest, a_person_page_shown_before_its_warm_up_ends_is_left_as_it_is)
 {
-    OpenMainWindow();
-    ASSERT_TRUE(RunUntil([] { return PersonPanel->WarmingUp(); }, 5));
+    ASSERT_NE(OpenWarmingUp(), nullptr);
     // The person opens the page at once, and points at a line of it.
     ItemFilteredSearchPanel->Search(true);
     Pump(3);
@@ -135,8 +152,8 @@ TEST_F(PageWarmUpTest, a_person_page_shown_before_its_warm_up_ends_is_left_as_it
 
 TEST_F(PageWarmUpTest, goes_with_its_window)
 {
-    CFrameMain* main = OpenMainWindow();
-    ASSERT_TRUE(RunUntil([] { return PersonPanel->WarmingUp(); }, 5));
+    CFrameMain* main = OpenWarmingUp();
+    ASSERT_NE(main, nullptr);
     MainFrame = nullptr;
     main->Destroy();
     Pump(20);
