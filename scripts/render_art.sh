@@ -88,6 +88,9 @@ for n in 16 32 48; do
   app_icons+=("app_icon_${n}_png=$OUT/app_icon_$n.png")
 done
 $PACK embed "$OUT/app_icon.inc" "${app_icons[@]}"
+# Larger ones for the desktop's icon theme, installed beside the SVG itself
+# (CMakeLists.txt), not embedded.
+for n in 64 128 256; do render_sized icons/app.svg "$n" "app_icon_$n"; done
 
 # A contact sheet at 3x on the page, search and white backdrops, for review.
 if [ "${1:-}" = "--sheet" ]; then
