@@ -126,6 +126,6 @@ private:
 extern std::function<bool(const wxString& address)> MediaEditorOpenAddress;
 
 // The shops' product pages: the bases and the affiliate value are settings
-// (see the README); the product id goes in only when it is plain letters and
+// (docs/settings.md); the product id goes in only when it is plain letters and
 // digits. Empty when the id is refused.
 wxString ShopProductAddress(int button, const wxString& productId);

@@ -330,7 +330,11 @@ TEST_F(InstalledProgram, started_from_its_desktop_entry_opens_the_sample_and_kee
         },
         20);
     if (!drawn) {
-        const std::string saved = guitest::NewPictureFolder() + "/installed_program_heading.png";
+        // Beside the new pictures, not among them: a part of a window is no
+        // reference picture to accept.
+        const fs::path output = m_Build / "tests" / "output";
+        fs::create_directories(output);
+        const std::string saved = (output / "installed_program_heading.png").string();
         shown.SaveFile(saved, wxBITMAP_TYPE_PNG);
         ADD_FAILURE() << "the installed program's window does not show the sample's heading: " << difference.m_Pixels
                       << " pixels differ from main_window_start.png in " << saved;

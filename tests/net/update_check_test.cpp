@@ -161,7 +161,7 @@ TEST(InstallerSignature, only_the_publishers_signature_for_that_name_version_and
             EXPECT_TRUE(why.empty()) << c.name << ": " << why;
         }
     }
-    // The message as the README gives it.
+    // The message as docs/updates.md gives it.
     unsigned char digest[crypto_hash_sha512_BYTES];
     crypto_hash_sha512(digest, reinterpret_cast<const unsigned char*>(body.data()), body.size());
     EXPECT_EQ(InstallerSignedMessage(purpose, body),
