@@ -292,7 +292,7 @@ TEST_F(InstalledProgram, started_from_its_desktop_entry_opens_the_sample_and_kee
                             {"XDG_DATA_HOME", data.string()},
                             {"XDG_CACHE_HOME", (m_Dir / "cache").string()},
                             {"XDG_RUNTIME_DIR", (m_Dir / "run").string()},
-                            {"XDG_DATA_DIRS", Shared("").string()},
+                            {"XDG_DATA_DIRS", (m_Prefix / "share").string()},
                             {"PATH", path},
                             {"REELKEEPER_MESSAGES", "stderr"}};
     launch.m_Unset = {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"};
