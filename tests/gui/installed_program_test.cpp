@@ -10,6 +10,7 @@
 #include "tests/gui/road_steps.h"
 #include "tests/gui/x_window.h"
 #include "tests/support/http_test_server.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -125,6 +126,34 @@ wxImage ScreenImage(int x, int y, int width, int height)
     return image;
 }
 
+// Takes the write bits off every file and folder below the folder, and the
+// folder's own (as a system's /usr is to its users), or gives the owner's
+// back.
+void SetReadOnly(const fs::path& folder, bool readOnly)
+{
+    std::error_code ec;
+    std::vector<fs::path> all = {folder};
+    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        all.push_back(it->path());
+    for (const fs::path& p : all) {
+        if (readOnly)
+            fs::permissions(p, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                            fs::perm_options::remove, ec);
+        else
+            fs::permissions(p, fs::perms::owner_write, fs::perm_options::add, ec);
+    }
+}
+
+// Gives every file and folder below the folder, and the folder, to the user.
+bool GiveTo(const fs::path& folder, uid_t user, gid_t group)
+{
+    std::error_code ec;
+    bool given = ::chown(folder.c_str(), user, group) == 0;
+    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        given = ::lchown(it->path().c_str(), user, group) == 0 && given;
+    return given && !ec;
+}
+
 // The first executable of the name in the folders of a PATH value.
 std::string FindOnPath(const std::string& name, const std::string& path)
 {
@@ -162,6 +191,8 @@ protected:
         m_WindowManager.Stop();
         if (std::getenv("REELKEEPER_KEEP_INSTALL"))
             return;
+        if (fs::exists(m_Prefix))
+            SetReadOnly(m_Prefix, false);
         std::error_code ec;
         fs::remove_all(m_Dir, ec);
     }
@@ -251,6 +282,14 @@ TEST_F(InstalledProgram, started_from_its_desktop_entry_opens_the_sample_and_kee
 {
     ASSERT_TRUE(Install("--prefix " + Quote(m_Prefix.string())));
     const std::set<std::string> installed = FilesBelow(m_Prefix);
+    // The installation is the system's: its user may not write there. Run
+    // as root, the test starts the program as an ordinary user (65534) for
+    // that, when that user may pass the folders down to the scratch folder.
+    SetReadOnly(m_Prefix, true);
+    const bool otherUser = ::geteuid() == 0 && testsupport::OthersMayPass(m_Dir.parent_path());
+    if (::geteuid() == 0 && !otherUser)
+        std::fprintf(stderr, "note: %s is closed to other users; the program runs as root, whom a read-only "
+                             "installation does not stop\n", m_Dir.parent_path().c_str());
 
     // A new user of a desktop: an empty home, configuration, data, cache and
     // runtime folders of their own, and documents in a folder of another
@@ -283,9 +322,21 @@ TEST_F(InstalledProgram, started_from_its_desktop_entry_opens_the_sample_and_kee
     const std::vector<std::string> words = ExecWords(DesktopEntryValue(DesktopEntry(), "Exec"));
     ASSERT_FALSE(words.empty()) << DesktopEntry();
     testprocess::Launch launch;
-    launch.m_Program = FindOnPath(words[0], path);
-    EXPECT_EQ(launch.m_Program, (m_Prefix / "bin" / "reelkeeper").string());
+    const std::string program = FindOnPath(words[0], path);
+    EXPECT_EQ(program, (m_Prefix / "bin" / "reelkeeper").string());
+    launch.m_Program = program;
     launch.m_Arguments.assign(words.begin() + 1, words.end());
+    if (otherUser) {
+        constexpr uid_t kUser = 65534;
+        constexpr gid_t kGroup = 65534;
+        for (const fs::path& folder : {home, config, data, m_Dir / "cache", m_Dir / "run"})
+            ASSERT_TRUE(GiveTo(folder, kUser, kGroup)) << folder;
+        fs::permissions(m_Dir, fs::perms::others_exec | fs::perms::group_exec, fs::perm_options::add);
+        launch.m_Program = "setpriv";
+        launch.m_Arguments = {"--reuid=" + std::to_string(kUser), "--regid=" + std::to_string(kGroup),
+                              "--clear-groups", "--", program};
+        launch.m_Arguments.insert(launch.m_Arguments.end(), words.begin() + 1, words.end());
+    }
     launch.m_Directory = home.string();
     launch.m_Environment = {{"HOME", home.string()},
                             {"XDG_CONFIG_HOME", config.string()},
