@@ -2,8 +2,9 @@
 // installed with `cmake --install` into a scratch prefix, its desktop entry
 // and AppStream metadata checked by the desktop's own validators, and the
 // installed program started from the entry's Exec line, with no
-// "Portable.txt" beside it, under openbox, on the sample database it finds
-// through XDG_DATA_DIRS, keeping the user's files in the user's XDG folders.
+// "Portable.txt" beside it and the installation read-only to it, under
+// openbox, on the sample database it finds through XDG_DATA_DIRS, keeping
+// the user's files in the user's XDG folders.
 #include "app/startup.h"
 #include "tests/gui/program_process.h"
 #include "tests/gui/reference_picture.h"
