@@ -65,8 +65,9 @@ bool ms_ConfigReadOnly = false;
 // The configuration file existed but could not be read when the store was
 // made: writing the store would replace the user's settings by defaults.
 bool ms_ConfigUnreadable = false;
-// What "Portable.txt" held that was not UTF-8, and the keys the program has
-// read or written in it: the exit gives the other lines their bytes back.
+// The lines of a "Portable.txt" that was not all UTF-8, with their bytes, and
+// the keys the program has read or written in it: the exit gives the lines
+// of no such key their bytes back.
 std::vector<ForeignSettingsLine> ms_ForeignLines;
 std::vector<wxString> ms_KnownKeys;
 
