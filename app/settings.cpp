@@ -15,6 +15,7 @@
 #include <wx/mstream.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <sys/stat.h>
@@ -64,6 +65,17 @@ bool ms_ConfigReadOnly = false;
 // The configuration file existed but could not be read when the store was
 // made: writing the store would replace the user's settings by defaults.
 bool ms_ConfigUnreadable = false;
+// The lines of a "Portable.txt" that was not all UTF-8, with their bytes, and
+// the keys the program has read or written in it: the exit gives the lines
+// of no such key their bytes back.
+std::vector<ForeignSettingsLine> ms_ForeignLines;
+std::vector<wxString> ms_KnownKeys;
+
+void KnowSettingKey(const wxString& key)
+{
+    if (std::find(ms_KnownKeys.begin(), ms_KnownKeys.end(), key) == ms_KnownKeys.end())
+        ms_KnownKeys.push_back(key);
+}
 
 wxString PortableFilePath() { return ProgramFolder + SettingsFileName; }
 
@@ -179,11 +191,47 @@ void AppendSettingLine(const wxString& key, const wxString& value)
 
 void SetPortableLine(const wxString& key, const wxString& value)
 {
+    KnowSettingKey(key);
     if (!ReplaceSettingLine(SettingsText, key, value))
         AppendSettingLine(key, value);
 }
 
 bool DecodeUtf8(const char* data, size_t size, wxString& text) { return utf8::Decode(data, size, text); }
+
+std::string Utf8Bytes(const wxString& text)
+{
+    const wxScopedCharBuffer bytes = text.utf8_str();
+    return std::string(bytes.data(), bytes.length());
+}
+
+// Bytes without a byte-order mark: UTF-8, else a line at a time UTF-8 or
+// Latin-1. A file is often UTF-8 but for a line another program or editor
+// wrote; that line must not make the others Latin-1.
+wxString DecodeEightBit(const char* data, size_t size, std::vector<ForeignSettingsLine>* foreign)
+{
+    wxString text;
+    if (DecodeUtf8(data, size, text))
+        return text;
+    text.clear();
+    size_t start = 0;
+    while (start <= size) {
+        size_t end = start;
+        while (end < size && data[end] != '\n' && data[end] != '\r')
+            ++end;
+        wxString line;
+        if (!DecodeUtf8(data + start, end - start, line))
+            line = wxString(data + start, wxConvISO8859_1, end - start);
+        // Every stretch, the UTF-8 ones too: one of them may read as the
+        // same text as a Latin-1 one, and each must get its own bytes back.
+        if (foreign && end > start)
+            foreign->push_back({line, std::string(data + start, end - start)});
+        text += line;
+        if (end < size)
+            text += wxUniChar(static_cast<unsigned char>(data[end]));
+        start = end + 1;
+    }
+    return text;
+}
 
 void AppendCodePoint(wxString& text, wxUint32 code)
 {
@@ -247,6 +295,8 @@ bool ReadPortableFile(wxString* message)
 {
     SettingsText.clear();
     ms_PortableUnreadable = false;
+    ms_ForeignLines.clear();
+    ms_KnownKeys.clear();
     const wxString path = PortableFilePath();
     if (!wxFileName::FileExists(path))
         return true;
@@ -259,7 +309,7 @@ bool ReadPortableFile(wxString* message)
                                         path);
         return false;
     }
-    SettingsText = NormalizeLineEnds(DecodeSettingsBytes(bytes));
+    SettingsText = NormalizeLineEnds(DecodeSettingsBytes(bytes, &ms_ForeignLines));
     if (!SettingsText.empty() && !SettingsText.EndsWith("\n"))
         SettingsText += "\n";
     return true;
@@ -277,12 +327,11 @@ bool WritePortableFile(wxString* message)
     }
     if (ms_PortableReadOnly)
         return true;
-    const wxScopedCharBuffer bytes = SettingsText.utf8_str();
     // The new text replaces the old file only when it is complete and on
     // disk: a full disk or a kill leaves the old settings in place.
     wxString error;
-    const bool ok =
-        WriteFileAtomically(path, std::string(bytes.data(), bytes.length()), &error) != ReplaceResult::Failed;
+    const bool ok = WriteFileAtomically(path, EncodeSettingsText(SettingsText, ms_ForeignLines, ms_KnownKeys), &error) !=
+                    ReplaceResult::Failed;
     if (!ok && message)
         *message = wxString::Format("The settings could not be written to \"%s\". The settings changed "
                                     "since the program started are not saved.\n\n%s",
@@ -307,14 +356,10 @@ wxString GridSettingsSuffix(GridSettingsSet set)
 
 int ClampGridStyle(int style) { return style >= 0 && style <= 2 ? style : -1; }
 
-wxString DecodeSettingsBytes(const std::string& bytes)
+wxString DecodeSettingsBytes(const std::string& bytes, std::vector<ForeignSettingsLine>* foreign)
 {
-    wxString text;
-    if (StartsWithBytes(bytes, "\xEF\xBB\xBF", 3)) {
-        if (!DecodeUtf8(bytes.data() + 3, bytes.size() - 3, text))
-            text = wxString(bytes.data() + 3, wxConvISO8859_1, bytes.size() - 3);
-        return text;
-    }
+    if (StartsWithBytes(bytes, "\xEF\xBB\xBF", 3))
+        return DecodeEightBit(bytes.data() + 3, bytes.size() - 3, foreign);
     if (StartsWithBytes(bytes, "\xFF\xFE\0\0", 4))
         return DecodeUtf32(bytes, 4, false);
     if (StartsWithBytes(bytes, "\0\0\xFE\xFF", 4))
@@ -323,9 +368,60 @@ wxString DecodeSettingsBytes(const std::string& bytes)
         return DecodeUtf16(bytes, 2, false);
     if (StartsWithBytes(bytes, "\xFE\xFF", 2))
         return DecodeUtf16(bytes, 2, true);
-    if (!DecodeUtf8(bytes.data(), bytes.size(), text))
-        text = wxString(bytes.data(), wxConvISO8859_1, bytes.size());
-    return text;
+    return DecodeEightBit(bytes.data(), bytes.size(), foreign);
+}
+
+std::string EncodeSettingsText(const wxString& text, const std::vector<ForeignSettingsLine>& foreign,
+                               const std::vector<wxString>& knownKeys)
+{
+    if (foreign.empty())
+        return Utf8Bytes(text);
+    std::vector<size_t> knownLines;
+    for (const wxString& key : knownKeys) {
+        const int at = FindSettingLine(text, key);
+        if (at != wxNOT_FOUND)
+            knownLines.push_back(static_cast<size_t>(at));
+    }
+    // Lines keep their order when values change and keys are added at the
+    // end: the search for a foreign line goes on from the last one found.
+    size_t next = 0;
+    auto bytesOf = [&foreign, &next](const wxString& part) {
+        for (size_t n = 0; n < foreign.size(); ++n) {
+            const size_t i = (next + n) % foreign.size();
+            if (foreign[i].m_Text == part) {
+                next = i + 1;
+                return foreign[i].m_Bytes;
+            }
+        }
+        return Utf8Bytes(part);
+    };
+    std::string out;
+    size_t start = 0;
+    while (start < text.length()) {
+        size_t end = text.find('\n', start);
+        const bool last = end == wxString::npos;
+        if (last)
+            end = text.length();
+        const wxString line = text.substr(start, end - start);
+        if (std::find(knownLines.begin(), knownLines.end(), start) != knownLines.end()) {
+            out += Utf8Bytes(line);
+        } else {
+            // A carriage return inside a value ended a stretch when it was read.
+            size_t from = 0;
+            for (;;) {
+                const size_t cr = line.find('\r', from);
+                out += bytesOf(line.substr(from, cr == wxString::npos ? wxString::npos : cr - from));
+                if (cr == wxString::npos)
+                    break;
+                out += '\r';
+                from = cr + 1;
+            }
+        }
+        if (!last)
+            out += '\n';
+        start = end + 1;
+    }
+    return out;
 }
 
 namespace {
@@ -487,6 +583,7 @@ wxString ConfigStorePath() { return Platform().GetConfigFolder() + "/Reelkeeper/
 wxString ReadTextSetting(const wxString& key, const wxString& defaultValue)
 {
     if (PortableMode) {
+        KnowSettingKey(key);
         wxString stored;
         if (FindSettingValue(SettingsText, key, stored))
             return DecodeSettingValue(stored);
@@ -501,6 +598,7 @@ wxString ReadTextSetting(const wxString& key, const wxString& defaultValue)
 wxString ReadOptionalTextSetting(const wxString& key, const wxString& defaultValue)
 {
     if (PortableMode) {
+        KnowSettingKey(key);
         wxString stored;
         return FindSettingValue(SettingsText, key, stored) ? DecodeSettingValue(stored) : defaultValue;
     }
@@ -512,6 +610,7 @@ wxString ReadOptionalTextSetting(const wxString& key, const wxString& defaultVal
 int ReadIntSetting(const wxString& key, int defaultValue)
 {
     if (PortableMode) {
+        KnowSettingKey(key);
         wxString stored;
         if (FindSettingValue(SettingsText, key, stored))
             return ParseSettingInt(stored);
@@ -527,6 +626,7 @@ int ReadIntSetting(const wxString& key, int defaultValue)
 bool ReadBoolSetting(const wxString& key, bool defaultValue)
 {
     if (PortableMode) {
+        KnowSettingKey(key);
         wxString stored;
         if (FindSettingValue(SettingsText, key, stored))
             return stored.StartsWith("Y");

@@ -10,6 +10,7 @@
 #include <wx/string.h>
 
 #include <string>
+#include <vector>
 
 // ---------------------------------------------------------------------------
 // Process-wide values, filled by ReadSettings. A window that changes one
@@ -98,9 +99,27 @@ int ClampGridStyle(int style);
 
 extern wxString SettingsText;
 
+// A stretch between line ends of a "Portable.txt" that is not all UTF-8:
+// its text, as read, and its bytes.
+struct ForeignSettingsLine {
+    wxString m_Text;
+    std::string m_Bytes;
+};
+
 // Decodes "Portable.txt": a byte-order mark selects UTF-8, UTF-16 or UTF-32;
-// without one the bytes are UTF-8, or Latin-1 when they are not valid UTF-8.
-wxString DecodeSettingsBytes(const std::string& bytes);
+// without one the bytes are UTF-8. A file that is not valid UTF-8 is read a
+// line at a time (lines ending at a CR or an LF): a line that is valid UTF-8
+// is read so, any other as Latin-1, and `foreign`, when given, receives the
+// file's lines in order.
+wxString DecodeSettingsBytes(const std::string& bytes, std::vector<ForeignSettingsLine>* foreign = nullptr);
+// The bytes of "Portable.txt" for its text: UTF-8 without a byte-order mark,
+// except in the lines the program does not read (every line but the first
+// of each of the `knownKeys`): there a stretch between line ends that is
+// the text of one of the `foreign` lines gets that line's bytes back (the
+// next one in the file's order when several read alike), so that a line of
+// another program, or of the user in another encoding, keeps its bytes.
+std::string EncodeSettingsText(const wxString& text, const std::vector<ForeignSettingsLine>& foreign,
+                               const std::vector<wxString>& knownKeys);
 // The line ends of a settings file become LF, and nothing else changes: in a
 // file of CR or CRLF line ends, CR, LF and CRLF each end a line; in a file
 // of LF line ends (some line feed without a carriage return before it) LF

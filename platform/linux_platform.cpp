@@ -151,6 +151,11 @@ public:
         wxString lower = address.Lower();
         if (!lower.StartsWith("http://") && !lower.StartsWith("https://"))
             return false;
+        // A NUL would hand the browser only the address before it; no other
+        // control character belongs in an address either.
+        for (wxUniChar c : address)
+            if (c.GetValue() < 0x20 || (c.GetValue() >= 0x7F && c.GetValue() <= 0x9F))
+                return false;
         wxArrayString argv;
         argv.push_back("xdg-open");
         argv.push_back(address);

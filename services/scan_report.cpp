@@ -7,6 +7,8 @@
 #include "app/utf8.h"
 #include "platform/platform.h"
 
+#include <algorithm>
+
 const char* const ScanReportFileName = "Scan Report.txt";
 
 const char* const ScanAddedBanner =
@@ -52,7 +54,15 @@ wxString ScanForumAddress()
 
 namespace {
 
-bool IsEscaped(unsigned c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029; }
+bool IsControl(unsigned c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029; }
+
+// The directional embeddings, overrides and isolates: unescaped, one would
+// turn the rest of its line round, so that a name reads as another.
+bool IsBidiControl(unsigned c) { return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069); }
+
+// The backslash itself too: else a name holding a backslash and an "n"
+// would read exactly as one holding a line feed.
+bool IsEscaped(unsigned c) { return IsControl(c) || IsBidiControl(c) || c == '\\'; }
 
 wxString EscapeOf(unsigned c)
 {
@@ -60,6 +70,7 @@ wxString EscapeOf(unsigned c)
     case '\n': return "\\n";
     case '\t': return "\\t";
     case '\r': return "\\r";
+    case '\\': return "\\\\";
     default: return c > 0xFF ? wxString::Format("\\u%04X", c) : wxString::Format("\\x%02X", c);
     }
 }
@@ -68,7 +79,8 @@ wxString EscapeOf(unsigned c)
 
 wxString ReportPathText(const wxString& path)
 {
-    if (!HoldsControlCharacter(path))
+    const auto escaped = [](wxUniChar c) { return IsEscaped(static_cast<unsigned>(c.GetValue())); };
+    if (std::none_of(path.begin(), path.end(), escaped))
         return path;
     wxString out;
     out.reserve(path.length() + 8);
@@ -85,7 +97,7 @@ wxString ReportPathText(const wxString& path)
 bool HoldsControlCharacter(const wxString& text)
 {
     for (wxString::const_iterator it = text.begin(); it != text.end(); ++it)
-        if (IsEscaped(static_cast<unsigned>((*it).GetValue())))
+        if (IsControl(static_cast<unsigned>((*it).GetValue())))
             return true;
     return false;
 }

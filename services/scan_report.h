@@ -22,14 +22,18 @@ wxString ScanForumAddress();
 
 // A path as the report shows it: every control character (and the two
 // Unicode line breaks) as an escape ("\n", "\t", "\r", "\x1B", "\u2028"),
-// so that no file's name can start a line of its own in the report.
+// so that no file's name can start a line of its own in the report; the
+// bidirectional controls U+202A-202E and U+2066-2069 too ("\u202E"), so that
+// none can turn the rest of its line round; and the backslash itself as
+// "\\", so that every escape reads one way only.
 wxString ReportPathText(const wxString& path);
-// Whether the text holds a character that ReportPathText escapes.
+// Whether the text holds a control character or a Unicode line break (what
+// no recorded location may hold; a backslash or a bidirectional control may).
 bool HoldsControlCharacter(const wxString& text);
 
 // The bytes of a file name that is not UTF-8, as the report shows it: its
 // valid UTF-8 characters as they are, every other byte as "\xHH" (and the
-// control characters escaped as ReportPathText does).
+// characters that ReportPathText escapes escaped as it does).
 wxString UndecodableNameText(const std::string& bytes);
 
 // The report from the scan's lines: "" when nothing was matched and nothing

@@ -182,6 +182,7 @@ struct CScanWalk::Listing {
     struct File {
         wxString m_Name;
         wxString m_Refusal;
+        bool m_Undecodable = false; // m_Name is the report's text of a name that is not UTF-8
         bool operator<(const File& o) const { return m_Name < o.m_Name; }
     };
     DIR* m_Dir = nullptr;
@@ -325,11 +326,15 @@ void CScanWalk::ListSome(int entries)
         // than the name's.
         wxString name = utf8::IsStrict(raw, std::strlen(raw)) ? wxString(raw, *wxConvFileName) : wxString();
         wxString refusal;
-        if (name.empty()) {
+        const bool undecodable = name.empty();
+        if (undecodable) {
             // Listed with its bytes as they are: no other text stands for it.
             name = UndecodableNameText(raw);
             refusal = "its name is not valid UTF-8 text";
         }
+        const auto listFile = [&listing, &name, undecodable](const wxString& why) {
+            listing.m_Files.push_back({name, why, undecodable});
+        };
         unsigned char type = entry->d_type;
         if (type == DT_UNKNOWN || type == DT_LNK) {
             struct stat st;
@@ -342,15 +347,15 @@ void CScanWalk::ListSome(int entries)
                 // a video's), and never opened.
                 if (fstatat(fd, raw, &st, 0) != 0) {
                     const int error = errno;
-                    listing.m_Files.push_back({name, error == ENOENT ? wxString("a broken link: what it points to does not exist")
-                                                     : error == ELOOP ? wxString("a link that leads round in a loop")
-                                                                      : "a link that cannot be followed: " + ReasonText(error)});
+                    listFile(error == ENOENT ? wxString("a broken link: what it points to does not exist")
+                             : error == ELOOP ? wxString("a link that leads round in a loop")
+                                              : "a link that cannot be followed: " + ReasonText(error));
                     continue;
                 }
                 if (S_ISDIR(st.st_mode))
                     continue;
                 if (!S_ISREG(st.st_mode)) {
-                    listing.m_Files.push_back({name, "a link to something that is not a regular file"});
+                    listFile("a link to something that is not a regular file");
                     continue;
                 }
                 type = DT_REG;
@@ -371,15 +376,16 @@ void CScanWalk::ListSome(int entries)
                 ScanOutcome note;
                 note.m_Kind = ScanOutcome::FolderNote;
                 note.m_Item.m_Path = JoinScanPath(listing.m_Folder, name);
+                note.m_Item.m_ReportPath = JoinScanPath(ReportPathText(listing.m_Folder), name);
                 note.m_Reason = "this folder's name is not valid UTF-8 text, and it was not walked";
                 Emit(std::move(note));
             }
         } else if (type == DT_REG) {
-            listing.m_Files.push_back({name, refusal});
+            listFile(refusal);
         } else {
             const char* what = type == DT_FIFO ? "a pipe" : type == DT_SOCK ? "a socket"
                                : type == DT_CHR || type == DT_BLK ? "a device" : "of no known kind";
-            listing.m_Files.push_back({name, wxString("not a regular file but ") + what});
+            listFile(wxString("not a regular file but ") + what);
         }
     }
 }
@@ -400,6 +406,8 @@ void CScanWalk::EndListing()
         ScanItem item;
         item.m_Path = JoinScanPath(listing->m_Folder, file);
         item.m_Refusal = listed.m_Refusal;
+        if (listed.m_Undecodable)
+            item.m_ReportPath = JoinScanPath(ReportPathText(listing->m_Folder), file);
         const int dot = file.Find('.', true);
         if (dot == wxNOT_FOUND) {
             item.m_Name = file;
@@ -499,7 +507,8 @@ void CScanTally::Apply(const ScanOutcome& outcome, bool preview,
                        const std::function<bool(const ScanItem&, int, wxString*)>& record)
 {
     // A name could hold line feeds that make lines of their own.
-    const wxString path = ReportPathText(outcome.m_Item.m_Path);
+    const ScanItem& item = outcome.m_Item;
+    const wxString path = item.m_ReportPath.empty() ? ReportPathText(item.m_Path) : item.m_ReportPath;
     switch (outcome.m_Kind) {
     case ScanOutcome::Already: ++m_Counts.m_Already; return;
     case ScanOutcome::NoMovie:

@@ -72,6 +72,10 @@ struct ScanItem {
     // it is one (not a regular file, a broken link, a name that is not
     // UTF-8); "" for an ordinary item.
     wxString m_Refusal;
+    // The path as the report shows it when m_Path cannot tell it: the name
+    // that is not UTF-8 stands in m_Path in its escaped form already, which
+    // escaping again would garble. "" for every other item.
+    wxString m_ReportPath;
     bool IsDisc() const { return !m_DiscTag.empty(); }
     // The media-type text of the recorded video: the tag or the extension.
     wxString MediaType() const { return IsDisc() ? m_DiscTag : m_Extension; }

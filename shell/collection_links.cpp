@@ -80,9 +80,12 @@ bool AskContinueWithWorkingCopy(const wxString& text)
     }
     RegisterProgramFonts(); // a message box reads the font configuration
     // The toolkit leaves a message dialog titled with its default caption
-    // ("Message") without a title: the question gets one of its own.
+    // ("Message") without a title: the question gets one of its own. Enter
+    // goes on with the working copy: that puts the change into the
+    // collection (after a backup of the file), where the other answer leaves
+    // it only in a copy set aside.
     wxMessageDialog dialog(nullptr, text, "Working copy of an earlier session",
-                           wxYES_NO | wxNO_DEFAULT | wxCENTRE | wxICON_QUESTION);
+                           wxYES_NO | wxYES_DEFAULT | wxCENTRE | wxICON_QUESTION);
     dialog.SetYesNoLabels("Continue with the working copy", "Open the reelkeeping");
     return dialog.ShowModal() == wxID_YES;
 }

@@ -6,6 +6,8 @@
 #include "app/paths.h"
 #include "app/utf8.h"
 
+#include <wx/log.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
@@ -38,6 +40,16 @@ bool StartsWithWebScheme(const wxString& line)
 {
     const wxString lower = line.Left(8).Lower();
     return lower.StartsWith("http://") || lower.StartsWith("https://");
+}
+
+bool HoldsControlCharacter(const wxString& line)
+{
+    for (wxUniChar c : line) {
+        const wxUint32 code = c.GetValue();
+        if (code < 0x20 || (code >= 0x7F && code <= 0x9F))
+            return true;
+    }
+    return false;
 }
 
 size_t CountOccurrences(const wxString& text, const wxString& part)
@@ -222,22 +234,30 @@ ContributionList ReadContributionList(const std::vector<wxString>& folders)
     return list;
 }
 
-std::vector<wxString> ContributionAddresses(const wxString& list, const wxString& example, const wxString& words)
+std::vector<wxString> ContributionAddresses(const wxString& list, const wxString& example, const wxString& words,
+                                            std::vector<size_t>* skippedLines)
 {
     std::vector<wxString> addresses;
     if (words.empty() || example.empty())
         return addresses;
     size_t start = 0;
+    size_t number = 0;
     while (start < list.length()) {
         size_t end = list.find('\n', start);
         if (end == wxString::npos)
             end = list.length();
         wxString line = list.Mid(start, end - start);
         start = end + 1;
+        ++number;
         if (line.EndsWith("\r"))
             line.RemoveLast();
         if (!StartsWithWebScheme(line) || CountOccurrences(line, example) != 1)
             continue;
+        if (HoldsControlCharacter(line)) {
+            if (skippedLines)
+                skippedLines->push_back(number);
+            continue;
+        }
         line.Replace(example, words, false);
         addresses.push_back(line);
         if (addresses.size() >= kMaxContributionSearches)
@@ -273,7 +293,12 @@ ContributionOutcome ContributePicture(const wxString& name, wxString& lastCharac
         else
             lastCharacterSearch = words;
     }
-    for (const wxString& address : ContributionAddresses(list.m_Text, ContributionExampleText(search.m_Kind), words)) {
+    const std::vector<wxString> addresses =
+        ContributionAddresses(list.m_Text, ContributionExampleText(search.m_Kind), words, &out.m_SkippedLines);
+    for (size_t number : out.m_SkippedLines)
+        wxLogWarning("The picture search on line %lu of %s was not opened: it holds a control character.",
+                     static_cast<unsigned long>(number), list.m_Path.empty() ? wxString("the list") : list.m_Path);
+    for (const wxString& address : addresses) {
         if (effects.m_OpenAddress && effects.m_OpenAddress(address))
             out.m_Opened.push_back(address);
         else

@@ -69,8 +69,12 @@ constexpr size_t kMaxContributionSearches = 10;
 // by a line feed, a carriage return before it ignored) that starts with
 // "http://" or "https://" and holds the example text exactly once, with the
 // example text replaced by the words, the first kMaxContributionSearches of
-// them. Nothing for empty words.
-std::vector<wxString> ContributionAddresses(const wxString& list, const wxString& example, const wxString& words);
+// them. Nothing for empty words. Such a line that holds a control character
+// (U+0000-001F, U+007F-009F) is skipped: a NUL would cut the address the
+// browser gets, the others are no part of an address. `skippedLines`, when
+// given, receives the numbers (from 1) of the lines skipped so.
+std::vector<wxString> ContributionAddresses(const wxString& list, const wxString& example, const wxString& words,
+                                            std::vector<size_t>* skippedLines = nullptr);
 
 // The suggested name as a file name: "????" (an unknown year) becomes
 // "----", and every ':', '?', '<', '>', '*', '\', '/', '|' and '"' goes.
@@ -87,6 +91,7 @@ struct ContributionEffects {
 
 struct ContributionOutcome {
     std::vector<wxString> m_Opened; // the addresses the browser took, in order
+    std::vector<size_t> m_SkippedLines; // lines of the kind left out for a control character (each said in the log)
     wxString m_ClipboardText;
     bool m_BrowserFailed = false;   // an address was refused or the browser did not start
     bool m_ClipboardFailed = false;
@@ -94,6 +99,8 @@ struct ContributionOutcome {
 
 // The whole contribution step for the suggested name: opens the searches of
 // its kind, puts the cleaned name on the clipboard and iconizes the window.
+// A line of its kind skipped for a control character is said in the log,
+// with the file's path and the line's number.
 // `lastCharacterSearch` holds the search words of the last character
 // contribution: the same character twice in a row opens its pages only the
 // first time.

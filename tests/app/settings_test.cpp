@@ -336,6 +336,79 @@ TEST_F(Settings, text_that_is_not_strict_utf8_reads_as_latin1_and_writes_back)
     }
 }
 
+// A file that is not all UTF-8: its own lines keep their bytes, the
+// program's settings are written as UTF-8, and the whole reads back as it
+// was meant, again and again.
+TEST_F(Settings, a_file_that_is_not_utf8_keeps_the_bytes_of_every_line_it_does_not_read)
+{
+    const std::string notes = "# Notizen f\xFCr mich\n"           // a comment in Latin-1
+                              "colour = gr\xFCn\n"                // a key of no one's, Latin-1
+                              "greeting = \xF0\xD2\xC9\xD7\xC5\xD4\n"; // KOI8-R, which no one can tell from Latin-1
+    const std::string file = notes +
+                             "print = Am\xE9lie\n"          // a setting in Latin-1
+                             "scan = /films/\xE9t\xE9\n"    // one the user changes
+                             "note = caf\xC3\xA9\n"         // a line in UTF-8 stays UTF-8
+                             "old = \xE9\r\n"               // a carriage return kept in a value
+                             "print = second \xE9\n";        // a key's second line is read by no one
+    const std::string kept = "note = caf\xC3\xA9\nold = \xE9\r\nprint = second \xE9\n";
+    for (bool mark : {false, true}) {
+        const std::string tag = mark ? "after a UTF-8 mark" : "without a mark";
+        ASSERT_TRUE(ReadPortable((mark ? "\xEF\xBB\xBF" : "") + file)) << tag;
+        EXPECT_EQ(S(ExportFileName), "Am\xC3\xA9lie") << tag;
+        EXPECT_EQ(S(LastScanFolder), "/films/\xC3\xA9t\xC3\xA9") << tag;
+        ASSERT_TRUE(WriteTextSetting("scan", wxString::FromUTF8("/films/\xE2\x98\x82 neu"))) << tag;
+        ASSERT_TRUE(WriteSettingsAtExit(StartWindowGeometry)) << tag;
+        const std::string written = ReadFile(PortableFile());
+        EXPECT_EQ(written.rfind(notes + "print = Am\xC3\xA9lie\nscan = /films/\xE2\x98\x82 neu\n" + kept + "filter = \n", 0),
+                  0u)
+            << tag << ": " << written;
+
+        // Read again, every value is what it was; written again, not a byte
+        // changes.
+        ASSERT_TRUE(ReadSettings(1280, 1024)) << tag;
+        EXPECT_EQ(S(ExportFileName), "Am\xC3\xA9lie") << tag;
+        EXPECT_EQ(S(LastScanFolder), "/films/\xE2\x98\x82 neu") << tag;
+        wxString stored;
+        ASSERT_TRUE(FindSettingValue(SettingsText, "note", stored));
+        EXPECT_EQ(S(stored), "caf\xC3\xA9") << tag;
+        ASSERT_TRUE(WriteSettingsAtExit(StartWindowGeometry)) << tag;
+        EXPECT_EQ(ReadFile(PortableFile()), written) << tag;
+    }
+    // Nothing of this file is left to a later one.
+    ASSERT_TRUE(ReadPortable("mode = 1\n"));
+}
+
+TEST(SettingsValues, a_file_that_is_not_utf8_encodes_back_to_its_own_bytes)
+{
+    // "k Ã© ÿ" once in Latin-1, once in UTF-8.
+    const std::string latin1 = "k \xC3\xA9 \xFF", utf8 = "k \xC3\x83\xC2\xA9 \xC3\xBF";
+    const std::string rows[] = {
+        "a = \xE9\nb = caf\xC3\xA9\n",
+        latin1 + "\n" + utf8 + "\n" + latin1 + "\n",
+        utf8 + "\n" + latin1 + "\n" + utf8,
+        "a = \xE9\rb = 2\r",          // carriage returns end the lines
+        "a = \xE9\r\nb = \xFC\r\n",   // and with line feeds
+        "\n\n\xE9\n\n",
+        std::string("a = \0\xE9\n", 7),
+        "\xE9",
+    };
+    for (const std::string& bytes : rows) {
+        std::vector<ForeignSettingsLine> foreign;
+        const wxString text = DecodeSettingsBytes(bytes, &foreign);
+        EXPECT_FALSE(foreign.empty()) << bytes;
+        EXPECT_EQ(EncodeSettingsText(text, foreign, {}), bytes);
+        // The program's own line is UTF-8, the others keep their bytes.
+        if (bytes.rfind("a = \xE9", 0) == 0) {
+            EXPECT_EQ(EncodeSettingsText(text, foreign, {"a"}).substr(0, 6), "a = \xC3\xA9") << bytes;
+        }
+    }
+    std::vector<ForeignSettingsLine> foreign;
+    EXPECT_EQ(S(DecodeSettingsBytes(latin1 + "\n" + utf8, &foreign)), utf8 + "\n" + utf8);
+    foreign.clear();
+    EXPECT_EQ(S(DecodeSettingsBytes("print = caf\xC3\xA9\n", &foreign)), "print = caf\xC3\xA9\n");
+    EXPECT_TRUE(foreign.empty()) << "a UTF-8 file is UTF-8 throughout";
+}
+
 TEST_F(Settings, lines_it_does_not_understand_are_kept)
 {
     const std::string file = "# my notes\nmode=2\nwidth = 900\ncolour = blue\nwidth = 1000\n\nauto: N\n";

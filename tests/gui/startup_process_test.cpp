@@ -182,6 +182,22 @@ TEST(StartupProcess, the_main_window_opens_with_the_portable_title_and_a_second_
         EXPECT_EQ(request.target.rfind("/pictures", 0), 0u) << request.target;
 }
 
+TEST(StartupProcess, a_portable_txt_that_is_not_utf8_keeps_the_bytes_of_its_own_lines_at_exit)
+{
+    Installation inst;
+    // The user's notes in Latin-1, and a setting the program reads.
+    const std::string notes = "# Einstellungen f\xFCr den Laptop\ncolour = gr\xFCn\n";
+    ASSERT_TRUE(inst.StartOnSmallDatabase(notes + "auto = N\nprint = Liste \xE9t\xE9\n"));
+    const std::string title = "^Portable Reelkeeper Movie Database";
+    ASSERT_TRUE(WindowAppears(title, 15)) << inst.Err();
+    const unsigned long window = xwindow::Find(title);
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(xwindow::RequestClose(window));
+    EXPECT_TRUE(inst.Ends(15)) << "the program did not end after its window was closed";
+    const std::string settings = inst.SettingsText();
+    EXPECT_EQ(settings.rfind(notes + "auto = N\nprint = Liste \xC3\xA9t\xC3\xA9\n", 0), 0u) << settings;
+}
+
 TEST(StartupProcess, without_a_runtime_folder_the_lock_lies_beside_the_settings)
 {
     Installation inst;

@@ -6,6 +6,8 @@
 #include "app/schema.h"
 #include "app/storage_rules.h"
 #include "tests/gui/portable_install.h"
+#include "tests/gui/program_process.h"
+#include "tests/gui/road_steps.h"
 #include "tests/gui/x_window.h"
 #include "tests/support/test_support.h"
 
@@ -61,6 +63,26 @@ fs::path WorkingCopyOf(const fs::path& dir, const std::string& name)
             return entry.path();
     }
     return fs::path();
+}
+
+// The movie record's flag word in a collection file, -1 when it cannot be read.
+int MovieFlagWord(const fs::path& file)
+{
+    c4_Storage s(file.string().c_str(), 0);
+    if (!s.IsValid())
+        return -1;
+    c4_View movies = col::Block(s.GetAs(schema::CollectionViewDescription(2))[0]);
+    return movies.GetSize() > 1 ? static_cast<int>(col::FlagWord(movies[1])) : -1;
+}
+
+// The files of the installation's backup folders.
+std::vector<fs::path> Backups(const fs::path& dir)
+{
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::recursive_directory_iterator(dir))
+        if (entry.is_regular_file() && entry.path().parent_path().filename() == "Backups")
+            found.push_back(entry.path());
+    return found;
 }
 
 // A first session on "mine.reel", cut by a power loss: its working copy
@@ -129,6 +151,53 @@ TEST(WorkingCopyProcess, the_question_at_start_has_a_window_title)
     ASSERT_TRUE(program.PortableInstall::Start(options)) << program.program().Error();
     EXPECT_TRUE(WindowAppears("^Working copy of an earlier session$", 20)) << program.Err();
     program.Kill();
+}
+
+TEST(WorkingCopyProcess, enter_at_the_question_keeps_the_change_in_the_collection)
+{
+    storage_rules::Install();
+    Program program;
+    program.WriteCollection("mine.reel");
+    const fs::path collection = program.dir() / "mine.reel";
+    const std::string saved = testsupport::ReadFile(collection.string());
+    const int savedFlags = MovieFlagWord(collection);
+    const fs::path working = CutSessionWithAnUnsavedChange(program);
+    ASSERT_FALSE(working.empty());
+    ASSERT_NE(savedFlags, 8 + 5);
+
+    // Asked as a user is, in a window that has the keyboard; the user only
+    // presses Enter.
+    testprocess::WindowManager windowManager;
+    ASSERT_TRUE(windowManager.Start((program.dir() / "openbox").string())) << windowManager.Error();
+    testinstall::StartOptions options;
+    options.m_Arguments = {"mine.reel"};
+    options.m_MessagesOnStderr = false;
+    ASSERT_TRUE(program.PortableInstall::Start(options)) << program.program().Error();
+    unsigned long question = 0;
+    ASSERT_TRUE(road::Eventually(
+        [&] {
+            question = xwindow::Find("^Working copy of an earlier session$");
+            return question != 0 && road::ActiveWindow() == question;
+        },
+        20))
+        << "the question did not come up with the keyboard: " << program.Err();
+    road::Xdotool("key Return");
+
+    // The session's change is in the collection file, the file as it was in
+    // the backups, and no copy of the session is left aside.
+    ASSERT_TRUE(WindowAppears(kTitle, 20)) << program.Err();
+    EXPECT_EQ(MovieFlagWord(collection), 8 + 5) << "Enter did not keep the change in the collection";
+    bool backedUp = false;
+    for (const fs::path& backup : Backups(program.dir()))
+        backedUp = backedUp || testsupport::ReadFile(backup.string()) == saved;
+    EXPECT_TRUE(backedUp) << "the collection as it was is in no backup";
+    EXPECT_FALSE(fs::exists(working.string() + ".kept"));
+
+    const unsigned long window = xwindow::Find(kTitle);
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(xwindow::RequestClose(window));
+    EXPECT_TRUE(program.Ends(20)) << "the program did not end after its window was closed";
+    EXPECT_EQ(MovieFlagWord(collection), 8 + 5);
 }
 
 } // namespace

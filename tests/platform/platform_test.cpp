@@ -603,6 +603,17 @@ TEST(LinuxPlatform, addresses_open_in_the_browser_only_for_http_and_https)
         EXPECT_FALSE(platform->OpenAddress(address)) << address;
         EXPECT_FALSE(opener.AnythingRecorded()) << address;
     }
+    // An address holding a control character is refused whole, never cut at
+    // a NUL or opened with a line feed in it.
+    const wxString nul = wxString("http://nul.example/") + wxUniChar(0) + "the+abyss";
+    ASSERT_EQ(nul.length(), 29u);
+    const wxString controls[] = {nul, "https://a.example/\nb", "https://a.example/\tb", "https://a.example/\x1b[2J",
+                                 "https://a.example/\x7f", wxString::FromUTF8("https://a.example/\xc2\x85")};
+    for (const wxString& address : controls) {
+        CFakeOpener opener;
+        EXPECT_FALSE(platform->OpenAddress(address)) << address.utf8_string();
+        EXPECT_FALSE(opener.AnythingRecorded()) << address.utf8_string();
+    }
     EXPECT_FALSE(platform->OpenPath("")) << "an empty path opens nothing";
 }
 

@@ -134,19 +134,30 @@ TEST(ScanReportText, control_characters_of_a_path_become_escapes_and_other_bytes
         const char* tag;
         const char* path; // UTF-8
         const char* shown;
+        bool control;     // a path no recorded location may hold
     } rows[] = {
-        {"plain", "/films/Alien (1979).avi", "/films/Alien (1979).avi"},
-        {"accents and backslashes stay", "/films/Am\xc3\xa9lie \\n.avi", "/films/Am\xc3\xa9lie \\n.avi"},
-        {"a line feed", "/films/Memento\nfake line.avi", "/films/Memento\\nfake line.avi"},
-        {"a tab and a carriage return", "/a\tb\rc.avi", "/a\\tb\\rc.avi"},
-        {"an escape character", "/a\x1b[2J.avi", "/a\\x1B[2J.avi"},
-        {"delete and a C1 control", "/a\x7f\xc2\x85.avi", "/a\\x7F\\x85.avi"},
-        {"the Unicode line separator", "/a\xe2\x80\xa8" "b.avi", "/a\\u2028b.avi"},
+        {"plain", "/films/Alien (1979).avi", "/films/Alien (1979).avi", false},
+        {"accents stay", "/films/Am\xc3\xa9lie \xe2\x98\x82.avi", "/films/Am\xc3\xa9lie \xe2\x98\x82.avi", false},
+        {"a line feed", "/films/Memento\nfake line.avi", "/films/Memento\\nfake line.avi", true},
+        {"a tab and a carriage return", "/a\tb\rc.avi", "/a\\tb\\rc.avi", true},
+        {"an escape character", "/a\x1b[2J.avi", "/a\\x1B[2J.avi", true},
+        {"delete and a C1 control", "/a\x7f\xc2\x85.avi", "/a\\x7F\\x85.avi", true},
+        {"the Unicode line separator", "/a\xe2\x80\xa8" "b.avi", "/a\\u2028b.avi", true},
+        // A backslash and an "n" must not read as the escape of a line feed.
+        {"a backslash", "/films/back\\n=> Fake Movie (2000).avi", "/films/back\\\\n=> Fake Movie (2000).avi", false},
+        {"a backslash before a real line feed", "/a\\\nb.avi", "/a\\\\\\nb.avi", true},
+        {"a right-to-left override", "/films/\xe2\x80\xae" "iva.3pm", "/films/\\u202Eiva.3pm", false},
+        {"every embedding, override and isolate",
+         "\xe2\x80\xaa\xe2\x80\xab\xe2\x80\xac\xe2\x80\xad\xe2\x81\xa6\xe2\x81\xa7\xe2\x81\xa8\xe2\x81\xa9",
+         "\\u202A\\u202B\\u202C\\u202D\\u2066\\u2067\\u2068\\u2069", false},
+        {"the Unicode paragraph separator", "/a\xe2\x80\xa9" "b.avi", "/a\\u2029b.avi", true},
+        {"the characters beside them stay", "\xe2\x80\x8e\xe2\x80\xaf\xe2\x81\xa5\xe2\x81\xaa",
+         "\xe2\x80\x8e\xe2\x80\xaf\xe2\x81\xa5\xe2\x81\xaa", false},
     };
     for (const Row& row : rows) {
         const wxString path = wxString::FromUTF8(row.path);
         EXPECT_EQ(std::string(ReportPathText(path).utf8_str()), row.shown) << row.tag;
-        EXPECT_EQ(HoldsControlCharacter(path), std::string(row.path) != row.shown) << row.tag;
+        EXPECT_EQ(HoldsControlCharacter(path), row.control) << row.tag;
     }
     struct Bytes {
         const char* tag;
@@ -158,6 +169,9 @@ TEST(ScanReportText, control_characters_of_a_path_become_escapes_and_other_bytes
         {"a cut sequence", "a\xe2\x80", "a\\xE2\\x80"},
         {"an overlong form", "\xc0\xaf", "\\xC0\\xAF"},
         {"a control character among them", "\xe9\n", "\\xE9\\n"},
+        // A name's own "\xE9" differs from the byte shown so.
+        {"a backslash among them", "\xe9\\xE9", "\\xE9\\\\xE9"},
+        {"a bidirectional override among them", "\xe9\xe2\x80\xae", "\\xE9\\u202E"},
     };
     for (const Bytes& name : names)
         EXPECT_EQ(std::string(UndecodableNameText(name.bytes).utf8_str()), name.shown) << name.tag;

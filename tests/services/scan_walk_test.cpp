@@ -723,6 +723,28 @@ TEST_F(ScanWalkTest, a_name_that_is_not_utf8_is_listed_with_its_own_bytes_escape
                   P("\\xFF\\xFE matrix \xc3\xa9.mkv") + why + P("caf\\xE9 alien.avi") + why);
 }
 
+TEST_F(ScanWalkTest, a_backslash_or_a_direction_control_in_a_name_reads_one_way_in_the_report_and_is_recorded)
+{
+    // A backslash and an "n", not a line feed: the line must not read as the
+    // escaped name "back", a line feed and a match of its own.
+    Touch(root / "back\\n=> Fake Movie (2000) matrix.avi");
+    // The right-to-left override shows what follows it turned round (a
+    // name the collection cannot store, which the report lists).
+    Touch(root / "casablanca \xe2\x80\xae" "iva.mkv");
+    // A folder with a backslash in its name, and in it a name that is not
+    // UTF-8 and holds a "\xE9" of its own: escaped once, whole.
+    Touch(root / "a\\b" / "caf\xe9 \\xE9 alien.avi");
+    auto walk = Walk(root, true, false);
+    EXPECT_EQ(walk->Counts().m_Added, 1u);
+    EXPECT_EQ(walk->Counts().m_Failed, 2u);
+    EXPECT_EQ(U(walk->AddedText()), P("back\\\\n=> Fake Movie (2000) matrix.avi") + "\n=> The Matrix (1999)\n\n");
+    EXPECT_EQ(U(walk->NotAddedText()),
+              P("casablanca \\u202Eiva.mkv") + "  (the collection cannot store the characters of this path)\n" +
+                  P("a\\\\b/caf\\xE9 \\\\xE9 alien.avi") + "  (its name is not valid UTF-8 text)\n");
+    // The collection keeps the real name.
+    EXPECT_EQ(Locations(), (std::vector<std::string>{P("back\\n=> Fake Movie (2000) matrix.avi")}));
+}
+
 TEST_F(ScanWalkTest, pipes_devices_and_links_that_lead_nowhere_are_listed_with_their_reason_and_never_opened)
 {
     // A pipe with no writer: opening it would wait for ever.

@@ -352,6 +352,52 @@ TEST(PictureContribution, a_missing_or_unreadable_contrib_txt_falls_back_to_the_
     EXPECT_TRUE(list.m_Problem.empty());
 }
 
+TEST(PictureContribution, a_line_holding_a_control_character_is_skipped_and_said_in_the_log)
+{
+    struct Row {
+        const char* tag;
+        std::string line; // UTF-8
+        bool opened;
+    } rows[] = {
+        {"a NUL would cut the address", std::string("http://nul.example/") + '\0' + "the+abyss", false},
+        {"a tab", "https://a.example/?q=the+abyss\t&x=1", false},
+        {"a bare carriage return inside", "https://a.example/\rthe+abyss", false},
+        {"an escape character", "https://a.example/\x1b[2Jthe+abyss", false},
+        {"a control character at the end", "https://a.example/the+abyss\x01", false},
+        {"delete", "https://a.example/the+abyss\x7f", false},
+        {"a C1 control", "https://a.example/\xc2\x9bthe+abyss", false},
+        {"the next line", "https://a.example/\xc2\x85the+abyss", false},
+        {"a no-break space is text", "https://a.example/\xc2\xa0the+abyss", true},
+        {"a carriage return before the line feed ends the line", "https://a.example/the+abyss\r", true},
+    };
+    for (const Row& row : rows) {
+        const wxString list = wxString::FromUTF8(row.line.data(), row.line.size()) + "\n";
+        ASSERT_EQ(list.length(), wxString::FromUTF8(row.line.data(), row.line.size()).length() + 1) << row.tag;
+        std::vector<size_t> skipped;
+        const std::vector<wxString> addresses = ContributionAddresses(list, "the+abyss", "Vertigo", &skipped);
+        EXPECT_EQ(addresses.size(), row.opened ? 1u : 0u) << row.tag;
+        EXPECT_EQ(skipped, row.opened ? std::vector<size_t>() : std::vector<size_t>{1}) << row.tag;
+    }
+
+    // From the file as a user's editor left it: the line is not opened, the
+    // log names the file and the line, the other lines open as ever.
+    TempDir dir;
+    const std::string text = std::string("# searches\nhttp://nul.example/") + '\0' + "the+abyss\n" +
+                             "https://ok.example/?q=the+abyss\n"
+                             "https://person.example/\ttobin+wesler\n";
+    const ContributionList list = ReadContributionList(FolderWith(dir, text));
+    ASSERT_TRUE(list.m_Problem.empty()) << list.m_Problem;
+    wxString last;
+    Recorder movie;
+    testsupport::CapturedLog log;
+    const ContributionOutcome out = ContributePicture("The Abyss (1989) [0000007].jpg", last, list, movie.Effects());
+    EXPECT_EQ(movie.opened, std::vector<wxString>{"https://ok.example/?q=The+Abyss"});
+    EXPECT_EQ(out.m_SkippedLines, std::vector<size_t>{2});
+    EXPECT_EQ(log.Text(), "The picture search on line 2 of " + dir.file("contrib.txt") +
+                              " was not opened: it holds a control character.\n");
+    EXPECT_EQ(movie.clipboard, std::vector<wxString>{"The Abyss (1989) [0000007].jpg"});
+}
+
 TEST(PictureContribution, the_first_folder_holding_contrib_txt_gives_the_lines)
 {
     TempDir first, second;
