@@ -9,6 +9,7 @@
 #include "app/textkeys.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <initializer_list>
@@ -23,6 +24,58 @@ constexpr int kBuckets = 36;
 // How many titles holding one of a name's two words are looked at when
 // none holding both fits.
 constexpr size_t kFewTitles = 400;
+
+// A film is well known with this many votes, or, when the database holds
+// none for it, when a film of its director's has this many.
+constexpr int kWellKnownVotes = 20000;
+constexpr int kWellKnownDirectorVotes = 50000;
+
+const char* const kEverydayWords =
+        "a about above act action actor add after afternoon again age air airport album alarm all alone "
+        "along always am and angel angry animal animals anniversary answer any apple april arm army art ask "
+        "attack august aunt autumn away baby babies back backyard bad bag bake ball balloon band bank bar "
+        "barbecue baseball basketball bath bathroom bay beach bear beard beat beautiful bed bedroom bedtime "
+        "bee beer before begin best better big bike bird birds birth birthday black blood blue board boat "
+        "body bonfire book books boss bottle box boy boys brain bread break breakfast bride bridge bright "
+        "brother brothers brown bubble build building bus business busy butterfly buy cake call camera camp "
+        "camping can candle car card cards care carnival cars castle cat cats cave ceremony chair champion "
+        "change chicken child children chocolate choir christmas church circus city class classroom clean "
+        "clock close cloud clouds club coast coffee cold college color come concert cook cookies cooking "
+        "cool corn country couple cousin cousins cow crash crazy cream cry cup cut cute dad daddy dance "
+        "dancing danger dark date daughter day days dead dear death december deep demo desert dinner doctor "
+        "dog dogs doll done door down dream dress drink drive driving drone drop drums duck early earth "
+        "easter easy eat egg eggs eight end engagement evening event every exam eye eyes face fair fall "
+        "family farm fast father favorite fear february feet festival field fight film final finale find "
+        "fine fire fireworks first fish fishing five flight floor flower flowers fly food football footage "
+        "forest forever four free friday friend friends frog fun funny funeral future game games garage "
+        "garden gate ghost gift girl girls give glass go goal gold golf good goodbye grandma grandmother "
+        "grandpa grandfather grass graduation great green group grow guitar gym hair half hall halloween "
+        "hand happy hat heart heat hello help here hero hike hiking hill holiday holidays home homework "
+        "honey honeymoon hope horse horses hospital hot hotel house how hug hunt ice idea interview island "
+        "it jam january job joke journey juice july jump june jungle just key kid kids kill kind king kiss "
+        "kitchen kitten kittens lake land last late laugh lawn learn lecture left leg lesson letter library "
+        "life light line lion little live living lost love lucky lunch mad magic mail man market match may "
+        "meal meeting memory men milk mind minute mirror miss mom mommy monday money monkey moon morning "
+        "mother mountain mountains mouse move movie mum music name nature neighbor new newborn news next "
+        "nice night nine noon normal north nothing now nurse ocean october office old one open orange other "
+        "outside over page pain paint painting pair panic paper parade parent parents paris park party pass "
+        "past people pet pets phone photo piano picnic picture pie pig pink pizza place plan plane play "
+        "playground playing please pool poor practice present presentation pretty prom promise proposal "
+        "pumpkin puppy puppies purple push queen question quiet race rain rainbow read ready recital red "
+        "rehearsal reunion ride right ring river road rock room rose run running sad safe sale sample sand "
+        "saturday school sea season second secret see sell september seven shark sheep ship shoe shoes shop "
+        "short show shower sick silence silver sing singing sister sisters sit six skate skating ski skiing "
+        "sky sleep sleeping slow small smile snow soccer son song songs soul sound soup south space speech "
+        "speed spider spring square stage star stars start station stay stop store storm story street strong "
+        "student study summer sun sunday sunny sunrise sunset super surprise sweet swim swimming table take "
+        "talent talk tea teacher team tears ten tennis test thanksgiving thing think three thursday ticket "
+        "tiger time tired today together toast tomorrow tonight tooth town toy toys train training tree "
+        "trees trip truck true truth tuesday turkey tutorial twins two uncle up us vacation video village "
+        "visit voice wait walk wall war warm wash watch water wave way we wedding wednesday week weekend "
+        "welcome west wet whale white wife wild win wind window winter wish woman women wood work workout "
+        "world yard year yellow yes yesterday yoga you young zoo emma olivia ava sophia mia isabella amelia "
+        "charlotte lily grace chloe ella lucy anna sophie max jack leo noah liam oliver james ben sam tom "
+        "alex charlie luke jake daniel david michael john mary sarah kate laura jessica emily hannah ";
 
 bool StartsWith(const std::string& s, const char* prefix)
 {
@@ -405,10 +458,13 @@ bool IsLinkWord(const std::string& w)
     return IsArticle(w) || (w.size() == 3 && w.compare(0, 3, "and") == 0) || (w.size() == 4 && w.compare(0, 4, "part") == 0);
 }
 
-// The roman numerals that number sequels, as digits; others unchanged.
+// The roman numerals that number sequels, as digits, and "episode" as the
+// "ep" that many titles write ("Star Wars Ep. IV"); others unchanged.
 std::string NumeralAsDigit(const std::string& w)
 {
     static const char* const kNumerals[] = {"ii", "iii", "iv", "v", "vi", "vii", "viii", "ix"};
+    if (w.size() == 7 && w == "episode")
+        return "ep";
     if (w.size() > 4 || w.find_first_not_of("ivx") != std::string::npos)
         return w;
     for (size_t i = 0; i < std::size(kNumerals); ++i)
@@ -442,8 +498,32 @@ std::vector<std::string> ComparedWords(const std::string& text, bool joined)
     return words;
 }
 
+// Words of everyday speech, and the first names that people give: what a
+// clip of one's own is called ("wedding", "dog", "emma"). A film whose title
+// is one of them is taken for a name of that one word only when it is well
+// known.
+bool IsEverydayWord(const std::string& w)
+{
+    static const std::unordered_set<std::string> words = [] {
+        std::unordered_set<std::string> set;
+        for (const std::string& word : Words(kEverydayWords))
+            set.insert(word);
+        return set;
+    }();
+    return words.count(w) != 0;
+}
+
+// Words that name a box set of several films: no one movie stands for it.
+bool IsBoxSetWord(const std::string& w)
+{
+    return InList(w, {"trilogy", "quadrilogy", "duology", "pentalogy", "hexalogy", "collection", "boxset",
+                      "anthology", "saga"});
+}
+
+} // namespace
+
 // A name as the check against a title needs it.
-struct NameReading {
+struct ScannedNameReading {
     std::vector<std::string> words; // the title part, as ComparedWords(joined) gives them
     std::vector<int> years;          // per word: its year when it may be one (not the first word), else 0
     // Per word, what it is when the title does not have it: an article, a
@@ -453,11 +533,23 @@ struct NameReading {
     std::vector<Beside> beside;
     std::vector<int> ids; // per word its WordIds number, -1 when no title has it
     bool episode = false; // it names an episode: only a series can be the movie
+    // Something beside the title's words says the file is a film's: release
+    // tags or a bracketed part that were cut.
+    bool tagged = false;
+    // It names several films: a box-set word, a range of years or of parts
+    // ("1999-2003", "1-4").
+    bool boxSet = false;
+    std::vector<std::string> range; // the range's two numbers
 };
+
+namespace {
+
+using NameReading = ScannedNameReading;
 
 NameReading ReadName(const wxString& name)
 {
     std::string n = latin1::FromWx(ComposedLatin1(name));
+    NameReading r;
     // Bracketed parts hold the group, the source or a site's name.
     for (const char* pair : {"[]", "{}"}) {
         for (size_t open = n.find(pair[0]); open != std::string::npos; open = n.find(pair[0], open)) {
@@ -465,13 +557,38 @@ NameReading ReadName(const wxString& name)
             n.erase(open, close == std::string::npos ? std::string::npos : close - open + 1);
             n.insert(open, " ");
             ++open;
+            r.tagged = true;
+        }
+    }
+    // A site's address in front ("www.site.org - Title") is where the file
+    // came from, not its title.
+    if (n.size() > 4 && (n.compare(0, 4, "www.") == 0 || n.compare(0, 4, "WWW.") == 0)) {
+        const size_t end = n.find_first_of(" _", 4);
+        if (end != std::string::npos) {
+            n.erase(0, end);
+            r.tagged = true;
+        }
+    }
+    // "1999-2003", "1-4": the years or the parts of several films.
+    for (size_t dash = n.find('-'); dash != std::string::npos && !r.boxSet; dash = n.find('-', dash + 1)) {
+        size_t before = dash, after = dash + 1;
+        while (before > 0 && n[before - 1] >= '0' && n[before - 1] <= '9')
+            --before;
+        while (after < n.size() && n[after] >= '0' && n[after] <= '9')
+            ++after;
+        const bool word = (before == 0 || !std::isalnum(static_cast<unsigned char>(n[before - 1]))) &&
+                          (after == n.size() || !std::isalnum(static_cast<unsigned char>(n[after])));
+        if (before < dash && after > dash + 1 && word && after - before <= 9) {
+            const int from = std::atoi(n.c_str() + before), to = std::atoi(n.c_str() + dash + 1);
+            r.boxSet = from < to && (dash - before == after - dash - 1) && (to < 20 || (from >= 1880 && to <= 2039));
+            if (r.boxSet)
+                r.range = {std::to_string(from), std::to_string(to)};
         }
     }
     ReplaceLooseHalf(n, "1/2");
     std::string key = latin1::MakeSortKey(n);
     ReplaceAll(key, "spiderman", "spider man");
     CutCollectionPrefix(key);
-    NameReading r;
     std::vector<std::string> words = ComparedWords(key, true);
     // The title ends where the release information begins; in a scene name
     // (Title.Year.whatever.1080p...) that is right after the year.
@@ -499,15 +616,22 @@ NameReading ReadName(const wxString& name)
     }
     for (size_t i = end; i < words.size() && !r.episode; ++i)
         r.episode = IsEpisodeMarker(words[i]);
+    r.tagged = r.tagged || end < words.size();
     words.resize(end);
     r.words = words;
     r.years.assign(words.size(), 0);
     for (size_t i = 1; i < words.size(); ++i)
         YearOf(words[i], r.years[i]);
-    for (const std::string& w : words)
-        r.beside.push_back(IsArticle(w)                         ? NameReading::Article
-                           : IsLinkWord(w) || IsEditionWord(w) ? NameReading::Passes
-                                                                : NameReading::Foreign);
+    for (size_t i = 0; i < words.size(); ++i) {
+        const std::string& w = words[i];
+        // The number of a disc of the set ("Disc 1") is no word of the title.
+        const bool discNumber = i > 0 && AllDigits(w) && w.size() <= 2 &&
+                                InList(words[i - 1], {"disc", "disk", "cd", "dvd"});
+        r.beside.push_back(IsArticle(w)                                       ? NameReading::Article
+                           : IsLinkWord(w) || IsEditionWord(w) || discNumber ? NameReading::Passes
+                                                                              : NameReading::Foreign);
+        r.boxSet = r.boxSet || IsBoxSetWord(w) || (w == "box" && i + 1 < words.size() && words[i + 1] == "set");
+    }
     return r;
 }
 
@@ -756,8 +880,11 @@ private:
         for (const std::string& w : joined)
             if (!IsLinkWord(w))
                 m_MainJoined.push_back(&w);
+        // A letter that the apostrophe split off ("schindler s") is no word
+        // a name must hold; a word of one character that the title has in
+        // both readings ("REC 2", "Malcolm X") is.
         for (const std::string& w : split)
-            if (!IsLinkWord(w) && w.size() > 1)
+            if (!IsLinkWord(w) && (w.size() > 1 || std::find(joined.begin(), joined.end(), w) != joined.end()))
                 m_MainSplit.push_back(&w);
     }
 
@@ -1252,6 +1379,114 @@ struct ScanMatcher::Impl {
         return any;
     }
 
+    // The row of the directors' profession, -1 when the database has none.
+    int DirectorProfession()
+    {
+        if (m_DirectorProfession == -2) {
+            m_DirectorProfession = -1;
+            for (int r = 0; r < ProfessionTable.GetSize() && m_DirectorProfession < 0; ++r)
+                if (StringOf(col::Text(ProfessionTable[r])) == "director")
+                    m_DirectorProfession = r;
+        }
+        return m_DirectorProfession;
+    }
+
+    // Whether a director of the movie made another film that is well known
+    // by its votes: the database holds no votes for many recent films, whose
+    // directors' earlier ones have them.
+    bool DirectorWellKnown(int movie)
+    {
+        const int director = DirectorProfession();
+        const int credits = std::min(CreditTable.GetSize(), CreditChains.GetSize());
+        const int movies = MovieTable.GetSize(), persons = PersonTable.GetSize();
+        if (director < 0)
+            return false;
+        int guard = credits;
+        for (int c = col::FirstCredit(MovieTable[movie]); c > 0 && c < credits && guard-- > 0;
+             c = col::NextCreditOfMovie(CreditChains[c])) {
+            const int person = col::PersonRef(CreditTable[c]);
+            if (col::Profession(CreditTable[c]) != director || !InRange(person, persons))
+                continue;
+            for (int d = col::FirstCredit(PersonTable[person]); d > 0 && d < credits && guard-- > 0;
+                 d = col::NextCreditOfPerson(CreditChains[d])) {
+                const int other = col::Ref(CreditTable[d]);
+                if (other != movie && InRange(other, movies) && col::Profession(CreditTable[d]) == director &&
+                    col::Votes(MovieTable[other]) >= kWellKnownDirectorVotes)
+                    return true;
+            }
+        }
+        return false;
+    }
+
+    // Whether a title of the movie holds the word.
+    bool TitleHolds(int movie, const std::string& word)
+    {
+        c4_RowRef row = MovieTable[movie];
+        const std::string second = StringOf(col::SecondTitle(row));
+        for (const std::string* title : {&ShownTitle(row), &second}) {
+            TitleWords().Read(title->data(), title->size(), true, m_Scratch);
+            if (std::find(m_Scratch.begin(), m_Scratch.end(), word) != m_Scratch.end())
+                return true;
+        }
+        return false;
+    }
+
+    // Whether what the name holds besides the title confirms the movie that
+    // fits it; false with the reason in `note` when it does not.
+    bool Confirmed(int movie, const ScannedNameReading& reading, bool disc, ScanMatchNote* note)
+    {
+        auto refuse = [note](const char* reason) {
+            if (note)
+                note->m_Reason = reason;
+            return false;
+        };
+        if (reading.boxSet) {
+            bool titled = false; // the box-set word is the title's own ("The Twilight Saga")
+            bool word = false;
+            for (const std::string& w : reading.words) {
+                if (!IsBoxSetWord(w) && w != "box")
+                    continue;
+                word = true;
+                titled = titled || TitleHolds(movie, w);
+            }
+            // A title may hold the range itself ("Terrace House: Tokyo 2019-2020").
+            if (!word && reading.range.size() == 2)
+                titled = TitleHolds(movie, reading.range[0]) && TitleHolds(movie, reading.range[1]);
+            if (!titled)
+                return refuse("a box set of several films: each film is added on its own");
+        }
+        std::string only;
+        size_t words = 0;
+        bool article = false;
+        for (size_t i = 0; i < reading.words.size(); ++i) {
+            if (reading.beside[i] == ScannedNameReading::Article) {
+                article = true;
+            } else {
+                ++words;
+                only = reading.words[i];
+            }
+        }
+        if (words != 1 || reading.tagged || disc)
+            return true;
+        c4_RowRef row = MovieTable[movie];
+        if (col::SeriesId(row) != 0 && !reading.episode)
+            return refuse("the series of that title, but no episode is named");
+        if (!IsEverydayWord(only))
+            return true;
+        const int votes = static_cast<int>(col::Votes(row));
+        if (votes >= kWellKnownVotes)
+            return true;
+        // A name without the title's article ("wedding" for "A Wedding") is
+        // all the more likely a word of its own.
+        const bool titleArticle = StringOf(col::Title(row)).find(", (") != std::string::npos;
+        if (votes == 0 && (article || !titleArticle) && DirectorWellKnown(movie))
+            return true;
+        return refuse("a single everyday word, and no well-known film of that title");
+    }
+
+    int m_DirectorProfession = -2; // -2: not looked up yet
+    std::vector<std::string> m_Scratch;
+
     // A mark per movie row for the word pass's lists (see WordPass).
     std::vector<unsigned>& Marks()
     {
@@ -1386,11 +1621,28 @@ ScannedWordPass ScanMatcher::WordPass(const std::string& key)
     }
 }
 
-int ScanMatcher::Match(const wxString& name)
+int ScanMatcher::Match(const wxString& name, ScanMatchNote* note, ScannedNameSource source)
 {
+    if (note)
+        note->m_Reason.clear();
+    // "--help", "-x": what a command line was given, not a title.
+    if (name.StartsWith("-"))
+        return 0;
     NameReading reading = ReadName(name);
     if (reading.words.empty())
         return 0;
+    const int movie = BestMovie(name, reading);
+    if (movie == 0) {
+        if (reading.boxSet && note)
+            note->m_Reason = "a box set of several films: each film is added on its own";
+        return 0;
+    }
+    return m_Impl->Confirmed(movie, reading, source == ScannedNameSource::DiscFolder, note) ? movie : 0;
+}
+
+// The movie whose title accounts best for the name, 0 none (see Match).
+int ScanMatcher::BestMovie(const wxString& name, ScannedNameReading& reading)
+{
     // The names that programs give a new file ("Untitled.mov") are no
     // title, whatever film bears the word.
     if (reading.words.size() == 1 &&
