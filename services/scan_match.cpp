@@ -9,6 +9,7 @@
 #include "app/textkeys.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
@@ -536,8 +537,8 @@ struct ScannedNameReading {
     // Something beside the title's words says the file is a film's: release
     // tags or a bracketed part that were cut.
     bool tagged = false;
-    // It names several films: a box-set word, a range of years or of parts
-    // ("1999-2003", "1-4").
+    // It names several films: a box-set word, or a range of years
+    // ("1999-2003").
     bool boxSet = false;
     std::vector<std::string> range; // the range's two numbers
 };
@@ -569,7 +570,7 @@ NameReading ReadName(const wxString& name)
             r.tagged = true;
         }
     }
-    // "1999-2003", "1-4": the years or the parts of several films.
+    // "1999-2003": the years of several films.
     for (size_t dash = n.find('-'); dash != std::string::npos && !r.boxSet; dash = n.find('-', dash + 1)) {
         size_t before = dash, after = dash + 1;
         while (before > 0 && n[before - 1] >= '0' && n[before - 1] <= '9')
@@ -580,7 +581,8 @@ NameReading ReadName(const wxString& name)
                           (after == n.size() || !std::isalnum(static_cast<unsigned char>(n[after])));
         if (before < dash && after > dash + 1 && word && after - before <= 9) {
             const int from = std::atoi(n.c_str() + before), to = std::atoi(n.c_str() + dash + 1);
-            r.boxSet = from < to && (dash - before == after - dash - 1) && (to < 20 || (from >= 1880 && to <= 2039));
+            // Parts ("1-4") only with a box-set word: "holiday clip 1-3" is none.
+            r.boxSet = from < to && dash - before == 4 && after - dash - 1 == 4 && from >= 1880 && to <= 2039;
             if (r.boxSet)
                 r.range = {std::to_string(from), std::to_string(to)};
         }
@@ -685,6 +687,42 @@ public:
             }
         }
         end();
+    }
+
+    // Passes the words of text[0, n) as Read makes them, one by one, to
+    // `each(word, besideApostrophe)` until it returns false; with `joined`
+    // false, besideApostrophe tells a word that an apostrophe bounds.
+    template <class Each>
+    void ForEachWord(const char* text, size_t n, bool joined, std::string& word, Each&& each) const
+    {
+        word.clear();
+        bool apostropheBefore = false, go = true;
+        auto end = [&](bool apostropheAfter) {
+            if (!word.empty()) {
+                go = each(NumeralAsDigit(word), apostropheBefore || apostropheAfter);
+                word.clear();
+            }
+            apostropheBefore = apostropheAfter;
+        };
+        for (size_t i = 0; i < n && go; ++i) {
+            const char c = text[i];
+            if (IsApostrophe(c)) {
+                if (!joined)
+                    end(true);
+            } else if (c == '&') {
+                end(false);
+                word = "and";
+                end(false);
+            } else {
+                const std::string& piece = m_Piece[static_cast<unsigned char>(c)];
+                if (piece.empty())
+                    end(false);
+                else
+                    word += piece;
+            }
+        }
+        if (go)
+            end(false);
     }
 
 private:
@@ -1266,6 +1304,87 @@ struct ScanMatcher::Impl {
         return known != 0;
     }
 
+    // Per reading of a title's main words (the title and the original
+    // title, each with apostrophes joining and splitting), its first two
+    // different Strong words, -1 for none.
+    using StrongPair = std::array<int, 2>;
+    struct StrongPairs {
+        const StrongPair* first;
+        const StrongPair* last;
+        const StrongPair* begin() const { return first; }
+        const StrongPair* end() const { return last; }
+    };
+    // Appends the pairs of one title: its main words (those before the
+    // subtitle, or all when those are only link words) are read only as far
+    // as the pairs need, in the joined reading and, when the title has an
+    // apostrophe, in the split one, without the letters that the apostrophe
+    // splits off.
+    void AddStrongPairs(const std::string& shown)
+    {
+        const TitleWordReader& reader = TitleWords();
+        size_t cut = std::string::npos;
+        for (const char* mark : {": ", " - "}) {
+            const size_t p = shown.find(mark);
+            if (p != std::string::npos && p > 0)
+                cut = std::min(cut, p);
+        }
+        const bool apostrophes =
+            std::find_if(shown.begin(), shown.end(), TitleWordReader::IsApostrophe) != shown.end();
+        auto pairOf = [&](size_t n, bool joined, bool& anyMain) {
+            StrongPair pair{-1, -1};
+            reader.ForEachWord(shown.data(), n, joined, m_Word, [&](const std::string& w, bool beside) {
+                if (IsLinkWord(w) || (!joined && w.size() == 1 && beside))
+                    return true;
+                anyMain = true;
+                const int id = m_WordIds.Of(w);
+                if (!Strong(id) || id == pair[0])
+                    return true;
+                if (pair[0] < 0) {
+                    pair[0] = id;
+                    return true;
+                }
+                pair[1] = id;
+                return false;
+            });
+            return pair;
+        };
+        size_t n = cut == std::string::npos ? shown.size() : cut;
+        bool anyMain = false;
+        StrongPair joined = pairOf(n, true, anyMain);
+        if (!anyMain && n < shown.size()) {
+            n = shown.size();
+            joined = pairOf(n, true, anyMain);
+        }
+        m_MainStrong.push_back(joined);
+        if (apostrophes) {
+            bool ignored = false;
+            m_MainStrong.push_back(pairOf(n, false, ignored));
+        }
+    }
+
+    // The pairs of a movie, made once per matcher: a movie comes back in
+    // the lists of every word of its title.
+    StrongPairs MainStrongOf(int movie)
+    {
+        if (m_MainStrongOf.empty())
+            m_MainStrongOf.assign(static_cast<size_t>(MovieTable.GetSize()) + 1, 0);
+        std::uint32_t& slot = m_MainStrongOf[static_cast<size_t>(movie)];
+        if (slot == 0) {
+            c4_RowRef row = MovieTable[movie];
+            const std::uint32_t from = static_cast<std::uint32_t>(m_MainStrong.size());
+            const char* second = col::SecondTitle(row);
+            AddStrongPairs(ShownTitle(row));
+            if (second && *second) {
+                m_Second = second;
+                AddStrongPairs(m_Second);
+            }
+            m_MainStrongRange.push_back({from, static_cast<std::uint32_t>(m_MainStrong.size())});
+            slot = static_cast<std::uint32_t>(m_MainStrongRange.size());
+        }
+        const auto& range = m_MainStrongRange[slot - 1];
+        return {m_MainStrong.data() + range.first, m_MainStrong.data() + range.second};
+    }
+
     // The titles holding the index word `word` (its rows) as a name whose
     // only Strong word is `word` can have them: in one reading or the other
     // their main words are `word` and words that are not Strong (`only`),
@@ -1287,36 +1406,17 @@ struct ScanMatcher::Impl {
         const std::string cacheKey = key;
         const std::vector<int>& movies = MoviesOf(b, rows).movies;
         WordTitles titles;
-        // The first Strong main word besides `word`, -1 none.
-        auto firstOther = [&](const std::vector<const std::string*>& main) {
-            for (const std::string* w : main) {
-                if (*w == word)
-                    continue;
-                const int id = m_WordIds.Of(*w);
-                if (Strong(id))
-                    return id;
-            }
-            return -1;
-        };
+        const int wordId = word.empty() ? -1 : m_WordIds.Of(word);
         for (int movie : movies) {
-            // Only the main words are read: most of these titles are never
-            // looked at closer.
-            c4_RowRef row = MovieTable[movie];
-            m_Others.clear();
+            // Per reading, its first Strong main word besides `word`.
             bool fits = false;
-            const char* second = col::SecondTitle(row);
-            for (int k = 0; k < 2 && !fits; ++k) {
-                if (k == 1 && (!second || !*second))
-                    break;
-                if (k == 1)
-                    m_Second = second;
-                m_Maker.Read(k == 0 ? ShownTitle(row) : m_Second);
-                for (const int other : {firstOther(m_Maker.MainJoined()), firstOther(m_Maker.MainSplit())}) {
-                    if (other < 0)
-                        fits = true;
-                    else if (std::find(m_Others.begin(), m_Others.end(), other) == m_Others.end())
-                        m_Others.push_back(other);
-                }
+            m_Others.clear();
+            for (const StrongPair& pair : MainStrongOf(movie)) {
+                const int other = pair[0] == wordId ? pair[1] : pair[0];
+                if (other < 0)
+                    fits = true;
+                else if (std::find(m_Others.begin(), m_Others.end(), other) == m_Others.end())
+                    m_Others.push_back(other);
             }
             if (fits)
                 titles.only.push_back(movie);
@@ -1349,6 +1449,26 @@ struct ScanMatcher::Impl {
                     for (auto it = std::lower_bound(titles.byWord.begin(), titles.byWord.end(), std::make_pair(id, 0));
                          it != titles.byWord.end() && it->first == id; ++it)
                         add(it->second);
+                }
+            }
+        }
+    }
+
+    // The numbers of the words that a word of the name begins or ends with
+    // (see AddTitlesOfPieces).
+    void PieceIds(const std::vector<std::string>& words, std::vector<int>& ids)
+    {
+        ids.clear();
+        for (const std::string& w : words) {
+            for (size_t cut = 1; cut < w.size(); ++cut) {
+                for (int part = 0; part < 2; ++part) {
+                    if (part == 0)
+                        m_Piece.assign(w, 0, cut);
+                    else
+                        m_Piece.assign(w, cut, std::string::npos);
+                    const int id = m_WordIds.Find(m_Piece);
+                    if (id >= 0)
+                        ids.push_back(id);
                 }
             }
         }
@@ -1517,7 +1637,11 @@ struct ScanMatcher::Impl {
     std::vector<int> m_Split;             // FitOf's scratch list
     std::vector<signed char> m_Strong;    // per word number: Strong, -1 not known yet
     std::unordered_map<std::string, WordTitles> m_OfWord;
-    std::vector<int> m_Others;
+    std::vector<int> m_Others, m_PieceIds;
+    std::string m_Word; // AddStrongPairs' scratch word
+    std::vector<std::uint32_t> m_MainStrongOf; // per movie row: 1 + its m_MainStrongRange entry, 0 none yet
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> m_MainStrongRange;
+    std::vector<StrongPair> m_MainStrong;
     std::string m_Title, m_Shown, m_Second; // ShownTitle's buffers, and an original title's
     std::string m_Piece;
     std::vector<WordSplits> m_NameSplits;
@@ -1753,18 +1877,24 @@ int ScanMatcher::BestMovie(const wxString& name, ScannedNameReading& reading)
         std::vector<unsigned>& marks = m_Impl->Marks();
         std::vector<int> fromSequence;
         if (firstRows && !inSequence.empty() && (found.empty() || firstRows != found[0].rows)) {
+            // These are few: each is looked at by itself, rather than every
+            // title holding the first word, as for the Strong word below.
             const unsigned sequence = m_Impl->NewMark();
-            for (int movie : inSequence)
-                if (InRange(movie, movieCount))
-                    marks[static_cast<size_t>(movie)] = sequence;
-            auto keep = [&](int movie) {
-                if (marks[static_cast<size_t>(movie)] == sequence)
-                    fromSequence.push_back(movie);
-            };
-            const Impl::WordTitles& titles = m_Impl->TitlesOfWord(strong, firstBucket, *firstRows);
-            for (int movie : titles.only)
-                keep(movie);
-            m_Impl->AddTitlesOfPieces(reading.words, titles, keep);
+            const int strongId = strong.empty() ? -1 : m_Impl->m_WordIds.Of(strong);
+            std::vector<int>& pieces = m_Impl->m_PieceIds;
+            m_Impl->PieceIds(reading.words, pieces);
+            for (int movie : inSequence) {
+                if (!InRange(movie, movieCount) || marks[static_cast<size_t>(movie)] == sequence)
+                    continue;
+                marks[static_cast<size_t>(movie)] = sequence;
+                for (const Impl::StrongPair& pair : m_Impl->MainStrongOf(movie)) {
+                    const int other = pair[0] == strongId ? pair[1] : pair[0];
+                    if (other < 0 || std::find(pieces.begin(), pieces.end(), other) != pieces.end()) {
+                        fromSequence.push_back(movie);
+                        break;
+                    }
+                }
+            }
         }
         const unsigned mark = m_Impl->NewMark();
         std::vector<int> pool;
