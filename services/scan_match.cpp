@@ -13,8 +13,10 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 #include <iterator>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -1319,13 +1321,13 @@ struct ScanMatcher::Impl {
     // as the pairs need, in the joined reading and, when the title has an
     // apostrophe, in the split one, without the letters that the apostrophe
     // splits off.
-    void AddStrongPairs(const std::string& shown)
+    void AddStrongPairs(std::string_view shown)
     {
         const TitleWordReader& reader = TitleWords();
         size_t cut = std::string::npos;
         for (const char* mark : {": ", " - "}) {
             const size_t p = shown.find(mark);
-            if (p != std::string::npos && p > 0)
+            if (p != std::string_view::npos && p > 0)
                 cut = std::min(cut, p);
         }
         const bool apostrophes =
@@ -1372,12 +1374,19 @@ struct ScanMatcher::Impl {
         if (slot == 0) {
             c4_RowRef row = MovieTable[movie];
             const std::uint32_t from = static_cast<std::uint32_t>(m_MainStrong.size());
-            const char* second = col::SecondTitle(row);
-            AddStrongPairs(ShownTitle(row));
-            if (second && *second) {
-                m_Second = second;
-                AddStrongPairs(m_Second);
+            // Read where the database keeps them: most titles have no
+            // article behind, and are not copied.
+            const char* stored = col::Title(row);
+            const size_t length = stored ? std::strlen(stored) : 0;
+            if (length > 0 && std::string_view(stored, length).find(", (") != std::string_view::npos) {
+                m_Shown = latin1::DisplayTitle(std::string(stored, length));
+                AddStrongPairs(m_Shown);
+            } else {
+                AddStrongPairs(std::string_view(stored ? stored : "", length));
             }
+            const char* second = col::SecondTitle(row);
+            if (second && *second)
+                AddStrongPairs(second);
             m_MainStrongRange.push_back({from, static_cast<std::uint32_t>(m_MainStrong.size())});
             slot = static_cast<std::uint32_t>(m_MainStrongRange.size());
         }
