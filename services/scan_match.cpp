@@ -1308,8 +1308,9 @@ struct ScanMatcher::Impl {
 
     // Per reading of a title's main words (the title and the original
     // title, each with apostrophes joining and splitting), its first two
-    // different Strong words, -1 for none.
-    using StrongPair = std::array<int, 2>;
+    // different Strong words, -1 for none, and 1 for the split reading,
+    // whose words are only nearly those of the check (0 for the joined).
+    using StrongPair = std::array<int, 3>;
     struct StrongPairs {
         const StrongPair* first;
         const StrongPair* last;
@@ -1333,7 +1334,7 @@ struct ScanMatcher::Impl {
         const bool apostrophes =
             std::find_if(shown.begin(), shown.end(), TitleWordReader::IsApostrophe) != shown.end();
         auto pairOf = [&](size_t n, bool joined, bool& anyMain) {
-            StrongPair pair{-1, -1};
+            StrongPair pair{-1, -1, joined ? 0 : 1};
             reader.ForEachWord(shown.data(), n, joined, m_Word, [&](const std::string& w, bool beside) {
                 if (IsLinkWord(w) || (!joined && w.size() == 1 && beside))
                     return true;
@@ -1646,7 +1647,7 @@ struct ScanMatcher::Impl {
     std::vector<int> m_Split;             // FitOf's scratch list
     std::vector<signed char> m_Strong;    // per word number: Strong, -1 not known yet
     std::unordered_map<std::string, WordTitles> m_OfWord;
-    std::vector<int> m_Others, m_PieceIds;
+    std::vector<int> m_Others, m_PieceIds, m_Allowed, m_Kept;
     std::string m_Word; // AddStrongPairs' scratch word
     std::vector<std::uint32_t> m_MainStrongOf; // per movie row: 1 + its m_MainStrongRange entry, 0 none yet
     std::vector<std::pair<std::uint32_t, std::uint32_t>> m_MainStrongRange;
@@ -1815,10 +1816,35 @@ int ScanMatcher::BestMovie(const wxString& name, ScannedNameReading& reading)
     // The movie of a list that fits the name best; 0 when none fits or two
     // fit alike, whatever the list's order. The titles' words are numbered
     // first, then the name's.
-    auto choose = [&](const std::vector<int>& list) {
-        for (int movie : list)
+    auto choose = [&](const std::vector<int>& candidates) {
+        // A title whose leading Strong main words are neither words of the
+        // name nor parts of one cannot fit it: it is left before its facts
+        // are made (when the pairs say so exactly, with no apostrophe).
+        for (int movie : candidates)
             if (InRange(movie, movieCount))
-                m_Impl->Facts(movie);
+                m_Impl->MainStrongOf(movie); // their words numbered first
+        std::vector<int>& allowed = m_Impl->m_Allowed;
+        m_Impl->PieceIds(reading.words, allowed);
+        for (const std::string& w : reading.words)
+            allowed.push_back(m_Impl->m_WordIds.Find(w));
+        std::sort(allowed.begin(), allowed.end());
+        std::vector<int>& list = m_Impl->m_Kept;
+        list.clear();
+        for (int movie : candidates) {
+            if (!InRange(movie, movieCount))
+                continue;
+            bool may = false;
+            for (const Impl::StrongPair& pair : m_Impl->MainStrongOf(movie)) {
+                may = pair[2] != 0 || ((pair[0] < 0 || std::binary_search(allowed.begin(), allowed.end(), pair[0])) &&
+                                       (pair[1] < 0 || std::binary_search(allowed.begin(), allowed.end(), pair[1])));
+                if (may)
+                    break;
+            }
+            if (may)
+                list.push_back(movie);
+        }
+        for (int movie : list)
+            m_Impl->Facts(movie);
         reading.ids.clear();
         for (const std::string& w : reading.words)
             reading.ids.push_back(m_Impl->m_WordIds.Find(w));
