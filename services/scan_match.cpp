@@ -866,11 +866,6 @@ public:
         return apostrophes;
     }
 
-    // The main words of the title last read, in the joined and the split
-    // reading.
-    const std::vector<const std::string*>& MainJoined() const { return m_MainJoined; }
-    const std::vector<const std::string*>& MainSplit() const { return m_MainSplit; }
-
     // Appends the form of the shown title to `forms` and its lists to `ids`.
     void AddForm(const std::string& shown, WordIds& numbers, std::vector<TitleForm>& forms, std::vector<int>& ids)
     {
@@ -1652,7 +1647,7 @@ struct ScanMatcher::Impl {
     std::vector<std::uint32_t> m_MainStrongOf; // per movie row: 1 + its m_MainStrongRange entry, 0 none yet
     std::vector<std::pair<std::uint32_t, std::uint32_t>> m_MainStrongRange;
     std::vector<StrongPair> m_MainStrong;
-    std::string m_Title, m_Shown, m_Second; // ShownTitle's buffers, and an original title's
+    std::string m_Title, m_Shown; // ShownTitle's buffers
     std::string m_Piece;
     std::vector<WordSplits> m_NameSplits;
 };
