@@ -1459,6 +1459,31 @@ struct ScanMatcher::Impl {
         }
     }
 
+    // The movie's year (0 none), read once.
+    int YearOf(int movie)
+    {
+        if (m_Years.empty())
+            m_Years.assign(static_cast<size_t>(MovieTable.GetSize()) + 1, -1);
+        int& year = m_Years[static_cast<size_t>(movie)];
+        if (year < 0)
+            year = static_cast<int>(col::Year(MovieTable[movie]));
+        return year;
+    }
+
+    // Whether a title holding the name's one Strong word (`strongId`) may
+    // fit it: in a reading, its main words are that word and words that are
+    // not Strong, or its first other Strong main word is a part of a word
+    // of the name (`pieces`, see PieceIds). MainStrongOf was made for it.
+    bool MayFitAlone(int movie, int strongId, const std::vector<int>& pieces)
+    {
+        for (const StrongPair& pair : MainStrongOf(movie)) {
+            const int other = pair[0] == strongId ? pair[1] : pair[0];
+            if (other < 0 || std::find(pieces.begin(), pieces.end(), other) != pieces.end())
+                return true;
+        }
+        return false;
+    }
+
     // The numbers of the words that a word of the name begins or ends with
     // (see AddTitlesOfPieces).
     void PieceIds(const std::vector<std::string>& words, std::vector<int>& ids)
@@ -1642,7 +1667,8 @@ struct ScanMatcher::Impl {
     std::vector<int> m_Split;             // FitOf's scratch list
     std::vector<signed char> m_Strong;    // per word number: Strong, -1 not known yet
     std::unordered_map<std::string, WordTitles> m_OfWord;
-    std::vector<int> m_Others, m_PieceIds, m_Allowed, m_Kept;
+    std::vector<int> m_Others, m_PieceIds, m_Allowed, m_Kept, m_OfYear;
+    std::vector<int> m_Years; // per movie row its year, -1 not read yet
     std::string m_Word; // AddStrongPairs' scratch word
     std::vector<std::uint32_t> m_MainStrongOf; // per movie row: 1 + its m_MainStrongRange entry, 0 none yet
     std::vector<std::pair<std::uint32_t, std::uint32_t>> m_MainStrongRange;
@@ -1811,7 +1837,37 @@ int ScanMatcher::BestMovie(const wxString& name, ScannedNameReading& reading)
     // The movie of a list that fits the name best; 0 when none fits or two
     // fit alike, whatever the list's order. The titles' words are numbered
     // first, then the name's.
-    auto choose = [&](const std::vector<int>& candidates) {
+    // The name's years: a title of another year (more than one off) fits
+    // only when it holds that number as a word of its own.
+    struct NameYears {
+        ScanMatcher::Impl* impl;
+        std::vector<std::pair<int, const MovieSet*>> years; // the year, the titles holding it as a word
+        bool Any() const { return !years.empty(); }
+        bool Allow(int movie) const
+        {
+            const int year = impl->YearOf(movie);
+            if (year == 0)
+                return true;
+            for (const auto& y : years)
+                if (std::abs(y.first - year) > 1 && !(y.second && y.second->Holds(movie)))
+                    return false;
+            return true;
+        }
+    } years{m_Impl.get(), {}};
+    for (size_t i = 0; i < reading.words.size(); ++i) {
+        if (reading.years[i] == 0)
+            continue;
+        int b = -1;
+        const std::vector<int>* rows = m_Impl->Find(reading.words[i], b);
+        years.years.push_back({reading.years[i], rows ? &m_Impl->MoviesOf(b, *rows) : nullptr});
+    }
+
+    auto choose = [&](const std::vector<int>& all) {
+        std::vector<int>& candidates = m_Impl->m_OfYear;
+        candidates.clear();
+        for (int movie : all)
+            if (InRange(movie, movieCount) && years.Allow(movie))
+                candidates.push_back(movie);
         // A title whose leading Strong main words are neither words of the
         // name nor parts of one cannot fit it: it is left before its facts
         // are made (when the pairs say so exactly, with no apostrophe).
@@ -1910,6 +1966,9 @@ int ScanMatcher::BestMovie(const wxString& name, ScannedNameReading& reading)
             // These are few: each is looked at by itself, rather than every
             // title holding the first word, as for the Strong word below.
             const unsigned sequence = m_Impl->NewMark();
+            for (int movie : inSequence)
+                if (InRange(movie, movieCount))
+                    m_Impl->MainStrongOf(movie); // their words numbered first
             const int strongId = strong.empty() ? -1 : m_Impl->m_WordIds.Of(strong);
             std::vector<int>& pieces = m_Impl->m_PieceIds;
             m_Impl->PieceIds(reading.words, pieces);
@@ -1917,13 +1976,8 @@ int ScanMatcher::BestMovie(const wxString& name, ScannedNameReading& reading)
                 if (!InRange(movie, movieCount) || marks[static_cast<size_t>(movie)] == sequence)
                     continue;
                 marks[static_cast<size_t>(movie)] = sequence;
-                for (const Impl::StrongPair& pair : m_Impl->MainStrongOf(movie)) {
-                    const int other = pair[0] == strongId ? pair[1] : pair[0];
-                    if (other < 0 || std::find(pieces.begin(), pieces.end(), other) != pieces.end()) {
-                        fromSequence.push_back(movie);
-                        break;
-                    }
-                }
+                if (m_Impl->MayFitAlone(movie, strongId, pieces))
+                    fromSequence.push_back(movie);
             }
         }
         const unsigned mark = m_Impl->NewMark();
@@ -1936,7 +1990,24 @@ int ScanMatcher::BestMovie(const wxString& name, ScannedNameReading& reading)
         };
         for (int movie : fromSequence)
             add(movie);
-        if (!found.empty()) {
+        if (!found.empty() && years.Any()) {
+            // A year tells most of the titles apart by a number: only those
+            // of that year are read.
+            const std::vector<int>& movies = m_Impl->MoviesOf(found[0].bucket, *found[0].rows).movies;
+            std::vector<int>& kept = m_Impl->m_OfYear;
+            kept.clear();
+            for (int movie : movies)
+                if (years.Allow(movie))
+                    kept.push_back(movie);
+            for (int movie : kept)
+                m_Impl->MainStrongOf(movie);
+            const int strongId = strong.empty() ? -1 : m_Impl->m_WordIds.Of(strong);
+            std::vector<int>& pieces = m_Impl->m_PieceIds;
+            m_Impl->PieceIds(reading.words, pieces);
+            for (int movie : kept)
+                if (m_Impl->MayFitAlone(movie, strongId, pieces))
+                    add(movie);
+        } else if (!found.empty()) {
             const Impl::WordTitles& titles = m_Impl->TitlesOfWord(strong, found[0].bucket, *found[0].rows);
             for (int movie : titles.only)
                 add(movie);
