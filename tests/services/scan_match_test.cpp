@@ -588,6 +588,11 @@ TEST_F(ScanMatchSample, a_title_is_not_chosen_with_a_word_the_name_lacks)
         {"--inception", nullptr, 0},
         {"-Inception-2010", nullptr, 0},
         {"Inception - 2010", "Inception", 2010},
+        // A title may hold another year as a word of its own.
+        {"Death.Race.2000.1975.720p", "Death Race 2000", 1975},
+        {"Class of 1984 (1982)", "Class of 1984", 1982},
+        {"Cherry 2000", "Cherry 2000", 1988},
+        {"Dilan 1990 2018", "Dilan 1990", 2018},
     };
     ScanMatcher matcher;
     for (const NameCase& c : cases) {
