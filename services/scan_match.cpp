@@ -9,10 +9,14 @@
 #include "app/textkeys.h"
 
 #include <algorithm>
+#include <array>
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 #include <iterator>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -23,6 +27,58 @@ constexpr int kBuckets = 36;
 // How many titles holding one of a name's two words are looked at when
 // none holding both fits.
 constexpr size_t kFewTitles = 400;
+
+// A film is well known with this many votes, or, when the database holds
+// none for it, when a film of its director's has this many.
+constexpr int kWellKnownVotes = 20000;
+constexpr int kWellKnownDirectorVotes = 50000;
+
+const char* const kEverydayWords =
+        "a about above act action actor add after afternoon again age air airport album alarm all alone "
+        "along always am and angel angry animal animals anniversary answer any apple april arm army art ask "
+        "attack august aunt autumn away baby babies back backyard bad bag bake ball balloon band bank bar "
+        "barbecue baseball basketball bath bathroom bay beach bear beard beat beautiful bed bedroom bedtime "
+        "bee beer before begin best better big bike bird birds birth birthday black blood blue board boat "
+        "body bonfire book books boss bottle box boy boys brain bread break breakfast bride bridge bright "
+        "brother brothers brown bubble build building bus business busy butterfly buy cake call camera camp "
+        "camping can candle car card cards care carnival cars castle cat cats cave ceremony chair champion "
+        "change chicken child children chocolate choir christmas church circus city class classroom clean "
+        "clock close cloud clouds club coast coffee cold college color come concert cook cookies cooking "
+        "cool corn country couple cousin cousins cow crash crazy cream cry cup cut cute dad daddy dance "
+        "dancing danger dark date daughter day days dead dear death december deep demo desert dinner doctor "
+        "dog dogs doll done door down dream dress drink drive driving drone drop drums duck early earth "
+        "easter easy eat egg eggs eight end engagement evening event every exam eye eyes face fair fall "
+        "family farm fast father favorite fear february feet festival field fight film final finale find "
+        "fine fire fireworks first fish fishing five flight floor flower flowers fly food football footage "
+        "forest forever four free friday friend friends frog fun funny funeral future game games garage "
+        "garden gate ghost gift girl girls give glass go goal gold golf good goodbye grandma grandmother "
+        "grandpa grandfather grass graduation great green group grow guitar gym hair half hall halloween "
+        "hand happy hat heart heat hello help here hero hike hiking hill holiday holidays home homework "
+        "honey honeymoon hope horse horses hospital hot hotel house how hug hunt ice idea interview island "
+        "it jam january job joke journey juice july jump june jungle just key kid kids kill kind king kiss "
+        "kitchen kitten kittens lake land last late laugh lawn learn lecture left leg lesson letter library "
+        "life light line lion little live living lost love lucky lunch mad magic mail man market match may "
+        "meal meeting memory men milk mind minute mirror miss mom mommy monday money monkey moon morning "
+        "mother mountain mountains mouse move movie mum music name nature neighbor new newborn news next "
+        "nice night nine noon normal north nothing now nurse ocean october office old one open orange other "
+        "outside over page pain paint painting pair panic paper parade parent parents paris park party pass "
+        "past people pet pets phone photo piano picnic picture pie pig pink pizza place plan plane play "
+        "playground playing please pool poor practice present presentation pretty prom promise proposal "
+        "pumpkin puppy puppies purple push queen question quiet race rain rainbow read ready recital red "
+        "rehearsal reunion ride right ring river road rock room rose run running sad safe sale sample sand "
+        "saturday school sea season second secret see sell september seven shark sheep ship shoe shoes shop "
+        "short show shower sick silence silver sing singing sister sisters sit six skate skating ski skiing "
+        "sky sleep sleeping slow small smile snow soccer son song songs soul sound soup south space speech "
+        "speed spider spring square stage star stars start station stay stop store storm story street strong "
+        "student study summer sun sunday sunny sunrise sunset super surprise sweet swim swimming table take "
+        "talent talk tea teacher team tears ten tennis test thanksgiving thing think three thursday ticket "
+        "tiger time tired today together toast tomorrow tonight tooth town toy toys train training tree "
+        "trees trip truck true truth tuesday turkey tutorial twins two uncle up us vacation video village "
+        "visit voice wait walk wall war warm wash watch water wave way we wedding wednesday week weekend "
+        "welcome west wet whale white wife wild win wind window winter wish woman women wood work workout "
+        "world yard year yellow yes yesterday yoga you young zoo emma olivia ava sophia mia isabella amelia "
+        "charlotte lily grace chloe ella lucy anna sophie max jack leo noah liam oliver james ben sam tom "
+        "alex charlie luke jake daniel david michael john mary sarah kate laura jessica emily hannah ";
 
 bool StartsWith(const std::string& s, const char* prefix)
 {
@@ -405,10 +461,13 @@ bool IsLinkWord(const std::string& w)
     return IsArticle(w) || (w.size() == 3 && w.compare(0, 3, "and") == 0) || (w.size() == 4 && w.compare(0, 4, "part") == 0);
 }
 
-// The roman numerals that number sequels, as digits; others unchanged.
+// The roman numerals that number sequels, as digits, and "episode" as the
+// "ep" that many titles write ("Star Wars Ep. IV"); others unchanged.
 std::string NumeralAsDigit(const std::string& w)
 {
     static const char* const kNumerals[] = {"ii", "iii", "iv", "v", "vi", "vii", "viii", "ix"};
+    if (w.size() == 7 && w == "episode")
+        return "ep";
     if (w.size() > 4 || w.find_first_not_of("ivx") != std::string::npos)
         return w;
     for (size_t i = 0; i < std::size(kNumerals); ++i)
@@ -442,8 +501,32 @@ std::vector<std::string> ComparedWords(const std::string& text, bool joined)
     return words;
 }
 
+// Words of everyday speech, and the first names that people give: what a
+// clip of one's own is called ("wedding", "dog", "emma"). A film whose title
+// is one of them is taken for a name of that one word only when it is well
+// known.
+bool IsEverydayWord(const std::string& w)
+{
+    static const std::unordered_set<std::string> words = [] {
+        std::unordered_set<std::string> set;
+        for (const std::string& word : Words(kEverydayWords))
+            set.insert(word);
+        return set;
+    }();
+    return words.count(w) != 0;
+}
+
+// Words that name a box set of several films: no one movie stands for it.
+bool IsBoxSetWord(const std::string& w)
+{
+    return InList(w, {"trilogy", "quadrilogy", "duology", "pentalogy", "hexalogy", "collection", "boxset",
+                      "anthology", "saga"});
+}
+
+} // namespace
+
 // A name as the check against a title needs it.
-struct NameReading {
+struct ScannedNameReading {
     std::vector<std::string> words; // the title part, as ComparedWords(joined) gives them
     std::vector<int> years;          // per word: its year when it may be one (not the first word), else 0
     // Per word, what it is when the title does not have it: an article, a
@@ -453,11 +536,23 @@ struct NameReading {
     std::vector<Beside> beside;
     std::vector<int> ids; // per word its WordIds number, -1 when no title has it
     bool episode = false; // it names an episode: only a series can be the movie
+    // Something beside the title's words says the file is a film's: release
+    // tags or a bracketed part that were cut.
+    bool tagged = false;
+    // It names several films: a box-set word, or a range of years
+    // ("1999-2003").
+    bool boxSet = false;
+    std::vector<std::string> range; // the range's two numbers
 };
+
+namespace {
+
+using NameReading = ScannedNameReading;
 
 NameReading ReadName(const wxString& name)
 {
     std::string n = latin1::FromWx(ComposedLatin1(name));
+    NameReading r;
     // Bracketed parts hold the group, the source or a site's name.
     for (const char* pair : {"[]", "{}"}) {
         for (size_t open = n.find(pair[0]); open != std::string::npos; open = n.find(pair[0], open)) {
@@ -465,13 +560,39 @@ NameReading ReadName(const wxString& name)
             n.erase(open, close == std::string::npos ? std::string::npos : close - open + 1);
             n.insert(open, " ");
             ++open;
+            r.tagged = true;
+        }
+    }
+    // A site's address in front ("www.site.org - Title") is where the file
+    // came from, not its title.
+    if (n.size() > 4 && (n.compare(0, 4, "www.") == 0 || n.compare(0, 4, "WWW.") == 0)) {
+        const size_t end = n.find_first_of(" _", 4);
+        if (end != std::string::npos) {
+            n.erase(0, end);
+            r.tagged = true;
+        }
+    }
+    // "1999-2003": the years of several films.
+    for (size_t dash = n.find('-'); dash != std::string::npos && !r.boxSet; dash = n.find('-', dash + 1)) {
+        size_t before = dash, after = dash + 1;
+        while (before > 0 && n[before - 1] >= '0' && n[before - 1] <= '9')
+            --before;
+        while (after < n.size() && n[after] >= '0' && n[after] <= '9')
+            ++after;
+        const bool word = (before == 0 || !std::isalnum(static_cast<unsigned char>(n[before - 1]))) &&
+                          (after == n.size() || !std::isalnum(static_cast<unsigned char>(n[after])));
+        if (before < dash && after > dash + 1 && word && after - before <= 9) {
+            const int from = std::atoi(n.c_str() + before), to = std::atoi(n.c_str() + dash + 1);
+            // Parts ("1-4") only with a box-set word: "holiday clip 1-3" is none.
+            r.boxSet = from < to && dash - before == 4 && after - dash - 1 == 4 && from >= 1880 && to <= 2039;
+            if (r.boxSet)
+                r.range = {std::to_string(from), std::to_string(to)};
         }
     }
     ReplaceLooseHalf(n, "1/2");
     std::string key = latin1::MakeSortKey(n);
     ReplaceAll(key, "spiderman", "spider man");
     CutCollectionPrefix(key);
-    NameReading r;
     std::vector<std::string> words = ComparedWords(key, true);
     // The title ends where the release information begins; in a scene name
     // (Title.Year.whatever.1080p...) that is right after the year.
@@ -499,15 +620,22 @@ NameReading ReadName(const wxString& name)
     }
     for (size_t i = end; i < words.size() && !r.episode; ++i)
         r.episode = IsEpisodeMarker(words[i]);
+    r.tagged = r.tagged || end < words.size();
     words.resize(end);
     r.words = words;
     r.years.assign(words.size(), 0);
     for (size_t i = 1; i < words.size(); ++i)
         YearOf(words[i], r.years[i]);
-    for (const std::string& w : words)
-        r.beside.push_back(IsArticle(w)                         ? NameReading::Article
-                           : IsLinkWord(w) || IsEditionWord(w) ? NameReading::Passes
-                                                                : NameReading::Foreign);
+    for (size_t i = 0; i < words.size(); ++i) {
+        const std::string& w = words[i];
+        // The number of a disc of the set ("Disc 1") is no word of the title.
+        const bool discNumber = i > 0 && AllDigits(w) && w.size() <= 2 &&
+                                InList(words[i - 1], {"disc", "disk", "cd", "dvd"});
+        r.beside.push_back(IsArticle(w)                                       ? NameReading::Article
+                           : IsLinkWord(w) || IsEditionWord(w) || discNumber ? NameReading::Passes
+                                                                              : NameReading::Foreign);
+        r.boxSet = r.boxSet || IsBoxSetWord(w) || (w == "box" && i + 1 < words.size() && words[i + 1] == "set");
+    }
     return r;
 }
 
@@ -561,6 +689,42 @@ public:
             }
         }
         end();
+    }
+
+    // Passes the words of text[0, n) as Read makes them, one by one, to
+    // `each(word, besideApostrophe)` until it returns false; with `joined`
+    // false, besideApostrophe tells a word that an apostrophe bounds.
+    template <class Each>
+    void ForEachWord(const char* text, size_t n, bool joined, std::string& word, Each&& each) const
+    {
+        word.clear();
+        bool apostropheBefore = false, go = true;
+        auto end = [&](bool apostropheAfter) {
+            if (!word.empty()) {
+                go = each(NumeralAsDigit(word), apostropheBefore || apostropheAfter);
+                word.clear();
+            }
+            apostropheBefore = apostropheAfter;
+        };
+        for (size_t i = 0; i < n && go; ++i) {
+            const char c = text[i];
+            if (IsApostrophe(c)) {
+                if (!joined)
+                    end(true);
+            } else if (c == '&') {
+                end(false);
+                word = "and";
+                end(false);
+            } else {
+                const std::string& piece = m_Piece[static_cast<unsigned char>(c)];
+                if (piece.empty())
+                    end(false);
+                else
+                    word += piece;
+            }
+        }
+        if (go)
+            end(false);
     }
 
 private:
@@ -702,11 +866,6 @@ public:
         return apostrophes;
     }
 
-    // The main words of the title last read, in the joined and the split
-    // reading.
-    const std::vector<const std::string*>& MainJoined() const { return m_MainJoined; }
-    const std::vector<const std::string*>& MainSplit() const { return m_MainSplit; }
-
     // Appends the form of the shown title to `forms` and its lists to `ids`.
     void AddForm(const std::string& shown, WordIds& numbers, std::vector<TitleForm>& forms, std::vector<int>& ids)
     {
@@ -756,8 +915,11 @@ private:
         for (const std::string& w : joined)
             if (!IsLinkWord(w))
                 m_MainJoined.push_back(&w);
+        // A letter that the apostrophe split off ("schindler s") is no word
+        // a name must hold; a word of one character that the title has in
+        // both readings ("REC 2", "Malcolm X") is.
         for (const std::string& w : split)
-            if (!IsLinkWord(w) && w.size() > 1)
+            if (!IsLinkWord(w) && (w.size() > 1 || std::find(joined.begin(), joined.end(), w) != joined.end()))
                 m_MainSplit.push_back(&w);
     }
 
@@ -1139,6 +1301,95 @@ struct ScanMatcher::Impl {
         return known != 0;
     }
 
+    // Per reading of a title's main words (the title and the original
+    // title, each with apostrophes joining and splitting), its first two
+    // different Strong words, -1 for none, and 1 for the split reading,
+    // whose words are only nearly those of the check (0 for the joined).
+    using StrongPair = std::array<int, 3>;
+    struct StrongPairs {
+        const StrongPair* first;
+        const StrongPair* last;
+        const StrongPair* begin() const { return first; }
+        const StrongPair* end() const { return last; }
+    };
+    // Appends the pairs of one title: its main words (those before the
+    // subtitle, or all when those are only link words) are read only as far
+    // as the pairs need, in the joined reading and, when the title has an
+    // apostrophe, in the split one, without the letters that the apostrophe
+    // splits off.
+    void AddStrongPairs(std::string_view shown)
+    {
+        const TitleWordReader& reader = TitleWords();
+        size_t cut = std::string::npos;
+        for (const char* mark : {": ", " - "}) {
+            const size_t p = shown.find(mark);
+            if (p != std::string_view::npos && p > 0)
+                cut = std::min(cut, p);
+        }
+        const bool apostrophes =
+            std::find_if(shown.begin(), shown.end(), TitleWordReader::IsApostrophe) != shown.end();
+        auto pairOf = [&](size_t n, bool joined, bool& anyMain) {
+            StrongPair pair{-1, -1, joined ? 0 : 1};
+            reader.ForEachWord(shown.data(), n, joined, m_Word, [&](const std::string& w, bool beside) {
+                if (IsLinkWord(w) || (!joined && w.size() == 1 && beside))
+                    return true;
+                anyMain = true;
+                const int id = m_WordIds.Of(w);
+                if (!Strong(id) || id == pair[0])
+                    return true;
+                if (pair[0] < 0) {
+                    pair[0] = id;
+                    return true;
+                }
+                pair[1] = id;
+                return false;
+            });
+            return pair;
+        };
+        size_t n = cut == std::string::npos ? shown.size() : cut;
+        bool anyMain = false;
+        StrongPair joined = pairOf(n, true, anyMain);
+        if (!anyMain && n < shown.size()) {
+            n = shown.size();
+            joined = pairOf(n, true, anyMain);
+        }
+        m_MainStrong.push_back(joined);
+        if (apostrophes) {
+            bool ignored = false;
+            m_MainStrong.push_back(pairOf(n, false, ignored));
+        }
+    }
+
+    // The pairs of a movie, made once per matcher: a movie comes back in
+    // the lists of every word of its title.
+    StrongPairs MainStrongOf(int movie)
+    {
+        if (m_MainStrongOf.empty())
+            m_MainStrongOf.assign(static_cast<size_t>(MovieTable.GetSize()) + 1, 0);
+        std::uint32_t& slot = m_MainStrongOf[static_cast<size_t>(movie)];
+        if (slot == 0) {
+            c4_RowRef row = MovieTable[movie];
+            const std::uint32_t from = static_cast<std::uint32_t>(m_MainStrong.size());
+            // Read where the database keeps them: most titles have no
+            // article behind, and are not copied.
+            const char* stored = col::Title(row);
+            const size_t length = stored ? std::strlen(stored) : 0;
+            if (length > 0 && std::string_view(stored, length).find(", (") != std::string_view::npos) {
+                m_Shown = latin1::DisplayTitle(std::string(stored, length));
+                AddStrongPairs(m_Shown);
+            } else {
+                AddStrongPairs(std::string_view(stored ? stored : "", length));
+            }
+            const char* second = col::SecondTitle(row);
+            if (second && *second)
+                AddStrongPairs(second);
+            m_MainStrongRange.push_back({from, static_cast<std::uint32_t>(m_MainStrong.size())});
+            slot = static_cast<std::uint32_t>(m_MainStrongRange.size());
+        }
+        const auto& range = m_MainStrongRange[slot - 1];
+        return {m_MainStrong.data() + range.first, m_MainStrong.data() + range.second};
+    }
+
     // The titles holding the index word `word` (its rows) as a name whose
     // only Strong word is `word` can have them: in one reading or the other
     // their main words are `word` and words that are not Strong (`only`),
@@ -1160,36 +1411,17 @@ struct ScanMatcher::Impl {
         const std::string cacheKey = key;
         const std::vector<int>& movies = MoviesOf(b, rows).movies;
         WordTitles titles;
-        // The first Strong main word besides `word`, -1 none.
-        auto firstOther = [&](const std::vector<const std::string*>& main) {
-            for (const std::string* w : main) {
-                if (*w == word)
-                    continue;
-                const int id = m_WordIds.Of(*w);
-                if (Strong(id))
-                    return id;
-            }
-            return -1;
-        };
+        const int wordId = word.empty() ? -1 : m_WordIds.Of(word);
         for (int movie : movies) {
-            // Only the main words are read: most of these titles are never
-            // looked at closer.
-            c4_RowRef row = MovieTable[movie];
-            m_Others.clear();
+            // Per reading, its first Strong main word besides `word`.
             bool fits = false;
-            const char* second = col::SecondTitle(row);
-            for (int k = 0; k < 2 && !fits; ++k) {
-                if (k == 1 && (!second || !*second))
-                    break;
-                if (k == 1)
-                    m_Second = second;
-                m_Maker.Read(k == 0 ? ShownTitle(row) : m_Second);
-                for (const int other : {firstOther(m_Maker.MainJoined()), firstOther(m_Maker.MainSplit())}) {
-                    if (other < 0)
-                        fits = true;
-                    else if (std::find(m_Others.begin(), m_Others.end(), other) == m_Others.end())
-                        m_Others.push_back(other);
-                }
+            m_Others.clear();
+            for (const StrongPair& pair : MainStrongOf(movie)) {
+                const int other = pair[0] == wordId ? pair[1] : pair[0];
+                if (other < 0)
+                    fits = true;
+                else if (std::find(m_Others.begin(), m_Others.end(), other) == m_Others.end())
+                    m_Others.push_back(other);
             }
             if (fits)
                 titles.only.push_back(movie);
@@ -1227,6 +1459,51 @@ struct ScanMatcher::Impl {
         }
     }
 
+    // The movie's year (0 none), read once.
+    int YearOf(int movie)
+    {
+        if (m_Years.empty())
+            m_Years.assign(static_cast<size_t>(MovieTable.GetSize()) + 1, -1);
+        int& year = m_Years[static_cast<size_t>(movie)];
+        if (year < 0)
+            year = static_cast<int>(col::Year(MovieTable[movie]));
+        return year;
+    }
+
+    // Whether a title holding the name's one Strong word (`strongId`) may
+    // fit it: in a reading, its main words are that word and words that are
+    // not Strong, or its first other Strong main word is a part of a word
+    // of the name (`pieces`, see PieceIds). MainStrongOf was made for it.
+    bool MayFitAlone(int movie, int strongId, const std::vector<int>& pieces)
+    {
+        for (const StrongPair& pair : MainStrongOf(movie)) {
+            const int other = pair[0] == strongId ? pair[1] : pair[0];
+            if (other < 0 || std::find(pieces.begin(), pieces.end(), other) != pieces.end())
+                return true;
+        }
+        return false;
+    }
+
+    // The numbers of the words that a word of the name begins or ends with
+    // (see AddTitlesOfPieces).
+    void PieceIds(const std::vector<std::string>& words, std::vector<int>& ids)
+    {
+        ids.clear();
+        for (const std::string& w : words) {
+            for (size_t cut = 1; cut < w.size(); ++cut) {
+                for (int part = 0; part < 2; ++part) {
+                    if (part == 0)
+                        m_Piece.assign(w, 0, cut);
+                    else
+                        m_Piece.assign(w, cut, std::string::npos);
+                    const int id = m_WordIds.Find(m_Piece);
+                    if (id >= 0)
+                        ids.push_back(id);
+                }
+            }
+        }
+    }
+
     // Per word of the name, the ways it is two words of the titles numbered
     // so far written as one; whether there is any.
     bool NameSplits(const std::vector<std::string>& words, std::vector<WordSplits>& splits)
@@ -1251,6 +1528,114 @@ struct ScanMatcher::Impl {
         }
         return any;
     }
+
+    // The row of the directors' profession, -1 when the database has none.
+    int DirectorProfession()
+    {
+        if (m_DirectorProfession == -2) {
+            m_DirectorProfession = -1;
+            for (int r = 0; r < ProfessionTable.GetSize() && m_DirectorProfession < 0; ++r)
+                if (StringOf(col::Text(ProfessionTable[r])) == "director")
+                    m_DirectorProfession = r;
+        }
+        return m_DirectorProfession;
+    }
+
+    // Whether a director of the movie made another film that is well known
+    // by its votes: the database holds no votes for many recent films, whose
+    // directors' earlier ones have them.
+    bool DirectorWellKnown(int movie)
+    {
+        const int director = DirectorProfession();
+        const int credits = std::min(CreditTable.GetSize(), CreditChains.GetSize());
+        const int movies = MovieTable.GetSize(), persons = PersonTable.GetSize();
+        if (director < 0)
+            return false;
+        int guard = credits;
+        for (int c = col::FirstCredit(MovieTable[movie]); c > 0 && c < credits && guard-- > 0;
+             c = col::NextCreditOfMovie(CreditChains[c])) {
+            const int person = col::PersonRef(CreditTable[c]);
+            if (col::Profession(CreditTable[c]) != director || !InRange(person, persons))
+                continue;
+            for (int d = col::FirstCredit(PersonTable[person]); d > 0 && d < credits && guard-- > 0;
+                 d = col::NextCreditOfPerson(CreditChains[d])) {
+                const int other = col::Ref(CreditTable[d]);
+                if (other != movie && InRange(other, movies) && col::Profession(CreditTable[d]) == director &&
+                    col::Votes(MovieTable[other]) >= kWellKnownDirectorVotes)
+                    return true;
+            }
+        }
+        return false;
+    }
+
+    // Whether a title of the movie holds the word.
+    bool TitleHolds(int movie, const std::string& word)
+    {
+        c4_RowRef row = MovieTable[movie];
+        const std::string second = StringOf(col::SecondTitle(row));
+        for (const std::string* title : {&ShownTitle(row), &second}) {
+            TitleWords().Read(title->data(), title->size(), true, m_Scratch);
+            if (std::find(m_Scratch.begin(), m_Scratch.end(), word) != m_Scratch.end())
+                return true;
+        }
+        return false;
+    }
+
+    // Whether what the name holds besides the title confirms the movie that
+    // fits it; false with the reason in `note` when it does not.
+    bool Confirmed(int movie, const ScannedNameReading& reading, bool disc, ScanMatchNote* note)
+    {
+        auto refuse = [note](const char* reason) {
+            if (note)
+                note->m_Reason = reason;
+            return false;
+        };
+        if (reading.boxSet) {
+            bool titled = false; // the box-set word is the title's own ("The Twilight Saga")
+            bool word = false;
+            for (const std::string& w : reading.words) {
+                if (!IsBoxSetWord(w) && w != "box")
+                    continue;
+                word = true;
+                titled = titled || TitleHolds(movie, w);
+            }
+            // A title may hold the range itself ("Terrace House: Tokyo 2019-2020").
+            if (!word && reading.range.size() == 2)
+                titled = TitleHolds(movie, reading.range[0]) && TitleHolds(movie, reading.range[1]);
+            if (!titled)
+                return refuse("a box set of several films: each film is added on its own");
+        }
+        std::string only;
+        size_t words = 0;
+        bool article = false;
+        for (size_t i = 0; i < reading.words.size(); ++i) {
+            if (reading.beside[i] == ScannedNameReading::Article) {
+                article = true;
+            } else {
+                ++words;
+                only = reading.words[i];
+            }
+        }
+        if (words != 1 || reading.tagged || disc)
+            return true;
+        c4_RowRef row = MovieTable[movie];
+        if (col::SeriesId(row) != 0 && !reading.episode)
+            return refuse("the series of that title, but no episode is named");
+        if (!IsEverydayWord(only))
+            return true;
+        const int votes = static_cast<int>(col::Votes(row));
+        if (votes >= kWellKnownVotes)
+            return true;
+        // A name without the title's article ("wedding" for "A Wedding") is
+        // all the more likely a word of its own.
+        const bool titleArticle = StringOf(col::Title(row)).find(", (") != std::string::npos;
+        if (votes == 0 && (article || !titleArticle) && DirectorWellKnown(movie))
+            return true;
+        return refuse("a single everyday word, and no well-known film of that title");
+    }
+
+    int m_DirectorProfession = -2; // -2: not looked up yet
+    std::vector<std::string> m_Scratch;
 
     // A mark per movie row for the word pass's lists (see WordPass).
     std::vector<unsigned>& Marks()
@@ -1282,8 +1667,13 @@ struct ScanMatcher::Impl {
     std::vector<int> m_Split;             // FitOf's scratch list
     std::vector<signed char> m_Strong;    // per word number: Strong, -1 not known yet
     std::unordered_map<std::string, WordTitles> m_OfWord;
-    std::vector<int> m_Others;
-    std::string m_Title, m_Shown, m_Second; // ShownTitle's buffers, and an original title's
+    std::vector<int> m_Others, m_PieceIds, m_Allowed, m_Kept, m_OfYear;
+    std::vector<int> m_Years; // per movie row its year, -1 not read yet
+    std::string m_Word; // AddStrongPairs' scratch word
+    std::vector<std::uint32_t> m_MainStrongOf; // per movie row: 1 + its m_MainStrongRange entry, 0 none yet
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> m_MainStrongRange;
+    std::vector<StrongPair> m_MainStrong;
+    std::string m_Title, m_Shown; // ShownTitle's buffers
     std::string m_Piece;
     std::vector<WordSplits> m_NameSplits;
 };
@@ -1386,11 +1776,28 @@ ScannedWordPass ScanMatcher::WordPass(const std::string& key)
     }
 }
 
-int ScanMatcher::Match(const wxString& name)
+int ScanMatcher::Match(const wxString& name, ScanMatchNote* note, ScannedNameSource source)
 {
+    if (note)
+        note->m_Reason.clear();
+    // "--help", "-x": what a command line was given, not a title.
+    if (name.StartsWith("-"))
+        return 0;
     NameReading reading = ReadName(name);
     if (reading.words.empty())
         return 0;
+    const int movie = BestMovie(name, reading);
+    if (movie == 0) {
+        if (reading.boxSet && note)
+            note->m_Reason = "a box set of several films: each film is added on its own";
+        return 0;
+    }
+    return m_Impl->Confirmed(movie, reading, source == ScannedNameSource::DiscFolder, note) ? movie : 0;
+}
+
+// The movie whose title accounts best for the name, 0 none (see Match).
+int ScanMatcher::BestMovie(const wxString& name, ScannedNameReading& reading)
+{
     // The names that programs give a new file ("Untitled.mov") are no
     // title, whatever film bears the word.
     if (reading.words.size() == 1 &&
@@ -1430,10 +1837,65 @@ int ScanMatcher::Match(const wxString& name)
     // The movie of a list that fits the name best; 0 when none fits or two
     // fit alike, whatever the list's order. The titles' words are numbered
     // first, then the name's.
-    auto choose = [&](const std::vector<int>& list) {
-        for (int movie : list)
+    // The name's years: a title of another year (more than one off) fits
+    // only when it holds that number as a word of its own.
+    struct NameYears {
+        ScanMatcher::Impl* impl;
+        std::vector<std::pair<int, const MovieSet*>> years; // the year, the titles holding it as a word
+        bool Any() const { return !years.empty(); }
+        bool Allow(int movie) const
+        {
+            const int year = impl->YearOf(movie);
+            if (year == 0)
+                return true;
+            for (const auto& y : years)
+                if (std::abs(y.first - year) > 1 && !(y.second && y.second->Holds(movie)))
+                    return false;
+            return true;
+        }
+    } years{m_Impl.get(), {}};
+    for (size_t i = 0; i < reading.words.size(); ++i) {
+        if (reading.years[i] == 0)
+            continue;
+        int b = -1;
+        const std::vector<int>* rows = m_Impl->Find(reading.words[i], b);
+        years.years.push_back({reading.years[i], rows ? &m_Impl->MoviesOf(b, *rows) : nullptr});
+    }
+
+    auto choose = [&](const std::vector<int>& all) {
+        std::vector<int>& candidates = m_Impl->m_OfYear;
+        candidates.clear();
+        for (int movie : all)
+            if (InRange(movie, movieCount) && years.Allow(movie))
+                candidates.push_back(movie);
+        // A title whose leading Strong main words are neither words of the
+        // name nor parts of one cannot fit it: it is left before its facts
+        // are made (when the pairs say so exactly, with no apostrophe).
+        for (int movie : candidates)
             if (InRange(movie, movieCount))
-                m_Impl->Facts(movie);
+                m_Impl->MainStrongOf(movie); // their words numbered first
+        std::vector<int>& allowed = m_Impl->m_Allowed;
+        m_Impl->PieceIds(reading.words, allowed);
+        for (const std::string& w : reading.words)
+            allowed.push_back(m_Impl->m_WordIds.Find(w));
+        std::sort(allowed.begin(), allowed.end());
+        std::vector<int>& list = m_Impl->m_Kept;
+        list.clear();
+        for (int movie : candidates) {
+            if (!InRange(movie, movieCount))
+                continue;
+            bool may = false;
+            for (const Impl::StrongPair& pair : m_Impl->MainStrongOf(movie)) {
+                may = pair[2] != 0 || ((pair[0] < 0 || std::binary_search(allowed.begin(), allowed.end(), pair[0])) &&
+                                       (pair[1] < 0 || std::binary_search(allowed.begin(), allowed.end(), pair[1])));
+                if (may)
+                    break;
+            }
+            if (may)
+                list.push_back(movie);
+        }
+        for (int movie : list)
+            m_Impl->Facts(movie);
         reading.ids.clear();
         for (const std::string& w : reading.words)
             reading.ids.push_back(m_Impl->m_WordIds.Find(w));
@@ -1501,18 +1963,22 @@ int ScanMatcher::Match(const wxString& name)
         std::vector<unsigned>& marks = m_Impl->Marks();
         std::vector<int> fromSequence;
         if (firstRows && !inSequence.empty() && (found.empty() || firstRows != found[0].rows)) {
+            // These are few: each is looked at by itself, rather than every
+            // title holding the first word, as for the Strong word below.
             const unsigned sequence = m_Impl->NewMark();
             for (int movie : inSequence)
                 if (InRange(movie, movieCount))
-                    marks[static_cast<size_t>(movie)] = sequence;
-            auto keep = [&](int movie) {
-                if (marks[static_cast<size_t>(movie)] == sequence)
+                    m_Impl->MainStrongOf(movie); // their words numbered first
+            const int strongId = strong.empty() ? -1 : m_Impl->m_WordIds.Of(strong);
+            std::vector<int>& pieces = m_Impl->m_PieceIds;
+            m_Impl->PieceIds(reading.words, pieces);
+            for (int movie : inSequence) {
+                if (!InRange(movie, movieCount) || marks[static_cast<size_t>(movie)] == sequence)
+                    continue;
+                marks[static_cast<size_t>(movie)] = sequence;
+                if (m_Impl->MayFitAlone(movie, strongId, pieces))
                     fromSequence.push_back(movie);
-            };
-            const Impl::WordTitles& titles = m_Impl->TitlesOfWord(strong, firstBucket, *firstRows);
-            for (int movie : titles.only)
-                keep(movie);
-            m_Impl->AddTitlesOfPieces(reading.words, titles, keep);
+            }
         }
         const unsigned mark = m_Impl->NewMark();
         std::vector<int> pool;
@@ -1524,7 +1990,24 @@ int ScanMatcher::Match(const wxString& name)
         };
         for (int movie : fromSequence)
             add(movie);
-        if (!found.empty()) {
+        if (!found.empty() && years.Any()) {
+            // A year tells most of the titles apart by a number: only those
+            // of that year are read.
+            const std::vector<int>& movies = m_Impl->MoviesOf(found[0].bucket, *found[0].rows).movies;
+            std::vector<int>& kept = m_Impl->m_OfYear;
+            kept.clear();
+            for (int movie : movies)
+                if (years.Allow(movie))
+                    kept.push_back(movie);
+            for (int movie : kept)
+                m_Impl->MainStrongOf(movie);
+            const int strongId = strong.empty() ? -1 : m_Impl->m_WordIds.Of(strong);
+            std::vector<int>& pieces = m_Impl->m_PieceIds;
+            m_Impl->PieceIds(reading.words, pieces);
+            for (int movie : kept)
+                if (m_Impl->MayFitAlone(movie, strongId, pieces))
+                    add(movie);
+        } else if (!found.empty()) {
             const Impl::WordTitles& titles = m_Impl->TitlesOfWord(strong, found[0].bucket, *found[0].rows);
             for (int movie : titles.only)
                 add(movie);

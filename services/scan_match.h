@@ -13,6 +13,13 @@
 // fits best is taken (its year, fewest words of its own left out, the
 // article), then the most voted; two that fit alike give none.
 //
+// A name of one word and nothing else (no year, no tag, no disc folder) is
+// what people call their own clips ("wedding", "dog"): when that word is
+// one of everyday speech, it gives a film only when the film is well known
+// (its votes, or for a film without votes those of its director's other
+// films), and a series only with an episode marker. A box set, which no
+// one movie stands for, is said to be one.
+//
 // The candidates come from the title word index (TitleWordIndex,
 // TitleSuggestionWords, TitleWordRows): the titles holding the name's words
 // in sequence, and every title holding the name's rarest word.
@@ -68,6 +75,19 @@ struct ScannedWordPass {
     std::vector<int> m_Candidates;
 };
 
+// Where a scanned name comes from: a video file's name, or the name of the
+// folder that holds a disc's files (which says by itself that the item is a
+// bought disc, not a clip of one's own).
+enum class ScannedNameSource { File, DiscFolder };
+
+// Why a name gave no movie, when there is more to say than that no title
+// fits it: the report lists it beside the file.
+struct ScanMatchNote {
+    wxString m_Reason; // "" when nothing more is to be said
+};
+
+struct ScannedNameReading; // a name as the check against a title reads it
+
 class ScanMatcher {
 public:
     // Reads the movie database bound when it is first used.
@@ -76,8 +96,10 @@ public:
     ScanMatcher(const ScanMatcher&) = delete;
     ScanMatcher& operator=(const ScanMatcher&) = delete;
 
-    // The movie row the name stands for; 0 when none.
-    int Match(const wxString& name);
+    // The movie row the name stands for; 0 when none, with the reason in
+    // `note` when one is to be given.
+    int Match(const wxString& name, ScanMatchNote* note = nullptr,
+              ScannedNameSource source = ScannedNameSource::File);
 
     // The titles holding the key's words in sequence (public for the tests).
     ScannedWordPass WordPass(const std::string& key);
@@ -91,6 +113,7 @@ public:
     bool FindWordRows(const std::string& word, int& bucket, std::vector<int>& rows);
 
 private:
+    int BestMovie(const wxString& name, ScannedNameReading& reading);
     void AllPostings(ScannedWordPass& pass, int bucket, const std::vector<int>& rows);
 
 

@@ -105,6 +105,27 @@ wxString JoinScanPath(const wxString& folder, const wxString& name)
     return folder + "/" + name;
 }
 
+namespace {
+
+// "Disc 1", "DVD2", "cd_1": a folder that only numbers a disc of a set.
+bool IsDiscNumberName(const wxString& name)
+{
+    wxString compact;
+    for (wxString::const_iterator it = name.begin(); it != name.end(); ++it)
+        if (*it != ' ' && *it != '_' && *it != '-' && *it != '.')
+            compact += *it;
+    compact = LowerAsciiLetters(compact);
+    for (const char* word : {"disc", "disk", "dvd", "cd"}) {
+        wxString digits;
+        if (compact.StartsWith(word, &digits) && !digits.empty() && digits.length() <= 2 &&
+            digits.find_first_not_of("0123456789") == wxString::npos)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 wxString DiscItemName(const wxString& discPath)
 {
     wxString path = discPath;
@@ -115,7 +136,14 @@ wxString DiscItemName(const wxString& discPath)
         return wxString();
     wxString parent = path.Left(static_cast<size_t>(slash));
     const int before = parent.Find('/', true);
-    return before == wxNOT_FOUND ? parent : parent.Mid(static_cast<size_t>(before) + 1);
+    const wxString name = before == wxNOT_FOUND ? parent : parent.Mid(static_cast<size_t>(before) + 1);
+    // A set's disc in a folder of its own below the film's: named by both.
+    if (before != wxNOT_FOUND && IsDiscNumberName(name)) {
+        const wxString above = DiscItemName(parent);
+        if (!above.empty())
+            return above + " " + name;
+    }
+    return name;
 }
 
 wxString RecentLanguageItem()
@@ -479,9 +507,18 @@ void CScanWalk::HandleItem(const ScanItem& item)
         Emit(std::move(outcome));
         return;
     }
-    const int movie = item.m_Name.empty() ? 0 : m_Links.m_Match(item.m_Name);
+    // The scan's own matcher also says why a name gave no movie, when it
+    // can, and learns that a disc folder's name stands for a bought disc.
+    ScanMatchNote note;
+    int movie = 0;
+    if (!item.m_Name.empty())
+        movie = m_Matcher ? m_Matcher->m_Matcher.Match(item.m_Name, &note,
+                                                       item.IsDisc() ? ScannedNameSource::DiscFolder
+                                                                     : ScannedNameSource::File)
+                          : m_Links.m_Match(item.m_Name);
     if (movie <= 0 || movie >= MovieTable.GetSize()) {
         outcome.m_Kind = ScanOutcome::NoMovie;
+        outcome.m_Reason = note.m_Reason;
         Emit(std::move(outcome));
         return;
     }
@@ -513,7 +550,7 @@ void CScanTally::Apply(const ScanOutcome& outcome, bool preview,
     case ScanOutcome::Already: ++m_Counts.m_Already; return;
     case ScanOutcome::NoMovie:
         ++m_Counts.m_Failed;
-        m_NotAddedText += path + "\n";
+        m_NotAddedText += path + (outcome.m_Reason.empty() ? wxString() : "  (" + outcome.m_Reason + ")") + "\n";
         return;
     case ScanOutcome::NotStorable:
         ++m_Counts.m_Failed;

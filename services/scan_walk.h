@@ -120,7 +120,7 @@ struct ScanOutcome {
     Kind m_Kind = NoMovie;
     ScanItem m_Item;   // for FolderNote: m_Path is the folder
     int m_Movie = 0;   // Matched
-    wxString m_Reason; // NotStorable, FolderNote
+    wxString m_Reason; // NotStorable, FolderNote; NoMovie when the matcher said why
     size_t m_Folder = 0; // the folder's place in the walk's order (0: the chosen one)
 };
 

@@ -259,10 +259,10 @@ struct TableRow {
     std::vector<int> expected;  // its movie rows (any is right), none for no movie
 };
 
-std::vector<TableRow> ReadTable()
+std::vector<TableRow> ReadTable(const char* file = "scan/names.tsv")
 {
     std::vector<TableRow> rows;
-    std::istringstream in(testsupport::ReadFile(testsupport::DataPath("scan/names.tsv")));
+    std::istringstream in(testsupport::ReadFile(testsupport::DataPath(file)));
     std::string line;
     while (std::getline(in, line)) {
         if (line.empty() || line[0] == '#')
@@ -468,6 +468,174 @@ TEST_F(ScanMatchSample, a_scan_of_a_table_of_real_names_records_what_it_is_sure_
     EXPECT_EQ(scan.clipsRecorded, 0) << wrongs;
     EXPECT_LE(scan.wrong * 200, movies) << "at most one wrong in 200:" << wrongs;
     EXPECT_GE(scan.right * 100, movies * 95) << "at least 95% right";
+}
+
+// ---- Names of one word ---------------------------------------------------------
+
+// Per name of the table, whether it gave its film (films) or a movie at all
+// (clips); the misses are printed, and the rates held to: a clip's name is
+// a film's only when nothing but the film's fame says it is that film.
+TEST_F(ScanMatchSample, a_name_of_one_word_gives_a_film_only_when_the_film_is_well_known)
+{
+    std::vector<TableRow> table = ReadTable("scan/one_word_names.tsv");
+    const auto byTitle = RowsByShownTitle();
+    ScanMatcher matcher;
+    int films = 0, clips = 0, right = 0, recorded = 0;
+    for (TableRow& row : table) {
+        const wxString name = ScannedNameOf(row.path);
+        const int got = matcher.Match(name);
+        if (row.clip) {
+            ++clips;
+            if (got != 0) {
+                ++recorded;
+                std::printf("clip recorded: %s gave %s\n", row.path.c_str(), Describe(got).c_str());
+            }
+            continue;
+        }
+        const auto it = byTitle.find({row.title, row.year});
+        ASSERT_TRUE(it != byTitle.end() && it->second.size() == 1)
+            << row.path << ": the sample must hold " << row.title << " (" << row.year << ") once";
+        ++films;
+        if (got == it->second.front())
+            ++right;
+        else
+            std::printf("film missed: %s gave %s\n", row.path.c_str(), Describe(got).c_str());
+    }
+    std::printf("one word: %d of %d films right, %d of %d clips recorded\n", right, films, recorded, clips);
+    ASSERT_GE(films, 60);
+    ASSERT_GE(clips, 60);
+    EXPECT_GE(right * 10, films * 9) << "at least 9 films in 10 right";
+    EXPECT_LE(recorded * 10, clips) << "at most 1 clip in 10 recorded";
+}
+
+// A one-word name left unmatched for want of anything that says it is the
+// film is listed with that reason, and so is a series named without an
+// episode; a name that fits no title at all has no reason to give.
+TEST_F(ScanMatchSample, a_one_word_name_left_unmatched_says_why)
+{
+    struct ReasonCase {
+        const char* name;
+        const char* reason; // "" none
+    };
+    const ReasonCase cases[] = {
+        {"wedding", "a single everyday word, and no well-known film of that title"},
+        {"dog", "a single everyday word, and no well-known film of that title"},
+        {"friends", "the series of that title, but no episode is named"},
+        {"Matrix Trilogy (1999-2003)", "a box set of several films: each film is added on its own"},
+        {"The Matrix Trilogy", "a box set of several films: each film is added on its own"},
+        {"Indiana Jones Complete Collection", "a box set of several films: each film is added on its own"},
+        {"Scary Movie 1-4 Collection", "a box set of several films: each film is added on its own"},
+        {"Xyzzy", ""},
+        {"Inception", ""},
+        {"wedding 1978", ""},
+    };
+    ScanMatcher matcher;
+    for (const ReasonCase& c : cases) {
+        ScanMatchNote note;
+        matcher.Match(wxString::FromUTF8(c.name), &note);
+        EXPECT_EQ(std::string(note.m_Reason.utf8_str()), c.reason) << c.name;
+    }
+}
+
+// The scan lists such a name with its reason among the files it cannot add;
+// the film's disc folder of the same one word is a bought disc, and added.
+TEST_F(ScanMatchSample, a_scan_lists_a_one_word_clip_with_its_reason)
+{
+    testsupport::TempDir dir;
+    namespace fs = std::filesystem;
+    const fs::path root = fs::u8path(dir.path()) / "videos";
+    fs::create_directories(root / "Dog" / "VIDEO_TS");
+    std::ofstream(root / "Dog" / "VIDEO_TS" / "VIDEO_TS.IFO") << "x";
+    std::ofstream(root / "wedding.mp4") << "x";
+    std::ofstream(root / "Xyzzy.mp4") << "x";
+    CScanWalk walk(wxString::FromUTF8(root.u8string()), true, true);
+    walk.RunToEnd();
+    const std::string prefix = root.u8string() + "/";
+    EXPECT_EQ(std::string(walk.NotAddedText().utf8_str()),
+              prefix + "Xyzzy.mp4\n" + prefix +
+                  "wedding.mp4  (a single everyday word, and no well-known film of that title)\n");
+    EXPECT_NE(std::string(walk.AddedText().utf8_str()).find(prefix + "Dog/VIDEO_TS\n=> Dog (2022)"), std::string::npos)
+        << walk.AddedText();
+}
+
+// A title holding a word that the name lacks is not the name's movie, even
+// when it is the only title holding the name's word; with that word the name
+// gives it. Options on a command line are no titles.
+TEST_F(ScanMatchSample, a_title_is_not_chosen_with_a_word_the_name_lacks)
+{
+    const NameCase cases[] = {
+        {"rec", nullptr, 0},
+        {"REC 2", "REC 2", 2010},
+        {"District", nullptr, 0},
+        {"District.9.2009.720p", "District 9", 2009},
+        {"Malcolm", nullptr, 0},
+        {"Malcolm X", "Malcolm X", 1992},
+        {"John", nullptr, 0},
+        {"John.Q.2002", "John Q", 2002},
+        {"Henry V 1989", "Henry V", 1989},
+        {"Triple", nullptr, 0},
+        {"Delhi", nullptr, 0},
+        {"Jason", nullptr, 0},
+        {"Citizen", nullptr, 0},
+        {"Furious", nullptr, 0},
+        {"Saturn", nullptr, 0},
+        {"Session", nullptr, 0},
+        // The film without the sequel's number, not the sequel.
+        {"Anchorman", "Anchorman: The Legend of Ron Burgundy", 2004},
+        {"Love That Man", nullptr, 0},
+        {"I Love That Man", "I Love That Man", 1933},
+        {"--help", nullptr, 0},
+        {"--inception", nullptr, 0},
+        {"-Inception-2010", nullptr, 0},
+        {"Inception - 2010", "Inception", 2010},
+        // A title may hold another year as a word of its own.
+        {"Death.Race.2000.1975.720p", "Death Race 2000", 1975},
+        {"Class of 1984 (1982)", "Class of 1984", 1982},
+        {"Cherry 2000", "Cherry 2000", 1988},
+        {"Dilan 1990 2018", "Dilan 1990", 2018},
+    };
+    ScanMatcher matcher;
+    for (const NameCase& c : cases) {
+        const int expected = c.title ? MovieRow(c.title, c.year) : 0;
+        if (c.title) {
+            ASSERT_NE(expected, 0) << "the sample has no " << c.title << " (" << c.year << ")";
+        }
+        const int got = matcher.Match(wxString::FromUTF8(c.name));
+        EXPECT_EQ(got, expected) << c.name << " gave " << Describe(got) << ", not " << Describe(expected);
+    }
+}
+
+// Names that write a title otherwise than the database, or carry what is
+// no part of it: "Episode" for the titles' "Ep.", the disc of a set, the
+// site a file came from in front. A title that holds a box-set word or a
+// range is still its film.
+TEST_F(ScanMatchSample, names_with_an_episode_a_disc_or_a_site_give_their_film)
+{
+    const NameCase cases[] = {
+        {"Star Wars Episode IV A New Hope", "Star Wars Ep. IV: A New Hope", 1977},
+        {"Star.Wars.Episode.V.The.Empire.Strikes.Back.1980.1080p", "Star Wars Ep. V: The Empire Strikes Back", 1980},
+        {"Star Wars Episode VI", "Star Wars Ep. VI: Return of the Jedi", 1983},
+        {"Star Wars Ep. VI", "Star Wars Ep. VI: Return of the Jedi", 1983},
+        {"The Lake House (2006) Disc 1", "Lake House, (The)", 2006},
+        {"The.Lake.House.2006.DVD2", "Lake House, (The)", 2006},
+        {"www.torrent.com - Inception (2010)", "Inception", 2010},
+        {"www.site.org_Inception.2010.720p", "Inception", 2010},
+        {"[www.site.org] Inception 2010", "Inception", 2010},
+        {"The Twilight Saga New Moon", "Twilight Saga: New Moon, (The)", 2009},
+        {"Terrace House Tokyo 2019-2020", "Terrace House: Tokyo 2019-2020", 0},
+        {"Matrix Trilogy (1999-2003)", nullptr, 0},
+        {"The Matrix Trilogy", nullptr, 0},
+        {"Scary Movie 1-4 Collection", nullptr, 0},
+    };
+    ScanMatcher matcher;
+    for (const NameCase& c : cases) {
+        const int expected = c.title ? MovieRow(c.title, c.year) : 0;
+        if (c.title) {
+            ASSERT_NE(expected, 0) << "the sample has no " << c.title << " (" << c.year << ")";
+        }
+        const int got = matcher.Match(wxString::FromUTF8(c.name));
+        EXPECT_EQ(got, expected) << c.name << " gave " << Describe(got) << ", not " << Describe(expected);
+    }
 }
 
 // ---- A large batch whose answers are pinned -----------------------------------
@@ -726,7 +894,8 @@ TEST_F(ScanMatchTieBreaks, names_are_told_apart_by_year_words_and_votes)
         // No year: the title's further words are none, and an empty rest of
         // the title is no word hit, so the votes decide.
         {"Heat.Directors.Cut", 1},
-        {"Heat", 1},
+        // The everyday word alone is no film of so few votes.
+        {"Heat", -1},
         // No year, no further word and no votes: no movie.
         {"Crash", -1},
         {"Crash.Directors.Cut", -1},

@@ -317,6 +317,14 @@ TEST(ScanRules, extensions_disc_tags_names_and_joins)
         {"/films/Up/BDMV", "BDMV", "Up"},               {"/films/Home/Avchd", "AVCHD", "Home"},
         {"/VIDEO_TS", "VIDEO_TS", ""},                  {"/films/Alien", "", "films"},
         {"/films/bdmv.backup", "", "films"},
+        // A disc of a set in a folder of its own is named by the film's
+        // folder too.
+        {"/films/The Lake House (2006)/Disc 1/VIDEO_TS", "VIDEO_TS", "The Lake House (2006) Disc 1"},
+        {"/films/Alien/DVD2/BDMV", "BDMV", "Alien DVD2"},
+        {"/films/Alien/cd_1/VIDEO_TS", "VIDEO_TS", "Alien cd_1"},
+        {"/Disc 2/VIDEO_TS", "VIDEO_TS", "Disc 2"},
+        {"/films/Discovery/VIDEO_TS", "VIDEO_TS", "Discovery"},
+        {"/films/Disc 123/VIDEO_TS", "VIDEO_TS", "Disc 123"},
     };
     for (const auto& c : discs) {
         EXPECT_EQ(DiscTagOfFolder(c.path), c.tag) << c.path;
