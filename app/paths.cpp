@@ -3,6 +3,7 @@
 #include "app/paths.h"
 
 #include "platform/platform.h"
+#include "platform/regular_file.h"
 
 #include <wx/debug.h>
 #include <wx/filefn.h>
@@ -276,7 +277,11 @@ void InitProgramFolder(const wxString& executablePath)
 {
     ExecutablePath = executablePath;
     ProgramFolder = wxFileName(executablePath).GetPath(wxPATH_GET_VOLUME | wxPATH_GET_SEPARATOR);
-    PortableMode = wxFileName::FileExists(ProgramFolder + "Portable.txt");
+    // A named pipe (or a device) of that name asks for portable mode too: it
+    // is then refused with its reason, never taken for the absence of the
+    // file. A folder of that name is no settings file.
+    const wxString portable = ProgramFolder + "Portable.txt";
+    PortableMode = wxFileName::FileExists(portable) || regularfile::IsSpecial(std::string(portable.fn_str()));
 }
 
 void InitCollectionPaths(const std::vector<wxString>& args)

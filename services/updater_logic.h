@@ -101,6 +101,10 @@ public:
     static std::shared_ptr<VerifiedInstaller> Load(const wxString& file, const wxString& signatureFile,
                                                    const InstallerPurpose& purpose, const wxString& publicKeyHex,
                                                    wxString* why);
+    // The same with the signature's bytes, as its download brought them.
+    static std::shared_ptr<VerifiedInstaller> LoadSigned(const wxString& file, const std::string& signature,
+                                                         const InstallerPurpose& purpose,
+                                                         const wxString& publicKeyHex, wxString* why);
     // Verifies the sealed bytes once more (right before a late start).
     bool Verify(const wxString& publicKeyHex, wxString* why) const;
     // Starts it with argv in a process group of its own; the process id, or
@@ -170,7 +174,8 @@ private:
     std::atomic<Outcome> m_Outcome{Running};
 };
 
-// The whole contents of a file, or false.
-bool ReadWholeFile(const wxString& path, std::string& bytes);
+// The whole contents of a regular file (no symbolic link followed, never
+// waiting on a named pipe), at most `limit` bytes (0: no bound), or false.
+bool ReadWholeFile(const wxString& path, std::string& bytes, long long limit = 0);
 // The file's length, -1 when it does not exist.
 long long FileLength(const wxString& path);
