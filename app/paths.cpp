@@ -222,10 +222,18 @@ DatabaseSearchResult DatabaseSearch(bool portable, const wxString& programFolder
     if (shared.empty() && !tried.empty())
         shared = tried.back();
     result.m_Message = "ERROR: the file \"english.movies.dat\" couldn't be found\n\nSearched those locations:\n\n";
-    result.m_Message += shared + DatabaseFile;
+    // A named pipe or device of that name is never opened (it would hold
+    // the start for ever): the list says what it is.
+    auto candidate = [](const wxString& path) {
+        const std::string native(path.fn_str());
+        return regularfile::IsSpecial(native)
+                   ? path + " (" + wxString::FromUTF8(regularfile::Problem(native)) + ")"
+                   : path;
+    };
+    result.m_Message += candidate(shared + DatabaseFile);
     for (const wxString& root : tried) {
         if (root != shared)
-            result.m_Message += "\n" + root + DatabaseFile;
+            result.m_Message += "\n" + candidate(root + DatabaseFile);
     }
     return result;
 }
