@@ -7,6 +7,7 @@
 #include "app/paths.h"
 #include "app/prices.h"
 #include "app/schema.h"
+#include "platform/sealed_program.h"
 #include "services/panel_update.h"
 #include "tests/gui/reference_picture.h"
 #include "services/thread.h"
@@ -800,6 +801,56 @@ TEST_F(UpdateWindowTest, closing_during_a_price_install_never_waits_on_the_gui_t
     EXPECT_TRUE(RunUntil([shell] { return !Alive(shell); }, 15)) << "the installer lives on";
     EXPECT_TRUE(RunUntil([] { return InstalledPriceVersion() == 5000; }, 15)) << "the prices set aside came back";
     EXPECT_TRUE(WaitForWorkers(10s));
+}
+
+} // namespace
+
+namespace {
+
+// Where /proc is missing, a script installer cannot run from its verified
+// copy: the window says so when the download ends, for the price installer
+// and for the program installer alike, instead of letting it fail unseen
+// (the program installer after the program has ended).
+TEST_F(UpdateWindowTest, a_script_installer_without_proc_is_refused_while_the_user_is_there)
+{
+    const std::string database = m_Dir.file("new.prices.dat");
+    WritePriceDatabase(database, 6000);
+    const std::string prices = FakeInstaller(database);
+    const std::string program = FakeInstaller("");
+    struct Case {
+        const char* name;
+        std::function<void()> serve;
+    };
+    const Case cases[] = {
+        {"price installer",
+         [&] {
+             ServeSigned("0", 6000, prices);
+             m_Server.Serve("/m1/up.txt", "126 1\n6000 " + std::to_string(prices.size()) + "\n");
+         }},
+        {"program installer",
+         [&] {
+             ServeSigned("303", 127, program);
+             m_Server.Serve("/m1/up.txt", "127 " + std::to_string(program.size()) + "\n0 0\n");
+         }},
+    };
+    // Put back however the test ends.
+    struct Restore {
+        ~Restore() { SetDescriptorFolder(""); }
+    } restore;
+    SetDescriptorFolder(m_Dir.file("no-proc") + "/");
+    for (const Case& c : cases) {
+        c.serve();
+        CPanelUpdate* panel = Open();
+        ASSERT_TRUE(Check(panel)) << c.name;
+        EXPECT_EQ(m_Frame->GetTitle(), "Could not Update") << c.name;
+        EXPECT_EQ(panel->m_Failure, NoProcText()) << c.name;
+        EXPECT_FALSE(panel->m_ProgramInstaller) << c.name;
+        EXPECT_NE(panel->m_CloseButton->m_Caption, "Reelkeeper must close to install the new program") << c.name;
+        EXPECT_FALSE(fs::exists(m_Record)) << c.name << ": the installer ran";
+        EXPECT_FALSE(fs::exists(Native(GetUpdaterFilePath()))) << c.name;
+        CloseWindows();
+    }
+    SetDescriptorFolder("");
 }
 
 } // namespace

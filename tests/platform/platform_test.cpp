@@ -889,6 +889,10 @@ TEST(SealedProgram, a_script_without_proc_is_refused_with_its_reason_and_a_progr
     SealedProgram program;
     ASSERT_TRUE(program.LoadBytes(ReadFile("/bin/true"), nullptr));
 
+    // Put back however the test ends.
+    struct Restore {
+        ~Restore() { SetDescriptorFolder(""); }
+    } restore;
     SetDescriptorFolder(dir.file("no-proc") + "/");
     wxString why;
     EXPECT_FALSE(script.CanStart(&why));
