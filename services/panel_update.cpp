@@ -23,10 +23,11 @@
 #include <wx/dcmemory.h>
 #include <wx/filefn.h>
 #include <wx/font.h>
-#include <wx/log.h>
 
 #include <algorithm>
 #include <chrono>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cstdio>
 
 CPanelUpdate* UpdatePanel = nullptr;
@@ -42,6 +43,9 @@ constexpr int kPollMs = 50;
 constexpr int kDownloadPollMs = 300;
 // How long a price installer has to end on SIGTERM when the window closes.
 constexpr int kInstallerGraceMs = 2000;
+// ... and when the whole program closes, which waits two seconds for its
+// workers.
+constexpr int kInstallerGraceAtExitMs = 500;
 
 const wxColour Green(0, 128, 0);
 const wxColour Blue(0, 35, 255);
@@ -161,6 +165,12 @@ void CPanelUpdate::StopOwnWorkers()
         std::shared_ptr<Install> m_Install;
     };
     auto stopping = std::make_shared<Stopping>();
+    // The paths are taken here: the stopper may outlive the exit's wait
+    // for the workers, and reads none of the program's state.
+    const std::string installerFile = InstallerFile().utf8_string();
+    const std::string signatureFile = SignatureFile().utf8_string();
+    const std::string pricesFile = PricesFilePath().utf8_string();
+    const std::string pricesAside = PricesSetAsidePath().utf8_string();
     stopping->m_CheckThread = std::move(m_CheckThread);
     stopping->m_Check = m_Check;
     stopping->m_Download = m_Download;
@@ -168,15 +178,21 @@ void CPanelUpdate::StopOwnWorkers()
     stopping->m_Install = m_Install;
     RunningWorkers.fetch_add(1, std::memory_order_acq_rel);
     Stoppers.fetch_add(1, std::memory_order_acq_rel);
-    auto stop = [stopping, downloading, installing] {
-        wxLogNull quiet; // nothing of this reaches the user as a log window
+    // At exit the stopper must be done within the exit's wait for the
+    // workers: the installer then has a shorter grace.
+    const int grace = WorkersStopping.load() ? kInstallerGraceAtExitMs : kInstallerGraceMs;
+    auto removeDownloads = [installerFile, signatureFile] {
+        ::unlink(installerFile.c_str());
+        ::unlink(signatureFile.c_str());
+    };
+    auto stop = [stopping, downloading, installing, grace, removeDownloads, pricesFile, pricesAside] {
         if (stopping->m_CheckThread.joinable())
             stopping->m_CheckThread.join();
         if (stopping->m_Download) {
             while (stopping->m_Download->IsRunning())
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             if (downloading)
-                RemoveDownloadedFiles();
+                removeDownloads();
         }
         if (stopping->m_InstallThread.joinable()) {
             // A price installer still running when the window went is ended
@@ -185,11 +201,18 @@ void CPanelUpdate::StopOwnWorkers()
             const std::shared_ptr<Install> install = stopping->m_Install;
             const pid_t pid = install->m_Pid.load();
             if (pid > 0 && !install->m_Done.load())
-                EndProcessGroup(pid, [install] { return install->m_Done.load(); }, kInstallerGraceMs);
+                EndProcessGroup(pid, [install] { return install->m_Done.load(); }, grace);
             stopping->m_InstallThread.join();
             if (installing) {
-                RemoveDownloadedFiles();
-                RestorePricesSetAside();
+                removeDownloads();
+                // The prices set aside go back (RestorePricesSetAside, on
+                // the paths taken above); without any, nothing the
+                // installer left may stay.
+                struct stat st {};
+                if (::stat(pricesAside.c_str(), &st) == 0)
+                    ::rename(pricesAside.c_str(), pricesFile.c_str());
+                else
+                    ::unlink(pricesFile.c_str());
                 // At exit the storages are already released: only a window
                 // closed while the program goes on takes the prices back,
                 // on the GUI thread.
