@@ -148,8 +148,10 @@ void CPanelUpdate::StopOwnWorkers()
         m_Check->Abort();
     if (m_Download)
         m_Download->Abort();
+    m_Timer.Stop();
     const bool downloading = m_Downloading;
     const bool installing = m_Installing;
+    m_Checking = false;
     m_Downloading = false;
     m_Installing = false;
     if (!m_CheckThread.joinable() && !m_InstallThread.joinable() && !(m_Download && m_Download->IsRunning())) {
@@ -171,11 +173,12 @@ void CPanelUpdate::StopOwnWorkers()
     const std::string signatureFile = SignatureFile().utf8_string();
     const std::string pricesFile = PricesFilePath().utf8_string();
     const std::string pricesAside = PricesSetAsidePath().utf8_string();
+    // Handed over whole: a second call finds nothing left to stop.
     stopping->m_CheckThread = std::move(m_CheckThread);
-    stopping->m_Check = m_Check;
-    stopping->m_Download = m_Download;
+    stopping->m_Check = std::move(m_Check);
+    stopping->m_Download = std::move(m_Download);
     stopping->m_InstallThread = std::move(m_InstallThread);
-    stopping->m_Install = m_Install;
+    stopping->m_Install = std::move(m_Install);
     RunningWorkers.fetch_add(1, std::memory_order_acq_rel);
     Stoppers.fetch_add(1, std::memory_order_acq_rel);
     // At exit the stopper must be done within the exit's wait for the

@@ -68,6 +68,10 @@ public:
     // a key pressed to get rid of the window must not start an install.
     void PressCloseButton();
     void OnChar(int keyCode) override;
+    // Stops what the window runs without waiting: every worker is handed
+    // to a stopper thread, which stops them and waits. The exit calls it
+    // before it waits for the workers; the destructor calls it too.
+    void StopOwnWorkers();
     // One step of the timer: polls the worker in progress or starts the check.
     void Step();
     void Draw(wxDC& dc);
@@ -130,8 +134,6 @@ private:
     void SetCloseCaption(const wxString& caption);
     // Lays the failure text out and fits the window to its lines.
     void ShowFailure();
-    // Hands every worker to a stopper thread, which stops them and waits.
-    void StopOwnWorkers();
     // Both go together: no signature is left without its installer.
     static void RemoveDownloadedFiles();
 

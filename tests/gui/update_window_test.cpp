@@ -803,6 +803,37 @@ TEST_F(UpdateWindowTest, closing_during_a_price_install_never_waits_on_the_gui_t
     EXPECT_TRUE(WaitForWorkers(10s));
 }
 
+// The same when the whole program closes: within the exit's bounded wait
+// for its workers the installer is ended and the previous prices are back.
+TEST_F(UpdateWindowTest, closing_the_program_during_a_price_install_ends_it_within_the_exit)
+{
+    WritePriceDatabase(Native(PricesFilePath()), 5000);
+    ASSERT_TRUE(LoadPrices());
+    const std::string pid = m_Dir.file("pid");
+    const std::string installer = "#!/bin/sh\ntrap '' TERM\nrm -f \"${1#/D=}/Databases/english.movies.prices.dat\"\n"
+                                  "printf '%s\\n' $$ > '" + pid + ".part'\nmv '" + pid + ".part' '" + pid +
+                                  "'\nexec sleep 60\n";
+    ServeSigned("0", 6000, installer);
+    m_Server.Serve("/m1/up.txt", "126 1\n6000 " + std::to_string(installer.size()) + "\n");
+    CPanelUpdate* panel = Open();
+    panel->Step();
+    ASSERT_TRUE(RunUntil([panel, &pid] { return panel->m_Installing && fs::exists(pid); }, 20));
+    pid_t shell = 0;
+    std::istringstream(testsupport::ReadFile(pid)) >> shell;
+    ASSERT_GT(shell, 0);
+    // The main window's going stops the workers and takes the update window;
+    // the exit then waits for the workers, at most this long.
+    m_Main->Destroy();
+    MainFrame = nullptr;
+    Pump(3);
+    EXPECT_EQ(UpdatePanel, nullptr);
+    EXPECT_TRUE(WaitForWorkers(std::chrono::milliseconds(kWorkerPolls * kExitPollMs))) << "a worker outlived the exit";
+    EXPECT_FALSE(Alive(shell)) << "the installer outlived the exit";
+    ASSERT_TRUE(LoadPrices()) << "the prices set aside are not back";
+    EXPECT_EQ(InstalledPriceVersion(), 5000);
+    ResumeWorkers();
+}
+
 } // namespace
 
 namespace {
