@@ -7,6 +7,7 @@
 #include "app/shutdown.h"
 #include "app/message_text.h"
 #include "app/startup.h"
+#include "platform/regular_file.h"
 #include "services/picture_probe.h"
 #include "services/price_displays.h"
 #include "services/thread.h"
@@ -52,10 +53,14 @@ const wxColour Blue(0, 35, 255);
 
 wxString UpdateProxy() { return ProxyInUse.load() ? ProxyAddress : wxString(); }
 
+// Removes whatever bears the name (a named pipe put there too), but never
+// a folder.
 void RemoveFile(const wxString& path)
 {
-    if (wxFileExists(path))
-        wxRemoveFile(path);
+    const std::string native(path.fn_str());
+    struct stat st {};
+    if (::lstat(native.c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
+        ::unlink(native.c_str());
 }
 
 // The stoppers of closed windows still at work.
@@ -384,8 +389,12 @@ void CPanelUpdate::DownloadEnded()
     }
     if (!DownloadIsComplete(length, expected)) {
         // Nothing unverified stays: the next download fetches it whole.
+        const std::string problem = regularfile::Problem(std::string(InstallerFile().fn_str()));
         RemoveDownloadedFiles();
-        m_Failure = length > expected
+        m_Failure = length < 0 ? wxString::Format("The downloaded installer %s cannot be read: %s.", InstallerFile(),
+                                                  problem.empty() ? wxString("it is gone")
+                                                                  : wxString::FromUTF8(problem))
+                    : length > expected
                         ? wxString("The installer is longer than the update center announced.")
                         : wxString::Format("The installer came incomplete: %lld of the %lld bytes the update "
                                            "center announced.",

@@ -201,6 +201,27 @@ TEST_F(UpdateRoad, a_pipe_renamed_over_the_downloaded_signature_never_holds_the_
     ExpectInstallerStartedOnce();
 }
 
+// A named pipe renamed over the downloaded installer itself: it is refused
+// without being opened for a wait, the window says so and still answers.
+TEST_F(UpdateRoad, a_pipe_renamed_over_the_downloaded_installer_is_refused_and_the_window_answers)
+{
+    ServeNewProgram();
+    PipeSwapper swapper(m_Install.dir() / "Tmp", "ReelkeeperUpdater.exe");
+    const unsigned long main = StartMainWindow();
+    ASSERT_NE(main, 0u);
+    unsigned long window = 0;
+    ASSERT_TRUE(Eventually([&window] { return (window = xwindow::Find("^Could not Update$")) != 0; }, 30))
+        << "no refusal came\n" << m_Install.Messages();
+    EXPECT_TRUE(swapper.Swapped());
+    ASSERT_TRUE(Eventually([window] { return ActiveWindow() == window; }, 5)) << "the update window has no keys";
+    Xdotool("key Escape");
+    EXPECT_TRUE(Eventually([] { return xwindow::Find("^Could not Update$") == 0; }, 10)) << "the window did not close";
+    EXPECT_TRUE(Starts().empty()) << "the installer ran";
+    EXPECT_FALSE(fs::exists(fs::symlink_status(m_Install.dir() / "Tmp" / "ReelkeeperUpdater.exe")))
+        << "the pipe stayed in Tmp";
+    CloseProgram(main);
+}
+
 TEST_F(UpdateRoad, the_sample_installation_of_run_sh_starts_without_asking_the_update_centre)
 {
     // The lines scripts/run.sh writes into the sample's Portable.txt.
