@@ -114,6 +114,7 @@ void CPanelUpdate::ShowFailure()
     m_AutoBox->Move(10, 105 + extra);
     m_Frame->SetClientSize(m_Width, m_Height);
     SetSize(0, 0, m_Width, m_Height);
+    m_Frame->m_WindowHeight = m_Frame->GetSize().GetHeight();
     Refresh(false);
 }
 
