@@ -95,9 +95,11 @@ bool VerifyInstallerBytes(const std::string& body, const std::string& signature,
 // downloaded file.
 class VerifiedInstaller {
 public:
-    // Reads `file` once (at most the announced size), seals what was read,
-    // and verifies the sealed bytes against `signatureFile`. Null with the
-    // reason when anything fails.
+    // Reads `file` once (at most the announced size, a regular file only),
+    // seals what was read, verifies the sealed bytes against `signatureFile`
+    // and makes sure this system can start them (SealedProgram::CanStart).
+    // Null when anything fails, with the reason as a whole sentence a user
+    // understands.
     static std::shared_ptr<VerifiedInstaller> Load(const wxString& file, const wxString& signatureFile,
                                                    const InstallerPurpose& purpose, const wxString& publicKeyHex,
                                                    wxString* why);
