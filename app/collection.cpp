@@ -12,8 +12,8 @@
 #include "app/shutdown.h"
 #include "app/textkeys.h"
 #include "app/utf8.h"
+#include "platform/regular_file.h"
 
-#include <wx/ffile.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/log.h>
@@ -612,15 +612,8 @@ bool TakeExitFailureNote(const wxString& workingCopyPath, wxString& reason)
     if (!wxFileName::FileExists(note))
         return false;
     {
-        wxFFile file;
-        wxLogNull quiet;
         std::string bytes;
-        if (file.Open(note, "rb")) {
-            char buffer[4096];
-            size_t n;
-            while ((n = file.Read(buffer, sizeof buffer)) > 0)
-                bytes.append(buffer, n);
-        }
+        regularfile::ReadAll(Native(note), bytes, 1 << 20);
         // Strictly: the toolkit's own decoding passes code points that no
         // message can show. The exit writes UTF-8; anything else is taken as
         // Latin-1, so that the reason is told all the same.
@@ -843,6 +836,14 @@ CollectionOpenResult OpenCollectionFiles(const wxString& collectionPath, const w
                                        "reelkeeping\n\n%s\n\n%s",
                                        collectionPath, wxString(std::strerror(errno))));
         return CollectionOpenResult::CopyFailed;
+    }
+    if (exists && !S_ISREG(st.st_mode)) {
+        // Never opened: a named pipe would hold the start in its open, and
+        // no folder, device or socket is a reelkeeping.
+        Tell(message, wxString::Format("The program must stop because your reelkeeping\n\n%s\n\ncannot be "
+                                       "opened: %s.\n\nIt was left untouched.",
+                                       collectionPath, wxString::FromUTF8(regularfile::ReasonFor(st.st_mode))));
+        return CollectionOpenResult::OpenFailed;
     }
     CFileLock lock;
     if (exists) {

@@ -4,6 +4,8 @@
 // killed writers left.
 #include "app/file_ops.h"
 
+#include "platform/regular_file.h"
+
 #include <wx/string.h>
 
 #include <cerrno>
@@ -27,11 +29,9 @@
 
 int CPosixFileOps::Open(const std::string& path, int flags, mode_t mode)
 {
-    int fd;
-    do {
-        fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
+    // The user's files and their copies are regular files: a named pipe put
+    // in the place of one must not hold the program in its open.
+    return regularfile::Open(path, flags, mode);
 }
 
 ssize_t CPosixFileOps::Read(int fd, void* buffer, size_t size)
@@ -205,6 +205,16 @@ bool ReadAll(IFileOps& ops, const std::string& path, std::string& bytes)
     }
     ops.Close(fd);
     return true;
+}
+
+// Why `path` could not be opened or written: what it names when that is not
+// a file, else the reason of the failed call.
+wxString OpenFailure(const std::string& path)
+{
+    const int saved = errno;
+    const std::string problem = regularfile::Problem(path);
+    errno = saved;
+    return problem.empty() ? ErrnoText() : wxString::FromUTF8(problem);
 }
 
 // The target a path names: the file behind a symbolic link.
@@ -672,7 +682,7 @@ RecoveryResult FinishRewriteInFile(IFileOps& ops, const std::string& target, con
                                    wxString* error)
 {
     {
-        const int fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
+        const int fd = regularfile::Open(target, O_RDONLY);
         if (fd < 0)
             return RecoveryResult::Nothing;
         const InFileRewrite::State state = InspectRewrite(fd).state;
@@ -856,7 +866,7 @@ ReplaceResult ReplaceFileWithCopy(const wxString& sourcePath, const wxString& ta
     struct stat st {};
     bool exists = false;
     if (!ResolveTarget(target, st, exists))
-        return fail(wxString::Format("%s: %s", targetPath, ErrnoText()));
+        return fail(wxString::Format("%s: %s", targetPath, OpenFailure(target)));
     const bool changeOwner = exists && (st.st_uid != ::geteuid() || st.st_gid != ::getegid());
     // Only root gives a file away: a file of another owner is rewritten in place.
     if (exists && st.st_uid != ::geteuid() && ::geteuid() != 0)
@@ -864,7 +874,7 @@ ReplaceResult ReplaceFileWithCopy(const wxString& sourcePath, const wxString& ta
 
     const int in = ops.Open(source, O_RDONLY, 0);
     if (in < 0)
-        return fail(wxString::Format("%s: %s", sourcePath, ErrnoText()));
+        return fail(wxString::Format("%s: %s", sourcePath, OpenFailure(source)));
 
     // The copy is made beside the target, so that the rename stays within one
     // file system and is atomic.
@@ -932,7 +942,7 @@ ReplaceResult WriteFileAtomically(const wxString& pathText, const std::string& b
     struct stat st {};
     bool exists = false;
     if (!ResolveTarget(path, st, exists))
-        return fail(wxString::Format("%s: %s", pathText, ErrnoText()));
+        return fail(wxString::Format("%s: %s", pathText, OpenFailure(path)));
     const std::string folder = FolderOf(path);
     std::string temp;
     const int fd = CreateTemp(ops, folder, BaseName(path), temp);
@@ -1105,12 +1115,15 @@ bool CFileLock::Lock(const wxString& pathText, int timeoutMs, wxString* error)
     const std::string path = Native(pathText);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
-        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        // Only a regular file is locked: the open of a named pipe would wait
+        // for a writer for ever.
+        std::string why;
+        int fd = regularfile::Open(path, O_RDONLY, 0, &why);
         if (fd < 0 && errno == ENOENT)
-            fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
+            fd = regularfile::Open(path, O_RDONLY | O_CREAT, 0666, &why);
         if (fd < 0) {
             if (error)
-                *error = wxString::Format("%s: %s", pathText, ErrnoText());
+                *error = wxString::Format("%s: %s", pathText, wxString::FromUTF8(why));
             return false;
         }
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {

@@ -1,6 +1,8 @@
 // CInstanceLock: the lock file of the running instance.
 #include "app/instance_lock.h"
 
+#include "platform/regular_file.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -106,7 +108,7 @@ CInstanceLock::Result CInstanceLock::CheckExisting()
         return errno == ENOENT ? Result::Acquired : Result::Unchecked;
     if (st.st_uid != ::getuid() || st.st_mode != (S_IFREG | S_IRUSR | S_IWUSR))
         return Result::Unchecked;
-    int fd = ::open(m_Path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    int fd = regularfile::Open(m_Path, O_RDONLY | O_NOFOLLOW);
     if (fd < 0)
         return errno == ENOENT ? Result::Acquired : Result::Unchecked;
     // A read descriptor may ask about write locks without taking one.

@@ -1,8 +1,10 @@
 // The JPEG check, which reads the file's markers without decoding it (plain
-// C file calls: the worker threads use it).
+// system calls: the worker threads use it).
 #include "app/jpeg_check.h"
 
-#include <cstdio>
+#include "platform/regular_file.h"
+
+#include <cerrno>
 
 namespace {
 
@@ -13,30 +15,29 @@ bool IsFrameMarker(unsigned char m)
 
 } // namespace
 
+bool ReadPictureFile(const std::string& path, long long maxBytes, std::string& data, wxString& why)
+{
+    std::string reason;
+    if (regularfile::ReadAll(path, data, maxBytes, true, &reason))
+        return true;
+    if (errno == EFBIG)
+        why = "The picture is larger than allowed.";
+    else if (!regularfile::Problem(path).empty())
+        why = "The picture cannot be read: " + wxString::FromUTF8(regularfile::Problem(path)) + ".";
+    else
+        why = "The picture cannot be read.";
+    return false;
+}
+
 bool CheckJpegFile(const std::string& path, long long maxBytes, int maxSide, wxString& why, int* width,
                    int* height)
 {
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f) {
-        why = "The picture cannot be read.";
-        return false;
-    }
     std::string data;
-    char buffer[65536];
-    size_t n;
-    bool tooLarge = false;
-    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) {
-        data.append(buffer, n);
-        if (static_cast<long long>(data.size()) > maxBytes) {
-            tooLarge = true;
-            break;
-        }
-    }
-    fclose(f);
-    if (tooLarge) {
-        why = "The picture is larger than allowed.";
-        return false;
-    }
+    return ReadPictureFile(path, maxBytes, data, why) && CheckJpegBytes(data, maxSide, why, width, height);
+}
+
+bool CheckJpegBytes(const std::string& data, int maxSide, wxString& why, int* width, int* height)
+{
     const auto* p = reinterpret_cast<const unsigned char*>(data.data());
     const size_t size = data.size();
     if (size < 4 || p[0] != 0xFF || p[1] != 0xD8) {

@@ -3,6 +3,7 @@
 #include "app/paths.h"
 
 #include "platform/platform.h"
+#include "platform/regular_file.h"
 
 #include <wx/debug.h>
 #include <wx/filefn.h>
@@ -221,10 +222,18 @@ DatabaseSearchResult DatabaseSearch(bool portable, const wxString& programFolder
     if (shared.empty() && !tried.empty())
         shared = tried.back();
     result.m_Message = "ERROR: the file \"english.movies.dat\" couldn't be found\n\nSearched those locations:\n\n";
-    result.m_Message += shared + DatabaseFile;
+    // A named pipe or device of that name is never opened (it would hold
+    // the start for ever): the list says what it is.
+    auto candidate = [](const wxString& path) {
+        const std::string native(path.fn_str());
+        return regularfile::IsSpecial(native)
+                   ? path + " (" + wxString::FromUTF8(regularfile::Problem(native)) + ")"
+                   : path;
+    };
+    result.m_Message += candidate(shared + DatabaseFile);
     for (const wxString& root : tried) {
         if (root != shared)
-            result.m_Message += "\n" + root + DatabaseFile;
+            result.m_Message += "\n" + candidate(root + DatabaseFile);
     }
     return result;
 }
@@ -276,7 +285,11 @@ void InitProgramFolder(const wxString& executablePath)
 {
     ExecutablePath = executablePath;
     ProgramFolder = wxFileName(executablePath).GetPath(wxPATH_GET_VOLUME | wxPATH_GET_SEPARATOR);
-    PortableMode = wxFileName::FileExists(ProgramFolder + "Portable.txt");
+    // A named pipe (or a device) of that name asks for portable mode too: it
+    // is then refused with its reason, never taken for the absence of the
+    // file. A folder of that name is no settings file.
+    const wxString portable = ProgramFolder + "Portable.txt";
+    PortableMode = wxFileName::FileExists(portable) || regularfile::IsSpecial(std::string(portable.fn_str()));
 }
 
 void InitCollectionPaths(const std::vector<wxString>& args)

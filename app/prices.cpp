@@ -65,8 +65,10 @@ long long InstalledPriceVersion()
     return PriceInfoView.GetSize() > 0 ? static_cast<long long>(col::InfoValue(PriceInfoView[0])) : 0;
 }
 
+wxString PricesSetAsidePath() { return PricesFilePath() + ".previous"; }
+
 namespace {
-wxString SetAsidePath() { return PricesFilePath() + ".previous"; }
+wxString SetAsidePath() { return PricesSetAsidePath(); }
 } // namespace
 
 bool SetPricesAside(wxString* why)

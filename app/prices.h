@@ -36,6 +36,8 @@ long long InstalledPriceVersion();
 bool SetPricesAside(wxString* why);
 bool RestorePricesSetAside();
 void DropPricesSetAside();
+// Where SetPricesAside keeps the copy.
+wxString PricesSetAsidePath();
 
 // An offer's latest price change: |v| % 30 days before the price date,
 // |v| / 30 cents, up when v > 0; a change of 0 cents marks a new offer; v = 0

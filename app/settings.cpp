@@ -6,6 +6,7 @@
 #include "app/paths.h"
 #include "app/utf8.h"
 #include "platform/platform.h"
+#include "platform/regular_file.h"
 
 #include <wx/ffile.h>
 #include <wx/file.h>
@@ -93,19 +94,29 @@ bool EnsureConfigFolder(wxString* message)
     return false;
 }
 
-// The whole file; false when it cannot be opened or read.
+// Why the settings file at `path` was not read, for the message that says so.
+wxString ms_UnreadableReason;
+
+// The whole file; false when it cannot be opened or read, with the reason in
+// ms_UnreadableReason. Only a regular file is opened: a named pipe in its
+// place would hold the start for ever.
 bool ReadWholeFile(const wxString& path, std::string& bytes)
 {
-    wxLogNull quiet;
-    wxFFile file;
-    if (!file.Open(path, "rb"))
-        return false;
-    char buffer[4096];
-    size_t n;
-    while ((n = file.Read(buffer, sizeof buffer)) > 0)
-        bytes.append(buffer, n);
-    return !file.Error();
+    std::string why;
+    const bool ok = regularfile::ReadAll(std::string(path.fn_str()), bytes, 0, true, &why);
+    ms_UnreadableReason = ok ? wxString() : wxString::FromUTF8(why);
+    return ok;
 }
+
+// Whether something is at `path` that is to be read as the settings file: a
+// file, or a named pipe or device that bears its name (refused when read).
+bool SettingsFileThere(const wxString& path)
+{
+    return wxFileName::FileExists(path) || regularfile::IsSpecial(std::string(path.fn_str()));
+}
+
+// ": <reason>" after "could not be read", when there is one.
+wxString UnreadableReasonText() { return ms_UnreadableReason.empty() ? wxString() : ": " + ms_UnreadableReason; }
 
 wxFileConfig& Config()
 {
@@ -117,7 +128,7 @@ wxFileConfig& Config()
         // is saved through FlushConfig, so it needs no file of its own.
         std::string bytes;
         const wxString path = ConfigStorePath();
-        ms_ConfigUnreadable = wxFileName::FileExists(path) && !ReadWholeFile(path, bytes);
+        ms_ConfigUnreadable = SettingsFileThere(path) && !ReadWholeFile(path, bytes);
         if (ms_ConfigUnreadable)
             bytes.clear();
         if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
@@ -298,15 +309,15 @@ bool ReadPortableFile(wxString* message)
     ms_ForeignLines.clear();
     ms_KnownKeys.clear();
     const wxString path = PortableFilePath();
-    if (!wxFileName::FileExists(path))
+    if (!SettingsFileThere(path))
         return true;
     std::string bytes;
     if (!ReadWholeFile(path, bytes)) {
         ms_PortableUnreadable = true;
         if (message)
-            *message = wxString::Format("The settings file \"%s\" could not be read. The program starts with the "
+            *message = wxString::Format("The settings file \"%s\" could not be read%s. The program starts with the "
                                         "default settings and leaves the file as it is.",
-                                        path);
+                                        path, UnreadableReasonText());
         return false;
     }
     SettingsText = NormalizeLineEnds(DecodeSettingsBytes(bytes, &ms_ForeignLines));
@@ -698,10 +709,10 @@ bool ReadSettings(int workAreaWidth, int workAreaHeight, wxString* message)
         if (ok && ms_ConfigUnreadable) {
             ok = false;
             if (message)
-                *message = wxString::Format("The settings file \"%s\" could not be read. The program starts with "
-                                            "the default settings and leaves the file as it is: the settings you "
-                                            "change are not saved.",
-                                            ConfigStorePath());
+                *message = wxString::Format("The settings file \"%s\" could not be read%s. The program starts "
+                                            "with the default settings and leaves the file as it is: the settings "
+                                            "you change are not saved.",
+                                            ConfigStorePath(), UnreadableReasonText());
         }
     }
 

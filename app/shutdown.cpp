@@ -7,6 +7,7 @@
 #include "app/save_collection.h"
 #include "app/schema.h"
 #include "platform/platform.h"
+#include "platform/regular_file.h"
 
 #include <wx/filename.h>
 #include <wx/log.h>
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -150,7 +152,16 @@ wxString CompactedCopyProblem(const wxString& exitFile, const int32_t stamps[3])
 bool WriteStorageFile(const wxString& path, wxString* reason)
 {
     const std::string native = Native(path);
-    FILE* file = std::fopen(native.c_str(), "wb");
+    // A new file of the program's own: whatever bears the name is removed
+    // first (no named pipe may hold the exit in its open, no link lead the
+    // write elsewhere), and the file is made afresh.
+    struct stat st {};
+    if (::lstat(native.c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
+        ::unlink(native.c_str());
+    const int fd = regularfile::Open(native, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+    FILE* file = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
+    if (fd >= 0 && !file)
+        ::close(fd);
     // The exit file is a scratch file of the program's: the user is told
     // what could not be done, not merely which file failed.
     if (!file) {
@@ -184,16 +195,23 @@ bool WriteCompactedCollection(const wxString& exitFile, const wxString& collecti
     errno = 0;
     if (!WriteStorageFile(exitFile, &why)) {
         *reason = why;
+        ::unlink(Native(exitFile).c_str());
         return false;
     }
     why = CompactedCopyProblem(exitFile, stamps);
     if (!why.empty()) {
         *reason = why;
+        ::unlink(Native(exitFile).c_str());
         return false;
     }
     if (releaseWorkingCopy)
         WorkingCopy = c4_Storage();
-    switch (ReplaceCollectionFile(exitFile, collectionPath, stamps, &why)) {
+    const CheckedReplaceResult replaced = ReplaceCollectionFile(exitFile, collectionPath, stamps, &why);
+    // The compacted copy is needed no more: put in place it is gone already
+    // (renamed), copied onto another file system or refused it would stay
+    // in Tmp for nothing. The working copy keeps the changes when it failed.
+    ::unlink(Native(exitFile).c_str());
+    switch (replaced) {
     case CheckedReplaceResult::Replaced:
     case CheckedReplaceResult::ReplacedNotFlushed:
         return true;

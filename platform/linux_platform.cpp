@@ -1,6 +1,7 @@
 // The Linux implementation of CPlatform: freedesktop folders and MIME
 // database, xdg-open, the proxy from the environment, fork and exec.
 #include "platform/platform.h"
+#include "platform/regular_file.h"
 
 #include "platform/desktop_files.h"
 #include "platform/process.h"
@@ -39,21 +40,18 @@ wxString HomeFolder()
 // whole, said in the log, and reads as empty, as a missing file does.
 wxString ReadTextFile(const wxString& path)
 {
-    wxFFile file;
+    // Only a regular file, and never waiting on it: a named pipe put in the
+    // place of one would hold the program in its open.
     std::string bytes;
-    bool cut = false;
-    {
-        wxLogNull quiet;
-        if (!wxFileName::FileExists(path) || !file.Open(path, "rb"))
-            return wxString();
-        char buffer[65536];
-        size_t n;
-        while ((n = file.Read(buffer, sizeof buffer)) > 0)
-            bytes.append(buffer, n);
-        cut = file.Error();
+    const std::string native(path.fn_str());
+    if (!wxFileName::FileExists(path)) {
+        if (regularfile::IsSpecial(native))
+            wxLogWarning("The file %s was not read: %s.", path, wxString::FromUTF8(regularfile::Problem(native)));
+        return wxString();
     }
-    if (cut) {
-        wxLogWarning("The file %s was not read: it could not be read to its end.", path);
+    std::string why;
+    if (!regularfile::ReadAll(native, bytes, 0, true, &why)) {
+        wxLogWarning("The file %s was not read: %s.", path, wxString::FromUTF8(why));
         return wxString();
     }
     if (!utf8::IsStrict(bytes)) {

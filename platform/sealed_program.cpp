@@ -2,6 +2,7 @@
 #include "platform/sealed_program.h"
 
 #include "platform/process.h"
+#include "platform/regular_file.h"
 
 #include <cerrno>
 #include <chrono>
@@ -44,7 +45,32 @@ bool WriteAll(int fd, const char* p, size_t size)
     return true;
 }
 
+// What stops a start whose exec failed with `error`, in words a user
+// understands.
+wxString StartFailure(int error)
+{
+    if (error == EACCES || error == EPERM)
+        return ForbiddenText();
+    return "The installer could not be started: " + ErrorText(error) + ".";
+}
+
 } // namespace
+
+std::string DescriptorFolder = "/dev/fd/";
+
+void SetDescriptorFolder(const std::string& folder) { DescriptorFolder = folder.empty() ? "/dev/fd/" : folder; }
+
+wxString ForbiddenText()
+{
+    return "This system forbids running programs from memory (its setting vm.memfd_noexec), and the installer "
+           "runs only from its verified copy there, so it cannot be run on this system.";
+}
+
+wxString NoProcText()
+{
+    return "The installer is a script, and this system cannot run a script from memory because /proc is not "
+           "mounted. Here an installer must be a program (an ELF executable), or /proc must be mounted.";
+}
 
 SealedProgram::~SealedProgram()
 {
@@ -61,13 +87,16 @@ bool SealedProgram::LoadBytes(const std::string& bytes, wxString* why)
     int fd = ::memfd_create("installer", MFD_CLOEXEC | MFD_ALLOW_SEALING | MFD_EXEC);
     if (fd < 0 && errno == EINVAL)
         fd = ::memfd_create("installer", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    // Refused only where the system forbids running anything from memory.
+    if (fd < 0 && (errno == EACCES || errno == EPERM))
+        return Fail(why, ForbiddenText());
     if (fd < 0)
-        return Fail(why, "No copy of the installer could be made in memory: " + ErrorText(errno));
+        return Fail(why, "No copy of the installer could be made in memory: " + ErrorText(errno) + ".");
     if (!WriteAll(fd, bytes.data(), bytes.size()) ||
         ::fcntl(fd, F_ADD_SEALS, F_SEAL_WRITE | F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) != 0) {
         const int error = errno;
         ::close(fd);
-        return Fail(why, "The copy of the installer in memory could not be sealed: " + ErrorText(error));
+        return Fail(why, "The copy of the installer in memory could not be sealed: " + ErrorText(error) + ".");
     }
     m_Fd = fd;
     return true;
@@ -75,14 +104,12 @@ bool SealedProgram::LoadBytes(const std::string& bytes, wxString* why)
 
 bool SealedProgram::LoadFile(const wxString& path, long long limit, wxString* why)
 {
-    const int fd = ::open(std::string(path.fn_str()).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+    // Never waits on what it opens: a named pipe renamed over the download
+    // would hold the window for ever.
+    std::string reason;
+    const int fd = regularfile::Open(std::string(path.fn_str()), O_RDONLY | O_NOFOLLOW, 0, &reason);
     if (fd < 0)
-        return Fail(why, wxString::Format("%s cannot be opened: %s", path, ErrorText(errno)));
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return Fail(why, path + " is not a regular file.");
-    }
+        return Fail(why, wxString::Format("%s cannot be opened: %s.", path, wxString::FromUTF8(reason)));
     std::string bytes;
     char buffer[65536];
     for (;;) {
@@ -126,26 +153,41 @@ bool SealedProgram::Read(std::string& bytes) const
     }
 }
 
+bool SealedProgram::CanStart(wxString* why) const
+{
+    if (m_Fd < 0)
+        return Fail(why, "No verified installer is there to start.");
+    // A script's interpreter is given the copy as /dev/fd/<n>, which only
+    // /proc provides; without it the interpreter fails after the start has
+    // seemed to work, and nobody would learn why. A program (ELF) is started
+    // from the descriptor itself and needs no /proc.
+    char start[2] = {0, 0};
+    if (::pread(m_Fd, start, sizeof start, 0) == 2 && start[0] == '#' && start[1] == '!') {
+        const std::string alias = DescriptorFolder + std::to_string(m_Fd);
+        if (::access(alias.c_str(), R_OK) != 0)
+            return Fail(why, NoProcText());
+    }
+    return true;
+}
+
 pid_t SealedProgram::StartInGroup(const wxArrayString& argv, wxString* why) const
 {
-    if (m_Fd < 0) {
-        Fail(why, "No verified installer is there to start.");
+    if (!CanStart(why))
         return -1;
-    }
     int error = 0;
     const pid_t pid = StartProgramFromDescriptor(m_Fd, argv, false, error);
     if (pid < 0)
-        Fail(why, "The installer could not be started: " + ErrorText(error));
+        Fail(why, StartFailure(error));
     return pid;
 }
 
 bool SealedProgram::StartDetached(const wxArrayString& argv, wxString* why) const
 {
-    if (m_Fd < 0)
-        return Fail(why, "No verified installer is there to start.");
+    if (!CanStart(why))
+        return false;
     int error = 0;
     if (StartProgramFromDescriptor(m_Fd, argv, true, error) < 0)
-        return Fail(why, "The installer could not be started: " + ErrorText(error));
+        return Fail(why, StartFailure(error));
     return true;
 }
 

@@ -27,6 +27,10 @@ public:
     bool LoadBytes(const std::string& bytes, wxString* why);
     bool IsLoaded() const { return m_Fd >= 0; }
 
+    // Whether this system can start the copy: false with the reason for a
+    // script where /proc is not mounted (its interpreter could not read it).
+    bool CanStart(wxString* why) const;
+
     // The sealed bytes, read again from the copy.
     bool Read(std::string& bytes) const;
 
@@ -41,6 +45,15 @@ public:
 private:
     int m_Fd = -1;
 };
+
+// Why an installer cannot run where the system forbids programs in memory
+// (vm.memfd_noexec), and where a script cannot run for want of /proc.
+wxString ForbiddenText();
+wxString NoProcText();
+// Where a started script finds its copy ("/dev/fd/", which /proc makes);
+// tests name a folder that is not there, as on a system without /proc.
+// Empty puts the default back.
+void SetDescriptorFolder(const std::string& folder);
 
 // Ends the process group `group`: SIGTERM, and SIGKILL when `ended` (true
 // once the caller's waiter has reaped the group's leader) has not turned

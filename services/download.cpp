@@ -232,6 +232,43 @@ void SetTransferOptions(CURL* handle, DownloadTarget& target, const TransferLimi
     curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, limits.m_TotalMs);
 }
 
+wxString StatusWords(long status)
+{
+    const char* words = status == 404 ? "the file is not there"
+                        : status == 403 ? "access is forbidden"
+                        : status >= 500 ? "the server has a fault"
+                        : status >= 300 && status < 400 ? "the file has moved"
+                                                          : nullptr;
+    return words ? wxString::Format("The server answered %ld: %s.", status, words)
+                 : wxString::Format("The server answered %ld.", status);
+}
+
+wxString TransferFailureWords(CURLcode result)
+{
+    switch (result) {
+    case CURLE_OK: return "The transfer ended too early.";
+    case CURLE_COULDNT_RESOLVE_HOST: return "The server's name could not be found.";
+    case CURLE_COULDNT_RESOLVE_PROXY: return "The proxy's name could not be found.";
+    case CURLE_COULDNT_CONNECT: return "No connection to the server could be made.";
+    case CURLE_OPERATION_TIMEDOUT: return "The server took too long to answer.";
+    case CURLE_GOT_NOTHING: return "The server closed the connection without an answer.";
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_PARTIAL_FILE: return "The connection to the server broke off.";
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE: return "No secure connection to the server could be made.";
+    case CURLE_ABORTED_BY_CALLBACK: return "The transfer was stopped.";
+    case CURLE_WRITE_ERROR: return "The file could not be written.";
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_URL_MALFORMAT: return "The address is not one the program can fetch.";
+    default: break;
+    }
+    return wxString::Format("The transfer failed (%s).", curl_easy_strerror(result));
+}
+
 bool FinishTransfer(DownloadTarget& t, CURL* handle, CURLcode result, const BodyCheck& check)
 {
     auto fail = [&t](const wxString& why) {
@@ -252,10 +289,9 @@ bool FinishTransfer(DownloadTarget& t, CURL* handle, CURLcode result, const Body
     if (t.m_TooLarge)
         return fail("The file is larger than allowed.");
     if (t.m_Status != 200)
-        return fail(t.m_Status ? wxString::Format("The server answered %ld.", t.m_Status)
-                               : wxString("The server did not answer: ") + curl_easy_strerror(result));
+        return fail(t.m_Status ? StatusWords(t.m_Status) : TransferFailureWords(result));
     if (result != CURLE_OK)
-        return fail(wxString("The transfer broke off: ") + curl_easy_strerror(result));
+        return fail(TransferFailureWords(result));
     if (t.m_NothingReceived || t.m_Received == 0)
         return fail("The server sent an empty file.");
     curl_off_t announced = -1;

@@ -91,6 +91,11 @@ size_t CurlWriteAbortableCallback(char* data, size_t size, size_t count, void* t
 // transfer, once the target's m_Stop is set.
 int CurlProgressCallback(void* target, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
 
+// What a failed transfer's result or an HTTP status other than 200 means, in
+// words a user understands, as a sentence.
+wxString TransferFailureWords(CURLcode result);
+wxString StatusWords(long status);
+
 // Passes a text as a string option (UTF-8; the library keeps its own copy).
 CURLcode SetCurlString(CURL* handle, CURLoption option, const wxString& text);
 

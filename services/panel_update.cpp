@@ -5,7 +5,9 @@
 #include "app/prices.h"
 #include "app/settings.h"
 #include "app/shutdown.h"
+#include "app/message_text.h"
 #include "app/startup.h"
+#include "platform/regular_file.h"
 #include "services/picture_probe.h"
 #include "services/price_displays.h"
 #include "services/thread.h"
@@ -17,12 +19,16 @@
 #include "ui/frame_main_base.h"
 #include "ui/globals.h"
 
-#include <wx/control.h>
+#include <wx/app.h>
 #include <wx/dcclient.h>
+#include <wx/dcmemory.h>
 #include <wx/filefn.h>
 #include <wx/font.h>
 
+#include <algorithm>
 #include <chrono>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cstdio>
 
 CPanelUpdate* UpdatePanel = nullptr;
@@ -38,19 +44,31 @@ constexpr int kPollMs = 50;
 constexpr int kDownloadPollMs = 300;
 // How long a price installer has to end on SIGTERM when the window closes.
 constexpr int kInstallerGraceMs = 2000;
+// ... and when the whole program closes, which waits two seconds for its
+// workers.
+constexpr int kInstallerGraceAtExitMs = 500;
 
 const wxColour Green(0, 128, 0);
 const wxColour Blue(0, 35, 255);
 
 wxString UpdateProxy() { return ProxyInUse.load() ? ProxyAddress : wxString(); }
 
+// Removes whatever bears the name (a named pipe put there too), but never
+// a folder.
 void RemoveFile(const wxString& path)
 {
-    if (wxFileExists(path))
-        wxRemoveFile(path);
+    const std::string native(path.fn_str());
+    struct stat st {};
+    if (::lstat(native.c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
+        ::unlink(native.c_str());
 }
 
+// The stoppers of closed windows still at work.
+std::atomic<int> Stoppers{0};
+
 } // namespace
+
+bool CPanelUpdate::StoppingEarlierWorkers() { return Stoppers.load(std::memory_order_acquire) > 0; }
 
 wxBEGIN_EVENT_TABLE(CPanelUpdate, CPanel)
     EVT_PAINT(CPanelUpdate::OnPaint)
@@ -69,7 +87,36 @@ void CPanelUpdate::RemoveDownloadedFiles()
     RemoveFile(SignatureFile());
 }
 
-wxRect CPanelUpdate::FailureArea() { return wxRect(5, 86, kWidth - 10, 15); }
+wxRect CPanelUpdate::FailureArea() const
+{
+    const int lines = std::max<int>(1, (int)m_FailureLines.size());
+    return wxRect(5, kFailureTop, kWidth - 10, lines * kFailureLineHeight);
+}
+
+std::vector<wxString> CPanelUpdate::LayFailure(const wxString& text, const std::function<int(const wxString&)>& measure)
+{
+    if (text.empty())
+        return {};
+    CMessageText lines(measure, kWidth, kWidth, 5);
+    lines.Lay(text);
+    return lines.Lines();
+}
+
+void CPanelUpdate::ShowFailure()
+{
+    wxMemoryDC dc;
+    dc.SetFont(ProgramFont(8));
+    m_FailureLines = LayFailure(m_Failure, [&dc](const wxString& t) { return dc.GetTextExtent(t).GetWidth(); });
+    // The first line has the room the window always keeps; each further
+    // one makes it taller, and the check box moves down with it.
+    const int extra = std::max(0, (int)m_FailureLines.size() - 1) * kFailureLineHeight;
+    m_Height = kHeight + extra;
+    m_AutoBox->Move(10, 105 + extra);
+    m_Frame->SetClientSize(m_Width, m_Height);
+    SetSize(0, 0, m_Width, m_Height);
+    m_Frame->m_WindowHeight = m_Frame->GetSize().GetHeight();
+    Refresh(false);
+}
 
 CPanelUpdate::CPanelUpdate(CFrame* frame) : CPanel(frame, 0, 0, 0, 0), m_Timer(this)
 {
@@ -100,37 +147,101 @@ CPanelUpdate::~CPanelUpdate()
 void CPanelUpdate::StopOwnWorkers()
 {
     // The check ends within about a second of its abort (the transfer's
-    // progress callback hears it), and so does a download.
+    // progress callback hears it), and so does a download; a price
+    // installer has its grace to end. None of that is waited for here: the
+    // window goes now, and its stopper waits.
     if (m_Check)
         m_Check->Abort();
     if (m_Download)
         m_Download->Abort();
-    if (m_CheckThread.joinable())
-        m_CheckThread.join();
-    if (m_Download) {
-        while (m_Download->IsRunning())
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (m_Downloading)
-            RemoveDownloadedFiles();
-    }
+    m_Timer.Stop();
+    const bool downloading = m_Downloading;
+    const bool installing = m_Installing;
+    m_Checking = false;
     m_Downloading = false;
-    if (m_InstallThread.joinable()) {
-        // A price installer still running when the window goes is ended
-        // with all it started: its half-written database is replaced by the
-        // one set aside.
-        const pid_t pid = m_InstallPid.load();
-        if (pid > 0 && !m_InstallDone.load())
-            EndProcessGroup(pid, [this] { return m_InstallDone.load(); }, kInstallerGraceMs);
-        m_InstallThread.join();
-        if (m_Installing) {
-            RestorePricesSetAside();
-            // At exit the storages are already released: only a window
-            // closed while the program goes on takes the prices back.
-            if (MainFrame.load())
-                LoadPrices();
-        }
-    }
     m_Installing = false;
+    if (!m_CheckThread.joinable() && !m_InstallThread.joinable() && !(m_Download && m_Download->IsRunning())) {
+        if (downloading)
+            RemoveDownloadedFiles();
+        return;
+    }
+    struct Stopping {
+        std::thread m_CheckThread;
+        std::shared_ptr<UpdateCheckJob> m_Check;
+        std::shared_ptr<UpdateDownloadJob> m_Download;
+        std::thread m_InstallThread;
+        std::shared_ptr<Install> m_Install;
+    };
+    auto stopping = std::make_shared<Stopping>();
+    // The paths are taken here: the stopper may outlive the exit's wait
+    // for the workers, and reads none of the program's state.
+    const std::string installerFile = InstallerFile().utf8_string();
+    const std::string signatureFile = SignatureFile().utf8_string();
+    const std::string pricesFile = PricesFilePath().utf8_string();
+    const std::string pricesAside = PricesSetAsidePath().utf8_string();
+    // Handed over whole: a second call finds nothing left to stop.
+    stopping->m_CheckThread = std::move(m_CheckThread);
+    stopping->m_Check = std::move(m_Check);
+    stopping->m_Download = std::move(m_Download);
+    stopping->m_InstallThread = std::move(m_InstallThread);
+    stopping->m_Install = std::move(m_Install);
+    RunningWorkers.fetch_add(1, std::memory_order_acq_rel);
+    Stoppers.fetch_add(1, std::memory_order_acq_rel);
+    // At exit the stopper must be done within the exit's wait for the
+    // workers: the installer then has a shorter grace.
+    const int grace = WorkersStopping.load() ? kInstallerGraceAtExitMs : kInstallerGraceMs;
+    auto removeDownloads = [installerFile, signatureFile] {
+        ::unlink(installerFile.c_str());
+        ::unlink(signatureFile.c_str());
+    };
+    auto stop = [stopping, downloading, installing, grace, removeDownloads, pricesFile, pricesAside] {
+        if (stopping->m_CheckThread.joinable())
+            stopping->m_CheckThread.join();
+        if (stopping->m_Download) {
+            while (stopping->m_Download->IsRunning())
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (downloading)
+                removeDownloads();
+        }
+        if (stopping->m_InstallThread.joinable()) {
+            // A price installer still running when the window went is ended
+            // with all it started: its half-written database is replaced by
+            // the one set aside.
+            const std::shared_ptr<Install> install = stopping->m_Install;
+            const pid_t pid = install->m_Pid.load();
+            if (pid > 0 && !install->m_Done.load())
+                EndProcessGroup(pid, [install] { return install->m_Done.load(); }, grace);
+            stopping->m_InstallThread.join();
+            if (installing) {
+                removeDownloads();
+                // The prices set aside go back (RestorePricesSetAside, on
+                // the paths taken above); without any, nothing the
+                // installer left may stay.
+                struct stat st {};
+                if (::stat(pricesAside.c_str(), &st) == 0)
+                    ::rename(pricesAside.c_str(), pricesFile.c_str());
+                else
+                    ::unlink(pricesFile.c_str());
+                // At exit the storages are already released: only a window
+                // closed while the program goes on takes the prices back,
+                // on the GUI thread.
+                if (MainFrame.load() && !WorkersStopping.load() && wxTheApp)
+                    wxTheApp->CallAfter([] {
+                        if (MainFrame.load() && !WorkersStopping.load()) {
+                            LoadPrices();
+                            RefreshPriceDisplays();
+                        }
+                    });
+            }
+        }
+        Stoppers.fetch_sub(1, std::memory_order_acq_rel);
+        RunningWorkers.fetch_sub(1, std::memory_order_acq_rel);
+    };
+    try {
+        std::thread(stop).detach();
+    } catch (const std::system_error&) {
+        stop(); // no thread to be had: the window waits after all
+    }
 }
 
 void CPanelUpdate::OnTimer(wxTimerEvent&) { Step(); }
@@ -161,7 +272,7 @@ void CPanelUpdate::Step()
         return;
     }
     if (m_Installing) {
-        if (!m_InstallDone.load())
+        if (!m_Install->m_Done.load())
             return;
         m_Installing = false;
         m_Timer.Stop();
@@ -178,6 +289,11 @@ void CPanelUpdate::CheckForUpdates()
 {
     if (m_Checking)
         return;
+    if (StoppingEarlierWorkers()) {
+        // A window closed a moment ago still puts its prices back.
+        m_Timer.Start(kPollMs);
+        return;
+    }
     std::vector<wxString> mirrors(std::begin(UpdateMirrors), std::end(UpdateMirrors));
     m_Check = std::make_shared<UpdateCheckJob>(mirrors, UpdatePublicPage,
                                                wxString(GetDir(FolderKind::Tmp) / "up.txt"), UpdateProxy(),
@@ -203,7 +319,7 @@ void CPanelUpdate::CheckEnded()
         m_Layout = 2;
         m_Status = "Update service temporarily down";
         m_Detail = "Please try again later";
-        Refresh(false);
+        ShowFailure();
         return;
     case UpdateCheckJob::Answered: break;
     }
@@ -268,16 +384,22 @@ void CPanelUpdate::DownloadEnded()
         // An installer that came without its signature is never kept.
         RemoveDownloadedFiles();
         m_Failure = m_Download->TooLarge() ? wxString("The installer is longer than the update center announced.")
-                                           : "The installer could not be downloaded: " + m_Download->Error();
+                                           : m_Download->Error();
         ShowError(false);
         return;
     }
     if (!DownloadIsComplete(length, expected)) {
-        m_Failure = length > expected
+        // Nothing unverified stays: the next download fetches it whole.
+        const std::string problem = regularfile::Problem(std::string(InstallerFile().fn_str()));
+        RemoveDownloadedFiles();
+        m_Failure = length < 0 ? wxString::Format("The downloaded installer %s cannot be read: %s.", InstallerFile(),
+                                                  problem.empty() ? wxString("it is gone")
+                                                                  : wxString::FromUTF8(problem))
+                    : length > expected
                         ? wxString("The installer is longer than the update center announced.")
-                        : wxString::Format("The installer came incomplete: %lld of %lld bytes.", length, expected);
-        if (length > expected)
-            RemoveDownloadedFiles();
+                        : wxString::Format("The installer came incomplete: %lld of the %lld bytes the update "
+                                           "center announced.",
+                                           length, expected);
         ShowError(false);
         return;
     }
@@ -286,13 +408,15 @@ void CPanelUpdate::DownloadEnded()
     purpose.m_Version = prices ? m_PricesVersion : m_ProgramVersion;
     purpose.m_Size = expected;
     wxString why;
+    // The signature is the one the worker read as it came; the installer is
+    // read once, without waiting on whatever may now bear its name.
     std::shared_ptr<VerifiedInstaller> installer =
-        VerifiedInstaller::Load(InstallerFile(), SignatureFile(), purpose, UpdatePublicKey, &why);
+        VerifiedInstaller::LoadSigned(InstallerFile(), m_Download->Signature(), purpose, UpdatePublicKey, &why);
     // What runs is the sealed copy: the file is not needed any more, and a
     // file that failed is never left to be run.
     RemoveDownloadedFiles();
     if (!installer) {
-        m_Failure = "The installer was refused: " + why;
+        m_Failure = why;
         ShowError(false);
         return;
     }
@@ -327,25 +451,27 @@ void CPanelUpdate::StartPriceInstaller(const VerifiedInstaller& installer)
         ShowError(false);
         return;
     }
-    m_InstallPid = pid;
-    m_InstallDone = false;
+    m_Install = std::make_shared<Install>();
+    m_Install->m_Pid = pid;
     m_Installing = true;
-    m_InstallThread = std::thread([this, pid] {
-        m_InstallEnd = WaitForInstaller(pid);
-        m_InstallDone.store(true);
+    std::shared_ptr<Install> install = m_Install;
+    m_InstallThread = std::thread([install, pid] {
+        install->m_End = WaitForInstaller(pid);
+        install->m_Done.store(true);
     });
     m_Timer.Start(kPollMs);
 }
 
 void CPanelUpdate::PriceInstallerEnded()
 {
-    m_InstallPid = -1;
+    const InstallerEnd end = m_Install->m_End;
+    m_Install.reset();
     RemoveDownloadedFiles();
     // Only a readable database newer than the one before counts.
-    const bool succeeded = m_InstallEnd.m_ExitStatus == 0;
+    const bool succeeded = end.m_ExitStatus == 0;
     const bool loaded = succeeded && LoadPrices() && InstalledPriceVersion() > m_PricesBefore;
     if (!loaded) {
-        m_Failure = !succeeded ? "The price installer " + InstallerEndText(m_InstallEnd) + "."
+        m_Failure = !succeeded ? "The price installer " + InstallerEndText(end) + "."
                                : wxString("The price installer left no readable, newer price database.");
         RestorePricesSetAside();
         LoadPrices();
@@ -390,7 +516,7 @@ void CPanelUpdate::ShowError(bool connection)
     m_CloseButton->m_Bold = false;
     m_CloseButton->Redraw();
     m_RetryButton->Redraw();
-    Refresh(false);
+    ShowFailure();
 }
 
 void CPanelUpdate::StartCheck()
@@ -406,7 +532,7 @@ void CPanelUpdate::StartCheck()
     m_Status = "Contacting update center...";
     m_Detail.clear();
     m_Failure.clear();
-    Refresh(false);
+    ShowFailure();
     m_Timer.Start(1000);
 }
 
@@ -485,13 +611,14 @@ void CPanelUpdate::Draw(wxDC& dc)
     italic.SetStyle(wxFONTSTYLE_ITALIC);
     dc.SetFont(italic);
     dc.SetTextForeground(*wxBLACK);
-    dc.DrawText("automatically check for updates when the program starts", 30, 103);
-    if (!m_Failure.empty()) {
-        const wxRect area = FailureArea();
-        dc.SetFont(ProgramFont(8));
-        const wxString text = wxControl::Ellipsize(m_Failure, dc, wxELLIPSIZE_MIDDLE, area.GetWidth());
-        const wxSize size = dc.GetTextExtent(text);
-        dc.DrawText(text, area.GetX() + (area.GetWidth() - size.GetWidth()) / 2, area.GetY());
+    dc.DrawText("automatically check for updates when the program starts", 30, m_AutoBox->GetPosition().y - 2);
+    const wxRect area = FailureArea();
+    dc.SetFont(ProgramFont(8));
+    int y = area.GetY();
+    for (const wxString& line : m_FailureLines) {
+        const wxSize size = dc.GetTextExtent(line);
+        dc.DrawText(line, area.GetX() + (area.GetWidth() - size.GetWidth()) / 2, y);
+        y += kFailureLineHeight;
     }
 
     if (m_Status.StartsWith("Prices")) {

@@ -13,8 +13,11 @@
 // the check (UpdateCheckJob on the panel's own thread), the downloads
 // (UpdateDownloadJob on a CThread) and the price installer (a thread that
 // waits for its process). The panel's timer polls them, so the window keeps
-// painting and Abort works throughout. The destructor stops every worker and
-// joins it before the members they use go.
+// painting and Abort works throughout. The destructor never waits: it asks
+// every worker to stop and hands them to a stopper thread (counted among the
+// running workers, so that the exit waits for it as for any worker), which
+// waits for them, ends the price installer and puts the previous prices
+// back. The window goes at once.
 #pragma once
 
 #include "services/download.h"
@@ -26,9 +29,11 @@
 #include <wx/timer.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <sys/types.h>
 #include <thread>
+#include <vector>
 
 class CButton;
 class CPanelUpdate;
@@ -63,6 +68,10 @@ public:
     // a key pressed to get rid of the window must not start an install.
     void PressCloseButton();
     void OnChar(int keyCode) override;
+    // Stops what the window runs without waiting: every worker is handed
+    // to a stopper thread, which stops them and waits. The exit calls it
+    // before it waits for the workers; the destructor calls it too.
+    void StopOwnWorkers();
     // One step of the timer: polls the worker in progress or starts the check.
     void Step();
     void Draw(wxDC& dc);
@@ -83,17 +92,28 @@ public:
     bool m_Downloading = false;
     bool m_Checking = false;
     bool m_Installing = false;
-    // Why the last error happened, drawn below the buttons (FailureArea).
+    // Why the last error happened, drawn whole below the buttons
+    // (FailureArea), in as many lines as it needs; the window grows by the
+    // lines beyond the first.
     wxString m_Failure;
+    std::vector<wxString> m_FailureLines;
     // The versions the version file gave, which the signatures must name.
     long long m_ProgramVersion = 0;
     long long m_PricesVersion = 0;
     // The verified program installer, waiting for the user's word.
     std::shared_ptr<VerifiedInstaller> m_ProgramInstaller;
 
-    // Where the failure text is drawn: the line between the buttons and the
-    // check box's label, which no button and no tool tip covers.
-    static wxRect FailureArea();
+    // Where the failure text is drawn: the lines between the buttons and the
+    // check box, which no button and no tool tip covers.
+    wxRect FailureArea() const;
+    // The failure text's lines for the panel's width, in the font it is
+    // drawn in (`measure` gives a text's width).
+    static std::vector<wxString> LayFailure(const wxString& text, const std::function<int(const wxString&)>& measure);
+    static constexpr int kFailureTop = 89;
+    static constexpr int kFailureLineHeight = 13;
+    // Whether the workers of a closed update window are still being
+    // stopped; a new window's check waits for them.
+    static bool StoppingEarlierWorkers();
 
     // The update file names: the downloaded installer and its signature.
     static wxString InstallerFile();
@@ -112,17 +132,24 @@ private:
     void StartPriceInstaller(const VerifiedInstaller& installer);
     void PriceInstallerEnded();
     void SetCloseCaption(const wxString& caption);
-    void StopOwnWorkers();
+    // Lays the failure text out and fits the window to its lines.
+    void ShowFailure();
     // Both go together: no signature is left without its installer.
     static void RemoveDownloadedFiles();
+
+    // What the price installer's waiter shares with the window (or, once the
+    // window has gone, with its stopper).
+    struct Install {
+        std::atomic<pid_t> m_Pid{-1};
+        std::atomic<bool> m_Done{false};
+        InstallerEnd m_End; // written by the waiter before m_Done
+    };
 
     std::shared_ptr<UpdateCheckJob> m_Check;
     std::thread m_CheckThread;
     std::shared_ptr<UpdateDownloadJob> m_Download;
     std::thread m_InstallThread;
-    std::atomic<pid_t> m_InstallPid{-1};
-    std::atomic<bool> m_InstallDone{false};
-    InstallerEnd m_InstallEnd;
+    std::shared_ptr<Install> m_Install;
     long long m_PricesBefore = 0;
 
     wxDECLARE_EVENT_TABLE();

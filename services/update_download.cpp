@@ -1,6 +1,7 @@
 // The update download.
 #include "services/update_download.h"
 
+#include "platform/regular_file.h"
 #include "services/leftovers.h"
 #include "services/updater_logic.h"
 
@@ -62,7 +63,7 @@ void UpdateDownloadJob::Run(const std::atomic<bool>* stop)
         else if (FinishTransfer(target, handle, result))
             ok = true;
         else
-            error = target.m_Error;
+            error = "The installer could not be downloaded. " + target.m_Error;
         m_TooLarge = target.m_TooLarge;
         status = target.m_Status;
         m_Received.store(target.m_Received, std::memory_order_relaxed);
@@ -73,10 +74,21 @@ void UpdateDownloadJob::Run(const std::atomic<bool>* stop)
             signature.m_Continue = &m_Continue;
             signature.m_Stop = stop;
             SetTransferOptions(handle, signature, m_Limits, m_Proxy, true);
-            if (!PerformTransfer(handle, signature, m_SignatureUrl)) {
+            // The signature is taken into memory here, on the worker, from
+            // the file this transfer wrote: the window never opens a file
+            // that anyone who may write the Tmp folder could replace.
+            auto keep = [this](const std::string& temp, wxString& why) {
+                std::string reason;
+                if (regularfile::ReadAll(temp, m_Signature, kSignatureLimitBytes, false, &reason))
+                    return true;
+                why = "Its file could not be read: " + wxString::FromUTF8(reason) + ".";
+                return false;
+            };
+            if (!PerformTransfer(handle, signature, m_SignatureUrl, keep)) {
+                m_Signature.clear();
                 ok = false;
                 error = IsAborted() ? wxString("The download was stopped.")
-                                    : "The installer's signature could not be fetched: " + signature.m_Error;
+                                    : "The installer's signature could not be downloaded. " + signature.m_Error;
             }
         }
         // The target removes its temporary file as it goes, before the

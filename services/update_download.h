@@ -17,6 +17,7 @@
 #include <wx/string.h>
 
 #include <atomic>
+#include <string>
 
 class UpdateDownloadJob {
 public:
@@ -28,6 +29,9 @@ public:
     // both came. Set before the worker starts.
     wxString m_SignatureUrl;
     wxString SignatureFile() const { return m_File + ".sig"; }
+    // The signature's bytes as they came, read by the worker; valid once
+    // IsRunning() is false and the job succeeded.
+    const std::string& Signature() const { return m_Signature; }
     // The most body bytes accepted (0: no bound): a transfer that passes it,
     // or announces more, ends refused before more is written. Set before the
     // worker starts.
@@ -74,4 +78,5 @@ private:
     bool m_TooLarge = false;
     wxString m_Error;
     long m_Status = 0;
+    std::string m_Signature;
 };

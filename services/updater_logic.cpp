@@ -3,6 +3,7 @@
 
 #include "app/settings.h"
 #include "app/shutdown.h"
+#include "platform/regular_file.h"
 
 
 #include <sodium.h>
@@ -95,19 +96,9 @@ bool DownloadIsComplete(long long length, long long expected)
     return length > 0 && length <= expected && expected - length <= kInstallerSlackBytes;
 }
 
-bool ReadWholeFile(const wxString& path, std::string& bytes)
+bool ReadWholeFile(const wxString& path, std::string& bytes, long long limit)
 {
-    bytes.clear();
-    FILE* f = std::fopen(std::string(path.fn_str()).c_str(), "rb");
-    if (!f)
-        return false;
-    char buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-        bytes.append(buffer, n);
-    const bool ok = !std::ferror(f);
-    std::fclose(f);
-    return ok;
+    return regularfile::ReadAll(std::string(path.fn_str()), bytes, limit, false);
 }
 
 long long FileLength(const wxString& path)
@@ -171,17 +162,34 @@ std::shared_ptr<VerifiedInstaller> VerifiedInstaller::Load(const wxString& file,
                                                            const wxString& publicKeyHex, wxString* why)
 {
     std::string signature;
-    if (FileLength(signatureFile) > kSignatureLimitBytes || !ReadWholeFile(signatureFile, signature))
+    if (!ReadWholeFile(signatureFile, signature, kSignatureLimitBytes))
         signature.clear();
+    return LoadSigned(file, signature, purpose, publicKeyHex, why);
+}
+
+std::shared_ptr<VerifiedInstaller> VerifiedInstaller::LoadSigned(const wxString& file, const std::string& signature,
+                                                                 const InstallerPurpose& purpose,
+                                                                 const wxString& publicKeyHex, wxString* why)
+{
     auto installer = std::make_shared<VerifiedInstaller>(purpose, signature);
     wxString reason;
     if (!installer->m_Program.LoadFile(file, purpose.m_Size, &reason)) {
         if (why)
-            *why = "It could not be read: " + reason;
+            *why = reason;
         return nullptr;
     }
-    if (!installer->Verify(publicKeyHex, why))
+    if (!installer->Verify(publicKeyHex, &reason)) {
+        if (why)
+            *why = "The installer was not accepted. " + reason;
         return nullptr;
+    }
+    // A verified installer that this system cannot run is told now, while
+    // the user is there, not after the program has ended.
+    if (!installer->m_Program.CanStart(&reason)) {
+        if (why)
+            *why = reason;
+        return nullptr;
+    }
     return installer;
 }
 
@@ -271,7 +279,7 @@ void UpdateCheckJob::Run()
                 continue;
             std::string text;
             UpdateFeed feed;
-            if (ReadWholeFile(m_FeedFile, text) && ParseUpdateFeed(text, feed)) {
+            if (ReadWholeFile(m_FeedFile, text, kFeedLimitBytes) && ParseUpdateFeed(text, feed)) {
                 m_BaseUrl = base;
                 m_Feed = feed;
                 answered = true;

@@ -95,12 +95,18 @@ bool VerifyInstallerBytes(const std::string& body, const std::string& signature,
 // downloaded file.
 class VerifiedInstaller {
 public:
-    // Reads `file` once (at most the announced size), seals what was read,
-    // and verifies the sealed bytes against `signatureFile`. Null with the
-    // reason when anything fails.
+    // Reads `file` once (at most the announced size, a regular file only),
+    // seals what was read, verifies the sealed bytes against `signatureFile`
+    // and makes sure this system can start them (SealedProgram::CanStart).
+    // Null when anything fails, with the reason as a whole sentence a user
+    // understands.
     static std::shared_ptr<VerifiedInstaller> Load(const wxString& file, const wxString& signatureFile,
                                                    const InstallerPurpose& purpose, const wxString& publicKeyHex,
                                                    wxString* why);
+    // The same with the signature's bytes, as its download brought them.
+    static std::shared_ptr<VerifiedInstaller> LoadSigned(const wxString& file, const std::string& signature,
+                                                         const InstallerPurpose& purpose,
+                                                         const wxString& publicKeyHex, wxString* why);
     // Verifies the sealed bytes once more (right before a late start).
     bool Verify(const wxString& publicKeyHex, wxString* why) const;
     // Starts it with argv in a process group of its own; the process id, or
@@ -170,7 +176,8 @@ private:
     std::atomic<Outcome> m_Outcome{Running};
 };
 
-// The whole contents of a file, or false.
-bool ReadWholeFile(const wxString& path, std::string& bytes);
+// The whole contents of a regular file (no symbolic link followed, never
+// waiting on a named pipe), at most `limit` bytes (0: no bound), or false.
+bool ReadWholeFile(const wxString& path, std::string& bytes, long long limit = 0);
 // The file's length, -1 when it does not exist.
 long long FileLength(const wxString& path);

@@ -21,6 +21,7 @@
 #include "search/panel_item_string_search.h"
 #include "search/panel_person_filtered_search.h"
 #include "search/panel_person_string_search.h"
+#include "services/panel_update.h"
 #include "services/thread.h"
 #include "ui/button.h"
 #include "shell/collection_links.h"
@@ -166,6 +167,10 @@ public:
         // them posts to it; the picture thread sees the window gone and ends.
         StopWorkers();
         DetachMainFrame(&m_Frame);
+        // The update window goes after this exit; what it runs is stopped
+        // now, so that the wait for the workers covers it.
+        if (UpdatePanel)
+            UpdatePanel->StopOwnWorkers();
     }
     void CloseVideoEditors() override { CloseOpenVideoEditors(); }
     void WriteSettings() override
@@ -209,6 +214,8 @@ CFrameMain::~CFrameMain()
     } else {
         StopWorkers();
         DetachMainFrame(this);
+        if (UpdatePanel)
+            UpdatePanel->StopOwnWorkers();
         m_QueueTimer.Stop();
         QueueTimerRunning = false;
         m_CaretTimer.Stop();

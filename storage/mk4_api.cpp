@@ -1,6 +1,8 @@
 // The public classes of the storage library over its views and storages.
 #include "storage/mk4_impl.h"
 
+#include "platform/regular_file.h"
+
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
@@ -739,18 +741,27 @@ c4_Storage::c4_Storage(const char* path, int mode) : m_Impl(NewStorage())
     c4_StorageImpl& s = *m_Impl;
     s.m_Path = path ? path : "";
     s.m_Mode = mode <= 0 ? 0 : 1;
-    int fd = open(s.m_Path.c_str(), (s.m_Mode ? (O_RDWR | O_CREAT) : O_RDONLY) | O_CLOEXEC, 0666);
+    // Only a regular file is opened, and the open never waits (a named pipe
+    // in its place would block it for ever).
+    const std::string problem = regularfile::Problem(s.m_Path);
+    if (!problem.empty()) {
+        s.m_Valid = false;
+        s.m_Error = s.m_Path + ": " + problem;
+        return;
+    }
+    std::string why;
+    int fd = regularfile::Open(s.m_Path, s.m_Mode ? (O_RDWR | O_CREAT) : O_RDONLY, 0666, &why);
     if (fd < 0) {
         if (errno == ENOENT && s.m_Mode == 0)
             return;     // a missing file read-only: an empty storage
         s.m_Valid = false;
-        s.m_Error = s.m_Path + ": cannot open: " + strerror(errno);
+        s.m_Error = s.m_Path + (errno == EINVAL ? ": " : ": cannot open: ") + why;
         return;
     }
     struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (fstat(fd, &st) != 0) {
         s.m_Valid = false;
-        s.m_Error = s.m_Path + ": not a regular file";
+        s.m_Error = s.m_Path + ": " + strerror(errno);
         close(fd);
         return;
     }

@@ -4,6 +4,7 @@
 #include "ui/context_menu.h"
 
 #include "ui/bitmaps.h"
+#include "app/jpeg_check.h"
 #include "app/picture_names.h"
 #include "app/startup.h"
 #include "app/picture_requests.h"
@@ -16,6 +17,7 @@
 #include <wx/filefn.h>
 #include <wx/image.h>
 #include <wx/log.h>
+#include <wx/mstream.h>
 
 #include <algorithm>
 
@@ -28,9 +30,12 @@ wxBitmap LoadCachedJpeg(const wxString& path)
     if (!wxFileExists(path))
         return wxBitmap();
     wxImage image;
-    {
+    std::string bytes;
+    wxString why;
+    if (ReadPictureFile(std::string(path.fn_str()), 5 * 1024 * 1024, bytes, why)) {
         wxLogNull quiet;
-        image.LoadFile(path, wxBITMAP_TYPE_JPEG);
+        wxMemoryInputStream in(bytes.data(), bytes.size());
+        image.LoadFile(in, wxBITMAP_TYPE_JPEG);
     }
     if (!image.IsOk()) {
         RemovePictureFile(path);

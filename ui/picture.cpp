@@ -18,6 +18,7 @@
 #include <wx/filefn.h>
 #include <wx/image.h>
 #include <wx/log.h>
+#include <wx/mstream.h>
 #include <wx/utils.h>
 
 PictureControlLinks ThePictureControlLinks;
@@ -37,11 +38,16 @@ wxEND_EVENT_TABLE()
 
 bool LoadPictureImage(const wxString& path, wxImage& image)
 {
+    // Read once, as a regular file only: the bytes checked are the bytes
+    // shown, and a named pipe put in a picture's place is never waited on.
     wxString why;
-    if (!CheckJpegFile(path.utf8_string(), 5 * 1024 * 1024, 4000, why))
+    std::string bytes;
+    if (!ReadPictureFile(std::string(path.fn_str()), 5 * 1024 * 1024, bytes, why) ||
+        !CheckJpegBytes(bytes, 4000, why))
         return false;
     wxLogNull quiet;
-    return image.LoadFile(path, wxBITMAP_TYPE_JPEG) && image.IsOk();
+    wxMemoryInputStream in(bytes.data(), bytes.size());
+    return image.LoadFile(in, wxBITMAP_TYPE_JPEG) && image.IsOk();
 }
 
 bool LoadPictureFile(const wxString& path, wxBitmap& bitmap)

@@ -381,3 +381,51 @@ TEST_F(CollectionTest, names_latin1_cannot_hold_are_refused_never_merged)
 
 } // namespace
 } // namespace collectiontest
+
+namespace collectiontest {
+namespace {
+
+// A named pipe in the place of the collection, of its working copy, or of
+// the file a save writes: nothing ever waits on it, and every refusal names
+// the file and says what it is.
+TEST_F(CollectionTest, a_named_pipe_in_place_of_a_collection_file_is_refused_by_name_and_never_waited_on)
+{
+    // The collection itself, at start.
+    const std::string pipe = dir.file("Pipe.reel");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+    wxString message;
+    EXPECT_EQ(OpenCollectionFiles(wxString::FromUTF8(pipe), wxString::FromUTF8(working), &message),
+              CollectionOpenResult::OpenFailed);
+    EXPECT_NE(message.Find(wxString::FromUTF8(pipe)), wxNOT_FOUND) << S(message);
+    EXPECT_NE(message.Find("it is a named pipe (FIFO), not a file"), wxNOT_FOUND) << S(message);
+    EXPECT_TRUE(fs::is_fifo(pipe));
+
+    // Its lock, and the copies of the saves, onto a pipe and from one.
+    CFileLock lock;
+    wxString why;
+    EXPECT_FALSE(lock.Lock(wxString::FromUTF8(pipe), 5000, &why));
+    EXPECT_NE(why.Find("named pipe"), wxNOT_FOUND) << S(why);
+    const std::string file = dir.file("file.reel");
+    testsupport::WriteFile(file, "bytes");
+    why.clear();
+    EXPECT_EQ(ReplaceFileWithCopy(wxString::FromUTF8(file), wxString::FromUTF8(pipe), &why), ReplaceResult::Failed);
+    EXPECT_NE(why.Find("named pipe"), wxNOT_FOUND) << S(why);
+    why.clear();
+    EXPECT_EQ(ReplaceFileWithCopy(wxString::FromUTF8(pipe), wxString::FromUTF8(file), &why), ReplaceResult::Failed);
+    EXPECT_NE(why.Find("named pipe"), wxNOT_FOUND) << S(why);
+    EXPECT_EQ(testsupport::ReadFile(file), "bytes");
+    why.clear();
+    EXPECT_EQ(WriteFileAtomically(wxString::FromUTF8(pipe), "new", &why), ReplaceResult::Failed);
+    EXPECT_NE(why.Find("named pipe"), wxNOT_FOUND) << S(why);
+    EXPECT_TRUE(fs::is_fifo(pipe));
+
+    // A storage opened on a pipe, read-only or to be written.
+    for (int mode : {0, 1}) {
+        c4_Storage storage(pipe.c_str(), mode);
+        EXPECT_FALSE(storage.IsValid()) << mode;
+        EXPECT_NE(std::string(storage.ErrorText()).find("named pipe"), std::string::npos) << storage.ErrorText();
+    }
+}
+
+} // namespace
+} // namespace collectiontest

@@ -496,6 +496,36 @@ TEST_F(Settings, an_unreadable_portable_txt_gives_defaults_and_is_never_overwrit
     EXPECT_TRUE(fs::is_symlink(PortableFile()));
 }
 
+// A named pipe where a settings file should be is never opened (the open
+// would wait for a writer for ever): start-up says what it is, goes on with
+// the defaults, and leaves the pipe as it is.
+TEST_F(Settings, a_named_pipe_as_the_settings_file_is_refused_with_its_name_and_left)
+{
+    for (const bool portable : {true, false}) {
+        CloseSettingsStore();
+        PortableMode = portable;
+        const std::string file = portable ? PortableFile() : m_Dir.file("config/Reelkeeper/Reelkeeper.conf");
+        fs::create_directories(fs::path(file).parent_path());
+        fs::remove(file);
+        ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0);
+        if (portable) {
+            // It counts as Portable.txt beside the program.
+            InitProgramFolder(m_Dir.file("reelkeeper"));
+            EXPECT_TRUE(PortableMode);
+        }
+        wxString message;
+        EXPECT_FALSE(ReadSettings(1280, 1024, &message)) << portable;
+        EXPECT_NE(message.Find(wxString::FromUTF8(file)), wxNOT_FOUND) << message;
+        EXPECT_NE(message.Find("could not be read: it is a named pipe (FIFO), not a file"), wxNOT_FOUND) << message;
+        EXPECT_EQ(ExportFileName, "list");
+        message.clear();
+        WriteSettingsAtExit(StartWindowGeometry, &message);
+        EXPECT_TRUE(fs::is_fifo(file)) << portable << ": the pipe was replaced";
+        fs::remove(file);
+    }
+    ExecutablePath.clear();
+}
+
 TEST_F(Settings, an_unreadable_configuration_file_gives_defaults_and_is_never_overwritten)
 {
     UseConfigStore();

@@ -289,8 +289,9 @@ TEST_F(ExitSaveTest, compacted_copy_replaces_the_collection_and_reopens_the_same
     const int records = CollectionMovieCount;
     wxString reason;
     ASSERT_TRUE(ExitSave(&reason)) << S(reason);
-    EXPECT_EQ(testsupport::ReadFile(collection), testsupport::ReadFile(ExitFile()));
     EXPECT_LE(testsupport::ReadFile(collection).size(), testsupport::ReadFile(working).size());
+    // Put in place, the compacted copy is not left in Tmp.
+    EXPECT_FALSE(fs::exists(ExitFile()));
     ASSERT_EQ(Reopen(), CollectionOpenResult::Opened);
     EXPECT_EQ(CollectionMovieCount, records);
 }
@@ -593,7 +594,7 @@ TEST_F(ExitSaveTest, program_steps_save_back_up_and_delete_the_working_copy)
     EXPECT_TRUE(outcome.m_BackedUp);
     EXPECT_FALSE(fs::exists(working));
     EXPECT_EQ(testsupport::ReadFile(dir.file("Backups/MyReelkeeping.reel")), testsupport::ReadFile(collection));
-    EXPECT_EQ(testsupport::ReadFile(dir.file("Tmp/ReelkeeperUpdater.exe")), testsupport::ReadFile(collection));
+    EXPECT_FALSE(fs::exists(dir.file("Tmp/ReelkeeperUpdater.exe"))) << "the compacted copy stayed in Tmp";
     CollectionPath.clear();
     WorkingCopyPath.clear();
 }

@@ -118,7 +118,8 @@ TEST_F(ExitTest, closing_the_main_window_saves_backs_up_and_removes_the_working_
     EXPECT_EQ(OpenEditorLists[2].GetSize(), 0) << "both editors of the list were closed";
     EXPECT_FALSE(fs::exists(std::string(WorkingCopyPath.fn_str())));
     const std::string collection = testsupport::ReadFile(std::string(CollectionPath.fn_str()));
-    EXPECT_EQ(collection, testsupport::ReadFile(root + "Tmp/ReelkeeperUpdater.exe"));
+    EXPECT_FALSE(fs::exists(root + "Tmp/ReelkeeperUpdater.exe")) << "the compacted copy stayed in Tmp";
+    EXPECT_FALSE(collection.empty());
     EXPECT_EQ(collection, testsupport::ReadFile(root + "Backups/MyReelkeeping.reel"));
     const std::string settings = testsupport::ReadFile(root + "Portable.txt");
     EXPECT_NE(settings.find("mine = kept\n"), std::string::npos) << settings;

@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -231,6 +233,44 @@ TEST(StartupProcess, the_update_window_of_start_up_asks_the_loopback_centre_and_
     EXPECT_TRUE(WindowAppears("^No update needed$", 20)) << inst.Err();
     EXPECT_EQ(centre.RequestCount("/u/up.txt"), 1u);
     inst.Stop();
+}
+
+} // namespace
+
+namespace {
+
+// A named pipe where the program expects one of its files: it never opens
+// it (an open would wait for a writer for ever), and ends within seconds
+// with a message that names the file and says what it is.
+TEST(StartupProcess, a_named_pipe_in_place_of_a_file_is_refused_with_its_name_and_the_program_ends)
+{
+    struct Case {
+        const char* name;
+        std::string file; // below the installation's folder
+        std::vector<std::string> args;
+    };
+    const Case cases[] = {
+        {"the collection", "My.reel", {"My.reel"}},
+        {"the movie database", "Databases/english.movies.dat", {}},
+    };
+    for (const Case& c : cases) {
+        Installation inst;
+        if (c.file.rfind("Databases/", 0) != 0)
+            inst.WriteDatabase(5, 4);
+        const fs::path pipe = inst.dir() / c.file;
+        fs::create_directories(pipe.parent_path());
+        ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0) << c.name;
+        std::string err;
+        const auto started = std::chrono::steady_clock::now();
+        const int rc = inst.Run(c.args, err, 20);
+        const auto took = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started);
+        EXPECT_NE(rc, 124) << c.name << ": the program hung on the pipe";
+        EXPECT_NE(rc, 0) << c.name;
+        EXPECT_LT(took.count(), 15) << c.name;
+        EXPECT_NE(err.find(pipe.filename().string()), std::string::npos) << c.name << ": " << err;
+        EXPECT_NE(err.find("named pipe"), std::string::npos) << c.name << ": " << err;
+        EXPECT_TRUE(fs::is_fifo(pipe)) << c.name << ": the pipe was replaced";
+    }
 }
 
 } // namespace

@@ -13,10 +13,18 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <poll.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -122,6 +130,96 @@ TEST_F(UpdateRoad, enter_on_the_install_button_ends_the_program_and_starts_the_i
     ASSERT_TRUE(Eventually([window] { return ActiveWindow() == window; }, 5)) << "the update window has no keys";
     Xdotool("key Return");
     ExpectInstallerStartedOnce();
+}
+
+// Puts a named pipe in the place of the file `name` of the folder the moment
+// that file is renamed into it, as anyone who may write there could. The
+// folder need not exist yet when it starts.
+class PipeSwapper {
+public:
+    PipeSwapper(fs::path folder, std::string name) : m_Folder(std::move(folder)), m_Name(std::move(name))
+    {
+        m_Thread = std::thread([this] { Watch(); });
+    }
+    ~PipeSwapper()
+    {
+        m_Stop = true;
+        m_Thread.join();
+    }
+    bool Swapped() const { return m_Swapped; }
+
+private:
+    void Watch()
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!m_Stop && !fs::exists(m_Folder) && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const int fd = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+        if (fd < 0 || inotify_add_watch(fd, m_Folder.c_str(), IN_MOVED_TO | IN_CREATE) < 0) {
+            if (fd >= 0)
+                close(fd);
+            return;
+        }
+        alignas(inotify_event) char buffer[4096];
+        while (!m_Stop && !m_Swapped && std::chrono::steady_clock::now() < end) {
+            pollfd p{fd, POLLIN, 0};
+            if (poll(&p, 1, 50) <= 0)
+                continue;
+            const ssize_t n = read(fd, buffer, sizeof buffer);
+            for (ssize_t at = 0; at < n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (event->len && m_Name == event->name && (event->mask & IN_MOVED_TO)) {
+                    const fs::path pipe = m_Folder / ("pipe-" + m_Name);
+                    if (mkfifo(pipe.c_str(), 0644) == 0 && rename(pipe.c_str(), (m_Folder / m_Name).c_str()) == 0)
+                        m_Swapped = true;
+                }
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+        close(fd);
+    }
+
+    const fs::path m_Folder;
+    const std::string m_Name;
+    std::atomic<bool> m_Stop{false};
+    std::atomic<bool> m_Swapped{false};
+    std::thread m_Thread;
+};
+
+// A named pipe renamed over the downloaded signature as it arrives: the
+// window never opens it (its signature came into memory as it was fetched),
+// so it stays responsive, offers the install, and Enter installs.
+TEST_F(UpdateRoad, a_pipe_renamed_over_the_downloaded_signature_never_holds_the_window)
+{
+    ServeNewProgram();
+    PipeSwapper swapper(m_Install.dir() / "Tmp", "ReelkeeperUpdater.exe.sig");
+    const unsigned long window = StartUntilInstallOffered();
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(Eventually([&swapper] { return swapper.Swapped(); }, 10)) << "the pipe was never put in place";
+    ASSERT_TRUE(Eventually([window] { return ActiveWindow() == window; }, 5)) << "the update window has no keys";
+    Xdotool("key Return");
+    ExpectInstallerStartedOnce();
+}
+
+// A named pipe renamed over the downloaded installer itself: it is refused
+// without being opened for a wait, the window says so and still answers.
+TEST_F(UpdateRoad, a_pipe_renamed_over_the_downloaded_installer_is_refused_and_the_window_answers)
+{
+    ServeNewProgram();
+    PipeSwapper swapper(m_Install.dir() / "Tmp", "ReelkeeperUpdater.exe");
+    const unsigned long main = StartMainWindow();
+    ASSERT_NE(main, 0u);
+    unsigned long window = 0;
+    ASSERT_TRUE(Eventually([&window] { return (window = xwindow::Find("^Could not Update$")) != 0; }, 30))
+        << "no refusal came\n" << m_Install.Messages();
+    EXPECT_TRUE(swapper.Swapped());
+    ASSERT_TRUE(Eventually([window] { return ActiveWindow() == window; }, 5)) << "the update window has no keys";
+    Xdotool("key Escape");
+    EXPECT_TRUE(Eventually([] { return xwindow::Find("^Could not Update$") == 0; }, 10)) << "the window did not close";
+    EXPECT_TRUE(Starts().empty()) << "the installer ran";
+    EXPECT_FALSE(fs::exists(fs::symlink_status(m_Install.dir() / "Tmp" / "ReelkeeperUpdater.exe")))
+        << "the pipe stayed in Tmp";
+    CloseProgram(main);
 }
 
 TEST_F(UpdateRoad, the_sample_installation_of_run_sh_starts_without_asking_the_update_centre)

@@ -7,6 +7,7 @@
 #include "app/paths.h"
 #include "app/prices.h"
 #include "app/schema.h"
+#include "platform/sealed_program.h"
 #include "services/panel_update.h"
 #include "tests/gui/reference_picture.h"
 #include "services/thread.h"
@@ -18,6 +19,7 @@
 #include "tests/support/test_support.h"
 #include "ui/button.h"
 #include "ui/check_box.h"
+#include "ui/globals.h"
 
 #include <sodium.h>
 #include <wx/dcmemory.h>
@@ -321,7 +323,7 @@ TEST_F(UpdateWindowTest, short_or_unsigned_installers_are_never_run)
         std::string body;
         std::string signature; // "-" serves none
         long long announced;
-        bool kept;              // the file stays (too short: not verified)
+        bool kept;              // the file stays
     };
     std::string flipped = Sign("0", 7000, good);
     flipped[5] ^= 1;
@@ -329,7 +331,8 @@ TEST_F(UpdateWindowTest, short_or_unsigned_installers_are_never_run)
         {"bad signature", good, flipped, (long long)good.size(), false},
         {"missing signature", good, "-", (long long)good.size(), false},
         {"signed by another", good, std::string(64, 'x'), (long long)good.size(), false},
-        {"too short", good, Sign("0", 7000, good, good.size() + 2500), (long long)good.size() + 2500, true},
+        // Too short to be complete: never verified, and removed all the same.
+        {"too short", good, Sign("0", 7000, good, good.size() + 2500), (long long)good.size() + 2500, false},
         // A genuine installer of an older price version served as a newer one.
         {"replayed older prices", good, Sign("0", 6999, good), (long long)good.size(), false},
         {"signed in the old form", good, m_Key.SignBytes(good), (long long)good.size(), false},
@@ -349,7 +352,7 @@ TEST_F(UpdateWindowTest, short_or_unsigned_installers_are_never_run)
         EXPECT_TRUE(panel->m_RetryButton->IsShown()) << c.name;
         EXPECT_FALSE(fs::exists(m_Record)) << c.name << ": the installer ran";
         EXPECT_EQ(m_Server.RequestCount("/m1/0"), before + 1) << c.name;
-        if (c.signature != "-" && !c.kept) {
+        if (c.signature != "-" && c.announced == (long long)good.size()) {
             EXPECT_NE(panel->m_Failure.Find("signature"), wxNOT_FOUND) << c.name << ": " << panel->m_Failure;
         }
         m_Server.ReleaseStalls();
@@ -449,13 +452,13 @@ TEST_F(UpdateWindowTest, closing_the_window_mid_download_stops_and_joins_the_wor
     // The frame's close box: the window goes while the worker writes.
     m_Frame->Close(true);
     ASSERT_TRUE(PumpUntil([] { return UpdatePanel == nullptr; }));
-    // The window's destructor waited for the transfer to end.
+    // The window's stopper waits for the transfer to end.
+    EXPECT_TRUE(WaitForWorkers(5s));
     bool cut = false;
     for (const auto& r : m_Server.Requests())
         if (r.target == "/m1/303")
             cut = !r.complete;
     EXPECT_TRUE(cut) << "the download went on after the window";
-    EXPECT_TRUE(WaitForWorkers(5s));
     EXPECT_FALSE(fs::exists(Native(GetUpdaterFilePath())));
 }
 
@@ -524,7 +527,7 @@ TEST_F(UpdateWindowTest, closing_the_window_while_the_price_installer_runs_ends_
     ASSERT_TRUE(RunUntil([panel, this] { return panel->m_Installing && fs::exists(m_Record); }, 20));
     m_Frame->Close(true);
     ASSERT_TRUE(PumpUntil([] { return UpdatePanel == nullptr; }));
-    EXPECT_EQ(InstalledPriceVersion(), 5000) << "the prices set aside came back";
+    EXPECT_TRUE(RunUntil([] { return InstalledPriceVersion() == 5000; }, 15)) << "the prices set aside came back";
     EXPECT_TRUE(fs::exists(Native(PricesFilePath())));
 }
 
@@ -574,9 +577,13 @@ TEST_F(UpdateWindowTest, closing_during_the_price_install_ends_the_installer_wit
         ASSERT_TRUE(Alive(child)) << c.name;
         c.close(panel, m_Frame);
         ASSERT_TRUE(PumpUntil([] { return UpdatePanel == nullptr; })) << c.name;
-        EXPECT_FALSE(Alive(shell)) << c.name << ": the installer lives on";
-        EXPECT_FALSE(Alive(child)) << c.name << ": the installer's child lives on";
-        EXPECT_EQ(InstalledPriceVersion(), 5000) << c.name << ": the prices set aside came back";
+        // The window went at once; its stopper ends the installer and puts
+        // the prices back.
+        EXPECT_TRUE(RunUntil([shell, child] { return !Alive(shell) && !Alive(child); }, 15))
+            << c.name << ": the installer or its child lives on";
+        EXPECT_TRUE(RunUntil([] { return InstalledPriceVersion() == 5000; }, 15))
+            << c.name << ": the prices set aside came back";
+        EXPECT_TRUE(WaitForWorkers(10s)) << c.name;
         EXPECT_FALSE(fs::exists(Native(GetUpdaterFilePath()))) << c.name << ": the installer stayed in Tmp";
         CloseWindows();
     }
@@ -590,7 +597,7 @@ TEST_F(UpdateWindowTest, a_refusal_says_why_below_the_buttons_where_nothing_cove
         std::string feed;
         std::function<void()> serve;
         const char* why;
-        bool kept = false; // the file stays for the next download (too short: never verified)
+        bool kept = false; // the file stays
     };
     std::string closed;
     {
@@ -604,7 +611,7 @@ TEST_F(UpdateWindowTest, a_refusal_says_why_below_the_buttons_where_nothing_cove
         {"longer than announced", "127 3000\n0 0\n",
          [&] { m_Server.Serve("/m1/303", program); m_Server.Serve("/m1/303.sig", Sign("303", 127, program, 3000)); },
          "longer than the update center announced"},
-        {"incomplete", "127 7600\n0 0\n", [&] { ServeSigned("303", 127, program, 7600); }, "incomplete", true},
+        {"incomplete", "127 7600\n0 0\n", [&] { ServeSigned("303", 127, program, 7600); }, "incomplete"},
         {"no connection", "",
          [&] {
              for (wxString& mirror : UpdateMirrors)
@@ -624,7 +631,7 @@ TEST_F(UpdateWindowTest, a_refusal_says_why_below_the_buttons_where_nothing_cove
         EXPECT_TRUE(panel->m_RetryButton->IsShown()) << c.name;
         EXPECT_NE(panel->m_Failure.Find(c.why), wxNOT_FOUND) << c.name << ": " << panel->m_Failure;
         EXPECT_EQ(panel->GetToolTip(), nullptr) << c.name << ": a tool tip would cover the buttons";
-        const wxRect area = CPanelUpdate::FailureArea();
+        const wxRect area = panel->FailureArea();
         EXPECT_TRUE(wxRect(0, 0, 400, 125).Contains(area)) << c.name;
         EXPECT_FALSE(area.Intersects(panel->m_RetryButton->GetRect())) << c.name;
         EXPECT_FALSE(area.Intersects(panel->m_CloseButton->GetRect())) << c.name;
@@ -681,6 +688,200 @@ TEST_F(UpdateWindowTest, the_install_button_leaves_the_verified_copy_for_the_exi
     EXPECT_FALSE(InstallerAtExit(InstallerArguments(GetUpdaterFilePath(), "/opt/the program"), &why));
     EXPECT_NE(why.Find("does not match"), wxNOT_FOUND) << why;
     InstallerAtExit = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+// Every refusal is told whole, in words a user understands, on as many
+// lines as it needs between the buttons and the check box, which move or
+// grow out of its way; and every refusal removes the installer and its
+// signature.
+TEST_F(UpdateWindowTest, a_refusal_is_told_whole_on_the_lines_it_needs_and_leaves_nothing_in_tmp)
+{
+    const std::string program(5000, 'p');
+    struct Case {
+        const char* name;
+        std::string feed;
+        std::function<void()> serve;
+        std::vector<const char*> words; // each must be shown
+    };
+    HttpResponse cut = HttpResponse::Ok(program);
+    cut.contentLength = (long long)program.size() + 100; // the body ends early
+    const Case cases[] = {
+        {"no signature on the mirror", "127 5000\n0 0\n",
+         [&] { m_Server.Serve("/m1/303", program); m_Server.Remove("/m1/303.sig"); },
+         {"signature", "could not be downloaded", "404", "not there"}},
+        {"cut by the server", "127 5100\n0 0\n",
+         [&] { m_Server.Serve("/m1/303", cut); m_Server.Serve("/m1/303.sig", Sign("303", 127, program, 5100)); },
+         {"installer could not be downloaded"}},
+        {"incomplete by more than the slack", "127 7600\n0 0\n", [&] { ServeSigned("303", 127, program, 7600); },
+         {"incomplete", "5000", "7600"}},
+        {"signed for another version", "128 5000\n0 0\n",
+         [&] { m_Server.Serve("/m1/304", program); m_Server.Serve("/m1/304.sig", Sign("303", 127, program)); },
+         {"not accepted. Its signature does not match"}},
+    };
+    for (const Case& c : cases) {
+        fs::remove(Native(GetUpdaterFilePath()));
+        fs::remove(Native(CPanelUpdate::SignatureFile()));
+        m_Server.Serve("/m1/up.txt", c.feed);
+        c.serve();
+        CPanelUpdate* panel = Open();
+        ASSERT_TRUE(Check(panel)) << c.name;
+        ASSERT_TRUE(panel->m_RetryButton->IsShown()) << c.name;
+        const wxString& failure = panel->m_Failure;
+        for (const char* word : c.words)
+            EXPECT_NE(failure.Find(word), wxNOT_FOUND) << c.name << ": " << failure;
+        // No raw word of the network library, no sentence after a colon.
+        EXPECT_EQ(failure.Find("peer"), wxNOT_FOUND) << c.name << ": " << failure;
+        EXPECT_EQ(failure.Find(": It"), wxNOT_FOUND) << c.name << ": " << failure;
+        // The lines hold the whole text, each within the window.
+        wxString joined;
+        wxMemoryDC dc;
+        dc.SetFont(ProgramFont(8));
+        for (const wxString& line : panel->m_FailureLines) {
+            joined += (joined.empty() ? "" : " ") + line;
+            EXPECT_LE(dc.GetTextExtent(line).GetWidth(), 390) << c.name << ": " << line;
+        }
+        EXPECT_EQ(joined, failure) << c.name;
+        const wxRect area = panel->FailureArea();
+        EXPECT_EQ(area.GetHeight(), (int)panel->m_FailureLines.size() * CPanelUpdate::kFailureLineHeight) << c.name;
+        EXPECT_TRUE(wxRect(0, 0, panel->m_Width, panel->m_Height).Contains(area)) << c.name;
+        EXPECT_EQ(panel->GetClientSize().GetHeight(), panel->m_Height) << c.name;
+        for (wxWindow* control : {(wxWindow*)panel->m_RetryButton, (wxWindow*)panel->m_CloseButton,
+                                  (wxWindow*)panel->m_AutoBox}) {
+            wxRect room = control->GetRect();
+            room.Inflate(0, 2); // not even touching
+            EXPECT_FALSE(area.Intersects(room)) << c.name;
+        }
+        // Every line is drawn.
+        for (size_t i = 0; i < panel->m_FailureLines.size(); ++i) {
+            const int top = area.GetTop() + (int)i * CPanelUpdate::kFailureLineHeight;
+            EXPECT_GT(PixelsOf(panel, *wxBLACK, top, top + CPanelUpdate::kFailureLineHeight), 10)
+                << c.name << ": line " << i;
+        }
+        EXPECT_FALSE(fs::exists(Native(GetUpdaterFilePath()))) << c.name << ": the installer stayed";
+        EXPECT_FALSE(fs::exists(Native(CPanelUpdate::SignatureFile()))) << c.name << ": the signature stayed";
+        // Retry puts the window back to its own size.
+        panel->StartCheck();
+        EXPECT_EQ(panel->m_Height, 125) << c.name;
+        EXPECT_EQ(panel->m_AutoBox->GetPosition(), wxPoint(10, 105)) << c.name;
+        CloseWindows();
+    }
+}
+
+// Closing the window while a price installer that ignores SIGTERM runs: the
+// window goes at once, the windows keep answering while the installer has
+// its grace, and then it is ended and the previous prices come back.
+TEST_F(UpdateWindowTest, closing_during_a_price_install_never_waits_on_the_gui_thread)
+{
+    WritePriceDatabase(Native(PricesFilePath()), 5000);
+    ASSERT_TRUE(LoadPrices());
+    const std::string pid = m_Dir.file("pid");
+    const std::string installer = "#!/bin/sh\ntrap '' TERM\nrm -f \"${1#/D=}/Databases/english.movies.prices.dat\"\n"
+                                  "printf '%s\\n' $$ > '" + pid + ".part'\nmv '" + pid + ".part' '" + pid +
+                                  "'\nexec sleep 60\n";
+    ServeSigned("0", 6000, installer);
+    m_Server.Serve("/m1/up.txt", "126 1\n6000 " + std::to_string(installer.size()) + "\n");
+    CPanelUpdate* panel = Open();
+    panel->Step();
+    ASSERT_TRUE(RunUntil([panel, &pid] { return panel->m_Installing && fs::exists(pid); }, 20));
+    pid_t shell = 0;
+    std::istringstream(testsupport::ReadFile(pid)) >> shell;
+    ASSERT_GT(shell, 0);
+    m_Frame->Close(true);
+    ASSERT_TRUE(PumpUntil([] { return UpdatePanel == nullptr; }));
+    // The grace of two seconds has not passed: the GUI thread did not sit
+    // it out.
+    EXPECT_TRUE(Alive(shell)) << "the window waited for the installer's end";
+    bool answered = false;
+    m_Main->CallAfter([&answered] { answered = true; });
+    EXPECT_TRUE(PumpUntil([&answered] { return answered; })) << "the main window does not answer";
+    EXPECT_TRUE(RunUntil([shell] { return !Alive(shell); }, 15)) << "the installer lives on";
+    EXPECT_TRUE(RunUntil([] { return InstalledPriceVersion() == 5000; }, 15)) << "the prices set aside came back";
+    EXPECT_TRUE(WaitForWorkers(10s));
+}
+
+// The same when the whole program closes: within the exit's bounded wait
+// for its workers the installer is ended and the previous prices are back.
+TEST_F(UpdateWindowTest, closing_the_program_during_a_price_install_ends_it_within_the_exit)
+{
+    WritePriceDatabase(Native(PricesFilePath()), 5000);
+    ASSERT_TRUE(LoadPrices());
+    const std::string pid = m_Dir.file("pid");
+    const std::string installer = "#!/bin/sh\ntrap '' TERM\nrm -f \"${1#/D=}/Databases/english.movies.prices.dat\"\n"
+                                  "printf '%s\\n' $$ > '" + pid + ".part'\nmv '" + pid + ".part' '" + pid +
+                                  "'\nexec sleep 60\n";
+    ServeSigned("0", 6000, installer);
+    m_Server.Serve("/m1/up.txt", "126 1\n6000 " + std::to_string(installer.size()) + "\n");
+    CPanelUpdate* panel = Open();
+    panel->Step();
+    ASSERT_TRUE(RunUntil([panel, &pid] { return panel->m_Installing && fs::exists(pid); }, 20));
+    pid_t shell = 0;
+    std::istringstream(testsupport::ReadFile(pid)) >> shell;
+    ASSERT_GT(shell, 0);
+    // The main window's going stops the workers and takes the update window;
+    // the exit then waits for the workers, at most this long.
+    m_Main->Destroy();
+    MainFrame = nullptr;
+    Pump(3);
+    EXPECT_EQ(UpdatePanel, nullptr);
+    EXPECT_TRUE(WaitForWorkers(std::chrono::milliseconds(kWorkerPolls * kExitPollMs))) << "a worker outlived the exit";
+    EXPECT_FALSE(Alive(shell)) << "the installer outlived the exit";
+    ASSERT_TRUE(LoadPrices()) << "the prices set aside are not back";
+    EXPECT_EQ(InstalledPriceVersion(), 5000);
+    ResumeWorkers();
+}
+
+} // namespace
+
+namespace {
+
+// Where /proc is missing, a script installer cannot run from its verified
+// copy: the window says so when the download ends, for the price installer
+// and for the program installer alike, instead of letting it fail unseen
+// (the program installer after the program has ended).
+TEST_F(UpdateWindowTest, a_script_installer_without_proc_is_refused_while_the_user_is_there)
+{
+    const std::string database = m_Dir.file("new.prices.dat");
+    WritePriceDatabase(database, 6000);
+    const std::string prices = FakeInstaller(database);
+    const std::string program = FakeInstaller("");
+    struct Case {
+        const char* name;
+        std::function<void()> serve;
+    };
+    const Case cases[] = {
+        {"price installer",
+         [&] {
+             ServeSigned("0", 6000, prices);
+             m_Server.Serve("/m1/up.txt", "126 1\n6000 " + std::to_string(prices.size()) + "\n");
+         }},
+        {"program installer",
+         [&] {
+             ServeSigned("303", 127, program);
+             m_Server.Serve("/m1/up.txt", "127 " + std::to_string(program.size()) + "\n0 0\n");
+         }},
+    };
+    // Put back however the test ends.
+    struct Restore {
+        ~Restore() { SetDescriptorFolder(""); }
+    } restore;
+    SetDescriptorFolder(m_Dir.file("no-proc") + "/");
+    for (const Case& c : cases) {
+        c.serve();
+        CPanelUpdate* panel = Open();
+        ASSERT_TRUE(Check(panel)) << c.name;
+        EXPECT_EQ(m_Frame->GetTitle(), "Could not Update") << c.name;
+        EXPECT_EQ(panel->m_Failure, NoProcText()) << c.name;
+        EXPECT_FALSE(panel->m_ProgramInstaller) << c.name;
+        EXPECT_NE(panel->m_CloseButton->m_Caption, "Reelkeeper must close to install the new program") << c.name;
+        EXPECT_FALSE(fs::exists(m_Record)) << c.name << ": the installer ran";
+        EXPECT_FALSE(fs::exists(Native(GetUpdaterFilePath()))) << c.name;
+        CloseWindows();
+    }
+    SetDescriptorFolder("");
 }
 
 } // namespace

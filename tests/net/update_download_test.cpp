@@ -193,7 +193,7 @@ TEST_F(UpdateDownloadTest, failures_without_a_server_name_their_reason)
     auto refused = StartUpdateDownload(url, m_File, wxString(), TestLimits());
     ASSERT_TRUE(WaitForEnd(*refused, 10s));
     EXPECT_FALSE(refused->Succeeded());
-    EXPECT_NE(refused->Error().Find("did not answer"), wxNOT_FOUND) << refused->Error();
+    EXPECT_NE(refused->Error().Find("No connection to the server could be made"), wxNOT_FOUND) << refused->Error();
 
     // A folder that does not exist: the file cannot be created.
     m_Server.Serve("/0", "installer");

@@ -817,3 +817,121 @@ TEST(ToolkitEnvironment, start_variables_are_set_only_where_the_user_set_none_an
         RestoreToolkitStartVariables();
     }
 }
+
+#include "platform/regular_file.h"
+#include "platform/sealed_program.h"
+
+namespace {
+
+// What bears a file's name but is no file is refused before and at the
+// open, which never waits: a named pipe nobody writes to, a socket, a
+// folder, a device, and (where links are not followed) a symbolic link.
+TEST(RegularFile, only_regular_files_are_opened_and_a_pipe_never_holds_the_open)
+{
+    TempDir dir;
+    const std::string file = dir.file("file"), pipe = dir.file("pipe"), folder = dir.file("folder"),
+                      socketPath = dir.file("socket"), link = dir.file("link");
+    WriteFile(file, "bytes");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    ASSERT_EQ(::symlink(file.c_str(), link.c_str()), 0);
+    const int server = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
+    ASSERT_EQ(::bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    struct Case {
+        std::string path;
+        int flags;
+        const char* reason; // nullptr: opened
+    };
+    const Case cases[] = {
+        {file, O_RDONLY, nullptr},
+        {link, O_RDONLY, nullptr},
+        {link, O_RDONLY | O_NOFOLLOW, "it is a symbolic link, not a file"},
+        {pipe, O_RDONLY, "it is a named pipe (FIFO), not a file"},
+        {pipe, O_WRONLY, "it is a named pipe (FIFO), not a file"},
+        {pipe, O_RDWR, "it is a named pipe (FIFO), not a file"},
+        {folder, O_RDONLY, "it is a folder, not a file"},
+        {socketPath, O_RDONLY, "it is a socket, not a file"},
+        {"/dev/null", O_RDONLY, "it is a device, not a file"},
+    };
+    for (const Case& c : cases) {
+        std::string why;
+        const auto started = std::chrono::steady_clock::now();
+        const int fd = regularfile::Open(c.path, c.flags, 0, &why);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5)) << c.path;
+        if (!c.reason) {
+            EXPECT_GE(fd, 0) << c.path << ": " << why;
+            EXPECT_EQ(::fcntl(fd, F_GETFL) & O_NONBLOCK, 0) << c.path << ": left non-blocking";
+            ::close(fd);
+            continue;
+        }
+        EXPECT_LT(fd, 0) << c.path;
+        if (fd >= 0)
+            ::close(fd);
+        EXPECT_EQ(why, c.reason) << c.path << " " << c.flags;
+        std::string bytes;
+        EXPECT_FALSE(regularfile::ReadAll(c.path, bytes, 0, !(c.flags & O_NOFOLLOW))) << c.path;
+    }
+    EXPECT_EQ(regularfile::Problem(pipe), "it is a named pipe (FIFO), not a file");
+    EXPECT_EQ(regularfile::Problem(file), "");
+    EXPECT_EQ(regularfile::Problem(dir.file("missing")), "");
+    EXPECT_TRUE(regularfile::IsSpecial(pipe));
+    EXPECT_FALSE(regularfile::IsSpecial(folder));
+    // Bounded reads refuse what is longer.
+    std::string bytes, why;
+    EXPECT_TRUE(regularfile::ReadAll(file, bytes, 5));
+    EXPECT_EQ(bytes, "bytes");
+    EXPECT_FALSE(regularfile::ReadAll(file, bytes, 4, true, &why));
+    EXPECT_EQ(why, "it is longer than 4 bytes");
+    ::close(server);
+}
+
+// Where /proc is not mounted a script installer cannot run from its copy in
+// memory (its interpreter would be given /dev/fd/<n>, which is not there):
+// that is said before anything starts, while a program (ELF) still starts.
+TEST(SealedProgram, a_script_without_proc_is_refused_with_its_reason_and_a_program_still_starts)
+{
+    TempDir dir;
+    const std::string record = dir.file("ran");
+    SealedProgram script;
+    ASSERT_TRUE(script.LoadBytes("#!/bin/sh\nprintf ran > '" + record + "'\n", nullptr));
+    SealedProgram program;
+    ASSERT_TRUE(program.LoadBytes(ReadFile("/bin/true"), nullptr));
+
+    // Put back however the test ends.
+    struct Restore {
+        ~Restore() { SetDescriptorFolder(""); }
+    } restore;
+    SetDescriptorFolder(dir.file("no-proc") + "/");
+    wxString why;
+    EXPECT_FALSE(script.CanStart(&why));
+    EXPECT_EQ(why, NoProcText());
+    EXPECT_NE(why.Find("/proc is not mounted"), wxNOT_FOUND);
+    wxArrayString argv;
+    argv.Add("installer");
+    argv.Add("/D=/opt/x");
+    why.clear();
+    EXPECT_LT(script.StartInGroup(argv, &why), 0);
+    EXPECT_EQ(why, NoProcText());
+    why.clear();
+    EXPECT_FALSE(script.StartDetached(argv, &why));
+    EXPECT_EQ(why, NoProcText());
+    EXPECT_TRUE(program.CanStart(&why)) << why;
+    const pid_t pid = program.StartInGroup(argv, &why);
+    ASSERT_GT(pid, 0) << why;
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    // With /proc the script runs as ever.
+    SetDescriptorFolder("");
+    EXPECT_TRUE(script.CanStart(&why)) << why;
+    const pid_t ran = script.StartInGroup(argv, &why);
+    ASSERT_GT(ran, 0) << why;
+    ASSERT_EQ(::waitpid(ran, &status, 0), ran);
+    EXPECT_EQ(ReadFile(record), "ran");
+}
+
+} // namespace
