@@ -78,6 +78,7 @@ wxBEGIN_EVENT_TABLE(COrderedBy, wxWindow)
     EVT_ERASE_BACKGROUND(COrderedBy::OnEraseBackground)
     EVT_PAINT(COrderedBy::OnPaint)
     EVT_MOTION(COrderedBy::OnMotion)
+    EVT_LEAVE_WINDOW(COrderedBy::OnLeave)
 wxEND_EVENT_TABLE()
 
 COrderedBy::COrderedBy(CGridControls* bar, int kind)
@@ -118,11 +119,18 @@ void COrderedBy::OnPaint(wxPaintEvent&)
 
 void COrderedBy::OnMotion(wxMouseEvent&)
 {
-    if (!ContextMenu || ContextMenu->IsShown())
+    if (!ContextMenu || ContextMenu->IsShown() || ContextMenu->m_SortBoxAtRest)
         return;
     ContextMenu->m_Kind = m_Kind == ControlsCast ? 0 : m_Kind == ControlsFilmography ? 1 : 2;
     const wxPoint p = ClientToScreen(wxPoint(0, 0));
     ContextMenu->Popup(p.x, p.y);
+}
+
+void COrderedBy::OnLeave(wxMouseEvent& event)
+{
+    event.Skip();
+    if (ContextMenu && !ContextMenu->IsShown())
+        ContextMenu->m_SortBoxAtRest = false;
 }
 
 // ---- CGridControls --------------------------------------------------------

@@ -134,6 +134,7 @@ void CContextMenu::Popup(int x, int y, bool runWithoutShowing)
     EndActiveComboEdit();
     Hide();
     m_Pressed = false;
+    m_SortBoxAtRest = false;
     m_ScrollOffset = 0;
     m_Items.clear();
     SetFont(ProgramFont(MenuFontPoints(m_Kind)));
@@ -534,6 +535,11 @@ void CContextMenu::OnMouseDown(wxMouseEvent& event)
 void CContextMenu::OnMouseUp(wxMouseEvent& event)
 {
     OnMotion(event);
+    if (ReleaseKeepsOrder(m_Kind, m_Selection, m_RowCount, m_Pressed)) {
+        CloseMenu();
+        m_SortBoxAtRest = true;
+        return;
+    }
     RunSelectedRow();
 }
 

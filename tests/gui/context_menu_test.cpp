@@ -655,8 +655,19 @@ TEST_F(MenuTest, the_sort_box_opens_its_menu_over_itself_and_a_choice_sorts_the_
     // No shadow: the columns right of the border are not shadow grey.
     EXPECT_EQ(CountColour(Screenshot(), wxRect(90, 2, 2, 50), 148, 148, 148), 0);
 
-    ClickRow(2); // the current order: nothing
-    EXPECT_TRUE(m_Menu->IsShown());
+    // The current order clicked is the order kept: the menu closes and
+    // holds the mouse no longer, and the box under the resting pointer
+    // does not open it again until the pointer has left the box.
+    ClickRow(2);
+    EXPECT_FALSE(m_Menu->IsShown()) << "the current order clicked";
+    EXPECT_FALSE(m_Menu->HasCapture());
+    EXPECT_EQ(box->m_SortOrder, 8);
+    MoveTo(box->ClientToScreen(wxPoint(34, 9)));
+    PumpFor(100);
+    EXPECT_FALSE(m_Menu->IsShown()) << "opened again under the resting pointer";
+    MoveTo(box->ClientToScreen(wxPoint(30, -30)));
+    MoveTo(box->ClientToScreen(wxPoint(30, 8)));
+    ASSERT_TRUE(PumpUntil([this] { return m_Menu->IsShownOnScreen(); })) << "the box opens its menu again";
     ClickRow(0);
     EXPECT_FALSE(m_Menu->IsShown());
     EXPECT_EQ(box->m_SortOrder, 0);
