@@ -3,6 +3,7 @@
 // title, the cast follows its sort box, a click on a cast cell opens the
 // person page, the boxes list the videos and answer clicks, and the owned
 // box corrects a summary that no longer matches the owned videos.
+#include "badge_pixels.h"
 #include "gui_fixture.h"
 
 #include "app/collection.h"
@@ -12,6 +13,8 @@
 #include "app/row_list.h"
 #include "app/save_collection.h"
 #include "app/textkeys.h"
+#include "pages/medias_logic.h"
+#include "ui/bitmaps.h"
 #include "pages/header.h"
 #include "pages/icon.h"
 #include "ui/panel.h"
@@ -287,6 +290,37 @@ TEST_F(MoviePageTest, a_series_shows_its_years_and_the_series_tag)
     ASSERT_GE(header->m_Layout.m_AttributeLines.size(), 1u);
     // The red tag is painted.
     EXPECT_GT(CountColour(header, [header](wxDC& dc) { header->Draw(dc); }, wxColour(207, 48, 48)), 10);
+}
+
+TEST_F(MoviePageTest, a_video_box_draws_each_badge_whole_beside_its_region_however_the_store_spells_the_media)
+{
+    ShowMain();
+    CItemMedias* box = ItemPanel->m_ExistingBox;
+    const auto line = [](const char* name) {
+        MediaLine l;
+        l.m_Name = name;
+        l.m_Count = "x 1";
+        return l;
+    };
+    // The Blu-ray badge is taller than a line: it comes last.
+    box->m_Lines = {line("DVD R2"), line("VHS NTSC"), line("dvd r1"), line("Blu-ray")};
+    box->SetSize(300, 130);
+    wxBitmap bitmap(300, 130);
+    {
+        wxMemoryDC dc(bitmap);
+        box->Draw(dc);
+    }
+    const wxImage drawn = bitmap.ConvertToImage();
+    const int x0 = box->m_BadgeShift;
+    struct Badge {
+        const wxBitmap& bitmap;
+        int x;
+    } const badges[] = {
+        {DvdBadgeBitmap, x0 + 9}, {VhsBadgeBitmap, x0 + 9}, {DvdBadgeBitmap, x0 + 9}, {BluRayBadgeBitmap, x0 + 4}};
+    for (size_t i = 0; i < std::size(badges); ++i)
+        EXPECT_EQ(BadgePixelsSpoiled(drawn, badges[i].bitmap, badges[i].x, 20 + 20 * static_cast<int>(i)), 0)
+            << box->m_Lines[i].m_Name.utf8_string();
+    box->m_Lines.clear();
 }
 
 TEST_F(MoviePageTest, the_existing_box_lists_the_store_videos_and_opens_their_menu)
