@@ -185,4 +185,40 @@ TEST_F(MediaEditorRoad, a_new_pack_shows_its_element_in_its_editor)
     CloseProgram(w);
 }
 
+TEST_F(MediaEditorRoad, the_window_active_before_the_export_panel_gets_the_keyboard_back_over_an_open_editor)
+{
+    const Placed w = StartProgram();
+    ASSERT_NE(w.id, 0u);
+    const unsigned long editorId = OpenNewVideoEditor(w);
+    ASSERT_NE(editorId, 0u) << "'+' opened no editor";
+    // The editor goes right, off the movie filter panel's buttons, and the
+    // main window is activated (this openbox focuses on no click): it has
+    // the keyboard, the editor stays open.
+    Xdotool("windowmove " + std::to_string(editorId) + " 660 300");
+    Sleep(500);
+    Xdotool("windowactivate " + std::to_string(w.id));
+    ASSERT_TRUE(Eventually([&] { return ActiveWindow() == w.id; }, 5)) << "the main window did not take the keyboard";
+    // "Print List" stands centred under the filter boxes, beside "More Filters".
+    road::QuickClick(w.x + 360, w.y + 182);
+    unsigned long panelId = 0;
+    ASSERT_TRUE(Eventually([&] { return (panelId = xwindow::Find("^Choose file name and type$")) != 0; }, 5))
+        << "Print List opened no export panel";
+    ASSERT_TRUE(Eventually([&] { return ActiveWindow() == panelId; }, 5)) << "the export panel has no keyboard";
+    Xdotool("key Return");
+    ASSERT_TRUE(Eventually([] { return xwindow::Find("^Choose file name and type$") == 0; }, 5))
+        << "OK did not close the export panel";
+    EXPECT_TRUE(Eventually([&] { return ActiveWindow() == w.id; }, 5)) << "the keyboard went to " << ActiveWindow();
+    Sleep(800);
+    EXPECT_EQ(ActiveWindow(), w.id) << "the editor took the keyboard after the export panel closed";
+    // Ctrl+P reaches the main window: it exports the locations (none yet).
+    const fs::path file = m_Install.dir() / "Export" / "Locations.txt";
+    fs::remove(file);
+    Xdotool("key ctrl+p");
+    EXPECT_TRUE(Eventually([&file] { return fs::exists(file); }, 5))
+        << "Ctrl+P did not reach the main window";
+    ASSERT_TRUE(xwindow::RequestClose(editorId));
+    Sleep(800);
+    CloseProgram(w);
+}
+
 } // namespace
