@@ -17,6 +17,7 @@
 #include "ui/bitmaps.h"
 #include "pages/header.h"
 #include "pages/icon.h"
+#include "pages/icon_logic.h"
 #include "ui/panel.h"
 #include "pages/item_description.h"
 #include "pages/item_medias.h"
@@ -290,6 +291,45 @@ TEST_F(MoviePageTest, a_series_shows_its_years_and_the_series_tag)
     ASSERT_GE(header->m_Layout.m_AttributeLines.size(), 1u);
     // The red tag is painted.
     EXPECT_GT(CountColour(header, [header](wxDC& dc) { header->Draw(dc); }, wxColour(207, 48, 48)), 10);
+}
+
+TEST_F(MoviePageTest, the_outlined_popularity_and_rating_stand_whole_inside_the_imdb_icon)
+{
+    ShowMain();
+    CIcon* imdb = ItemPanel->Icon(IconKindImdb);
+    ASSERT_TRUE(imdb && imdb->IsShownOnScreen() && imdb->m_ShowsScores);
+    // A whole outlined glyph has its outline all around it: a pixel of the
+    // text's own colour in the icon's first or last row or column is a
+    // glyph cut there.
+    const auto cut = [](const wxImage& shot, const unsigned char* rgb) {
+        int n = 0;
+        const int w = shot.GetWidth(), h = shot.GetHeight();
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if ((x == 0 || y == 0 || x == w - 1 || y == h - 1) && shot.GetRed(x, y) == rgb[0] &&
+                    shot.GetGreen(x, y) == rgb[1] && shot.GetBlue(x, y) == rgb[2])
+                    ++n;
+        return n;
+    };
+    const auto inked = [](const wxImage& shot, const unsigned char* rgb) {
+        int n = 0;
+        for (int y = 0; y < shot.GetHeight(); ++y)
+            for (int x = 0; x < shot.GetWidth(); ++x)
+                n += shot.GetRed(x, y) == rgb[0] && shot.GetGreen(x, y) == rgb[1] && shot.GetBlue(x, y) == rgb[2];
+        return n;
+    };
+    for (auto [popularity, rating] : {std::pair<int, int>{0, 0}, {9, 35}, {90, 88}, {100, 100}}) {
+        imdb->m_Popularity = popularity;
+        imdb->m_ImdbRating = rating;
+        const wxImage shot = ScreenImage(imdb);
+        ASSERT_TRUE(shot.IsOk());
+        const IconScoreText pop = PopularityText(popularity), score = ImdbRatingText(rating);
+        SCOPED_TRACE(pop.m_Text.utf8_string() + " " + score.m_Text.utf8_string());
+        EXPECT_GT(inked(shot, pop.m_Colour), 10) << "the popularity is not drawn";
+        EXPECT_EQ(cut(shot, pop.m_Colour), 0) << "the popularity is cut at the icon's edge";
+        EXPECT_EQ(cut(shot, score.m_Colour), 0) << "the rating is cut at the icon's edge";
+    }
+    ItemPanel->ShowMovie(CurrentMovie);
 }
 
 TEST_F(MoviePageTest, a_video_box_draws_each_badge_whole_beside_its_region_however_the_store_spells_the_media)
