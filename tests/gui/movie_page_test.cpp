@@ -30,6 +30,8 @@
 #include "services/list_passes.h"
 #include "tests/support/test_support.h"
 #include "ui/context_menu.h"
+#include "ui/menu_rows.h"
+#include "services/scan_report.h"
 #include "ui/scrollbar.h"
 #include "search/search_globals.h"
 #include "pages/page_globals.h"
@@ -291,6 +293,30 @@ TEST_F(MoviePageTest, a_series_shows_its_years_and_the_series_tag)
     ASSERT_GE(header->m_Layout.m_AttributeLines.size(), 1u);
     // The red tag is painted.
     EXPECT_GT(CountColour(header, [header](wxDC& dc) { header->Draw(dc); }, wxColour(207, 48, 48)), 10);
+}
+
+TEST_F(MoviePageTest, the_scan_reports_directions_name_the_icon_and_the_menu_row_the_page_shows)
+{
+    ShowMain();
+    const std::string advice = ScanClosingAdvice;
+    // The row of the video-file menu, as the menu writes it.
+    const MenuRows rows = VideoFileRows(0, [](const wxString& text, bool) { return static_cast<int>(text.length()); });
+    ASSERT_FALSE(rows.m_Items.empty());
+    EXPECT_NE(advice.find("select \"" + rows.m_Items[0].m_Text.utf8_string() + "\""), std::string::npos) << advice;
+    // "the last icon under the title, above the rating faces".
+    EXPECT_NE(advice.find("the video file icon (the last icon under the title, above the rating faces)"),
+              std::string::npos)
+        << advice;
+    CIcon* file = ItemPanel->Icon(IconKindVideoFile);
+    CIcon* faces = ItemPanel->Icon(IconKindMovieRating);
+    ASSERT_TRUE(file && faces && file->IsShown() && faces->IsShown());
+    EXPECT_LE(file->GetRect().GetBottom(), faces->GetRect().GetTop()) << "the file icon is not above the faces";
+    for (int kind : {IconKindTrailers, IconKindLoan, IconKindImdb, IconKindMark, IconKindEpisodeGuide}) {
+        CIcon* other = ItemPanel->Icon(kind);
+        if (other && other->IsShown()) {
+            EXPECT_LT(other->GetPosition().x, file->GetPosition().x) << "icon kind " << kind << " stands after it";
+        }
+    }
 }
 
 TEST_F(MoviePageTest, the_outlined_popularity_and_rating_stand_whole_inside_the_imdb_icon)
