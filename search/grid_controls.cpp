@@ -113,8 +113,9 @@ void COrderedBy::OnPaint(wxPaintEvent&)
     dc.DrawRectangle(0, 0, 90, 17);
     dc.SetFont(BarFont(false));
     dc.SetTextForeground(wxColour(48, 48, 58));
-    // The label centred, one pixel right of the exact middle.
-    dc.DrawText(m_Label, (90 - dc.GetTextExtent(m_Label).GetWidth()) / 2 + 1, 1);
+    // The label centred, one pixel right of the exact middle, on the
+    // baseline Tahoma gave it: the menu's current row lies over it.
+    dc.DrawText(m_Label, (90 - dc.GetTextExtent(m_Label).GetWidth()) / 2 + 1, 1 + TextTopShift(dc));
 }
 
 void COrderedBy::OnMotion(wxMouseEvent&)

@@ -290,10 +290,11 @@ void CContextMenu::DrawRow(wxDC& dc, int row, bool highlighted, bool background)
     dc.SetFont(ProgramFont(MenuFontPoints(m_Kind)));
     dc.SetTextForeground(highlighted ? SelectedText : *wxBLACK);
     if (m_Kind == MenuVideoFiles) {
-        dc.DrawText(item.m_Text, 10, top + 3);
+        dc.DrawText(item.m_Text, 10, top + 3 + TextTopShift(dc));
         return;
     }
-    const int y = top + m_TextOffset;
+    // The rows keep the baseline Tahoma gave them (see TextTopShift).
+    const int y = top + m_TextOffset + TextTopShift(dc);
     const int x = m_Kind <= MenuResultsOrder ? (90 - dc.GetTextExtent(item.m_Text).GetWidth()) / 2 : 10;
     dc.DrawText(item.m_Text, x, y);
     if (item.m_State == MenuItemCounted) {
