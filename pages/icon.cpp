@@ -75,6 +75,8 @@ void CIcon::Resize(int width, int height)
 
 void CIcon::UpdateToolTip()
 {
+    if (m_ToolTipHeld)
+        return;
     switch (m_Kind) {
     case IconKindMovieRating:
     case IconKindPersonRating:
@@ -212,6 +214,10 @@ void CIcon::OnEnter(wxMouseEvent&)
 void CIcon::OnLeave(wxMouseEvent&)
 {
     m_Pressed = false;
+    if (m_ToolTipHeld) {
+        m_ToolTipHeld = false;
+        UpdateToolTip();
+    }
     if (m_Hover != IconNone) {
         m_Hover = IconNone;
         Refresh(false);
@@ -288,6 +294,12 @@ void CIcon::Click(int x, int y)
         break;
     case IconKindVideoFile:
         if (m_Value == IconNone) {
+            // The tooltip goes before the file chooser opens and comes back
+            // once the pointer has left the icon: the toolkit would show it
+            // again when the chooser closes under the resting pointer, and
+            // leave it up over the editor that opens.
+            UnsetToolTip();
+            m_ToolTipHeld = true;
             AssociateVideoFile();
         } else if (ContextMenu) {
             ContextMenu->m_Kind = 10;

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -217,6 +218,53 @@ TEST_F(MediaEditorRoad, the_window_active_before_the_export_panel_gets_the_keybo
     EXPECT_TRUE(Eventually([&file] { return fs::exists(file); }, 5))
         << "Ctrl+P did not reach the main window";
     ASSERT_TRUE(xwindow::RequestClose(editorId));
+    Sleep(800);
+    CloseProgram(w);
+}
+
+TEST_F(MediaEditorRoad, no_tooltip_stays_over_the_editor_that_a_chosen_video_file_opens)
+{
+    // The file chooser reads the system's icons and file types, which the
+    // installation's own data folder lacks.
+    testinstall::StartOptions options = UserStart();
+    options.m_Environment.push_back({"XDG_DATA_DIRS", "/usr/local/share:/usr/share"});
+    const unsigned long id = StartMainWindow(options);
+    Eventually([id] { return ActiveWindow() == id; }, 10);
+    Sleep(800);
+    const Placed w = Place(id);
+    ASSERT_NE(w.id, 0u);
+    const fs::path file = m_Install.dir() / "Vertigo.avi";
+    { std::ofstream(file.string()) << "video"; }
+    // The video file icon, the last of the movie page's header icons: the
+    // pointer rests on it until its tooltip shows.
+    const int iconX = w.x + w.width - 147, iconY = w.y + 138;
+    Xdotool("mousemove " + std::to_string(iconX - 5) + " " + std::to_string(iconY));
+    Sleep(50);
+    Xdotool("mousemove " + std::to_string(iconX) + " " + std::to_string(iconY));
+    ASSERT_TRUE(Eventually([] { return xwindow::TooltipShown(); }, 5)) << "no tooltip over the video file icon";
+    Xdotool("click 1");
+    unsigned long chooser = 0;
+    ASSERT_TRUE(Eventually([&] { return (chooser = xwindow::Find("^Select the video file")) != 0; }, 10))
+        << "the click opened no file chooser";
+    Eventually([&] { return ActiveWindow() == chooser; }, 5);
+    Sleep(500);
+    Xdotool("key ctrl+l");
+    Sleep(300);
+    Xdotool("type --delay 20 '" + file.string() + "'");
+    Sleep(300);
+    Xdotool("key Return");
+    ASSERT_TRUE(Eventually([] { return xwindow::Find("^Select the video file") == 0; }, 10)) << "the chooser stayed";
+    unsigned long editor = 0;
+    ASSERT_TRUE(Eventually(
+        [&] {
+            editor = ActiveWindow();
+            return editor != 0 && editor != w.id && editor != chooser;
+        },
+        10))
+        << "no editor opened for the chosen file";
+    Sleep(1500);
+    EXPECT_FALSE(xwindow::TooltipShown()) << "a tooltip stays over the editor";
+    ASSERT_TRUE(xwindow::RequestClose(editor));
     Sleep(800);
     CloseProgram(w);
 }
