@@ -339,6 +339,13 @@ wxString SplitTitleParen(const wxString& title) { return SplitTitleParenT(title)
 wxString SplitTitle(const wxString& title) { return SplitTitleParenT(BracketTitleArticleT(title)); }
 wxString DisplayTitle(const wxString& title) { return DisplayTitleT(title); }
 wxString MakeSortKey(const wxString& text) { return MakeSortKeyT(text); }
+
+bool MediaNameIs(const wxString& name, const wxString& standard) { return MakeSortKey(name) == MakeSortKey(standard); }
+
+bool MediaNameHasPrefix(const wxString& name, const wxString& prefix)
+{
+    return MakeSortKey(name).StartsWith(MakeSortKey(prefix) + " ");
+}
 int CompareKeyToTitle(const wxString& key, const wxString& title) { return CompareKeyToTitleT(key, title); }
 
 namespace latin1 {

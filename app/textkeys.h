@@ -51,6 +51,13 @@ wxString MakeSortKey(const wxString& text);
 // the key sorts before it or the title goes on with more words. The title's
 // ", (article)" and " [...]" parts are ignored. Every text matches its own key.
 int CompareKeyToTitle(const wxString& key, const wxString& title);
+// Media names compared as a vocabulary finds its entries, by sort key: a
+// store's "Blu-ray" is the collection's "BLU-RAY", "HD DVD" is "HD-DVD".
+bool MediaNameIs(const wxString& name, const wxString& standard);
+// Whether the name's key begins with the prefix's key and a blank (the
+// prefix "DVD" for "DVD R2" and "dvd r2"): the rest is then the name past
+// the prefix and its blank or dash.
+bool MediaNameHasPrefix(const wxString& name, const wxString& prefix);
 
 namespace latin1 {
 

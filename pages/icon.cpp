@@ -75,6 +75,8 @@ void CIcon::Resize(int width, int height)
 
 void CIcon::UpdateToolTip()
 {
+    if (m_ToolTipHeld)
+        return;
     switch (m_Kind) {
     case IconKindMovieRating:
     case IconKindPersonRating:
@@ -112,15 +114,20 @@ const wxBitmap* PictureOf(const IconDraw& d)
     return nullptr;
 }
 
-void DrawOutlined(wxDC& dc, const IconScoreText& t)
+// The popularity's place above the icon's top cut only Tahoma's empty
+// leading: with a face of a smaller ascent it would cut the digits, so it
+// keeps Tahoma's baseline (topShift). The rating, low in the icon, keeps
+// its place: lower, its slash would leave the icon at the bottom.
+void DrawOutlined(wxDC& dc, const IconScoreText& t, int topShift)
 {
+    const int y = t.m_Y + topShift;
     dc.SetTextForeground(wxColour(t.m_Outline[0], t.m_Outline[1], t.m_Outline[2]));
     for (int dx = -1; dx <= 1; ++dx)
         for (int dy = -1; dy <= 1; ++dy)
             if (dx != 0 || dy != 0)
-                dc.DrawText(t.m_Text, t.m_X + dx, t.m_Y + dy);
+                dc.DrawText(t.m_Text, t.m_X + dx, y + dy);
     dc.SetTextForeground(wxColour(t.m_Colour[0], t.m_Colour[1], t.m_Colour[2]));
-    dc.DrawText(t.m_Text, t.m_X, t.m_Y);
+    dc.DrawText(t.m_Text, t.m_X, y);
 }
 
 } // namespace
@@ -168,8 +175,8 @@ void CIcon::Draw(wxDC& dc)
         }
     } else if (m_Kind == IconKindImdb && m_ShowsScores) {
         dc.SetFont(ProgramFont(8, true));
-        DrawOutlined(dc, PopularityText(m_Popularity));
-        DrawOutlined(dc, ImdbRatingText(m_ImdbRating));
+        DrawOutlined(dc, PopularityText(m_Popularity), TextTopShift(dc));
+        DrawOutlined(dc, ImdbRatingText(m_ImdbRating), 0);
     }
 }
 
@@ -207,6 +214,10 @@ void CIcon::OnEnter(wxMouseEvent&)
 void CIcon::OnLeave(wxMouseEvent&)
 {
     m_Pressed = false;
+    if (m_ToolTipHeld) {
+        m_ToolTipHeld = false;
+        UpdateToolTip();
+    }
     if (m_Hover != IconNone) {
         m_Hover = IconNone;
         Refresh(false);
@@ -283,6 +294,12 @@ void CIcon::Click(int x, int y)
         break;
     case IconKindVideoFile:
         if (m_Value == IconNone) {
+            // The tooltip goes before the file chooser opens and comes back
+            // once the pointer has left the icon: the toolkit would show it
+            // again when the chooser closes under the resting pointer, and
+            // leave it up over the editor that opens.
+            UnsetToolTip();
+            m_ToolTipHeld = true;
             AssociateVideoFile();
         } else if (ContextMenu) {
             ContextMenu->m_Kind = 10;

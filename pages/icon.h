@@ -56,6 +56,8 @@ public:
     int m_Hover = IconNone;
     bool m_Dimmed = true;
     bool m_Pressed = false;
+    // The tooltip is held back until the pointer leaves the icon.
+    bool m_ToolTipHeld = false;
 
     // What the movie page hands its best-price and IMDb icons to draw.
     wxString m_PriceText;     // kind 3: BestPriceText

@@ -133,7 +133,7 @@ void CItemMedias::SetItem(std::string videos, std::string packs)
     m_Lines = MakeMediaLines(DecodeCountPairs(videos), DecodeCountPairs(packs), source);
     m_BadgeShift = 0;
     for (const MediaLine& line : m_Lines)
-        if (!line.m_More && line.m_Name == "HD-DVD")
+        if (!line.m_More && MediaNameIs(line.m_Name, "HD-DVD"))
             m_BadgeShift = 11;
     m_SingleVideo = m_Lines.size() == 1 && m_Lines[0].m_Count == "x 1";
     Refresh(false);
@@ -307,30 +307,32 @@ void CItemMedias::DrawLine(wxDC& dc, const MediaLine& line, int y)
         if (b.IsOk())
             dc.DrawBitmap(b, x, by, true);
     };
-    if (name.StartsWith("DVD ")) {
+    // A region starts in the column after its badge: this system's face has
+    // no blank column before its first letter to keep them apart.
+    if (MediaNameHasPrefix(name, "DVD")) {
         badge(DvdBadgeBitmap, x0 + 9, y);
         dc.SetFont(small);
         dc.SetTextForeground(regionColour);
-        dc.DrawText(name.Mid(4), x0 + 43, y + 10);
-    } else if (name.StartsWith("VHS ")) {
+        dc.DrawText(name.Mid(4), x0 + 45, y + 10);
+    } else if (MediaNameHasPrefix(name, "VHS")) {
         badge(VhsBadgeBitmap, x0 + 9, y);
         dc.SetFont(small);
         dc.SetTextForeground(regionColour);
         const wxString rest = name.Mid(4);
         if (rest == "NTSC") {
-            dc.DrawText("NT", x0 + 43, y + 3);
-            dc.DrawText("SC", x0 + 43, y + 10);
+            dc.DrawText("NT", x0 + 44, y + 3);
+            dc.DrawText("SC", x0 + 44, y + 10);
         } else if (rest == "SECAM") {
-            dc.DrawText("SE", x0 + 43, y + 3);
-            dc.DrawText("CAM", x0 + 43, y + 10);
+            dc.DrawText("SE", x0 + 44, y + 3);
+            dc.DrawText("CAM", x0 + 44, y + 10);
         } else {
             dc.DrawText(rest, 38, y + 10);
         }
-    } else if (name == "HD-DVD") {
+    } else if (MediaNameIs(name, "HD-DVD")) {
         badge(HdDvdBadgeBitmap, 4, y);
-    } else if (name == "BLU-RAY") {
+    } else if (MediaNameIs(name, "BLU-RAY")) {
         badge(BluRayBadgeBitmap, x0 + 4, y);
-    } else if (name == "UMD") {
+    } else if (MediaNameIs(name, "UMD")) {
         badge(UmdBadgeBitmap, x0 + 5, y);
     } else {
         dc.DrawText(name, (x0 - dc.GetTextExtent(name).GetWidth() + 60) / 2, y + 3);

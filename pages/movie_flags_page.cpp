@@ -90,8 +90,9 @@ void CPanelItem::EndLoan()
 {
     if (CIcon* loan = FindIcon(this, IconKindLoan)) {
         loan->m_Value = IconNone;
-        const wxPoint pointer = loan->ScreenToClient(wxGetMousePosition());
-        if (wxRect(loan->GetClientSize()).Contains(pointer)) {
+        const bool pointed = loan->IsShownOnScreen() &&
+                             wxRect(loan->GetClientSize()).Contains(loan->ScreenToClient(wxGetMousePosition()));
+        if (pointed) {
             loan->UpdateToolTip();
         } else {
             loan->m_Hover = IconNone;

@@ -2,6 +2,7 @@
 #include "search/cell_texts.h"
 
 #include "app/prices.h"
+#include "app/textkeys.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -329,20 +330,20 @@ wxString PriceChangeText(int value, int changeDays)
 MediaBadgeText MediaBadgeFor(const wxString& t)
 {
     MediaBadgeText b;
-    if (t.StartsWith("DVD ")) {
+    if (MediaNameHasPrefix(t, "DVD")) {
         b.m_Badge = MediaBadge::Dvd;
         b.m_First = t.Mid(4);
-    } else if (t.StartsWith("VHS ")) {
+    } else if (MediaNameHasPrefix(t, "VHS")) {
         b.m_Badge = MediaBadge::Vhs;
         if (t.Mid(4) == "NTSC") {
             b.m_First = "NT";
             b.m_Second = "SC";
         }
-    } else if (t == "HD-DVD") {
+    } else if (MediaNameIs(t, "HD-DVD")) {
         b.m_Badge = MediaBadge::HdDvd;
-    } else if (t == "BLU-RAY") {
+    } else if (MediaNameIs(t, "BLU-RAY")) {
         b.m_Badge = MediaBadge::BluRay;
-    } else if (t == "UMD") {
+    } else if (MediaNameIs(t, "UMD")) {
         b.m_Badge = MediaBadge::Umd;
     } else {
         b.m_First = t;

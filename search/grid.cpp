@@ -1067,14 +1067,15 @@ void CGrid::DrawOffer(wxDC& dc, int g)
         };
         switch (badge.m_Badge) {
         case MediaBadge::Dvd:
+            // The region starts in the column after its badge.
             dc.DrawBitmap(DvdBadgeBitmap, b, y + 5, true);
-            badgeText(badge.m_First, b + 34, y + 15);
+            badgeText(badge.m_First, b + 36, y + 15);
             break;
         case MediaBadge::Vhs:
             dc.DrawBitmap(VhsBadgeBitmap, b, y + 5, true);
             if (!badge.m_First.empty()) {
-                badgeText(badge.m_First, b + 34, y + 8);
-                badgeText(badge.m_Second, b + 34, y + 15);
+                badgeText(badge.m_First, b + 35, y + 8);
+                badgeText(badge.m_Second, b + 35, y + 15);
             }
             break;
         case MediaBadge::HdDvd: dc.DrawBitmap(HdDvdBadgeBitmap, b - 16, y + 5, true); break;

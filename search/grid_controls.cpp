@@ -78,6 +78,7 @@ wxBEGIN_EVENT_TABLE(COrderedBy, wxWindow)
     EVT_ERASE_BACKGROUND(COrderedBy::OnEraseBackground)
     EVT_PAINT(COrderedBy::OnPaint)
     EVT_MOTION(COrderedBy::OnMotion)
+    EVT_LEAVE_WINDOW(COrderedBy::OnLeave)
 wxEND_EVENT_TABLE()
 
 COrderedBy::COrderedBy(CGridControls* bar, int kind)
@@ -112,17 +113,25 @@ void COrderedBy::OnPaint(wxPaintEvent&)
     dc.DrawRectangle(0, 0, 90, 17);
     dc.SetFont(BarFont(false));
     dc.SetTextForeground(wxColour(48, 48, 58));
-    // The label centred, one pixel right of the exact middle.
-    dc.DrawText(m_Label, (90 - dc.GetTextExtent(m_Label).GetWidth()) / 2 + 1, 1);
+    // The label centred, one pixel right of the exact middle, on the
+    // baseline Tahoma gave it: the menu's current row lies over it.
+    dc.DrawText(m_Label, (90 - dc.GetTextExtent(m_Label).GetWidth()) / 2 + 1, 1 + TextTopShift(dc));
 }
 
 void COrderedBy::OnMotion(wxMouseEvent&)
 {
-    if (!ContextMenu || ContextMenu->IsShown())
+    if (!ContextMenu || ContextMenu->IsShown() || ContextMenu->m_SortBoxAtRest)
         return;
     ContextMenu->m_Kind = m_Kind == ControlsCast ? 0 : m_Kind == ControlsFilmography ? 1 : 2;
     const wxPoint p = ClientToScreen(wxPoint(0, 0));
     ContextMenu->Popup(p.x, p.y);
+}
+
+void COrderedBy::OnLeave(wxMouseEvent& event)
+{
+    event.Skip();
+    if (ContextMenu && !ContextMenu->IsShown())
+        ContextMenu->m_SortBoxAtRest = false;
 }
 
 // ---- CGridControls --------------------------------------------------------

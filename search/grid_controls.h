@@ -59,6 +59,7 @@ private:
     void OnEraseBackground(wxEraseEvent&) {}
     void OnPaint(wxPaintEvent& event);
     void OnMotion(wxMouseEvent& event);
+    void OnLeave(wxMouseEvent& event);
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -25,15 +25,22 @@
 #include <wx/font.h>
 #include <wx/utils.h>
 
+#include <climits>
+#include <functional>
 #include <unordered_set>
 #include <vector>
 
 namespace {
 
-constexpr int kPanelWidth = 320;
 constexpr int kPanelHeight = 120;
-// Where the folder's name ends and the file-name box begins.
-constexpr int kFileNameX = 210;
+// The file-name box's width, and the room right of it.
+constexpr int kFileNameWidth = 100;
+constexpr int kRightMargin = 10;
+
+wxString ExportFolderText(int width, const std::function<int(const wxString&)>& measure)
+{
+    return ExportFolderCaption(GetDir(FolderKind::Export).GetString(), wxGetHomeDir(), width, measure);
+}
 
 } // namespace
 
@@ -96,11 +103,14 @@ CPanelPrintResults::CPanelPrintResults(CFrame* frame, int listKind)
     : CPanel(frame, 0, 0, 0, 0), m_ListKind(listKind)
 {
     SetFont(ProgramFont(10));
-    m_Width = kPanelWidth;
+    // The panel is as wide as the whole folder's name needs, within bounds.
+    const auto measure = [this](const wxString& s) { return GetTextExtent(s).GetWidth(); };
+    m_FileNameX = ExportNameBoxX(measure(ExportFolderText(INT_MAX, measure)));
+    m_Width = m_FileNameX + kFileNameWidth + kRightMargin;
     m_Height = kPanelHeight;
     FitFrameCentred();
 
-    m_FileName = new CCombo(this, ComboFreeText, ExportFileName, kFileNameX, 20, m_Width - 220);
+    m_FileName = new CCombo(this, ComboFreeText, ExportFileName, m_FileNameX, 20, kFileNameWidth);
     m_FileName->m_Highlighted = true; // the white look of a box being typed into
     m_TxtBox = new CCheckBox(this, 0, wxPoint(64, 54), true);
     m_NotesBox = new CCheckBox(this, 1, wxPoint(184, 54));
@@ -195,8 +205,7 @@ void CPanelPrintResults::Draw(wxDC& dc)
     dc.SetFont(GetFont());
     dc.SetTextForeground(*wxBLACK);
     dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
-    dc.DrawText(ExportFolderCaption(GetDir(FolderKind::Export).GetString(), wxGetHomeDir(), kFileNameX - 15,
-                                    [&dc](const wxString& s) { return dc.GetTextExtent(s).GetWidth(); }),
+    dc.DrawText(ExportFolderText(m_FileNameX - 15, [&dc](const wxString& s) { return dc.GetTextExtent(s).GetWidth(); }),
                 10, 22);
     dc.DrawText("txt file", 87, 52);
     dc.DrawText("iPod notes", 204, 52);

@@ -7,6 +7,7 @@
 // (search/print_text.h); this panel gathers the name and the choice.
 #pragma once
 
+#include "search/print_text.h"
 #include "ui/panel.h"
 
 #include <wx/string.h>
@@ -43,8 +44,9 @@ wxString MovieFilterListText();
 
 class CPanelPrintResults : public CPanel {
 public:
-    // Sizes the frame for a client area of 320 x 120 and centres it on the
-    // work area; the frame is shown by its opener.
+    // Sizes the frame for a client area 120 high and as wide as the Export
+    // folder's name needs (320 at least) and centres it on the work area;
+    // the frame is shown by its opener.
     CPanelPrintResults(CFrame* frame, int listKind);
 
     // Tab moves the highlight between OK and Cancel, Enter presses the
@@ -77,6 +79,8 @@ public:
     CButton* m_Ok = nullptr;      // id 10
     CButton* m_Cancel = nullptr;  // id 11
     int m_ListKind = PrintPersonList;
+    // Where the file-name box begins, after the folder's name.
+    int m_FileNameX = ExportNameBoxLeast;
 
 private:
     void SetHighlight(bool ok);

@@ -10,6 +10,7 @@
 #include "app/textkeys.h"
 #include "search/result_sentence.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -256,15 +257,30 @@ wxString ExportFolderCaption(const wxString& folder, const wxString& home, int w
     const wxString homeSlash = home.EndsWith("/") ? home : home + "/";
     if (home.length() > 1 && shown.StartsWith(homeSlash))
         shown = "~/" + shown.Mid(homeSlash.length());
-    // Drop whole leading folders, keeping at least the last one.
-    wxString rest = shown;
-    bool cut = false;
-    while (measure(cut ? "..." + rest : rest) > width) {
-        const size_t slash = rest.find('/', rest.StartsWith("/") ? 1 : 0);
-        if (slash == wxString::npos || slash + 1 >= rest.length())
+    if (measure(shown) <= width)
+        return shown;
+    // The folder itself stays whole, and as much of the path's beginning as
+    // fits stands before it: the caption names both the folder and where
+    // it lies.
+    const size_t lastStart = shown.find_last_of('/', shown.length() >= 2 ? shown.length() - 2 : 0);
+    const wxString last = lastStart == wxString::npos ? shown : shown.Mid(lastStart);
+    const wxString head = lastStart == wxString::npos ? wxString() : shown.Left(lastStart);
+    size_t keep = 0, low = 0, high = head.length();
+    while (low <= high) {
+        const size_t mid = (low + high) / 2;
+        if (measure(head.Left(mid) + "..." + last) <= width) {
+            keep = mid;
+            low = mid + 1;
+        } else if (mid == 0) {
             break;
-        rest = rest.Mid(slash);
-        cut = true;
+        } else {
+            high = mid - 1;
+        }
     }
-    return cut ? "..." + rest : rest;
+    return head.Left(keep) + "..." + last;
+}
+
+int ExportNameBoxX(int captionWidth)
+{
+    return std::clamp(captionWidth + 15, ExportNameBoxLeast, ExportNameBoxMost);
 }

@@ -78,11 +78,18 @@ struct ExportOutcome {
 bool ExportNameAcceptable(const wxString& name, wxString* error);
 
 // The Export folder as the export panel names it before the file-name box:
-// the path with a trailing "/", the home folder written "~", and leading
-// folders replaced by "..." until it fits `width` (measure gives a text's
-// width).
+// the path with a trailing "/" and the home folder written "~"; when it does
+// not fit `width` (measure gives a text's width), the last folder stays
+// whole after "..." and as much of the path's beginning as fits.
 wxString ExportFolderCaption(const wxString& folder, const wxString& home, int width,
                              const std::function<int(const wxString&)>& measure);
+
+// Where the export panel's file-name box begins, for a folder caption of
+// that width: the panel widens so that the whole folder shows, within
+// bounds (the caption is cut past the widest).
+constexpr int ExportNameBoxLeast = 210;
+constexpr int ExportNameBoxMost = 620;
+int ExportNameBoxX(int captionWidth);
 
 // Writes the text in the folder (made with its parents when missing): as
 // "<name>.txt", or as the notes "<name>000", "<name>001", ... Every file is

@@ -69,8 +69,9 @@ wxString PersonFilterSentence(const SentenceInput& in, int n, wxString& N)
         if (IsSet(f, 3)) {
             N = Filter(f, 3).m_Text;
         } else {
-            const SentenceFilter& profession = Filter(f, 2);
-            N = profession.m_Value == 1 ? profession.m_Text : profession.m_Text + " person";
+            // A profession names its persons itself: "actors", not "actor
+            // persons".
+            N = Filter(f, 2).m_Text;
         }
         if (n > 1 && N.Replace("irector", "irectors") == 0)
             N += "s";

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int kWidth = 312;
+constexpr int kWidth = SettingsPanelWidth;
 constexpr int kHeight = 340;
 const wxColour HeadingColour(19, 117, 215);
 
@@ -39,12 +39,30 @@ struct Group {
     const char* heading;
     int top, height;
 };
+const char* const kPriceSearchLine = "signal when price has changed during the last";
+
 const Group kGroups[] = {{"Hide Existing Videos", 10, 110}, {"Display Best Price", 131, 60}, {"Price Search", 202, 60}};
 
-wxFont PanelFont(bool bold)
+} // namespace
+
+// The program's own face: the places of the labels were made for its
+// widths, and the system's default face (DejaVu Sans here) is so much wider
+// that "in movie search results" runs into the next box and the price
+// search's line past the frame.
+wxFont SettingsPanelFont(bool bold) { return ProgramFont(8, bold); }
+
+std::vector<SettingsLabel> SettingsLabels()
 {
-    return wxFont(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, bold ? wxFONTWEIGHT_BOLD : wxFONTWEIGHT_NORMAL);
+    std::vector<SettingsLabel> labels;
+    for (const BoxPlace& place : kBoxes)
+        labels.push_back({place.label, place.x + 20, place.y});
+    labels.push_back({kPriceSearchLine, 54, 215});
+    return labels;
 }
+
+namespace {
+
+wxFont PanelFont(bool bold) { return SettingsPanelFont(bold); }
 
 void Store(bool ok, const wxString& message)
 {
@@ -182,9 +200,8 @@ void CPanelSettings::Draw(wxDC& dc)
     }
     dc.SetFont(PanelFont(false));
     dc.SetTextForeground(*wxBLACK);
-    for (const BoxPlace& place : kBoxes)
-        dc.DrawText(place.label, place.x + 20, place.y);
-    dc.DrawText("signal when price has changed during the last", 54, 215);
+    for (const SettingsLabel& label : SettingsLabels())
+        dc.DrawText(label.m_Text, label.m_X, label.m_Y);
 }
 
 void CPanelSettings::OnPaint(wxPaintEvent&)

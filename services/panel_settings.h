@@ -7,7 +7,10 @@
 #include "ui/combo.h"
 #include "ui/panel.h"
 
+#include <wx/font.h>
 #include <wx/string.h>
+
+#include <vector>
 
 class CButton;
 class CCombo;
@@ -26,6 +29,17 @@ int MediaTypeRow(const wxString& name);
 wxString WithMediaType(const wxString& hidden, int row, bool hide);
 // "1 day", "10 days".
 wxString PriceDaysText(int days);
+
+// The font of the window's texts, bold for the group headings.
+wxFont SettingsPanelFont(bool bold);
+// The labels of the boxes and the price search's line, where they are drawn.
+struct SettingsLabel {
+    wxString m_Text;
+    int m_X, m_Y;
+};
+std::vector<SettingsLabel> SettingsLabels();
+// The window's width.
+constexpr int SettingsPanelWidth = 312;
 
 class CPanelSettings : public CPanel, public CComboOwner {
 public:

@@ -34,8 +34,8 @@ const char* const ScanClosingAdvice =
     "or to associate them manually:\n"
     "\n"
     "1) go to the corresponding movie or series.\n"
-    "2) click the \"play\" icon (below the title and the rating icons).\n"
-    "3) select \"associate a video file to this movie\".";
+    "2) click the video file icon (the last icon under the title, above the rating faces).\n"
+    "3) select \"Associate a new video file to this movie\".";
 
 const char* const ScanPreviewBanner =
     "***************************************************\n"

@@ -283,7 +283,8 @@ bool CFrameMain::ListLocations(wxString* writtenPath)
     const wxString path = (GetDir(FolderKind::Export) / "Locations.txt").GetString();
     wxString error;
     const ReplaceResult written =
-        WriteFileAtomically(path, LocationListText(OwnedVideoTable, VideoRecordCount), &error);
+        WriteFileAtomically(path, LocationListText(OwnedVideoTable, VideoRecordCount, OwnedPackTable, PackRecordCount),
+                            &error);
     if (written == ReplaceResult::Failed) {
         ShowMessageLines("The list of locations could not be written", path, error);
         return false;

@@ -242,17 +242,19 @@ void CButton::Draw(wxDC& dc)
         Box(dc, hoverLook ? TabHoverFace : TabFace, hoverLook ? &TabLine : nullptr, w, buttonrules::Height);
         dc.SetFont(GetFont());
         dc.GetTextExtent(m_Caption, &m_TextWidth, &m_TextHeight);
+        // Captions keep the baseline Tahoma gave them (see TextTopShift).
+        const int captionY = 3 + TextTopShift(dc);
         if (look == ButtonLook::MenuTab) {
             Run(dc, TabLine, w - 11, 9, w - 4, 9);
             Run(dc, TabLine, w - 10, 10, w - 5, 10);
             Run(dc, TabLine, w - 9, 11, w - 6, 11);
             Run(dc, TabLine, w - 8, 12, w - 7, 12);
             dc.SetTextForeground(*wxBLACK);
-            dc.DrawText(m_Caption, 7, 3);
+            dc.DrawText(m_Caption, 7, captionY);
         } else {
             const bool red = buttonrules::ListTabIsRed(m_Id, m_State, MovieListMode, HoveredListTab);
             dc.SetTextForeground(red ? ListTabRed : ListTabBlue);
-            dc.DrawText(m_Caption, (w - m_TextWidth) / 2, 3);
+            dc.DrawText(m_Caption, (w - m_TextWidth) / 2, captionY);
         }
         dc.SetPen(*wxTRANSPARENT_PEN);
         return;
@@ -276,20 +278,21 @@ void CButton::Draw(wxDC& dc)
     font.SetWeight(m_Bold ? wxFONTWEIGHT_BOLD : wxFONTWEIGHT_NORMAL);
     dc.SetFont(font);
 
+    const int captionY = 3 + TextTopShift(dc);
     if (m_SecondCaption.empty()) {
         dc.GetTextExtent(m_Caption, &m_TextWidth, &m_TextHeight);
-        dc.DrawText(m_Caption, (w - m_TextWidth) / 2, 3);
+        dc.DrawText(m_Caption, (w - m_TextWidth) / 2, captionY);
     } else {
-        dc.DrawText("buy from", 58, 3);
-        dc.DrawText(".com", m_Caption == "Amazon" ? 150 : 168, 3);
+        dc.DrawText("buy from", 58, captionY);
+        dc.DrawText(".com", m_Caption == "Amazon" ? 150 : 168, captionY);
         wxFont bold = font;
         bold.SetWeight(wxFONTWEIGHT_BOLD);
         dc.SetFont(bold);
-        dc.DrawText(m_Caption, 105, 3);
+        dc.DrawText(m_Caption, 105, 3 + TextTopShift(dc));
         bold.SetPointSize(9);
         dc.SetFont(bold);
         dc.SetTextForeground(ShopGreen);
-        dc.DrawText(m_SecondCaption, 4, 2);
+        dc.DrawText(m_SecondCaption, 4, 2 + TextTopShift(dc));
         bold.SetPointSize(8);
         dc.SetFont(bold);
     }

@@ -352,15 +352,18 @@ void CCombo::Paint(wxDC& dc)
     dc.SetBrush(wxBrush(m_Hover || m_Highlighted ? *wxWHITE : idle));
     dc.DrawRectangle(1, 1, w - 2, 20);
     dc.SetFont(GetFont());
+    // The text keeps Tahoma's baseline, whose tops stood clear of the box's
+    // top edge.
+    const int textY = 3 + TextTopShift(dc);
     if (m_Selected) {
         dc.SetTextForeground(*wxWHITE);
         const wxSize extent = dc.GetTextExtent(m_Text.empty() ? wxString(" ") : m_Text);
         dc.SetBrush(wxBrush(wxColour(49, 106, 197)));
-        dc.DrawRectangle(3, 3, (m_Text.empty() ? 0 : extent.x) + 1, extent.y);
+        dc.DrawRectangle(3, textY, (m_Text.empty() ? 0 : extent.x) + 1, extent.y);
     } else {
         dc.SetTextForeground(TextBlue);
     }
-    dc.DrawText(m_Text, 4, 3);
+    dc.DrawText(m_Text, 4, textY);
     dc.SetPen(wxPen(m_Highlighted ? wxColour(148, 167, 235) : wxColour(243, 243, 243), 1));
     dc.DrawLine(0, 0, w, 0);
     dc.DrawLine(0, 0, 0, 22);

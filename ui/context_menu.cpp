@@ -6,6 +6,7 @@
 #include "ui/bitmaps.h"
 #include "app/collection.h"
 #include "app/format.h"
+#include "app/textkeys.h"
 #include "app/settings.h"
 #include "app/startup.h"
 #include "ui/button.h"
@@ -134,6 +135,7 @@ void CContextMenu::Popup(int x, int y, bool runWithoutShowing)
     EndActiveComboEdit();
     Hide();
     m_Pressed = false;
+    m_SortBoxAtRest = false;
     m_ScrollOffset = 0;
     m_Items.clear();
     SetFont(ProgramFont(MenuFontPoints(m_Kind)));
@@ -220,7 +222,7 @@ void CContextMenu::FillRows()
         rows = VideoRows(source, width);
         if (!TheMenuLinks.m_PictureColumnOffset) {
             const bool hdDvd = std::any_of(rows.m_Items.begin(), rows.m_Items.end(),
-                                           [](const MenuItem& i) { return i.m_MediaText == "HD-DVD"; });
+                                           [](const MenuItem& i) { return MediaNameIs(i.m_MediaText, "HD-DVD"); });
             if (hdDvd) {
                 source.m_PictureColumnOffset = 11;
                 rows.m_Width = std::max(rows.m_ContentWidth + 11, 160) + 100;
@@ -288,10 +290,11 @@ void CContextMenu::DrawRow(wxDC& dc, int row, bool highlighted, bool background)
     dc.SetFont(ProgramFont(MenuFontPoints(m_Kind)));
     dc.SetTextForeground(highlighted ? SelectedText : *wxBLACK);
     if (m_Kind == MenuVideoFiles) {
-        dc.DrawText(item.m_Text, 10, top + 3);
+        dc.DrawText(item.m_Text, 10, top + 3 + TextTopShift(dc));
         return;
     }
-    const int y = top + m_TextOffset;
+    // The rows keep the baseline Tahoma gave them (see TextTopShift).
+    const int y = top + m_TextOffset + TextTopShift(dc);
     const int x = m_Kind <= MenuResultsOrder ? (90 - dc.GetTextExtent(item.m_Text).GetWidth()) / 2 : 10;
     dc.DrawText(item.m_Text, x, y);
     if (item.m_State == MenuItemCounted) {
@@ -354,26 +357,28 @@ void CContextMenu::DrawBadge(wxDC& dc, const MenuItem& item, int top)
         dc.SetTextForeground(wxColour(52, 63, 139));
         dc.DrawText(text, x, y);
     };
-    if (media.StartsWith("DVD ")) {
+    // A region starts in the column after its badge: this system's face has
+    // no blank column before its first letter to keep them apart.
+    if (MediaNameHasPrefix(media, "DVD")) {
         dc.DrawBitmap(DvdBadgeBitmap, o + 36, top + 6, true);
-        region(media.Mid(4), o + 70, top + 16);
-    } else if (media.StartsWith("VHS ")) {
+        region(media.Mid(4), o + 72, top + 16);
+    } else if (MediaNameHasPrefix(media, "VHS")) {
         dc.DrawBitmap(VhsBadgeBitmap, o + 36, top + 6, true);
         const wxString rest = media.Mid(4);
         if (rest == "NTSC") {
-            region("NT", o + 70, top + 9);
-            region("SC", o + 70, top + 16);
+            region("NT", o + 71, top + 9);
+            region("SC", o + 71, top + 16);
         } else if (rest == "SECAM") {
-            region("SE", o + 70, top + 9);
-            region("CAM", o + 70, top + 16);
+            region("SE", o + 71, top + 9);
+            region("CAM", o + 71, top + 16);
         } else {
             region(rest, 65, top + 16);
         }
-    } else if (media == "HD-DVD") {
+    } else if (MediaNameIs(media, "HD-DVD")) {
         dc.DrawBitmap(HdDvdBadgeBitmap, 31, top + 6, true);
-    } else if (media == "BLU-RAY") {
+    } else if (MediaNameIs(media, "BLU-RAY")) {
         dc.DrawBitmap(BluRayBadgeBitmap, o + 31, top + 6, true);
-    } else if (media == "UMD") {
+    } else if (MediaNameIs(media, "UMD")) {
         dc.DrawBitmap(UmdBadgeBitmap, o + 32, top + 6, true);
     } else {
         dc.SetFont(ProgramFont(8));
@@ -534,6 +539,11 @@ void CContextMenu::OnMouseDown(wxMouseEvent& event)
 void CContextMenu::OnMouseUp(wxMouseEvent& event)
 {
     OnMotion(event);
+    if (ReleaseKeepsOrder(m_Kind, m_Selection, m_RowCount, m_Pressed)) {
+        CloseMenu();
+        m_SortBoxAtRest = true;
+        return;
+    }
     RunSelectedRow();
 }
 

@@ -110,6 +110,9 @@ public:
     int m_TextOffset = 0;
     wxTimer m_Timer;
     bool m_Pressed = false;
+    // The menu closed under the pointer on its current sort order: the sort
+    // box beneath opens it again only once the pointer has left the box.
+    bool m_SortBoxAtRest = false;
     int m_ShadowWidth = 2;
 
 private:

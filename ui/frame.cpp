@@ -60,6 +60,13 @@ CFrame::CFrame(wxWindow* parent, const wxString& title, int kind, int first, int
             m_Panel = TheFrameLinks.m_MakePanel(*this, hosted, first, second, third);
         return;
     }
+    for (wxWindow* top : wxTopLevelWindows) {
+        auto* window = dynamic_cast<wxTopLevelWindow*>(top);
+        if (window && window != this && window->IsShown() && window->IsActive()) {
+            m_ActiveBefore = window;
+            break;
+        }
+    }
     // The disabler comes first so that the panel's own windows stay enabled.
     m_Disabler = new wxWindowDisabler(this);
     if (TheFrameLinks.m_MakePanel)
@@ -193,6 +200,7 @@ void CFrame::OnClose(wxCloseEvent& event)
         }
     } else if (m_Kind != 0) {
         ReleaseDisabler();
+        GiveKeyboardBack();
     }
     if (m_Kind != 0) {
         CFrameMainBase* main = MainFrame.load();
@@ -200,6 +208,17 @@ void CFrame::OnClose(wxCloseEvent& event)
             main->Close(false);
     }
     event.Skip(); // the toolkit destroys the frame
+}
+
+void CFrame::GiveKeyboardBack()
+{
+    wxTopLevelWindow* before = m_ActiveBefore.get();
+    m_ActiveBefore = nullptr;
+    if (!before || !before->IsShown() || before->IsBeingDeleted() || !before->IsEnabled())
+        return;
+    // Asked now, before this frame goes: the window manager then has
+    // another window active when it unmaps this one, and picks none itself.
+    before->Raise();
 }
 
 void CFrame::OnMouseWheel(wxMouseEvent& event)

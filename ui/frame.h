@@ -18,6 +18,7 @@
 #include <wx/event.h>
 #include <wx/eventfilter.h>
 #include <wx/frame.h>
+#include <wx/weakref.h>
 
 #include <functional>
 
@@ -68,6 +69,10 @@ public:
     CPanel* m_Panel = nullptr;
     wxWindow* m_HostWindow = nullptr;      // kind 1: the plain window that parents the editor
     wxWindowDisabler* m_Disabler = nullptr; // every kind but 1, until closed
+    // The window that was active when the dialog opened: it gets the
+    // keyboard back when the dialog closes, rather than whichever window
+    // the window manager would pick (an open editor above the main window).
+    wxWeakRef<wxTopLevelWindow> m_ActiveBefore;
     int m_WindowWidth = 0;
     int m_WindowHeight = 0;
     bool m_Active = true;
@@ -77,6 +82,8 @@ protected:
     // after the toolkit's own activation handling; a frame that handles its
     // activation itself calls it too.
     void TakeKeyboard();
+    // A closing dialog activates the window that was active before it.
+    void GiveKeyboardBack();
     // A frame disabled by an open dialog raises the dialog instead (true).
     bool PassActivationToDialog();
     void OnEraseBackground(wxEraseEvent& event) {}

@@ -13,6 +13,8 @@
 #include <wx/image.h>
 #include <wx/fontenum.h>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 
 std::atomic<CFrameMainBase*> MainFrame{nullptr};
@@ -102,6 +104,24 @@ bool BoldRendersBold(int points)
 }
 
 } // namespace
+
+int TextTopShift(wxDC& dc)
+{
+    const wxFont font = dc.GetFont();
+    if (!font.IsOk())
+        return 0;
+    static std::map<wxString, int> known; // GUI thread only
+    const wxString key = font.GetNativeFontInfoDesc();
+    const auto found = known.find(key);
+    if (found != known.end())
+        return found->second;
+    int width = 0, height = 0, descent = 0;
+    dc.GetTextExtent("Hg", &width, &height, &descent);
+    const int designed = static_cast<int>(std::lround(font.GetFractionalPointSize() * 96.0 / 72.0));
+    const int shift = std::max(0, designed - (height - descent));
+    known[key] = shift;
+    return shift;
+}
 
 wxFont ProgramFont(int points, bool bold)
 {

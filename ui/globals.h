@@ -6,6 +6,7 @@
 #pragma once
 
 class wxBitmap;
+class wxDC;
 class wxFont;
 class wxString;
 class CContextMenu;
@@ -46,3 +47,10 @@ void HidePictureZoom();
 extern const char* const FallbackFontFace;
 const wxString& ProgramFontFace();
 wxFont ProgramFont(int points, bool bold = false);
+// How many pixels below a text's given place the device context's font must
+// draw it for its baseline to stand where Tahoma's stood on the system the
+// places were made for: there a face's ascent is its size in pixels at 96
+// dots an inch (11 for 8 points, 13 for 10), here the font's own ascent
+// may be smaller, and a text placed for Tahoma near a control's top would
+// have the tops of its letters cut.
+int TextTopShift(wxDC& dc);

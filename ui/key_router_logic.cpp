@@ -119,14 +119,17 @@ wxString LocationsModifiedText(int count)
     return wxString::Format("%d locations were modified", count);
 }
 
-std::string LocationListText(c4_View videos, int count)
+std::string LocationListText(c4_View videos, int count, c4_View packs, int packCount)
 {
     wxString text;
-    const int rows = std::min(count, videos.GetSize());
-    for (int r = 1; r < rows; ++r) {
-        const wxString location = latin1::ToWx(static_cast<const char*>(col::Location(videos[r])));
-        if (!location.empty())
-            text << location << '\n';
+    // A pack stands on its shelf as a whole: its location is the pack's.
+    for (auto [view, n] : {std::pair<c4_View&, int>{videos, count}, {packs, packCount}}) {
+        const int rows = std::min(n, view.GetSize());
+        for (int r = 1; r < rows; ++r) {
+            const wxString location = latin1::ToWx(static_cast<const char*>(col::Location(view[r])));
+            if (!location.empty())
+                text << location << '\n';
+        }
     }
     text.Trim(true);
     const wxScopedCharBuffer utf8 = text.utf8_str();

@@ -67,6 +67,7 @@ private:
 int ReplaceInLocations(c4_View videos, int count, const wxString& from, const wxString& to);
 // "1 location was modified", "%d locations were modified".
 wxString LocationsModifiedText(int count);
-// Ctrl+P: the locations of the owned videos (rows 1 to count - 1), one a
-// line in row order, the white space at the end trimmed; UTF-8.
-std::string LocationListText(c4_View videos, int count);
+// Ctrl+P: the locations of the owned videos (rows 1 to count - 1), then
+// those of the owned packs (rows 1 to packCount - 1), one a line in row
+// order, the white space at the end trimmed; UTF-8.
+std::string LocationListText(c4_View videos, int count, c4_View packs, int packCount);

@@ -62,6 +62,11 @@ MenuPress PressAt(int selection);
 // pop-up, and the row is an item (not a heading, not past the end, not the
 // current order of a sort menu).
 bool ReleaseRunsRow(int kind, int selection, int rowCount, bool pressed, bool isHeading);
+// Whether a release closes the menu without running a row: the current
+// order of a sort menu, pressed, is the order kept. Left open, the menu
+// would hold the mouse until its closing time and take the next click, on
+// a tab or a box, for itself.
+bool ReleaseKeepsOrder(int kind, int selection, int rowCount, bool pressed);
 // The row that answers the pointer at the selection. The owned-videos menu
 // shows each pack as its heading over the one row that opens it: both
 // lines are the pack, so a pointer on the heading stands for that row.

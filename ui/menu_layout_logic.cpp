@@ -125,6 +125,11 @@ bool ReleaseRunsRow(int kind, int selection, int rowCount, bool pressed, bool is
     return !(kind <= MenuResultsOrder && selection == rowCount - 1);
 }
 
+bool ReleaseKeepsOrder(int kind, int selection, int rowCount, bool pressed)
+{
+    return pressed && kind >= 0 && kind <= MenuResultsOrder && rowCount > 0 && selection == rowCount - 1;
+}
+
 int MenuAnsweringRow(int kind, int selection, int firstPackRow, int rowCount, bool isHeading)
 {
     if (kind == MenuOwnedVideos && isHeading && selection >= firstPackRow && selection + 1 < rowCount)

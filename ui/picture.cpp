@@ -236,7 +236,9 @@ void CPicture::SetPicture(bool relayout, bool redownload)
                 SetPictureSize(10, 10, m_NaturalWidth * m_ShownHeight / m_NaturalHeight, m_ShownHeight);
     }
     Refresh(true);
-    if (m_State != Downloading) {
+    // Before its window is on the screen (the start's first picture) the
+    // pointer cannot be over it, and the toolkit cannot tell where it lies.
+    if (m_State != Downloading && IsShownOnScreen()) {
         const wxPoint pointer = ScreenToClient(wxGetMousePosition());
         CFrameMainBase* main = MainFrame.load();
         if (wxRect(GetClientSize()).Contains(pointer) && main && main->m_Active)

@@ -147,6 +147,28 @@ TEST_F(ButtonWindow, text_buttons_take_their_width_and_height_20)
     EXPECT_EQ(ok->m_State, ButtonNormal);
 }
 
+TEST_F(ButtonWindow, a_caption_stands_in_the_middle_of_its_face_clear_of_the_top)
+{
+    // Black ink on the face, inside its frame (rows 2 to 17).
+    for (const char* caption : {"Hgy Filters", "OK"}) {
+        auto* b = new CButton(m_Panel, 10, caption, false);
+        const wxImage drawn = Paint(b);
+        int top = -1, bottom = -1;
+        for (int y = 2; y < 18; ++y)
+            for (int x = 3; x < b->m_Width - 3; ++x)
+                if (drawn.GetRed(x, y) < 80 && drawn.GetGreen(x, y) < 80 && drawn.GetBlue(x, y) < 80) {
+                    if (top < 0)
+                        top = y;
+                    bottom = y;
+                }
+        ASSERT_GE(top, 0) << caption;
+        // Tahoma's capitals stood 6 rows down, 3 below the face's top lines.
+        EXPECT_GE(top, 5) << caption << ": the caption's tops stand against the face's top";
+        EXPECT_LE(bottom, 17) << caption;
+        b->Destroy();
+    }
+}
+
 TEST_F(ButtonWindow, face_button_draws_its_two_tone_frame_and_caption_by_state)
 {
     auto* b = new CButton(m_Panel, 10, "Save", true);

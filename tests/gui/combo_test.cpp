@@ -369,6 +369,32 @@ TEST_F(ComboTest, enter_with_nothing_highlighted_chooses_nothing)
     EXPECT_EQ(studio->m_Text, "qqq");
 }
 
+TEST_F(ComboTest, the_text_stands_in_the_middle_of_the_box_clear_of_its_top_edge)
+{
+    CCombo* studio = new CCombo(m_Panel, 215, "Hgy - any studio -", 20, 20, 180);
+    wxBitmap bitmap(180, 22);
+    {
+        wxMemoryDC dc(bitmap);
+        dc.SetFont(studio->GetFont());
+        studio->Paint(dc);
+    }
+    const wxImage drawn = bitmap.ConvertToImage();
+    // The text's ink (its blue, darker than the box's fills), left of the
+    // arrow; the fill runs from row 1 to row 20.
+    int top = -1, bottom = -1;
+    for (int y = 1; y <= 20; ++y)
+        for (int x = 2; x < 150; ++x)
+            if (drawn.GetRed(x, y) < 100 && drawn.GetGreen(x, y) < 100) {
+                if (top < 0)
+                    top = y;
+                bottom = y;
+            }
+    ASSERT_GE(top, 0) << "no text drawn";
+    const int above = top - 1, below = 20 - bottom;
+    EXPECT_GE(above, 3) << "the text's tops stand against the box's top edge";
+    EXPECT_LE(std::abs(above - below), 2) << "rows above the text " << above << ", below " << below;
+}
+
 TEST_F(ComboTest, refused_keys_ring_and_leave_the_text)
 {
     CCombo* seasons = new CCombo(m_Panel, 216, "", 20, 20, 120);

@@ -3,6 +3,7 @@
 // pointer and press and release rules, the closing timer, the scroll bar of
 // a tall menu, the keys, the row pictures with their hover zoom, and what
 // choosing a row does.
+#include "badge_pixels.h"
 #include "gui_fixture.h"
 #include "picture_state.h"
 #include "reference_picture.h"
@@ -12,6 +13,7 @@
 #include "app/picture_names.h"
 #include "app/prices.h"
 #include "app/records.h"
+#include "app/textkeys.h"
 #include "pages/panel_item.h"
 #include "pages/icon.h"
 #include "pages/page_switch.h"
@@ -24,6 +26,7 @@
 #include "search/panel_person_filtered_search.h"
 #include "services/thread.h"
 #include "tests/support/test_support.h"
+#include "ui/bitmaps.h"
 #include "ui/button.h"
 #include "ui/context_menu.h"
 #include "ui/menu_layout.h"
@@ -655,8 +658,19 @@ TEST_F(MenuTest, the_sort_box_opens_its_menu_over_itself_and_a_choice_sorts_the_
     // No shadow: the columns right of the border are not shadow grey.
     EXPECT_EQ(CountColour(Screenshot(), wxRect(90, 2, 2, 50), 148, 148, 148), 0);
 
-    ClickRow(2); // the current order: nothing
-    EXPECT_TRUE(m_Menu->IsShown());
+    // The current order clicked is the order kept: the menu closes and
+    // holds the mouse no longer, and the box under the resting pointer
+    // does not open it again until the pointer has left the box.
+    ClickRow(2);
+    EXPECT_FALSE(m_Menu->IsShown()) << "the current order clicked";
+    EXPECT_FALSE(m_Menu->HasCapture());
+    EXPECT_EQ(box->m_SortOrder, 8);
+    MoveTo(box->ClientToScreen(wxPoint(34, 9)));
+    PumpFor(100);
+    EXPECT_FALSE(m_Menu->IsShown()) << "opened again under the resting pointer";
+    MoveTo(box->ClientToScreen(wxPoint(30, -30)));
+    MoveTo(box->ClientToScreen(wxPoint(30, 8)));
+    ASSERT_TRUE(PumpUntil([this] { return m_Menu->IsShownOnScreen(); })) << "the box opens its menu again";
     ClickRow(0);
     EXPECT_FALSE(m_Menu->IsShown());
     EXPECT_EQ(box->m_SortOrder, 0);
@@ -877,6 +891,31 @@ TEST_F(MenuTest, every_menu_kind_is_drawn_as_its_reference_picture)
     PumpFor(100);
     MoveTo(MovieFilterGrid->m_Controls->m_OrderBox->ClientToScreen(wxPoint(30, 8)));
     picture("menu_results_order", MenuResultsOrder);
+}
+
+TEST_F(MenuTest, the_existing_videos_show_the_badge_of_a_media_name_as_the_stores_spell_it_and_the_region_beside_it)
+{
+    Open(MenuExistingVideos, wxPoint(500, 300));
+    const wxImage drawn = m_Menu->BackBuffer().ConvertToImage();
+    ASSERT_TRUE(drawn.IsOk());
+    const int o = m_Menu->m_PictureColumnOffset;
+    int bluRays = 0, dvds = 0;
+    for (int i = 0; i < m_Menu->m_RowCount; ++i) {
+        const MenuItem& item = m_Menu->m_Items[static_cast<size_t>(i)];
+        if (item.m_State == MenuItemHeading)
+            continue;
+        const int top = i * m_Menu->m_RowHeight;
+        const wxString& media = item.m_MediaText;
+        if (MakeSortKey(media) == "blu ray") {
+            ++bluRays;
+            EXPECT_EQ(BadgePixelsSpoiled(drawn, BluRayBadgeBitmap, o + 31, top + 6), 0) << "row " << i << " " << media;
+        } else if (media.StartsWith("DVD ")) {
+            ++dvds;
+            EXPECT_EQ(BadgePixelsSpoiled(drawn, DvdBadgeBitmap, o + 36, top + 6), 0) << "row " << i << " " << media;
+        }
+    }
+    EXPECT_GT(bluRays, 0) << "the sample's stores sell the movie on Blu-ray";
+    EXPECT_GT(dvds, 0) << "and on DVD";
 }
 
 TEST_F(MenuTest, a_click_on_either_line_of_an_owned_pack_opens_its_editor)

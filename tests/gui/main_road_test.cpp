@@ -334,4 +334,64 @@ TEST_F(MainRoad, an_opened_genre_list_is_drawn_over_the_controls_below_it_and_it
     CloseProgram(w);
 }
 
+TEST_F(MainRoad, a_click_on_the_current_order_of_a_sort_menu_closes_it_and_the_next_quick_click_opens_a_tab_menu)
+{
+    m_Install.WriteSettings("auto = N\n");
+    MainWindow w = StartProgram();
+    ASSERT_NE(w.id, 0u);
+    // The sort box of the movie filter results stands at the foot of the
+    // left slot: its outline is the only run of that grey in the band.
+    constexpr unsigned long kBoxOutline = 0x66667E;
+    const int bandY = w.height - 80, bandHeight = 80;
+    const std::vector<unsigned long> band = Grab(w.x + kLeftSlotX, w.y + bandY, 300, bandHeight);
+    int boxX = -1, boxY = -1;
+    for (int y = 0; y < bandHeight && boxX < 0; ++y) {
+        int run = 0;
+        for (int x = 0; x < 300; ++x) {
+            run = band[static_cast<size_t>(y) * 300 + x] == kBoxOutline ? run + 1 : 0;
+            if (run == 90) {
+                boxX = kLeftSlotX + x - 89;
+                boxY = bandY + y;
+                break;
+            }
+        }
+    }
+    ASSERT_GE(boxX, 0) << "no sort box at the foot of the results";
+    const std::string onBox = std::to_string(w.x + boxX + 45) + " " + std::to_string(w.y + boxY + 8);
+    // The sort menu's other rows stand above the box, its current order
+    // over the box itself.
+    const auto menuArea = [&] { return Grab(w.x + boxX, w.y + boxY - 36, 90, 34); };
+    const std::vector<unsigned long> noMenu = menuArea();
+    const auto openMenu = [&] {
+        Xdotool("mousemove " + std::to_string(w.x + boxX + 40) + " " + std::to_string(w.y + boxY + 6));
+        Sleep(50);
+        Xdotool("mousemove " + onBox);
+        return Eventually([&] { return Changed(noMenu, menuArea()) > 0.3; }, 5);
+    };
+    constexpr int kToolsX = 652;
+    const auto toolsArea = [&] { return Grab(w.x + kToolsX, w.y + 24, 140, 100); };
+    const std::vector<unsigned long> toolsClosed = toolsArea();
+
+    ASSERT_TRUE(openMenu()) << "the sort menu did not open";
+    Sleep(300);
+    road::QuickClick(w.x + boxX + 45, w.y + boxY + 8);
+    EXPECT_TRUE(Eventually([&] { return Changed(noMenu, menuArea()) < 0.02; }, 3))
+        << "the sort menu stayed open after its current order was clicked";
+    // The pointer still on the box moves a little: the menu stays closed.
+    Xdotool("mousemove " + std::to_string(w.x + boxX + 50) + " " + std::to_string(w.y + boxY + 9));
+    Sleep(300);
+    EXPECT_LT(Changed(noMenu, menuArea()), 0.02) << "the sort menu opened again under the resting pointer";
+    road::QuickClick(w.x + kToolsX + 20, w.y + 10);
+    EXPECT_TRUE(Eventually([&] { return Changed(toolsClosed, toolsArea()) > 0.3; }, 3))
+        << "the click on Tools after the sort menu's current order was lost";
+    Xdotool("mousemove " + std::to_string(w.x + 900) + " " + std::to_string(w.y + 700));
+    EXPECT_TRUE(Eventually([&] { return Changed(toolsClosed, toolsArea()) < 0.05; }, 5)) << "Tools stays open";
+    // Back on the box, the sort menu opens again and keeps the order.
+    EXPECT_TRUE(openMenu()) << "the sort box no longer opens its menu";
+    Xdotool("mousemove " + std::to_string(w.x + 900) + " " + std::to_string(w.y + 700));
+    EXPECT_TRUE(Eventually([&] { return Changed(noMenu, menuArea()) < 0.02; }, 5));
+    CloseProgram(w);
+    EXPECT_EQ(m_Install.Settings().at("order3"), "8");
+}
+
 } // namespace

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -178,9 +179,95 @@ TEST_F(MediaEditorRoad, a_new_pack_shows_its_element_in_its_editor)
     ASSERT_NE(editorId, 0u) << "no editor shows the new pack";
     editor = Place(editorId);
     ASSERT_GT(editor.width, 0) << "the editor is gone";
-    const std::vector<unsigned long> shown = Grab(editor.x, editor.y, editor.width, editor.height);
-    EXPECT_GE(LongestBorderRun(shown, editor.width), 500) << "the pack's elements grid is not drawn";
+    // The window is found once it is mapped: its paint may still come.
+    EXPECT_TRUE(Eventually(
+        [&] { return LongestBorderRun(Grab(editor.x, editor.y, editor.width, editor.height), editor.width) >= 500; },
+        5))
+        << "the pack's elements grid is not drawn";
     ASSERT_TRUE(xwindow::RequestClose(editorId));
+    Sleep(800);
+    CloseProgram(w);
+}
+
+TEST_F(MediaEditorRoad, the_window_active_before_the_export_panel_gets_the_keyboard_back_over_an_open_editor)
+{
+    const Placed w = StartProgram();
+    ASSERT_NE(w.id, 0u);
+    const unsigned long editorId = OpenNewVideoEditor(w);
+    ASSERT_NE(editorId, 0u) << "'+' opened no editor";
+    // The editor goes right, off the movie filter panel's buttons, and the
+    // main window is activated (this openbox focuses on no click): it has
+    // the keyboard, the editor stays open.
+    Xdotool("windowmove " + std::to_string(editorId) + " 660 300");
+    Sleep(500);
+    Xdotool("windowactivate " + std::to_string(w.id));
+    ASSERT_TRUE(Eventually([&] { return ActiveWindow() == w.id; }, 5)) << "the main window did not take the keyboard";
+    // "Print List" stands centred under the filter boxes, beside "More Filters".
+    road::QuickClick(w.x + 360, w.y + 182);
+    unsigned long panelId = 0;
+    ASSERT_TRUE(Eventually([&] { return (panelId = xwindow::Find("^Choose file name and type$")) != 0; }, 5))
+        << "Print List opened no export panel";
+    ASSERT_TRUE(Eventually([&] { return ActiveWindow() == panelId; }, 5)) << "the export panel has no keyboard";
+    Xdotool("key Return");
+    ASSERT_TRUE(Eventually([] { return xwindow::Find("^Choose file name and type$") == 0; }, 5))
+        << "OK did not close the export panel";
+    EXPECT_TRUE(Eventually([&] { return ActiveWindow() == w.id; }, 5)) << "the keyboard went to " << ActiveWindow();
+    Sleep(800);
+    EXPECT_EQ(ActiveWindow(), w.id) << "the editor took the keyboard after the export panel closed";
+    // Ctrl+P reaches the main window: it exports the locations (none yet).
+    const fs::path file = m_Install.dir() / "Export" / "Locations.txt";
+    fs::remove(file);
+    Xdotool("key ctrl+p");
+    EXPECT_TRUE(Eventually([&file] { return fs::exists(file); }, 5))
+        << "Ctrl+P did not reach the main window";
+    ASSERT_TRUE(xwindow::RequestClose(editorId));
+    Sleep(800);
+    CloseProgram(w);
+}
+
+TEST_F(MediaEditorRoad, no_tooltip_stays_over_the_editor_that_a_chosen_video_file_opens)
+{
+    // The file chooser reads the system's icons and file types, which the
+    // installation's own data folder lacks.
+    testinstall::StartOptions options = UserStart();
+    options.m_Environment.push_back({"XDG_DATA_DIRS", "/usr/local/share:/usr/share"});
+    const unsigned long id = StartMainWindow(options);
+    Eventually([id] { return ActiveWindow() == id; }, 10);
+    Sleep(800);
+    const Placed w = Place(id);
+    ASSERT_NE(w.id, 0u);
+    const fs::path file = m_Install.dir() / "Vertigo.avi";
+    { std::ofstream(file.string()) << "video"; }
+    // The video file icon, the last of the movie page's header icons: the
+    // pointer rests on it until its tooltip shows.
+    const int iconX = w.x + w.width - 147, iconY = w.y + 138;
+    Xdotool("mousemove " + std::to_string(iconX - 5) + " " + std::to_string(iconY));
+    Sleep(50);
+    Xdotool("mousemove " + std::to_string(iconX) + " " + std::to_string(iconY));
+    ASSERT_TRUE(Eventually([] { return xwindow::TooltipShown(); }, 5)) << "no tooltip over the video file icon";
+    Xdotool("click 1");
+    unsigned long chooser = 0;
+    ASSERT_TRUE(Eventually([&] { return (chooser = xwindow::Find("^Select the video file")) != 0; }, 10))
+        << "the click opened no file chooser";
+    Eventually([&] { return ActiveWindow() == chooser; }, 5);
+    Sleep(500);
+    Xdotool("key ctrl+l");
+    Sleep(300);
+    Xdotool("type --delay 20 '" + file.string() + "'");
+    Sleep(300);
+    Xdotool("key Return");
+    ASSERT_TRUE(Eventually([] { return xwindow::Find("^Select the video file") == 0; }, 10)) << "the chooser stayed";
+    unsigned long editor = 0;
+    ASSERT_TRUE(Eventually(
+        [&] {
+            editor = ActiveWindow();
+            return editor != 0 && editor != w.id && editor != chooser;
+        },
+        10))
+        << "no editor opened for the chosen file";
+    Sleep(1500);
+    EXPECT_FALSE(xwindow::TooltipShown()) << "a tooltip stays over the editor";
+    ASSERT_TRUE(xwindow::RequestClose(editor));
     Sleep(800);
     CloseProgram(w);
 }

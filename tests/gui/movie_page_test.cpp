@@ -3,6 +3,7 @@
 // title, the cast follows its sort box, a click on a cast cell opens the
 // person page, the boxes list the videos and answer clicks, and the owned
 // box corrects a summary that no longer matches the owned videos.
+#include "badge_pixels.h"
 #include "gui_fixture.h"
 
 #include "app/collection.h"
@@ -12,8 +13,11 @@
 #include "app/row_list.h"
 #include "app/save_collection.h"
 #include "app/textkeys.h"
+#include "pages/medias_logic.h"
+#include "ui/bitmaps.h"
 #include "pages/header.h"
 #include "pages/icon.h"
+#include "pages/icon_logic.h"
 #include "ui/panel.h"
 #include "pages/item_description.h"
 #include "pages/item_medias.h"
@@ -26,6 +30,8 @@
 #include "services/list_passes.h"
 #include "tests/support/test_support.h"
 #include "ui/context_menu.h"
+#include "ui/menu_rows.h"
+#include "services/scan_report.h"
 #include "ui/scrollbar.h"
 #include "search/search_globals.h"
 #include "pages/page_globals.h"
@@ -287,6 +293,100 @@ TEST_F(MoviePageTest, a_series_shows_its_years_and_the_series_tag)
     ASSERT_GE(header->m_Layout.m_AttributeLines.size(), 1u);
     // The red tag is painted.
     EXPECT_GT(CountColour(header, [header](wxDC& dc) { header->Draw(dc); }, wxColour(207, 48, 48)), 10);
+}
+
+TEST_F(MoviePageTest, the_scan_reports_directions_name_the_icon_and_the_menu_row_the_page_shows)
+{
+    ShowMain();
+    const std::string advice = ScanClosingAdvice;
+    // The row of the video-file menu, as the menu writes it.
+    const MenuRows rows = VideoFileRows(0, [](const wxString& text, bool) { return static_cast<int>(text.length()); });
+    ASSERT_FALSE(rows.m_Items.empty());
+    EXPECT_NE(advice.find("select \"" + rows.m_Items[0].m_Text.utf8_string() + "\""), std::string::npos) << advice;
+    // "the last icon under the title, above the rating faces".
+    EXPECT_NE(advice.find("the video file icon (the last icon under the title, above the rating faces)"),
+              std::string::npos)
+        << advice;
+    CIcon* file = ItemPanel->Icon(IconKindVideoFile);
+    CIcon* faces = ItemPanel->Icon(IconKindMovieRating);
+    ASSERT_TRUE(file && faces && file->IsShown() && faces->IsShown());
+    EXPECT_LE(file->GetRect().GetBottom(), faces->GetRect().GetTop()) << "the file icon is not above the faces";
+    for (int kind : {IconKindTrailers, IconKindLoan, IconKindImdb, IconKindMark, IconKindEpisodeGuide}) {
+        CIcon* other = ItemPanel->Icon(kind);
+        if (other && other->IsShown()) {
+            EXPECT_LT(other->GetPosition().x, file->GetPosition().x) << "icon kind " << kind << " stands after it";
+        }
+    }
+}
+
+TEST_F(MoviePageTest, the_outlined_popularity_and_rating_stand_whole_inside_the_imdb_icon)
+{
+    ShowMain();
+    CIcon* imdb = ItemPanel->Icon(IconKindImdb);
+    ASSERT_TRUE(imdb && imdb->IsShownOnScreen() && imdb->m_ShowsScores);
+    // A whole outlined glyph has its outline all around it: a pixel of the
+    // text's own colour in the icon's first or last row or column is a
+    // glyph cut there.
+    const auto cut = [](const wxImage& shot, const unsigned char* rgb) {
+        int n = 0;
+        const int w = shot.GetWidth(), h = shot.GetHeight();
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if ((x == 0 || y == 0 || x == w - 1 || y == h - 1) && shot.GetRed(x, y) == rgb[0] &&
+                    shot.GetGreen(x, y) == rgb[1] && shot.GetBlue(x, y) == rgb[2])
+                    ++n;
+        return n;
+    };
+    const auto inked = [](const wxImage& shot, const unsigned char* rgb) {
+        int n = 0;
+        for (int y = 0; y < shot.GetHeight(); ++y)
+            for (int x = 0; x < shot.GetWidth(); ++x)
+                n += shot.GetRed(x, y) == rgb[0] && shot.GetGreen(x, y) == rgb[1] && shot.GetBlue(x, y) == rgb[2];
+        return n;
+    };
+    for (auto [popularity, rating] : {std::pair<int, int>{0, 0}, {9, 35}, {90, 88}, {100, 100}}) {
+        imdb->m_Popularity = popularity;
+        imdb->m_ImdbRating = rating;
+        const wxImage shot = ScreenImage(imdb);
+        ASSERT_TRUE(shot.IsOk());
+        const IconScoreText pop = PopularityText(popularity), score = ImdbRatingText(rating);
+        SCOPED_TRACE(pop.m_Text.utf8_string() + " " + score.m_Text.utf8_string());
+        EXPECT_GT(inked(shot, pop.m_Colour), 10) << "the popularity is not drawn";
+        EXPECT_EQ(cut(shot, pop.m_Colour), 0) << "the popularity is cut at the icon's edge";
+        EXPECT_EQ(cut(shot, score.m_Colour), 0) << "the rating is cut at the icon's edge";
+    }
+    ItemPanel->ShowMovie(CurrentMovie);
+}
+
+TEST_F(MoviePageTest, a_video_box_draws_each_badge_whole_beside_its_region_however_the_store_spells_the_media)
+{
+    ShowMain();
+    CItemMedias* box = ItemPanel->m_ExistingBox;
+    const auto line = [](const char* name) {
+        MediaLine l;
+        l.m_Name = name;
+        l.m_Count = "x 1";
+        return l;
+    };
+    // The Blu-ray badge is taller than a line: it comes last.
+    box->m_Lines = {line("DVD R2"), line("VHS NTSC"), line("dvd r1"), line("Blu-ray")};
+    box->SetSize(300, 130);
+    wxBitmap bitmap(300, 130);
+    {
+        wxMemoryDC dc(bitmap);
+        box->Draw(dc);
+    }
+    const wxImage drawn = bitmap.ConvertToImage();
+    const int x0 = box->m_BadgeShift;
+    struct Badge {
+        const wxBitmap& bitmap;
+        int x;
+    } const badges[] = {
+        {DvdBadgeBitmap, x0 + 9}, {VhsBadgeBitmap, x0 + 9}, {DvdBadgeBitmap, x0 + 9}, {BluRayBadgeBitmap, x0 + 4}};
+    for (size_t i = 0; i < std::size(badges); ++i)
+        EXPECT_EQ(BadgePixelsSpoiled(drawn, badges[i].bitmap, badges[i].x, 20 + 20 * static_cast<int>(i)), 0)
+            << box->m_Lines[i].m_Name.utf8_string();
+    box->m_Lines.clear();
 }
 
 TEST_F(MoviePageTest, the_existing_box_lists_the_store_videos_and_opens_their_menu)

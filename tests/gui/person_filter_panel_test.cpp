@@ -383,7 +383,11 @@ TEST_F(PrintResultsTest, a_typed_name_and_ok_write_the_list_as_a_text_file_and_o
     CPanelPrintResults* exporter = ClickPrintList(panel);
     ASSERT_NE(exporter, nullptr);
     EXPECT_EQ(exporter->m_ListKind, PrintPersonList);
-    EXPECT_EQ(exporter->GetClientSize(), wxSize(320, 120));
+    // 120 high, and as wide as the folder's name needs: 320 at least, the
+    // name box 100 wide with 10 to spare after the name.
+    EXPECT_EQ(exporter->GetClientSize(), wxSize(exporter->m_FileNameX + 110, 120));
+    EXPECT_GE(exporter->GetClientSize().x, 320);
+    EXPECT_EQ(exporter->m_FileName->GetPosition(), wxPoint(exporter->m_FileNameX, 20));
     EXPECT_EQ(std::string(exporter->m_FileName->m_Text.utf8_str()), "list") << "the last name used";
     EXPECT_TRUE(exporter->TextFileChosen());
     EXPECT_TRUE(exporter->OkHighlighted());

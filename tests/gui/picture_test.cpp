@@ -18,6 +18,7 @@
 #include "shell/thread_events.h"
 
 #include <wx/dcmemory.h>
+#include <wx/log.h>
 #include <wx/filefn.h>
 #include <wx/gdicmn.h>
 #include <wx/uiaction.h>
@@ -275,6 +276,50 @@ TEST_F(PictureTest, a_missing_big_picture_keeps_the_small_one_and_is_asked_for_o
     picture->GetEventHandler()->ProcessEvent(hover);
     EXPECT_TRUE(PictureQueue.IsEmpty());
     EXPECT_EQ(picture->m_State, CPicture::SmallShown);
+}
+
+// What the toolkit logs while it lives: the debug messages too.
+class LogCapture : public wxLog {
+public:
+    LogCapture() : m_Previous(wxLog::SetActiveTarget(this)), m_Level(wxLog::GetLogLevel())
+    {
+        wxLog::SetLogLevel(wxLOG_Max);
+    }
+    ~LogCapture() override
+    {
+        wxLog::SetLogLevel(m_Level);
+        wxLog::SetActiveTarget(m_Previous);
+    }
+    std::string m_Text;
+
+protected:
+    void DoLogTextAtLevel(wxLogLevel, const wxString& message) override { m_Text += message.utf8_string() + "\n"; }
+
+private:
+    wxLog* m_Previous;
+    wxLogLevel m_Level;
+};
+
+TEST_F(PictureTest, a_picture_shown_before_its_window_is_on_the_screen_asks_nothing_of_the_pointer)
+{
+    PictureIndexReady = true;
+    // The start shows the first movie's picture before the main window is
+    // on the screen.
+    wxFrame* unshown = new wxFrame(nullptr, wxID_ANY, "not shown yet");
+    CPicture* picture = new CPicture(unshown, 2);
+    picture->SetPictureSize(300, 60, 150, 200);
+    MoviePagePicture = picture;
+    PutInCache("Items/02/0000002.jpg", JpegOfSize(150, 200));
+    ForgetPictureFolders();
+    {
+        LogCapture log;
+        picture->SetPicture(true, false);
+        EXPECT_EQ(log.m_Text, "") << "the toolkit was asked where the pointer lies in a window not shown";
+    }
+    EXPECT_NE(picture->m_State, CPicture::Undecided);
+    MoviePagePicture = nullptr;
+    unshown->Destroy();
+    guitest::Pump(2);
 }
 
 TEST_F(PictureTest, cached_files_are_judged_when_shown)

@@ -15,6 +15,7 @@
 #include "pages/page_switch.h"
 #include "pages/panel_item.h"
 #include "pages/panel_person.h"
+#include "search/panel_print_results.h"
 #include "search/grid.h"
 #include "search/grid_controls.h"
 #include "search/input.h"
@@ -242,10 +243,19 @@ TEST_F(ScreenPicturesTest, typed_words_show_their_suggestions_in_the_title_and_t
 
 TEST_F(ScreenPicturesTest, print_list_opens_the_export_panel)
 {
-    // The panel shows the end of the export folder's path that fits: a last
-    // folder this long leaves ".../Export/" at any place of the build.
-    const std::string root =
-        TestOutputPath("a-user-folder-whose-name-is-far-too-long-to-be-shown-whole-in-the-export-panel") + "/";
+    // The panel names the export folder from the home folder on, "~", so
+    // that the picture is the same at any place of the build; a folder this
+    // long widens the panel until the whole path shows.
+    const std::string home = TestOutputPath("export-panel-home");
+    const char* const savedHome = getenv("HOME");
+    const std::string restoredHome = savedHome ? savedHome : "";
+    struct HomeBack {
+        const std::string& home;
+        bool had;
+        ~HomeBack() { had ? setenv("HOME", home.c_str(), 1) : unsetenv("HOME"); }
+    } homeBack{restoredHome, savedHome != nullptr};
+    setenv("HOME", home.c_str(), 1);
+    const std::string root = home + "/a-user-folder-whose-name-is-far-too-long-to-be-shown-whole-in-the-export-panel/";
     ProgramPaths::Init(wxString::FromUTF8(root), wxString::FromUTF8(root));
     Start();
     ItemFilteredSearchPanel->Search(true);
@@ -257,6 +267,9 @@ TEST_F(ScreenPicturesTest, print_list_opens_the_export_panel)
     frame->Raise();
     Pump(10);
     ExpectWindowPicture(frame, "export_panel");
+    auto* exporter = dynamic_cast<CPanelPrintResults*>(frame->m_Panel);
+    ASSERT_NE(exporter, nullptr);
+    EXPECT_GT(exporter->m_FileNameX, ExportNameBoxLeast) << "the panel did not widen for the folder's name";
 }
 
 } // namespace

@@ -92,6 +92,24 @@ TEST(SettingsTexts, days_and_media_type_edits)
     EXPECT_EQ(SettingsMediaTypeName(6), "VHS NTSC");
 }
 
+TEST_F(SettingsWindowTest, each_label_ends_before_the_next_box_and_inside_the_frame)
+{
+    CPanelSettings* panel = Open();
+    ASSERT_NE(panel, nullptr);
+    wxBitmap bitmap(1, 1);
+    wxMemoryDC dc(bitmap);
+    dc.SetFont(SettingsPanelFont(false));
+    for (const SettingsLabel& label : SettingsLabels()) {
+        const int end = label.m_X + dc.GetTextExtent(label.m_Text).GetWidth();
+        // The first box right of the label on its row, or the group's frame.
+        int limit = SettingsPanelWidth - 11;
+        for (CCheckBox* box : panel->m_Boxes)
+            if (box && box->GetPosition().y == label.m_Y && box->GetPosition().x > label.m_X)
+                limit = std::min(limit, box->GetPosition().x);
+        EXPECT_LT(end, limit) << label.m_Text.utf8_string() << " ends at " << end;
+    }
+}
+
 TEST_F(SettingsWindowTest, the_boxes_open_from_the_settings_and_the_window_has_its_size)
 {
     const int vhs = MediaTypeRow("VHS NTSC"), r1 = MediaTypeRow("DVD R1");

@@ -21,5 +21,8 @@ bool RequestClose(unsigned long window);
 // Whether a window manager manages the screen: the root window's
 // _NET_SUPPORTING_WM_CHECK names a window that exists and names itself.
 bool WindowManagerRuns();
+// Whether a tooltip shows: a top-level window on the screen whose
+// _NET_WM_WINDOW_TYPE is the tooltip type, as GTK marks its tooltips.
+bool TooltipShown();
 
 } // namespace xwindow

@@ -366,6 +366,17 @@ TEST(CellTextsTest, media_badges)
     b = MediaBadgeFor("LaserDisc");
     EXPECT_EQ(b.m_Badge, MediaBadge::None);
     EXPECT_EQ(b.m_First, "LaserDisc");
+    // The stores' spellings of the same media, as their vocabulary's sort
+    // key takes them.
+    EXPECT_EQ(MediaBadgeFor("Blu-ray").m_Badge, MediaBadge::BluRay);
+    EXPECT_EQ(MediaBadgeFor("blu ray").m_Badge, MediaBadge::BluRay);
+    EXPECT_EQ(MediaBadgeFor("HD DVD").m_Badge, MediaBadge::HdDvd);
+    EXPECT_EQ(MediaBadgeFor("Umd").m_Badge, MediaBadge::Umd);
+    b = MediaBadgeFor("dvd R1");
+    EXPECT_EQ(b.m_Badge, MediaBadge::Dvd);
+    EXPECT_EQ(b.m_First, "R1");
+    EXPECT_EQ(MediaBadgeFor("DVDR").m_Badge, MediaBadge::None) << "a name that only begins with the letters";
+    EXPECT_EQ(MediaBadgeFor("Blu-ray 3D").m_Badge, MediaBadge::None);
 }
 
 } // namespace

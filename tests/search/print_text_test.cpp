@@ -258,13 +258,19 @@ TEST(PrintTextTest, the_export_folder_is_named_within_the_room_before_the_name_b
     } rows[] = {
         {"home folder as ~", "/home/ann/Documents/Reelkeeper/Export", 400, "~/Documents/Reelkeeper/Export/"},
         {"trailing separator kept", "/home/ann/Documents/Reelkeeper/Export/", 400, "~/Documents/Reelkeeper/Export/"},
-        {"leading folders dropped", "/home/ann/Documents/Reelkeeper/Export", 220, ".../Reelkeeper/Export/"},
+        {"the path's beginning and its folder", "/home/ann/Documents/Reelkeeper/Export", 220, "~/Documents.../Export/"},
         {"outside the home folder", "/opt/reelkeeper/Export", 400, "/opt/reelkeeper/Export/"},
         {"a home of the same prefix", "/home/anna/Export", 400, "/home/anna/Export/"},
         {"the last folder always stays", "/home/ann/a-very-long-folder-name", 50, ".../a-very-long-folder-name/"},
+        {"a long folder before it", "/work/build/a-user-folder-whose-name-is-far-too-long/Export", 300,
+         "/work/build/a-user-.../Export/"},
     };
     for (const Row& r : rows)
         EXPECT_EQ(ExportFolderCaption(r.folder, "/home/ann", r.width, measure), wxString(r.shown)) << r.tag;
+    // The panel widens for the whole name, within bounds.
+    EXPECT_EQ(ExportNameBoxX(100), ExportNameBoxLeast);
+    EXPECT_EQ(ExportNameBoxX(300), 315);
+    EXPECT_EQ(ExportNameBoxX(5000), ExportNameBoxMost);
 }
 
 } // namespace

@@ -154,8 +154,16 @@ TEST_F(LocationsTest, the_location_edit_replaces_every_occurrence_and_counts_the
 TEST_F(LocationsTest, the_location_list_holds_one_line_per_video_with_a_location)
 {
     col::Location(m_Videos[2]) = "caf\xe9";
-    EXPECT_EQ(LocationListText(m_Videos, 5), "/media/old/a.mkv\ncaf\xc3\xa9\n/media/old/old.avi");
-    EXPECT_EQ(LocationListText(m_Videos, 1), "") << "no owned video: an empty list";
+    c4_View packs = OwnedPackTable;
+    EXPECT_EQ(LocationListText(m_Videos, 5, packs, 0), "/media/old/a.mkv\ncaf\xc3\xa9\n/media/old/old.avi");
+    EXPECT_EQ(LocationListText(m_Videos, 1, packs, 0), "") << "no owned video: an empty list";
+    // The packs' locations follow the videos'.
+    packs.SetSize(4);
+    col::Location(packs[0]) = "placeholder";
+    col::Location(packs[1]) = "box shelf";
+    col::Location(packs[3]) = "/media/packs/noir";
+    EXPECT_EQ(LocationListText(m_Videos, 2, packs, 4), "/media/old/a.mkv\nbox shelf\n/media/packs/noir");
+    EXPECT_EQ(LocationListText(m_Videos, 1, packs, 2), "box shelf") << "a pack alone";
 }
 
 } // namespace

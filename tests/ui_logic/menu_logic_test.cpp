@@ -663,6 +663,21 @@ TEST(MenuLayoutTest, presses_and_releases)
     };
     for (const Row& r : rows)
         EXPECT_EQ(ReleaseRunsRow(r.kind, r.selection, r.rows, r.pressed, r.heading), r.runs) << r.tag;
+    // The current order released closes the sort menu, the order kept.
+    struct Keep {
+        const char* tag;
+        int kind, selection, rows;
+        bool pressed, keeps;
+    } keeps[] = {
+        {"the current order of each sort menu", 0, 2, 3, true, true},
+        {"the current order, results", 2, 2, 3, true, true},
+        {"another order", 1, 4, 6, true, false},
+        {"no press since the pop-up", 1, 5, 6, false, false},
+        {"the last row of a tab menu", 5, 4, 5, true, false},
+        {"outside", 0, MenuOutside, 3, true, false},
+    };
+    for (const Keep& k : keeps)
+        EXPECT_EQ(ReleaseKeepsOrder(k.kind, k.selection, k.rows, k.pressed), k.keeps) << k.tag;
 }
 
 TEST(MenuLayoutTest, arrow_keys_move_the_pointer_row_by_row_and_scroll_a_tall_menu_first)
