@@ -125,7 +125,7 @@ struct PagesFixture {
         }
         PagePictureWidth = 149;
         PagePictureHeight = 200;
-        PanelBitmap = wxBitmap(620, 900);
+        PanelBackground.SetSize(620, 900);
         frame = new CFrame(nullptr, "pages bench", wxPoint(0, 0), wxSize(1280, 940));
         person = new CPanelPerson(frame, 10, 26, 620, 900);
         movie = new CPanelItem(frame, 640, 26, 620, 900);
