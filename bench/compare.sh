@@ -20,6 +20,12 @@
 #                         (for a base whose benchmark lacks the cases wanted)
 #   --no-build            use the programs as they were last built
 #   -k, --keep <file>     also write every round's figures as JSON lines there
+#   --counter <name>      compare the median of that counter of each benchmark
+#                         (e.g. gui_cpu_ms, ms_to_last_paint) instead of its time
+#   --gui                 run both programs on an X server of their own with
+#                         openbox on it, as a user's desktop shows the windows
+#                         (a window benchmark refuses a display without a
+#                         window manager)
 #
 # The ratio is base CPU time / this tree's CPU time: above 1.00x this tree is
 # faster. A benchmark that times itself (UseManualTime, its name ends in
@@ -39,7 +45,7 @@ usage() {
   exit 2
 }
 
-BASE=main ROUNDS=5 CORE=0 FILTER="" BUILD="$ROOT/build" BENCH_HERE=0 DO_BUILD=1 KEEP=""
+BASE=main ROUNDS=5 CORE=0 FILTER="" BUILD="$ROOT/build" BENCH_HERE=0 DO_BUILD=1 KEEP="" COUNTER="" GUI=0
 TARGET=""
 EXTRA=()
 while [ "$#" -gt 0 ]; do
@@ -52,6 +58,8 @@ while [ "$#" -gt 0 ]; do
     -k | --keep) KEEP=${2:?}; shift 2 ;;
     --bench-here) BENCH_HERE=1; shift ;;
     --no-build) DO_BUILD=0; shift ;;
+    --counter) COUNTER=${2:?}; shift 2 ;;
+    --gui) GUI=1; shift ;;
     -h | --help) usage ;;
     --) shift; EXTRA=("$@"); break ;;
     -*) echo "compare.sh: unknown option $1" >&2; usage ;;
@@ -109,7 +117,33 @@ BASE_BIN=$(find_program "$BASE_BUILD/bench" 2>/dev/null || true)
 [ -n "$BASE_BIN" ] || { echo "compare.sh: no program $TARGET in $BASE_BUILD/bench" >&2; exit 1; }
 
 OUT=$(mktemp -d "${TMPDIR:-/tmp}/bench-compare-XXXXXX")
-trap 'rm -rf "$OUT"' EXIT
+XVFB_PID="" WM_PID=""
+finish() {
+  if [ -n "$WM_PID" ]; then kill "$WM_PID" 2>/dev/null || true; wait "$WM_PID" 2>/dev/null || true; fi
+  if [ -n "$XVFB_PID" ]; then kill "$XVFB_PID" 2>/dev/null || true; wait "$XVFB_PID" 2>/dev/null || true; fi
+  rm -rf "$OUT"
+}
+trap finish EXIT
+if [ "$GUI" = 1 ]; then
+  # An X server of the run's own (it picks a free display and names it),
+  # and openbox on it with settings of its own.
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$OUT/display" >"$OUT/xvfb.log" 2>&1 &
+  XVFB_PID=$!
+  for _ in $(seq 100); do [ -s "$OUT/display" ] && break; sleep 0.1; done
+  [ -s "$OUT/display" ] || { echo "compare.sh: Xvfb did not start" >&2; exit 1; }
+  export DISPLAY=":$(head -n 1 "$OUT/display")"
+  export GDK_BACKEND=x11
+  unset WAYLAND_DISPLAY
+  mkdir -p "$OUT/wm"
+  env -u SESSION_MANAGER HOME="$OUT/wm" XDG_CONFIG_HOME="$OUT/wm/.config" XDG_CACHE_HOME="$OUT/wm/.cache" \
+    XDG_DATA_HOME="$OUT/wm/.local/share" openbox --sm-disable >"$OUT/wm/openbox.log" 2>&1 &
+  WM_PID=$!
+  for _ in $(seq 100); do
+    xdotool get_num_desktops >/dev/null 2>&1 && break
+    kill -0 "$WM_PID" 2>/dev/null || { cat "$OUT/wm/openbox.log" >&2; echo "compare.sh: openbox did not start" >&2; exit 1; }
+    sleep 0.1
+  done
+fi
 ARGS=(--benchmark_format=json)
 [ -z "$FILTER" ] || ARGS+=("--benchmark_filter=$FILTER")
 ARGS+=("${EXTRA[@]}")
@@ -129,9 +163,9 @@ for ((r = 1; r <= ROUNDS; r++)); do
 done
 LOAD_AFTER=$(cut -d' ' -f1-3 /proc/loadavg)
 
-python3 - "$OUT" "$ROUNDS" "$BASE ($SHORT)" "$CORE" "$LOAD_BEFORE" "$LOAD_AFTER" "$KEEP" <<'EOF'
+python3 - "$OUT" "$ROUNDS" "$BASE ($SHORT)" "$CORE" "$LOAD_BEFORE" "$LOAD_AFTER" "$KEEP" "$COUNTER" <<'EOF'
 import json, statistics, sys
-out, rounds, base, core, load0, load1, keep = sys.argv[1:8]
+out, rounds, base, core, load0, load1, keep, counter = sys.argv[1:9]
 rounds = int(rounds)
 scale = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 order, unit = [], {}
@@ -144,6 +178,14 @@ def figures(label, r):
         if b.get("run_type", "iteration") != "iteration" or b.get("error_occurred"):
             continue
         name = b.get("run_name", b["name"])
+        if counter:
+            if counter not in b:
+                continue
+            if name not in unit:
+                order.append(name)
+                unit[name] = ""
+            per.setdefault(name, []).append(float(b[counter]))
+            continue
         if name not in unit:
             order.append(name)
             unit[name] = b.get("time_unit", "ns")
@@ -156,7 +198,8 @@ if keep:
     with open(keep, "a") as f:
         for r, (b, h) in enumerate(runs, 1):
             f.write(json.dumps({"round": r, "base": base, "base_cpu_ns": b, "here_cpu_ns": h}) + "\n")
-print(f"{'benchmark':<52} {'base cpu':>12} {'this cpu':>12} {'ratio':>8} {'min-max':>13}")
+what = counter or "cpu"
+print(f"{'benchmark':<52} {'base ' + what:>12} {'this ' + what:>12} {'ratio':>8} {'min-max':>13}")
 for name in order:
     pairs = [(b[name], h[name]) for b, h in runs if name in b and name in h]
     if not pairs:
@@ -169,7 +212,9 @@ for name in order:
     ratio = statistics.median(ratios) if ratios else float("nan")
     spread = f"{min(ratios):.2f}-{max(ratios):.2f}" if ratios else ""
     print(f"{name:<52} {bm:>9.3f} {u:<2} {hm:>9.3f} {u:<2} {ratio:>7.2f}x {spread:>13}")
+figure = (f"medians of the counter {counter}" if counter else
+          "CPU time medians (manual_time: the time the benchmark gives)")
 print(f"base {base}; n={rounds} rounds, alternated, pinned to core {core}; "
-      f"CPU time medians (manual_time: the time the benchmark gives); ratio = base / this (above 1 this tree is faster); "
+      f"{figure}; ratio = base / this (above 1 this tree is faster); "
       f"load average {load0} before, {load1} after")
 EOF
