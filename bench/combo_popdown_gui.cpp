@@ -10,6 +10,7 @@
 #include "app/storage_rules.h"
 #include "bench/combo_bench_data.h"
 #include "bench/scale_database.h"
+#include "bench/support/window_manager.h"
 #include "ui/combo.h"
 #include "ui/combo_popdown.h"
 #include "ui/panel.h"
@@ -21,6 +22,8 @@
 #include <wx/utils.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -92,6 +95,13 @@ int main(int argc, char** argv)
     char* wxArgv[] = {argv[0], nullptr};
     if (!wxEntryStart(wxArgc, wxArgv) || !wxTheApp || !wxTheApp->CallOnInit()) {
         std::fprintf(stderr, "the pop-down benchmark needs a display (set DISPLAY)\n");
+        return 1;
+    }
+    // Measured as a user's desktop shows its windows: under a window manager.
+    const char* bare = std::getenv("REELKEEPER_BENCH_BARE_X");
+    if (!WindowManagerRuns() && !(bare && std::strcmp(bare, "1") == 0)) {
+        std::fprintf(stderr, "the pop-down benchmark measures its window under a window manager: start openbox on the "
+                             "display, or set REELKEEPER_BENCH_BARE_X=1 to measure on a bare X server\n");
         return 1;
     }
     auto* frame = new wxFrame(nullptr, wxID_ANY, "pop-down benchmark", wxPoint(0, 0), wxSize(400, 300));

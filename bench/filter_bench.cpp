@@ -1,5 +1,7 @@
 // The movie filter search on the scale database, each filter alone and the
-// slowest pairs, every run building its candidate list afresh; and the person
+// slowest pairs, every run building its candidate list afresh (the genre
+// also with the title list filled first, as start-up's pass fills it before
+// a user filters: FilterOrdered); and the person
 // filter by profession and detail, afresh and repeated:
 //   reelkeeper_build_db --scale --out /tmp/reelkeeper-scale
 //   REELKEEPER_SCALE_DATABASE=/tmp/reelkeeper-scale/english.movies.dat filter_bench
@@ -9,11 +11,13 @@
 #include "app/combo_values.h"
 #include "bench/bench_short.h"
 #include "app/prices.h"
+#include "app/row_list.h"
 #include "app/schema.h"
 #include "app/storage_rules.h"
 #include "bench/scale_database.h"
 #include "search/movie_filter.h"
 #include "search/person_filter.h"
+#include "services/list_passes.h"
 
 #include <benchmark/benchmark.h>
 
@@ -23,10 +27,14 @@ namespace {
 
 using Setter = void (*)(MovieFilterValues&);
 
-void Filter(benchmark::State& state, Setter set)
+// With `ordered`, the title list is filled first, as start-up's list pass
+// fills it before a user filters; without, the search walks the chain itself.
+void FilterWith(benchmark::State& state, Setter set, bool ordered)
 {
     if (!OpenScaleDatabase(state, true))
         return;
+    if (ordered)
+        RunChainPass(MovieOrderChains, col::Next, MoviesByTitle, MoviesByTitle.Claim(MovieOrderChains.GetSize()));
     MovieFilterValues v;
     v.m_CurrentYear = CurrentYear();
     set(v);
@@ -38,11 +46,18 @@ void Filter(benchmark::State& state, Setter set)
         benchmark::DoNotOptimize(search.m_Found.data());
     }
     state.counters["found"] = static_cast<double>(found);
+    MoviesByTitle.Forget();
     CloseScaleDatabase();
 }
 
+void Filter(benchmark::State& state, Setter set) { FilterWith(state, set, false); }
+void FilterOrdered(benchmark::State& state, Setter set) { FilterWith(state, set, true); }
+
 #define FILTER(name, body) \
     BENCHMARK_CAPTURE(Filter, name, [](MovieFilterValues& v) { body; })->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5))
+// The genre with the title list filled, as the program meets it.
+BENCHMARK_CAPTURE(FilterOrdered, genre, [](MovieFilterValues& v) { v.m_Genre = 1; })
+    ->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5));
 
 FILTER(year_2000, v.m_Year = v.m_CurrentYear - 2000 + 1);
 FILTER(genre, v.m_Genre = 1);

@@ -54,9 +54,11 @@ struct PanelFixture {
     {
         if (!OpenScaleCollection(state))
             return false;
-        main = new CFrameMain("filter panel bench", 0, 0, 1100, 800, false);
+        // Maximized, as the program opens its main window.
+        main = new CFrameMain("filter panel bench", 0, 0, 1100, 800, true);
         MainFrame = main;
         ShowAndWaitForPaint(main);
+        WaitForMaximized(main);
         panel = ItemFilteredSearchPanel;
         panel->Search(true);
         // The whole lists of the three orders, filled once as start-up does.

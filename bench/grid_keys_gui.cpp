@@ -60,11 +60,15 @@ struct KeysFixture {
             return false;
         // The program's routing of every key to the frame's handler.
         CKeyRouter::Install();
-        main = new CFrameMain("grid keys bench", 0, 0, width, height, false);
+        // A width of 0: maximized, as the program opens its main window.
+        const bool maximized = width == 0;
+        main = new CFrameMain("grid keys bench", 0, 0, maximized ? 1100 : width, maximized ? 800 : height, maximized);
         MainFrame = main;
         main->Show();
         for (int i = 0; i < 200 && !main->IsShownOnScreen(); ++i)
             SettleEvents(1);
+        if (maximized)
+            WaitForMaximized(main);
         main->Raise();
         main->SetFocus();
         ItemFilteredSearchPanel->Search(true);
@@ -194,12 +198,12 @@ BENCHMARK_CAPTURE(KeyInGrid, page_down_1100x800, WXK_PAGEDOWN, 1100, 800)
     ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(7));
 BENCHMARK_CAPTURE(KeyInGrid, end_1100x800, WXK_END, 1100, 800)
     ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3));
-// The whole screen of 1280 x 1024, as a maximized window has it.
-BENCHMARK_CAPTURE(KeyInGrid, down_1280x1024, WXK_DOWN, 1280, 1024)
+// Maximized by the window manager, as the program opens its main window.
+BENCHMARK_CAPTURE(KeyInGrid, down_maximized, WXK_DOWN, 0, 0)
     ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(7));
-BENCHMARK_CAPTURE(KeyInGrid, end_1280x1024, WXK_END, 1280, 1024)
+BENCHMARK_CAPTURE(KeyInGrid, end_maximized, WXK_END, 0, 0)
     ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3));
-BENCHMARK_CAPTURE(KeyInGrid, home_1280x1024, WXK_HOME, 1280, 1024)
+BENCHMARK_CAPTURE(KeyInGrid, home_maximized, WXK_HOME, 0, 0)
     ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3));
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "app/storage_rules.h"
 #include "bench/bench_short.h"
 #include "bench/scale_database.h"
+#include "bench/support/window_manager.h"
 #include "search/grid.h"
 #include "ui/globals.h"
 #include "ui/scrollbar.h"
@@ -29,12 +30,14 @@
 #include <wx/init.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
+#include <wx/toplevel.h>
 #include <wx/utils.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <functional>
@@ -391,6 +394,26 @@ inline bool ExpectPaints(benchmark::State& state, const CPaintWatch& watch, long
     return false;
 }
 
+// Lets the toolkit run until the window manager has maximized the window
+// and its size has held for 200 ms (at most 5 s); false when it never was.
+inline bool WaitForMaximized(wxTopLevelWindow* window)
+{
+    wxSize last;
+    double since = BenchWallMs();
+    const double start = since;
+    while (BenchWallMs() - start < 5000) {
+        SettleEvents(1);
+        const wxSize now = window->GetSize();
+        if (now != last || !window->IsMaximized()) {
+            last = now;
+            since = BenchWallMs();
+        } else if (BenchWallMs() - since > 200) {
+            return true;
+        }
+    }
+    return window->IsMaximized();
+}
+
 // Runs the benchmarks; `prepare` runs once the toolkit and the pictures are
 // ready (false: the program ends with 1). `what` names the benchmark in the
 // message given without a display.
@@ -400,6 +423,18 @@ inline int RunGuiBenchmarks(int argc, char** argv, const char* what, const std::
     benchmark::Initialize(&argc, argv);
     if (!wxEntryStart(argc, argv) || !wxTheApp || !wxTheApp->CallOnInit()) {
         std::fprintf(stderr, "the %s benchmark needs a display (start Xvfb and set DISPLAY)\n", what);
+        return 1;
+    }
+    // The windows are measured as a user's desktop shows them: framed and
+    // placed by a window manager, the main window maximized. On a bare X
+    // server the same window paints less and holds smaller buffers.
+    const char* bare = std::getenv("REELKEEPER_BENCH_BARE_X");
+    if (!WindowManagerRuns() && !(bare && std::strcmp(bare, "1") == 0)) {
+        std::fprintf(stderr,
+                     "the %s benchmark measures its windows under a window manager: start openbox on the display "
+                     "(bash bench/short_run.sh --gui and bash bench/compare.sh --gui do), or set "
+                     "REELKEEPER_BENCH_BARE_X=1 to measure on a bare X server\n",
+                     what);
         return 1;
     }
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))

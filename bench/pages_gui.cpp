@@ -125,7 +125,13 @@ struct PagesFixture {
         }
         PagePictureWidth = 149;
         PagePictureHeight = 200;
+#if __has_include("ui/panel_background.h")
+        PanelBackground.SetSize(620, 900);
+#else
+        // A tree from before the slot backgrounds were painted from their
+        // tile (bench/compare.sh --bench-here builds this file against it).
         PanelBitmap = wxBitmap(620, 900);
+#endif
         frame = new CFrame(nullptr, "pages bench", wxPoint(0, 0), wxSize(1280, 940));
         person = new CPanelPerson(frame, 10, 26, 620, 900);
         movie = new CPanelItem(frame, 640, 26, 620, 900);

@@ -20,16 +20,17 @@ inline double& ProgramWarmUpMs()
 
 // Start-up's last steps on the bound database, as the program takes them:
 // the warm-up of its first-read columns, waited for as start-up waits for
-// it; the main window of 1100 x 800 with its first list, movie and person
-// (OpenMainWindow, with CurrentMovie and CurrentPerson as set); its first
-// paint; and the warm-up that the paint began, until it ended (a person's
-// first click comes later than that). Null when the window was never
-// painted.
+// it; the main window maximized, as the installed settings open it (1100 x
+// 800 when restored), with its first list, movie and person (OpenMainWindow,
+// with CurrentMovie and CurrentPerson as set); its first paint at the
+// maximized size; and the warm-up that the paint began, until it ended (a
+// person's first click comes later than that). Null when the window was
+// never painted.
 inline CFrameMain* OpenProgramWindow(PaintCounter& paints)
 {
     BeginDatabaseWarmUp();
     FinishDatabaseWarmUp();
-    StartWindowGeometry.m_Maximized = false;
+    StartWindowGeometry.m_Maximized = true;
     StartWindowGeometry.m_X = StartWindowGeometry.m_Y = 0;
     StartWindowGeometry.m_Width = 1100;
     StartWindowGeometry.m_Height = 800;
@@ -39,6 +40,7 @@ inline CFrameMain* OpenProgramWindow(PaintCounter& paints)
         SettleEvents(1);
     if (paints.m_Paints == before)
         return nullptr;
+    WaitForMaximized(main);
     const double painted = BenchWallMs();
     SettleEvents(1);
     for (int i = 0; i < 2500 && PersonPanel && !PersonPanel->WarmedUp(); ++i)

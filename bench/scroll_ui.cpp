@@ -6,6 +6,7 @@
 // step crosses 2,500 rows and the whole page is drawn anew.
 //
 // Needs a display: DISPLAY=:N build/bench/scroll_ui
+#include "bench/support/window_manager.h"
 #include "ui/scrollbar.h"
 #include "ui/scrolled_window.h"
 
@@ -17,6 +18,8 @@
 #include <wx/utils.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -152,6 +155,13 @@ int main(int argc, char** argv)
     char* wxArgv[] = {argv[0], nullptr};
     if (!wxEntryStart(wxArgc, wxArgv) || !wxTheApp || !wxTheApp->CallOnInit()) {
         std::fprintf(stderr, "the scroll benchmark needs a display (set DISPLAY)\n");
+        return 1;
+    }
+    // Measured as a user's desktop shows its windows: under a window manager.
+    const char* bare = std::getenv("REELKEEPER_BENCH_BARE_X");
+    if (!WindowManagerRuns() && !(bare && std::strcmp(bare, "1") == 0)) {
+        std::fprintf(stderr, "the scroll benchmark measures its window under a window manager: start openbox on the "
+                             "display, or set REELKEEPER_BENCH_BARE_X=1 to measure on a bare X server\n");
         return 1;
     }
     // A list window of 800 x 600 in a shown frame: 30 rows per page.

@@ -10,7 +10,10 @@
 # database in Databases/), so that nothing of a user's setup is touched. The
 # scale database (its titles and names made of the sample's words) is built
 # once and kept in <build>/bench-scale. Without a
-# display the script starts its own Xvfb.
+# display the script starts its own Xvfb. The program is measured as a
+# user's desktop shows it: under a window manager, which maximizes the main
+# window as the installed settings ask; when none runs on the display,
+# openbox is started on it for the run.
 #
 #   bash bench/startup.sh <build folder> <runs> <other build folder>
 #
@@ -18,14 +21,16 @@
 # see the same load, and gives the medians of both. Beside each wall time
 # the GUI thread's own CPU time up to the window is given (from its
 # schedstat), which the machine's load disturbs far less. After the timed
-# runs one more run of each program gives its memory 3 s after the start
-# (resident and proportional set sizes, from /proc; target for the sample:
-# under 70 MiB resident). REELKEEPER_STARTUP_SCALE=0 leaves the scale
+# runs three more starts of each program (REELKEEPER_STARTUP_MEMORY_RUNS)
+# give its memory 3 s after the start (resident and proportional set sizes,
+# from /proc, the medians; target for the sample: under 70 MiB resident). REELKEEPER_STARTUP_SCALE=0 leaves the scale
 # database out; REELKEEPER_SCALE_DATABASE names another database in its place.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=$(realpath "${1:-build}")
 RUNS=${2:-7}
+# Starts measured for the memory (REELKEEPER_STARTUP_MEMORY_RUNS).
+MEMORY_RUNS=${REELKEEPER_STARTUP_MEMORY_RUNS:-3}
 PROGRAM=$BUILD/reelkeeper
 [ -x "$PROGRAM" ] || { echo "error: $PROGRAM is not built" >&2; exit 1; }
 OTHER=""
@@ -37,10 +42,12 @@ WATCH=${REELKEEPER_WINDOW_SHOWN:-$BUILD/bench/window_shown}
 [ -x "$WATCH" ] || command -v xdotool >/dev/null || { echo "error: xdotool is missing (bash scripts/setup.sh)" >&2; exit 1; }
 
 XVFB_PID=""
+WM_PID=""
 SCRATCH=$(mktemp -d "$BUILD/bench-startup-XXXXXX")
 APP_PID=""
 cleanup() {
   if [ -n "$APP_PID" ]; then kill "$APP_PID" 2>/dev/null || true; fi
+  if [ -n "$WM_PID" ]; then kill "$WM_PID" 2>/dev/null || true; wait "$WM_PID" 2>/dev/null || true; fi
   if [ -n "$XVFB_PID" ]; then kill "$XVFB_PID" 2>/dev/null || true; fi
   rm -rf "$SCRATCH"
 }
@@ -61,6 +68,28 @@ if [ -z "${DISPLAY:-}" ]; then
       sleep 0.05
     done
   fi
+fi
+
+# A window manager on the display: a running one (it names its check window
+# on the root window, and that window names itself: a manager that ended
+# leaves the name on the root window), or openbox with settings of its own
+# in $SCRATCH.
+wm_runs() {
+  local id
+  id=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | sed -n 's/.*window id # //p')
+  [ -n "$id" ] && xprop -id "$id" _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id # $id"
+}
+if ! wm_runs; then
+  command -v openbox >/dev/null || { echo "error: openbox is missing (bash scripts/setup.sh)" >&2; exit 1; }
+  mkdir -p "$SCRATCH/wm"
+  env -u SESSION_MANAGER HOME="$SCRATCH/wm" XDG_CONFIG_HOME="$SCRATCH/wm/.config" XDG_CACHE_HOME="$SCRATCH/wm/.cache" \
+    XDG_DATA_HOME="$SCRATCH/wm/.local/share" openbox --sm-disable >"$SCRATCH/wm/openbox.log" 2>&1 &
+  WM_PID=$!
+  for _ in $(seq 100); do
+    wm_runs && break
+    kill -0 "$WM_PID" 2>/dev/null || { cat "$SCRATCH/wm/openbox.log" >&2; echo "error: openbox did not start" >&2; exit 1; }
+    sleep 0.1
+  done
 fi
 
 # install <name> <database folder> [program]: a portable installation in $SCRATCH/<name>
@@ -147,10 +176,12 @@ memory() {
   sleep 3
   rss=$(awk '/^VmRSS:/ {print $2}' "/proc/$APP_PID/status" 2>/dev/null || echo 0)
   pss=$(awk '/^Pss:/ {print $2}' "/proc/$APP_PID/smaps_rollup" 2>/dev/null || echo 0)
+  # The main window's size then, which the memory follows (its buffers).
+  size=$(xwininfo -root -tree 2>/dev/null | awk '/"Portable Reelkeeper Movie Database/ { for (i = 1; i <= NF; ++i) if ($i ~ /^[0-9]+x[0-9]+[+-]/) { sub(/[+-].*/, "", $i); print $i; exit } }' || true)
   kill "$APP_PID" 2>/dev/null || true
   wait "$APP_PID" 2>/dev/null || true
   APP_PID=""
-  echo "${rss:-0} ${pss:-0}"
+  echo "${rss:-0} ${pss:-0} ${size:-unknown}"
 }
 
 # mib <KiB>: the size in MiB, one decimal
@@ -183,12 +214,20 @@ report() {
     printf '%-28s median %5d ms, GUI thread CPU %4d ms   (runs: %s)\n' "  against $OTHER" "$(median "${owalls[@]}")" \
       "$(median "${ocpus[@]}")" "$(printf '%s\n' "${owalls[@]}" | sort -n | tr '\n' ' ')"
   fi
-  local rss pss
-  read -r rss pss < <(memory "$dir")
-  printf '%-28s 3 s after the start: RSS %s MiB, PSS %s MiB\n' "  memory" "$(mib "$rss")" "$(mib "$pss")"
+  # The memory of $MEMORY_RUNS starts (in turn with the other build), the
+  # medians.
+  local rss pss size rsss=() psss=() orsss=() opsss=() osize=""
+  for _ in $(seq "$MEMORY_RUNS"); do
+    read -r rss pss size < <(memory "$dir"); rsss+=("$rss"); psss+=("$pss")
+    if [ -n "$other" ]; then
+      read -r rss pss osize < <(memory "$other"); orsss+=("$rss"); opsss+=("$pss")
+    fi
+  done
+  printf '%-28s 3 s after the start: RSS %s MiB, PSS %s MiB (medians of %d starts, window %s)\n' "  memory" \
+    "$(mib "$(median "${rsss[@]}")")" "$(mib "$(median "${psss[@]}")")" "$MEMORY_RUNS" "$size"
   if [ -n "$other" ]; then
-    read -r rss pss < <(memory "$other")
-    printf '%-28s 3 s after the start: RSS %s MiB, PSS %s MiB\n' "  memory against $OTHER" "$(mib "$rss")" "$(mib "$pss")"
+    printf '%-28s 3 s after the start: RSS %s MiB, PSS %s MiB (window %s)\n' "  memory against $OTHER" \
+      "$(mib "$(median "${orsss[@]}")")" "$(mib "$(median "${opsss[@]}")")" "$osize"
   fi
 }
 

@@ -176,8 +176,9 @@ void CHeader::OnPaint(wxPaintEvent&)
 
 void CHeader::Draw(wxDC& dc)
 {
-    if (PanelBitmap.IsOk())
-        dc.DrawBitmap(PanelBitmap, -m_PageX, -3, false);
+    if (PanelBackground.IsOk())
+        PanelBackground.Paint(dc, wxRect(-m_PageX, -3, PanelBackground.GetWidth(), PanelBackground.GetHeight()),
+                              wxPoint(-m_PageX, -3));
     const int W = m_Width;
     wxFont font = m_TitleFont.IsOk() ? m_TitleFont : ProgramFont(16);
     font.SetUnderlined(m_Owned);

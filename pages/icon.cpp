@@ -137,7 +137,7 @@ void CIcon::Draw(wxDC& dc)
     // The background: the part of the page's (or search panel's) bitmap that
     // lies under the icon. Whatever lies outside the bitmap (a main window
     // still too small) is left in the icon's own colour.
-    const wxBitmap& background = m_Kind >= IconKindWallMovies ? SearchPanelBitmap : PanelBitmap;
+    const CPanelBackground& background = m_Kind >= IconKindWallMovies ? SearchPanelBackground : PanelBackground;
     if (background.IsOk()) {
         const IconBackgroundCopy c =
             ClipIconBackground(m_x, m_y, m_Width, m_Height, background.GetWidth(), background.GetHeight());
@@ -147,9 +147,8 @@ void CIcon::Draw(wxDC& dc)
             dc.DrawRectangle(0, 0, m_Width, m_Height);
         }
         if (c.m_Width > 0 && c.m_Height > 0) {
-            wxMemoryDC source;
-            source.SelectObjectAsSource(background);
-            dc.Blit(c.m_DestX, c.m_DestY, c.m_Width, c.m_Height, &source, c.m_SourceX, c.m_SourceY);
+            background.Paint(dc, wxRect(c.m_DestX, c.m_DestY, c.m_Width, c.m_Height),
+                             wxPoint(c.m_DestX - c.m_SourceX, c.m_DestY - c.m_SourceY));
         }
     }
 

@@ -350,7 +350,7 @@ void CPanelItem::SetHeaderItem() { m_Header->SetItem(); }
 
 void CPanelItem::Draw(wxDC& dc)
 {
-    DrawBackground(dc, PanelBitmap, {CastGrid, m_Header, m_CastControls});
+    DrawBackground(dc, PanelBackground, {CastGrid, m_Header, m_CastControls});
     if (CurrentList && !CurrentList->m_ListsMovies)
         DrawBorder(dc);
 }

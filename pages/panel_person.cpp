@@ -261,7 +261,7 @@ void CPanelPerson::UpdatePersonRating()
 
 void CPanelPerson::Draw(wxDC& dc)
 {
-    DrawBackground(dc, PanelBitmap, {FilmographyGrid, m_Header, m_Controls});
+    DrawBackground(dc, PanelBackground, {FilmographyGrid, m_Header, m_Controls});
     if (CurrentList && CurrentList->m_ListsMovies)
         DrawBorder(dc);
 }

@@ -43,15 +43,15 @@ int OrderDefault(int kind)
 // Draws the part (0, 0, w, h) of a background bitmap; what the bitmap does
 // not cover is filled plainly (a window wider than the slot's background
 // must not bring up a message on every repaint).
-void DrawBackgroundPart(wxDC& dc, const wxBitmap& bitmap, int w, int h)
+void DrawBackgroundPart(wxDC& dc, const CPanelBackground& background, int w, int h)
 {
     dc.SetBackground(wxBrush(wxColour(240, 240, 240)));
     dc.Clear();
-    if (!bitmap.IsOk())
+    if (!background.IsOk())
         return;
-    const int bw = std::min(w, bitmap.GetWidth()), bh = std::min(h, bitmap.GetHeight());
+    const int bw = std::min(w, background.GetWidth()), bh = std::min(h, background.GetHeight());
     if (bw > 0 && bh > 0)
-        dc.DrawBitmap(bitmap.GetSubBitmap(wxRect(0, 0, bw, bh)), 0, 0, false);
+        background.Paint(dc, wxRect(0, 0, bw, bh));
 }
 
 } // namespace
@@ -108,6 +108,18 @@ void COrderedBy::SetOrder(int order)
 void COrderedBy::OnPaint(wxPaintEvent&)
 {
     wxAutoBufferedPaintDC dc(this);
+    // The bar's background under the box first: the frame's rounded corners
+    // blend with what lies under them, and a box repainted alone would
+    // otherwise blend them over its own last paint, a shade darker each time.
+    const auto* bar = dynamic_cast<const CGridControls*>(GetParent());
+    const CPanelBackground& background = bar && bar->m_OnSearchPanel ? SearchPanelBackground : PanelBackground;
+    const wxPoint at = GetPosition();
+    if (background.IsOk() && at.x + 90 <= background.GetWidth() && at.y + 17 <= background.GetHeight()) {
+        background.Paint(dc, wxRect(0, 0, 90, 17), -at);
+    } else {
+        dc.SetBackground(wxBrush(wxColour(240, 240, 240)));
+        dc.Clear();
+    }
     dc.SetPen(wxPen(wxColour(102, 102, 126)));
     dc.SetBrush(*wxWHITE_BRUSH);
     dc.DrawRectangle(0, 0, 90, 17);
@@ -209,7 +221,7 @@ void CGridControls::Layout(int width)
 void CGridControls::OnPaint(wxPaintEvent&)
 {
     wxAutoBufferedPaintDC dc(this);
-    DrawBackgroundPart(dc, m_OnSearchPanel ? SearchPanelBitmap : PanelBitmap, m_Width, 29);
+    DrawBackgroundPart(dc, m_OnSearchPanel ? SearchPanelBackground : PanelBackground, m_Width, 29);
     // The order label follows the grid's videos mode, which changes without
     // a layout of the bar.
     const GridControlsLayout l = ComputeGridControlsLayout(m_Width, m_LabelWidths, OrderSuffix());

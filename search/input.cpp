@@ -119,11 +119,11 @@ void CInput::OnPaint(wxPaintEvent&)
     m_CaretX = plan.m_CaretX;
 
     // What lies outside the box's frame is the search background.
-    if (SearchPanelBitmap.IsOk() && GetParent()) {
+    if (SearchPanelBackground.IsOk() && GetParent()) {
         const wxPoint at = GetPosition();
         const wxRect area(at.x, at.y, size.GetWidth(), size.GetHeight());
-        if (wxRect(0, 0, SearchPanelBitmap.GetWidth(), SearchPanelBitmap.GetHeight()).Contains(area))
-            dc.DrawBitmap(SearchPanelBitmap.GetSubBitmap(area), 0, 0, false);
+        if (wxRect(0, 0, SearchPanelBackground.GetWidth(), SearchPanelBackground.GetHeight()).Contains(area))
+            SearchPanelBackground.Paint(dc, wxRect(0, 0, area.width, area.height), -at);
     }
     dc.SetPen(*wxTRANSPARENT_PEN);
     dc.SetBrush(*wxWHITE_BRUSH);

@@ -11,9 +11,12 @@
 #include "app/settings.h"
 #include "app/startup.h"
 #include "app/textkeys.h"
+#include "app/row_list.h"
+#include "services/list_passes.h"
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <unordered_map>
 
@@ -69,20 +72,44 @@ c4_IntProp& ChainOf(int sortOrder)
     return col::Next;
 }
 
-// Calls f(movie) along the movie order chain of the sort order.
+// The ordered list of the sort order that start-up's list pass fills.
+const RowList& OrderedListOf(int sortOrder)
+{
+    if (sortOrder == 8)
+        return MoviesByPopularity;
+    if (sortOrder == 9)
+        return MoviesByRating;
+    return MoviesByTitle;
+}
+
+// Calls f(movie) along the movie order chain of the sort order. Link by
+// link, each read of a chain that no longer fits the caches would wait for
+// the one before it, and twice the movies took four times as long: the
+// chain is read from the ordered list that start-up's pass has filled, or,
+// while that is not done, walked here as the passes walk it, many stretches
+// side by side.
 template <typename F>
 void WalkOrderChain(int sortOrder, F f)
 {
-    c4_IntProp& link = ChainOf(sortOrder);
-    const int size = MovieOrderChains.GetSize();
     const int movies = MovieTable.GetSize();
+    const int size = MovieOrderChains.GetSize();
     if (size == 0)
         return;
-    int r = link(MovieOrderChains[0]);
-    for (int steps = 0; InRange(r, size) && steps < size; ++steps) {
-        if (r < movies)
+    const RowList& kept = OrderedListOf(sortOrder);
+    const RowList* list = &kept;
+    RowList own;
+    if (kept.Generation() == 0 || !kept.IsFinished()) {
+        const c4_IntProp& link = ChainOf(sortOrder);
+        RowList::Writer writer(own, own.Restart(size));
+        WalkChain(MovieOrderChains, link, static_cast<int>(link(MovieOrderChains[0])), writer, nullptr);
+        writer.Flush();
+        list = &own;
+    }
+    const int n = list->Count();
+    for (int i = 0; i < n; ++i) {
+        const int r = list->At(i);
+        if (r > 0 && r < movies)
             f(r);
-        r = link(MovieOrderChains[r]);
     }
 }
 
@@ -415,6 +442,33 @@ bool MoviePasses(int code, int value, int movie, int currentYear)
     }
 }
 
+// The movies that pass MoviePasses(code, value, movie, currentYear), one
+// bit a movie id; the genres read a run of their column at once.
+std::vector<uint64_t> PassingMovies(int code, int value, int currentYear)
+{
+    const int movies = MovieTable.GetSize();
+    std::vector<uint64_t> bits(static_cast<size_t>(std::max(movies, 0)) / 64 + 1, 0);
+    auto set = [&](int movie) { bits[static_cast<size_t>(movie) >> 6] |= uint64_t(1) << (movie & 63); };
+    if (code == kListGenre || code == kListGenre2) {
+        if (value < 1 || value > 32)
+            return bits;
+        constexpr int kRun = 4096;
+        std::vector<t4_i32> genres(kRun);
+        for (int first = 1; first < movies; first += kRun) {
+            const int count = std::min(kRun, movies - first);
+            MovieTable.ReadInts(col::Genres, first, count, genres.data());
+            for (int i = 0; i < count; ++i)
+                if ((static_cast<unsigned>(genres[static_cast<size_t>(i)]) >> (value - 1)) & 1u)
+                    set(first + i);
+        }
+        return bits;
+    }
+    for (int movie = 1; movie < movies; ++movie)
+        if (MoviePasses(code, value, movie, currentYear))
+            set(movie);
+    return bits;
+}
+
 bool StorePackedPasses(int movie, int low, int high)
 {
     const int links = PackLinkTable.GetSize();
@@ -680,12 +734,17 @@ void MovieFilterSearch::BuildCandidates(const MovieFilterValues& v, int code, in
         // list that its pass may still be filling.
         WalkOrderChain(v.m_SortOrder, [&](int movie) { m_Candidates.push_back(movie); });
         break;
-    default:
+    default: {
+        // Each movie's test reads its rows in the order of their ids, where
+        // the reads follow each other in memory; the walk in the sort order
+        // then only looks up one bit a movie.
+        const std::vector<uint64_t> passing = PassingMovies(code, value, year);
         WalkOrderChain(v.m_SortOrder, [&](int movie) {
-            if (MoviePasses(code, value, movie, year))
+            if ((passing[static_cast<size_t>(movie) >> 6] >> (movie & 63)) & 1)
                 m_Candidates.push_back(movie);
         });
         break;
+    }
     }
 }
 

@@ -116,9 +116,9 @@ void CNbResults::OnPaint(wxPaintEvent&)
     wxAutoBufferedPaintDC dc(this);
     const int w = std::max(1, m_Width), h = std::max(1, m_Height);
     // The search background under the sentence, where the window lies on it.
-    if (SearchPanelBitmap.IsOk() && SearchPanelBitmap.GetWidth() >= 10 + w &&
-        SearchPanelBitmap.GetHeight() >= 5 + h) {
-        dc.DrawBitmap(SearchPanelBitmap.GetSubBitmap(wxRect(10, 5, w, h)), 0, 0, false);
+    if (SearchPanelBackground.IsOk() && SearchPanelBackground.GetWidth() >= 10 + w &&
+        SearchPanelBackground.GetHeight() >= 5 + h) {
+        SearchPanelBackground.Paint(dc, wxRect(0, 0, w, h), wxPoint(-10, -5));
     } else {
         dc.SetBackground(wxBrush(wxColour(240, 240, 240)));
         dc.Clear();

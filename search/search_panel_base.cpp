@@ -76,7 +76,7 @@ void CSearchPanelBase::TakePlaceOf(CPanel* shown)
 
 void CSearchPanelBase::Draw(wxDC& dc)
 {
-    DrawBackground(dc, SearchPanelBitmap);
+    DrawBackground(dc, SearchPanelBackground);
     if (!m_Sentence) {
         dc.SetFont(ProgramFont(10, true));
         dc.SetTextForeground(wxColour(56, 104, 156));

@@ -288,23 +288,8 @@ void CFrameMain::RebuildBackgrounds()
 {
     if (m_PanelWidth <= 0 || m_PanelHeight <= 0)
         return;
-    if (m_PanelWidth == m_BackgroundWidth && m_PanelHeight == m_BackgroundHeight && PanelBitmap.IsOk())
-        return;
-    m_BackgroundWidth = m_PanelWidth;
-    m_BackgroundHeight = m_PanelHeight;
-    auto tile = [this](wxBitmap& target, const wxBitmap& source) {
-        target = wxBitmap(m_PanelWidth, m_PanelHeight);
-        wxMemoryDC dc(target);
-        dc.SetBackground(wxBrush(wxColour(240, 240, 240)));
-        dc.Clear();
-        if (source.IsOk() && BackgroundTileWidth > 0 && BackgroundTileHeight > 0)
-            for (int x = 0; x < m_PanelWidth; x += BackgroundTileWidth)
-                for (int y = 0; y < m_PanelHeight; y += BackgroundTileHeight)
-                    dc.DrawBitmap(source, x, y, false);
-        dc.SelectObject(wxNullBitmap);
-    };
-    tile(PanelBitmap, BackgroundTile);
-    tile(SearchPanelBitmap, SearchBackgroundTile);
+    PanelBackground.SetSize(m_PanelWidth, m_PanelHeight);
+    SearchPanelBackground.SetSize(m_PanelWidth, m_PanelHeight);
 }
 
 void CFrameMain::DrawShell(wxDC& dc)

@@ -77,10 +77,10 @@ private:
     void ApplySize();
     void OnPaint(wxPaintEvent& event);
     void OnThreadEvent(wxCommandEvent& event);
+    // Gives the slot backgrounds the slots' size.
     void RebuildBackgrounds();
     void ConnectButtonLinks();
 
-    int m_BackgroundWidth = 0, m_BackgroundHeight = 0;
     // A window that opens maximized is laid out for the work area at once,
     // and waits for its maximized size before it follows size events (see
     // JudgeMainSize); the timer ends the wait when none comes.

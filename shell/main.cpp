@@ -5,10 +5,16 @@
 
 #include <wx/init.h>
 
+#include <malloc.h>
+
 wxIMPLEMENT_APP_NO_MAIN(CApp);
 
 int main(int argc, char** argv)
 {
+    // Two memory arenas rather than one for every thread that ever
+    // allocated: each worker's arena kept its own free memory resident (a
+    // megabyte at start), while the workers rarely allocate at once.
+    mallopt(M_ARENA_MAX, 2);
     // What the toolkit reads as it starts (CApp::OnInit takes it back).
     SetToolkitStartVariables();
     return wxEntry(argc, argv);

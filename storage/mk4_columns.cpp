@@ -956,6 +956,27 @@ void StringColumn::Init(const CtxPtr& ctx, const Loc* locs, bool inFile)
     m_InFile = inFile;
 }
 
+namespace {
+
+// Gives back the pages of the file's mapping that lie wholly inside
+// [at, at + length): the final zero of every memo of a column is checked
+// at once, which maps nearly every page of the memos into the process, while
+// a page shows one memo at a time. The mapping is the file's, shared and
+// read-only: a page given back is mapped again from the page cache by the
+// next read of it, whichever thread reads, with the same bytes.
+void ReleaseMappedPages(const FileData& file, const uint8_t* at, size_t length)
+{
+    if (!file.map || length == 0 || at < file.data || at + length > file.data + file.size)
+        return;
+    const uintptr_t page = (uintptr_t)sysconf(_SC_PAGESIZE);
+    const uintptr_t from = ((uintptr_t)at + page - 1) & ~(page - 1);
+    const uintptr_t to = ((uintptr_t)at + length) & ~(page - 1);
+    if (to > from)
+        madvise((void*)from, to - from, MADV_DONTNEED);
+}
+
+} // namespace
+
 void StringColumn::Prepare() const
 {
     std::lock_guard<std::mutex> guard(PrepareLock(this));
@@ -1022,6 +1043,8 @@ void StringColumn::Prepare() const
         if (ok && m_Kind == 'S') {
             for (uint32_t r = 0; r < (uint32_t)m_Rows && ok; ++r)
                 ok = a[r].size == 0 || base[a[r].pos + a[r].size - 1] == 0;
+            if (ok && !copy && bytes > 0)
+                ReleaseMappedPages(*m_Ctx->file, m_Ctx->At(first), end - first);
         }
         if (ok && any) {
             m_MemoAt.swap(at);

@@ -2,6 +2,7 @@
 #include "ui/globals.h"
 
 #include "ui/app_support.h"
+#include "ui/bitmaps.h"
 #include "ui/button.h"
 #include "ui/combo.h"
 #include "ui/frame_main_base.h"
@@ -24,8 +25,8 @@ CPictureZoom* PictureZoomSecond = nullptr;
 int CurrentScrollRequest = -1;
 int PagePictureWidth = 0;
 int PagePictureHeight = 0;
-wxBitmap PanelBitmap;
-wxBitmap SearchPanelBitmap;
+CPanelBackground PanelBackground(BackgroundTile);
+CPanelBackground SearchPanelBackground(SearchBackgroundTile);
 
 void EndActiveComboEdit()
 {

@@ -5,6 +5,8 @@
 // All of them belong to the GUI thread.
 #pragma once
 
+#include "ui/panel_background.h"
+
 class wxBitmap;
 class wxDC;
 class wxFont;
@@ -20,11 +22,11 @@ extern CPictureZoom* PictureZoomSecond;
 
 // The size of the movie and person pages' picture, and the two slot-sized
 // backgrounds tiled from "BGD" (pages) and "BGD2" (searches); the main
-// window's layout rebuilds them.
+// window's layout sizes them.
 extern int PagePictureWidth;
 extern int PagePictureHeight;
-extern wxBitmap PanelBitmap;
-extern wxBitmap SearchPanelBitmap;
+extern CPanelBackground PanelBackground;
+extern CPanelBackground SearchPanelBackground;
 
 // The scroll request being served by the scroll queue, -1 when idle.
 extern int CurrentScrollRequest;

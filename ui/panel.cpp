@@ -81,16 +81,19 @@ void CPanel::DrawBorder(wxDC& dc)
     dc.SetPen(*wxTRANSPARENT_PEN);
 }
 
-void CPanel::DrawBackground(wxDC& dc, const wxBitmap& background, std::initializer_list<const wxWindow*> opaque)
+namespace {
+
+// Calls paint(rect) for each rectangle of what the paint under way repaints
+// but for the areas of `opaque`; on a DC that is no paint's, once with no
+// rectangle (the whole panel).
+template <typename Paint>
+void ForBackgroundParts(wxDC& dc, std::initializer_list<const wxWindow*> opaque, Paint paint)
 {
-    if (!background.IsOk())
-        return;
     // Only a paint's clip is the region it repaints, and only there do the
     // children draw their own areas.
     const std::vector<wxRect> clip = dynamic_cast<wxPaintDC*>(&dc) ? ClipRectangles(dc) : std::vector<wxRect>();
-    wxGraphicsContext* gc = dc.GetGraphicsContext();
-    if (clip.empty() || !gc) {
-        dc.DrawBitmap(background, 0, 0, false);
+    if (clip.empty() || !dc.GetGraphicsContext()) {
+        paint(wxRect());
         return;
     }
     wxRegion area;
@@ -99,12 +102,36 @@ void CPanel::DrawBackground(wxDC& dc, const wxBitmap& background, std::initializ
     for (const wxWindow* child : opaque)
         if (child && child->IsShown())
             area.Subtract(child->GetRect());
-    for (wxRegionIterator it(area); it; ++it) {
+    for (wxRegionIterator it(area); it; ++it)
+        paint(it.GetRect());
+}
+
+} // namespace
+
+void CPanel::DrawBackground(wxDC& dc, const wxBitmap& background, std::initializer_list<const wxWindow*> opaque)
+{
+    if (!background.IsOk())
+        return;
+    wxGraphicsContext* gc = dc.GetGraphicsContext();
+    ForBackgroundParts(dc, opaque, [&](const wxRect& r) {
+        if (r.IsEmpty()) {
+            dc.DrawBitmap(background, 0, 0, false);
+            return;
+        }
         gc->PushState();
-        gc->Clip(it.GetX(), it.GetY(), it.GetW(), it.GetH());
+        gc->Clip(r.x, r.y, r.width, r.height);
         dc.DrawBitmap(background, 0, 0, false);
         gc->PopState();
-    }
+    });
+}
+
+void CPanel::DrawBackground(wxDC& dc, const CPanelBackground& background,
+                            std::initializer_list<const wxWindow*> opaque)
+{
+    if (!background.IsOk())
+        return;
+    const wxRect whole(0, 0, background.GetWidth(), background.GetHeight());
+    ForBackgroundParts(dc, opaque, [&](const wxRect& r) { background.Paint(dc, r.IsEmpty() ? whole : r.Intersect(whole)); });
 }
 
 void CPanel::RefreshBorder()

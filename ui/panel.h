@@ -6,6 +6,7 @@
 
 #include <initializer_list>
 
+class CPanelBackground;
 class CFrame;
 class wxDC;
 
@@ -53,6 +54,9 @@ public:
     // the whole panel (1.5 MB for twelve thousand pixels). On a DC that is
     // no paint's (a picture of the panel), over the whole panel.
     void DrawBackground(wxDC& dc, const wxBitmap& background, std::initializer_list<const wxWindow*> opaque = {});
+    // The same with a slot background, painted from its tile.
+    void DrawBackground(wxDC& dc, const CPanelBackground& background,
+                        std::initializer_list<const wxWindow*> opaque = {});
     // Repaints the three lines of that frame only: a change of the
     // keyboard's list changes nothing else of a page, and a repaint of the
     // whole panel would redraw every child of it (the poster, the header,

@@ -607,13 +607,13 @@ namespace {
 TEST_F(ActionsTest, an_icon_beyond_the_page_background_paints_its_picture_and_opens_no_message)
 {
     MakeMain(1000, 760);
-    ASSERT_TRUE(PanelBitmap.IsOk());
+    ASSERT_TRUE(PanelBackground.IsOk());
     CIcon* loan = MovieIcon(IconKindLoan, 420, 60);
     loan->m_Value = IconValueLoaned;
     const size_t windows = wxTopLevelWindows.size();
     // Its place inside the background lies beyond the bitmap's corner.
-    loan->m_x = PanelBitmap.GetWidth() - 5;
-    loan->m_y = PanelBitmap.GetHeight() - 5;
+    loan->m_x = PanelBackground.GetWidth() - 5;
+    loan->m_y = PanelBackground.GetHeight() - 5;
     for (int i = 0; i < 3; ++i) {
         loan->Refresh();
         loan->Update();

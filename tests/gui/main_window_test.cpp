@@ -58,8 +58,8 @@ TEST_F(MainWindowTest, slots_tabs_and_panels_are_made_in_place)
         EXPECT_EQ(main->m_TabButtons[i]->GetPosition().x, xs[i]) << captions[i];
         EXPECT_EQ(main->m_TabButtons[i]->GetId(), i);
     }
-    EXPECT_EQ(PanelBitmap.GetWidth(), main->m_PanelWidth);
-    EXPECT_EQ(SearchPanelBitmap.GetHeight(), main->m_PanelHeight);
+    EXPECT_EQ(PanelBackground.GetWidth(), main->m_PanelWidth);
+    EXPECT_EQ(SearchPanelBackground.GetHeight(), main->m_PanelHeight);
 }
 
 TEST_F(MainWindowTest, shell_paints_the_tab_band_margins_and_separators)

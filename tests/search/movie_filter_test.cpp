@@ -5,10 +5,13 @@
 
 #include "app/combo_values.h"
 #include "app/prices.h"
+#include "app/row_list.h"
+#include "services/list_passes.h"
 #include "tests/app/collection_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -513,6 +516,53 @@ TEST_F(MovieFilterTest, a_damaged_chain_ends_the_walk)
     v.m_Rating = 1;
     const Rows found = Run(v);
     EXPECT_LE(found.size(), static_cast<size_t>(MovieOrderChains.GetSize()));
+}
+
+// A chain long enough to be walked in stretches: a genre's list comes in
+// the chain's order whether the program's ordered list of that order is
+// filled or the search walks the chain itself, and a damage in the chain
+// ends the list where a walk link by link ends it.
+TEST_F(MovieFilterTest, a_long_chain_gives_the_same_list_walked_or_read_from_the_ordered_list)
+{
+    constexpr int kMany = 70000;
+    MovieTable.SetSize(kMany + 1);
+    MovieOrderChains.SetSize(kMany + 1);
+    std::vector<int> order(kMany);
+    for (int m = 1; m <= kMany; ++m)
+        order[static_cast<size_t>(m - 1)] = m;
+    std::mt19937 random(52);
+    std::shuffle(order.begin(), order.end(), random);
+    int previous = 0;
+    for (int m : order) {
+        col::Next(MovieOrderChains[previous]) = m;
+        previous = m;
+    }
+    col::Next(MovieOrderChains[previous]) = 0;
+    for (int m = 1; m <= kMany; ++m)
+        col::Genres(MovieTable[m]) = m % 3 == 0 ? (1 << 6) : 0;
+    auto expected = [&](size_t upTo) {
+        Rows rows;
+        for (size_t i = 0; i < upTo; ++i)
+            if (order[i] % 3 == 0)
+                rows.push_back(order[i]);
+        return rows;
+    };
+    MovieFilterValues v = Values();
+    v.m_Genre = 7;
+    ASSERT_EQ(MoviesByTitle.Generation(), 0u) << "the ordered list is untouched before the test";
+    EXPECT_EQ(Run(v), expected(order.size())) << "walked by the search";
+
+    RunChainPass(MovieOrderChains, col::Next, MoviesByTitle, MoviesByTitle.Claim(MovieOrderChains.GetSize()));
+    ASSERT_TRUE(MoviesByTitle.IsFinished());
+    m_Search.InvalidateCandidates();
+    EXPECT_EQ(Run(v), expected(order.size())) << "read from the ordered list";
+    MoviesByTitle.Forget();
+
+    // A link out of the chain two thirds down.
+    const size_t cut = order.size() * 2 / 3;
+    col::Next(MovieOrderChains[order[cut]]) = kMany + 5;
+    m_Search.InvalidateCandidates();
+    EXPECT_EQ(Run(v), expected(cut + 1)) << "a damaged chain";
 }
 
 } // namespace
