@@ -16,6 +16,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <iterator>
+#include <limits>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -1365,9 +1366,11 @@ struct ScanMatcher::Impl {
     StrongPairs MainStrongOf(int movie)
     {
         if (m_MainStrongOf.empty())
-            m_MainStrongOf.assign(static_cast<size_t>(MovieTable.GetSize()) + 1, 0);
-        std::uint32_t& slot = m_MainStrongOf[static_cast<size_t>(movie)];
-        if (slot == 0) {
+            m_MainStrongOf.assign(static_cast<size_t>(MovieTable.GetSize()) + 1, {0, 0});
+        // The range itself in the movie's place: one look-up of a place far
+        // from the last one, not two.
+        std::pair<std::uint32_t, std::uint32_t>& range = m_MainStrongOf[static_cast<size_t>(movie)];
+        if (range.second == 0) {
             c4_RowRef row = MovieTable[movie];
             const std::uint32_t from = static_cast<std::uint32_t>(m_MainStrong.size());
             // Read where the database keeps them: most titles have no
@@ -1383,10 +1386,8 @@ struct ScanMatcher::Impl {
             const char* second = col::SecondTitle(row);
             if (second && *second)
                 AddStrongPairs(second);
-            m_MainStrongRange.push_back({from, static_cast<std::uint32_t>(m_MainStrong.size())});
-            slot = static_cast<std::uint32_t>(m_MainStrongRange.size());
+            range = {from, static_cast<std::uint32_t>(m_MainStrong.size())};
         }
-        const auto& range = m_MainStrongRange[slot - 1];
         return {m_MainStrong.data() + range.first, m_MainStrong.data() + range.second};
     }
 
@@ -1468,6 +1469,45 @@ struct ScanMatcher::Impl {
         if (year < 0)
             year = static_cast<int>(col::Year(MovieTable[movie]));
         return year;
+    }
+
+    // The movies of a word's set with their years, sorted by year, made once
+    // per set: a name's year picks its few titles from the thousands of a
+    // common word.
+    const std::vector<std::pair<int, int>>& ByYear(const MovieSet& set)
+    {
+        const auto it = m_ByYear.find(&set);
+        if (it != m_ByYear.end())
+            return it->second;
+        std::vector<std::pair<int, int>>& byYear = m_ByYear[&set];
+        if (set.movies.empty())
+            return byYear;
+        std::vector<int>& years = m_Scratch2;
+        years.clear();
+        int low = std::numeric_limits<int>::max(), high = std::numeric_limits<int>::min();
+        for (int movie : set.movies) {
+            years.push_back(YearOf(movie));
+            low = std::min(low, years.back());
+            high = std::max(high, years.back());
+        }
+        byYear.resize(set.movies.size());
+        if (static_cast<long long>(high) - low > 4096) {
+            for (size_t k = 0; k < years.size(); ++k)
+                byYear[k] = {years[k], set.movies[k]};
+            std::sort(byYear.begin(), byYear.end());
+            return byYear;
+        }
+        // The years are few: counted, and the movies (sorted already) put
+        // in their year's place in order.
+        std::vector<size_t>& place = m_YearPlaces;
+        place.assign(static_cast<size_t>(high - low) + 2, 0);
+        for (int year : years)
+            ++place[static_cast<size_t>(year - low) + 1];
+        for (size_t y = 1; y < place.size(); ++y)
+            place[y] += place[y - 1];
+        for (size_t k = 0; k < years.size(); ++k)
+            byYear[place[static_cast<size_t>(years[k] - low)]++] = {years[k], set.movies[k]};
+        return byYear;
     }
 
     // Whether a title holding the name's one Strong word (`strongId`) may
@@ -1669,9 +1709,23 @@ struct ScanMatcher::Impl {
     std::unordered_map<std::string, WordTitles> m_OfWord;
     std::vector<int> m_Others, m_PieceIds, m_Allowed, m_Kept, m_OfYear;
     std::vector<int> m_Years; // per movie row its year, -1 not read yet
+    // Keyed by the sets of m_MoviesOf, which stay in place.
+    std::unordered_map<const MovieSet*, std::vector<std::pair<int, int>>> m_ByYear;
+    // The counts of BestMovie's sets for the last name that had some: the
+    // sets (in m_MoviesOf, which stay in place), per movie of the first how
+    // many of the others hold it, and per movie of the second whether the
+    // first holds it and how many of the rest.
+    struct HeldCounts {
+        std::vector<const MovieSet*> sets;
+        std::vector<unsigned char> held, inFirst, heldSecond;
+        bool secondMade = false;
+    } m_HeldCounts;
+    std::vector<int> m_Scratch2;         // ByYear's years
+    std::vector<size_t> m_YearPlaces;    // ByYear's count per year
     std::string m_Word; // AddStrongPairs' scratch word
-    std::vector<std::uint32_t> m_MainStrongOf; // per movie row: 1 + its m_MainStrongRange entry, 0 none yet
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> m_MainStrongRange;
+    // Per movie row the range of its pairs in m_MainStrong; (0, 0) none yet
+    // (a movie has one at least).
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> m_MainStrongOf;
     std::vector<StrongPair> m_MainStrong;
     std::string m_Title, m_Shown; // ShownTitle's buffers
     std::string m_Piece;
@@ -1993,12 +2047,35 @@ int ScanMatcher::BestMovie(const wxString& name, ScannedNameReading& reading)
         if (!found.empty() && years.Any()) {
             // A year tells most of the titles apart by a number: only those
             // of that year are read.
-            const std::vector<int>& movies = m_Impl->MoviesOf(found[0].bucket, *found[0].rows).movies;
+            const MovieSet& set = m_Impl->MoviesOf(found[0].bucket, *found[0].rows);
             std::vector<int>& kept = m_Impl->m_OfYear;
             kept.clear();
-            for (int movie : movies)
-                if (years.Allow(movie))
-                    kept.push_back(movie);
+            const int year = years.years.size() == 1 ? years.years[0].first : 0;
+            if (year > 1) {
+                // The titles of no year, of the year and of those beside it,
+                // and of another year that hold it as a word: those that
+                // Allow lets through, found by the year rather than one by one.
+                const std::vector<std::pair<int, int>>& byYear = m_Impl->ByYear(set);
+                auto take = [&](int from, int to) {
+                    for (auto it = std::lower_bound(byYear.begin(), byYear.end(), std::make_pair(from, 0));
+                         it != byYear.end() && it->first <= to; ++it)
+                        kept.push_back(it->second);
+                };
+                take(0, 0);
+                take(year - 1, year + 1);
+                if (const MovieSet* holding = years.years[0].second) {
+                    for (int movie : holding->movies) {
+                        const int own = m_Impl->YearOf(movie);
+                        if (own != 0 && std::abs(own - year) > 1 && set.Holds(movie))
+                            kept.push_back(movie);
+                    }
+                }
+                std::sort(kept.begin(), kept.end()); // the set's order
+            } else {
+                for (int movie : set.movies)
+                    if (years.Allow(movie))
+                        kept.push_back(movie);
+            }
             for (int movie : kept)
                 m_Impl->MainStrongOf(movie);
             const int strongId = strong.empty() ? -1 : m_Impl->m_WordIds.Of(strong);
@@ -2025,10 +2102,19 @@ int ScanMatcher::BestMovie(const wxString& name, ScannedNameReading& reading)
         sets.push_back(&m_Impl->MoviesOf(found[i].bucket, *found[i].rows));
     const std::vector<int>& rarest = sets[0]->movies;
     const std::vector<int>& second = sets[1]->movies;
-    // Per movie of the rarest word, how many of the other sets hold it.
-    std::vector<unsigned char> held(rarest.size(), 0);
-    for (size_t i = 1; i < counted; ++i)
-        CountHeld(rarest, *sets[i], held);
+    // Per movie of the rarest word, how many of the other sets hold it; the
+    // names of a folder often have the same words ("holiday clip 3"), and
+    // the last name's counts serve again.
+    Impl::HeldCounts& counts = m_Impl->m_HeldCounts;
+    const bool same = counts.sets == sets;
+    if (!same) {
+        counts.sets = sets;
+        counts.held.assign(rarest.size(), 0);
+        for (size_t i = 1; i < counted; ++i)
+            CountHeld(rarest, *sets[i], counts.held);
+        counts.secondMade = false;
+    }
+    const std::vector<unsigned char>& held = counts.held;
     std::vector<int> list;
     for (size_t k = 0; k < held.size(); ++k)
         if (held[k] == counted - 1)
@@ -2045,10 +2131,16 @@ int ScanMatcher::BestMovie(const wxString& name, ScannedNameReading& reading)
             list.push_back(rarest[k]);
     // Those lacking the rarest word: the second's movies that the rarest
     // lacks and all the others hold.
-    std::vector<unsigned char> inFirst(second.size(), 0), heldSecond(second.size(), 0);
-    CountHeld(second, *sets[0], inFirst);
-    for (size_t i = 2; i < counted; ++i)
-        CountHeld(second, *sets[i], heldSecond);
+    if (!counts.secondMade) {
+        counts.secondMade = true;
+        counts.inFirst.assign(second.size(), 0);
+        counts.heldSecond.assign(second.size(), 0);
+        CountHeld(second, *sets[0], counts.inFirst);
+        for (size_t i = 2; i < counted; ++i)
+            CountHeld(second, *sets[i], counts.heldSecond);
+    }
+    const std::vector<unsigned char>& inFirst = counts.inFirst;
+    const std::vector<unsigned char>& heldSecond = counts.heldSecond;
     for (size_t k = 0; k < inFirst.size(); ++k)
         if (!inFirst[k] && heldSecond[k] == counted - 2)
             list.push_back(second[k]);
