@@ -138,8 +138,9 @@ void BM_ScanWindowOverTwentyThousandFiles(benchmark::State& state)
         repaint.Stop();
         scanning = false;
         const bool painted = ExpectPaints(state, paints, 2, "the scan window while it scanned");
-        total = std::chrono::duration<double>((end.time_since_epoch().count() ? end : std::chrono::steady_clock::now()) -
-                                              start).count();
+        if (end.time_since_epoch().count() == 0)
+            end = std::chrono::steady_clock::now();
+        total = std::chrono::duration<double>(end - start).count();
         cpu = ProcessCpuSeconds() - cpu0;
         added = panel->m_AddedCount;
         failed = panel->m_FailedCount;

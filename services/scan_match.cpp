@@ -357,6 +357,21 @@ bool InList(const std::string& w, std::initializer_list<const char*> list)
     return false;
 }
 
+// A long fixed list of words, looked up by hashing: every word of every
+// name, and every word of the titles looked at, passes some of them.
+class WordList {
+public:
+    WordList(std::initializer_list<const char*> words)
+    {
+        for (const char* w : words)
+            m_Words.insert(w);
+    }
+    bool Holds(const std::string& w) const { return m_Words.count(std::string_view(w)) != 0; }
+
+private:
+    std::unordered_set<std::string_view> m_Words;
+};
+
 // A word that only release files carry, never far from the end: the
 // picture, the source, the codec, the audio and the service a release came
 // from. Everything from the first of them on is release information (the
@@ -378,12 +393,14 @@ bool IsReleaseTag(const std::string& w, const std::string& next)
         return true;
     if (w == "dd5" || w == "ddp5" || w == "dd2" || w == "ddp2" || w == "ddp" || w == "dd")
         return true;
-    return InList(w, {"4k", "uhd", "bluray", "bdrip", "brrip", "bdremux", "remux", "dvdrip", "dvdscr", "dvdr",
-                      "dvd5", "dvd9", "hddvd", "hdrip", "webrip", "webdl", "hdtv", "pdtv", "tvrip", "vhsrip",
-                      "hdcam", "telesync", "pal", "ntsc", "secam", "x264", "x265", "h264", "h265", "hevc",
-                      "avc", "xvid", "divx", "vc1", "mpeg2", "hdr", "hdr10", "aac", "aac2", "ac3", "eac3",
-                      "dts", "truehd", "atmos", "flac", "mp3", "lpcm", "nf", "amzn", "dsnp", "hmax", "atvp",
-                      "hulu", "yify", "yts", "rarbg"});
+    static const WordList words{
+        "4k", "uhd", "bluray", "bdrip", "brrip", "bdremux", "remux", "dvdrip", "dvdscr", "dvdr",
+        "dvd5", "dvd9", "hddvd", "hdrip", "webrip", "webdl", "hdtv", "pdtv", "tvrip", "vhsrip",
+        "hdcam", "telesync", "pal", "ntsc", "secam", "x264", "x265", "h264", "h265", "hevc",
+        "avc", "xvid", "divx", "vc1", "mpeg2", "hdr", "hdr10", "aac", "aac2", "ac3", "eac3",
+        "dts", "truehd", "atmos", "flac", "mp3", "lpcm", "nf", "amzn", "dsnp", "hmax", "atvp",
+        "hulu", "yify", "yts", "rarbg"};
+    return words.Holds(w);
 }
 
 // Words a file's name adds to a title without standing for another movie:
@@ -406,14 +423,16 @@ bool IsEditionWord(const std::string& w)
     }();
     if (numbered)
         return true;
-    return InList(w, {"extended", "unrated", "uncut", "remastered", "restored", "directors", "director", "dc",
-                      "cut", "theatrical", "edition", "special", "collectors", "collector", "criterion",
-                      "definitive", "anniversary", "imax", "limited", "proper", "repack", "internal", "rerip",
-                      "final", "version", "alternate", "ultimate", "complete", "collection", "trilogy",
-                      "quadrilogy", "duology", "saga", "anthology", "boxset", "box", "set", "pack", "english",
-                      "eng", "french", "german", "spanish", "italian", "multi", "dual", "vostfr", "subbed",
-                      "dubbed", "subs", "3d", "hsbs", "sbs", "ws", "widescreen", "fullscreen", "hd", "sd",
-                      "dvd", "disc", "disk", "cd", "dv"});
+    static const WordList words{
+        "extended", "unrated", "uncut", "remastered", "restored", "directors", "director", "dc",
+        "cut", "theatrical", "edition", "special", "collectors", "collector", "criterion",
+        "definitive", "anniversary", "imax", "limited", "proper", "repack", "internal", "rerip",
+        "final", "version", "alternate", "ultimate", "complete", "collection", "trilogy",
+        "quadrilogy", "duology", "saga", "anthology", "boxset", "box", "set", "pack", "english",
+        "eng", "french", "german", "spanish", "italian", "multi", "dual", "vostfr", "subbed",
+        "dubbed", "subs", "3d", "hsbs", "sbs", "ws", "widescreen", "fullscreen", "hd", "sd",
+        "dvd", "disc", "disk", "cd", "dv"};
+    return words.Holds(w);
 }
 
 // An episode marker: "s02e01", "s02e01e02", "1x01", "s02".
@@ -520,8 +539,10 @@ bool IsEverydayWord(const std::string& w)
 // Words that name a box set of several films: no one movie stands for it.
 bool IsBoxSetWord(const std::string& w)
 {
-    return InList(w, {"trilogy", "quadrilogy", "duology", "pentalogy", "hexalogy", "collection", "boxset",
-                      "anthology", "saga"});
+    static const WordList words{
+        "trilogy", "quadrilogy", "duology", "pentalogy", "hexalogy", "collection", "boxset",
+        "anthology", "saga"};
+    return words.Holds(w);
 }
 
 } // namespace
@@ -1223,7 +1244,10 @@ struct ScanMatcher::Impl {
             for (const Posting& p : PostingsOf(b, r))
                 if (InRange(p.movie, movieCount))
                     movies.push_back(p.movie);
-        std::sort(movies.begin(), movies.end());
+        // The database's builder writes a word's postings in the order of
+        // the titles: those of one index word need no sort.
+        if (!std::is_sorted(movies.begin(), movies.end()))
+            std::sort(movies.begin(), movies.end());
         movies.erase(std::unique(movies.begin(), movies.end()), movies.end());
         if (movies.size() >= kManyTitles) {
             set.bits.assign((static_cast<size_t>(movieCount) + 63) / 64, 0);
