@@ -483,18 +483,24 @@ bool IsLinkWord(const std::string& w)
 
 // The roman numerals that number sequels, as digits, and "episode" as the
 // "ep" that many titles write ("Star Wars Ep. IV"); others unchanged.
-std::string NumeralAsDigit(const std::string& w)
+// The word itself or a text of the program's own, good as long as the word
+// is: the titles' words pass it one by one, and are not copied for it.
+const std::string& NumeralAsDigitOf(const std::string& w)
 {
     static const char* const kNumerals[] = {"ii", "iii", "iv", "v", "vi", "vii", "viii", "ix"};
+    static const std::string kDigits[] = {"2", "3", "4", "5", "6", "7", "8", "9"};
+    static const std::string kEp = "ep";
     if (w.size() == 7 && w == "episode")
-        return "ep";
+        return kEp;
     if (w.size() > 4 || w.find_first_not_of("ivx") != std::string::npos)
         return w;
     for (size_t i = 0; i < std::size(kNumerals); ++i)
         if (w == kNumerals[i])
-            return std::to_string(i + 2);
+            return kDigits[i];
     return w;
 }
+
+std::string NumeralAsDigit(const std::string& w) { return NumeralAsDigitOf(w); }
 
 // The words of a text as both names and titles are compared: "&" as
 // "and", "æ" as "ae", accents folded, sequel numerals as digits. With
@@ -706,6 +712,8 @@ public:
                 const std::string& piece = m_Piece[static_cast<unsigned char>(c)];
                 if (piece.empty())
                     end();
+                else if (piece.size() == 1)
+                    word.push_back(piece[0]);
                 else
                     word += piece;
             }
@@ -723,7 +731,7 @@ public:
         bool apostropheBefore = false, go = true;
         auto end = [&](bool apostropheAfter) {
             if (!word.empty()) {
-                go = each(NumeralAsDigit(word), apostropheBefore || apostropheAfter);
+                go = each(NumeralAsDigitOf(word), apostropheBefore || apostropheAfter);
                 word.clear();
             }
             apostropheBefore = apostropheAfter;
@@ -741,6 +749,8 @@ public:
                 const std::string& piece = m_Piece[static_cast<unsigned char>(c)];
                 if (piece.empty())
                     end(false);
+                else if (piece.size() == 1)
+                    word.push_back(piece[0]);
                 else
                     word += piece;
             }
@@ -1240,13 +1250,20 @@ struct ScanMatcher::Impl {
         MovieSet& set = m_MoviesOf[&rows];
         std::vector<int>& movies = set.movies;
         const int movieCount = MovieTable.GetSize();
-        for (int r : rows)
+        // The database's builder writes an index word's postings in the
+        // order of the titles: those of the words that fold alike are
+        // merged, and sorted only when one is out of order.
+        bool sorted = true;
+        for (int r : rows) {
+            const auto from = static_cast<std::ptrdiff_t>(movies.size());
             for (const Posting& p : PostingsOf(b, r))
                 if (InRange(p.movie, movieCount))
                     movies.push_back(p.movie);
-        // The database's builder writes a word's postings in the order of
-        // the titles: those of one index word need no sort.
-        if (!std::is_sorted(movies.begin(), movies.end()))
+            sorted = sorted && std::is_sorted(movies.begin() + from, movies.end());
+            if (sorted && from > 0)
+                std::inplace_merge(movies.begin(), movies.begin() + from, movies.end());
+        }
+        if (!sorted)
             std::sort(movies.begin(), movies.end());
         movies.erase(std::unique(movies.begin(), movies.end()), movies.end());
         if (movies.size() >= kManyTitles) {
@@ -2032,8 +2049,11 @@ int ScanMatcher::BestMovie(const wxString& name, ScannedNameReading& reading)
         {
             const ScannedNameKey key = NormaliseScannedName(name);
             if (!key.m_Key.empty()) {
-                inSequence = WordPass(key.m_Key).m_Candidates;
                 firstRows = m_Impl->Find(key.m_Key.substr(0, key.m_Key.find(' ')), firstBucket);
+                // Titles holding the first word are all looked at below
+                // when it is the Strong word: the pass would add none.
+                if (firstRows && (found.empty() || firstRows != found[0].rows))
+                    inSequence = WordPass(key.m_Key).m_Candidates;
             }
         }
         const std::string strong = onePlainWord ? reading.words[onePlainWord - 1] : std::string();
