@@ -379,12 +379,15 @@ private:
 // key cuts "WEB-DL", "H.264" and "Blu-ray" in two.
 bool IsReleaseTag(const std::string& w, const std::string& next)
 {
-    if (DigitsThen(w, "p") || DigitsThen(w, "i") || DigitsThen(w, "kbps") || DigitsThen(w, "bit"))
-        return w.size() >= 4 || DigitsThen(w, "bit");
-    const size_t x = w.find('x');
-    if (x != std::string::npos && x >= 3 && AllDigits(w.substr(0, x)) && AllDigits(w.substr(x + 1)) &&
-        w.size() - x - 1 >= 3)
-        return true; // 1920x1080
+    // Most words begin with no digit: the tests of those that do are left.
+    if (!w.empty() && w[0] >= '0' && w[0] <= '9') {
+        if (DigitsThen(w, "p") || DigitsThen(w, "i") || DigitsThen(w, "kbps") || DigitsThen(w, "bit"))
+            return w.size() >= 4 || DigitsThen(w, "bit");
+        const size_t x = w.find('x');
+        if (x != std::string::npos && x >= 3 && AllDigits(w.substr(0, x)) && AllDigits(w.substr(x + 1)) &&
+            w.size() - x - 1 >= 3)
+            return true; // 1920x1080
+    }
     if ((w == "h" || w == "x") && (next == "264" || next == "265"))
         return true;
     if (w == "web" && (next == "dl" || next == "rip" || next == "hd"))
@@ -408,11 +411,14 @@ bool IsReleaseTag(const std::string& w, const std::string& next)
 // pass where the title does not have them.
 bool IsEditionWord(const std::string& w)
 {
-    if (DigitsThen(w, "th") || DigitsThen(w, "st") || DigitsThen(w, "nd") || DigitsThen(w, "rd"))
+    // The numbered words begin or end with a digit, which most words lack.
+    const bool digitFirst = !w.empty() && w[0] >= '0' && w[0] <= '9';
+    const bool digitLast = !w.empty() && w.back() >= '0' && w.back() <= '9';
+    if (digitFirst && (DigitsThen(w, "th") || DigitsThen(w, "st") || DigitsThen(w, "nd") || DigitsThen(w, "rd")))
         return true; // 10th anniversary
-    if (DigitsThen(w, "cd") || DigitsThen(w, "dvd") || DigitsThen(w, "disc") || DigitsThen(w, "disk"))
+    if (digitFirst && (DigitsThen(w, "cd") || DigitsThen(w, "dvd") || DigitsThen(w, "disc") || DigitsThen(w, "disk")))
         return true;
-    const bool numbered = [&w] {
+    const bool numbered = digitLast && [&w] {
         for (const char* p : {"cd", "dvd", "disc", "disk"}) {
             const std::string prefix(p);
             if (w.size() > prefix.size() && w.compare(0, prefix.size(), prefix) == 0 &&
@@ -1752,15 +1758,36 @@ struct ScanMatcher::Impl {
     std::vector<int> m_Years; // per movie row its year, -1 not read yet
     // Keyed by the sets of m_MoviesOf, which stay in place.
     std::unordered_map<const MovieSet*, std::vector<std::pair<int, int>>> m_ByYear;
-    // The counts of BestMovie's sets for the last name that had some: the
-    // sets (in m_MoviesOf, which stay in place), per movie of the first how
-    // many of the others hold it, and per movie of the second whether the
-    // first holds it and how many of the rest.
+    // The counts of BestMovie's sets for the last few names that had some:
+    // the sets (in m_MoviesOf, which stay in place), per movie of the first
+    // how many of the others hold it, and per movie of the second whether
+    // the first holds it and how many of the rest.
     struct HeldCounts {
         std::vector<const MovieSet*> sets;
         std::vector<unsigned char> held, inFirst, heldSecond;
         bool secondMade = false;
-    } m_HeldCounts;
+        unsigned used = 0; // when last used, 0 never
+    };
+    std::array<HeldCounts, 8> m_HeldCounts;
+    unsigned m_HeldUse = 0;
+    // The counts of the sets, `known` when they are made already; else the
+    // entry used longest ago, for the caller to fill.
+    HeldCounts& CountsOf(const std::vector<const MovieSet*>& sets, bool& known)
+    {
+        HeldCounts* oldest = &m_HeldCounts[0];
+        for (HeldCounts& counts : m_HeldCounts) {
+            if (counts.used != 0 && counts.sets == sets) {
+                counts.used = ++m_HeldUse;
+                known = true;
+                return counts;
+            }
+            if (counts.used < oldest->used)
+                oldest = &counts;
+        }
+        oldest->used = ++m_HeldUse;
+        known = false;
+        return *oldest;
+    }
     std::vector<int> m_Scratch2;         // ByYear's years
     std::vector<size_t> m_YearPlaces;    // ByYear's count per year
     std::string m_Word; // AddStrongPairs' scratch word
@@ -2149,9 +2176,9 @@ int ScanMatcher::BestMovie(const wxString& name, ScannedNameReading& reading)
     // Per movie of the rarest word, how many of the other sets hold it; the
     // names of a folder often have the same words ("holiday clip 3"), and
     // the last name's counts serve again.
-    Impl::HeldCounts& counts = m_Impl->m_HeldCounts;
-    const bool same = counts.sets == sets;
-    if (!same) {
+    bool known = false;
+    Impl::HeldCounts& counts = m_Impl->CountsOf(sets, known);
+    if (!known) {
         counts.sets = sets;
         counts.held.assign(rarest.size(), 0);
         for (size_t i = 1; i < counted; ++i)
