@@ -475,7 +475,7 @@ bool IsArticle(const std::string& w)
     switch (w.size()) {
     case 1: return w[0] == 'a';
     case 2: return w[0] == 'a' && w[1] == 'n';
-    case 3: return w.compare(0, 3, "the") == 0;
+    case 3: return w[0] == 't' && w[1] == 'h' && w[2] == 'e';
     default: return false;
     }
 }
@@ -484,7 +484,8 @@ bool IsArticle(const std::string& w)
 // article, "and" for "&", "part" before a sequel number.
 bool IsLinkWord(const std::string& w)
 {
-    return IsArticle(w) || (w.size() == 3 && w.compare(0, 3, "and") == 0) || (w.size() == 4 && w.compare(0, 4, "part") == 0);
+    return IsArticle(w) || (w.size() == 3 && w[0] == 'a' && w[1] == 'n' && w[2] == 'd') ||
+           (w.size() == 4 && w[0] == 'p' && w[1] == 'a' && w[2] == 'r' && w[3] == 't');
 }
 
 // The roman numerals that number sequels, as digits, and "episode" as the
@@ -496,6 +497,8 @@ const std::string& NumeralAsDigitOf(const std::string& w)
     static const char* const kNumerals[] = {"ii", "iii", "iv", "v", "vi", "vii", "viii", "ix"};
     static const std::string kDigits[] = {"2", "3", "4", "5", "6", "7", "8", "9"};
     static const std::string kEp = "ep";
+    if (w.empty() || (w[0] != 'e' && w[0] != 'i' && w[0] != 'v'))
+        return w; // most words: neither "episode" nor a numeral
     if (w.size() == 7 && w == "episode")
         return kEp;
     if (w.size() > 4 || w.find_first_not_of("ivx") != std::string::npos)
@@ -693,6 +696,13 @@ public:
     }
 
     static bool IsApostrophe(char c) { return c == '\'' || c == '`' || c == '\xb4'; }
+    static bool HasApostrophe(std::string_view text)
+    {
+        for (char c : text)
+            if (IsApostrophe(c))
+                return true;
+        return false;
+    }
 
     // The words of text[0, n) into `words` (emptied first).
     void Read(const char* text, size_t n, bool joined, std::vector<std::string>& words) const
@@ -879,7 +889,7 @@ public:
     bool Read(const std::string& shown)
     {
         const TitleWordReader& reader = TitleWords();
-        const bool apostrophes = std::find_if(shown.begin(), shown.end(), TitleWordReader::IsApostrophe) != shown.end();
+        const bool apostrophes = TitleWordReader::HasApostrophe(shown);
         reader.Read(shown.data(), shown.size(), true, m_All);
         // Without an apostrophe both readings are the same.
         if (apostrophes)
@@ -1117,7 +1127,8 @@ constexpr size_t kManyTitles = 2048;
 
 // Adds 1 to counts[k] for every a[k] that b holds (a sorted). The sets
 // searched are mostly far longer than the one searched for: without their
-// bits, each step gallops from the place of the last.
+// bits, each step gallops from the place of the last, unless the two are of
+// a length alike.
 void CountHeld(const std::vector<int>& a, const MovieSet& set, std::vector<unsigned char>& counts)
 {
     if (!set.bits.empty()) {
@@ -1128,6 +1139,16 @@ void CountHeld(const std::vector<int>& a, const MovieSet& set, std::vector<unsig
     const std::vector<int>& b = set.movies;
     size_t from = 0;
     const size_t n = b.size();
+    if (n < 8 * a.size()) {
+        // Of a length alike: one walk through both costs less.
+        for (size_t k = 0; k < a.size() && from < n; ++k) {
+            while (from < n && b[from] < a[k])
+                ++from;
+            if (from < n && b[from] == a[k])
+                ++counts[k];
+        }
+        return;
+    }
     for (size_t k = 0; k < a.size() && from < n; ++k) {
         const int x = a[k];
         size_t step = 1, to = from;
@@ -1374,8 +1395,7 @@ struct ScanMatcher::Impl {
             if (p != std::string_view::npos && p > 0)
                 cut = std::min(cut, p);
         }
-        const bool apostrophes =
-            std::find_if(shown.begin(), shown.end(), TitleWordReader::IsApostrophe) != shown.end();
+        const bool apostrophes = TitleWordReader::HasApostrophe(shown);
         auto pairOf = [&](size_t n, bool joined, bool& anyMain) {
             StrongPair pair{-1, -1, joined ? 0 : 1};
             reader.ForEachWord(shown.data(), n, joined, m_Word, [&](const std::string& w, bool beside) {
