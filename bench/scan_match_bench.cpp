@@ -8,6 +8,8 @@
 //  - match_10000_warm: the same names again on a matcher that has read the
 //    words already;
 //  - found: how many names gave the movie they were made from.
+// SCAN_MATCH_ANSWERS=<file> writes every name with the movie row it gave,
+// to tell that a faster matcher gives the same answers.
 #include "app/schema.h"
 #include "bench/bench_short.h"
 #include "app/textkeys.h"
@@ -17,6 +19,8 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -94,6 +98,12 @@ void Run(benchmark::State& state, bool warm)
                 ++found;
         }
         worstMs = std::max(worstMs, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+    if (const char* answers = std::getenv("SCAN_MATCH_ANSWERS")) {
+        ScanMatcher matcher;
+        std::ofstream out(answers);
+        for (const Name& n : names)
+            out << n.text.utf8_str() << '\t' << matcher.Match(n.text) << '\n';
     }
     state.counters["names"] = static_cast<double>(names.size());
     state.counters["found"] = found;

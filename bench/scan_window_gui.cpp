@@ -1,11 +1,19 @@
 // The disk scan window over a local tree of 20,000 files in 2,000 folders,
 // matched against the scale database (needs a display, e.g. Xvfb, and the
-// scale database, see bench/scale_database.h). Each turn of the loop asks
-// for a repaint of the window and lets the event loop run (the scan's timer
-// steps and the paints); the figures are the whole scan's time, the longest
-// time between two paints of the window while the scan runs, and the
-// longest turn of the event loop. Targets: the scan under 5 s, a repaint
-// at least every 50 ms.
+// scale database, see bench/scale_database.h). The toolkit's own event loop
+// runs the scan (its timer steps and the paints), as in the program, and a
+// timer asks for a repaint of the window at a display's rate, as if
+// something on it changed all the time. The figures are the whole scan's
+// time (scan_s) and the processor time the program took for it, every
+// thread's (scan_cpu_s), the longest time between two paints of the window while the scan
+// runs, and the longest time between two ticks of that timer (16 ms when no
+// turn of the loop holds it up). Targets: the scan under 5 s, a repaint at
+// least every 50 ms.
+//
+// The loop waits for its events, as the program's does: a loop that asked
+// for paints without end would keep a core busy on the GUI thread, and the
+// scan's worker, which runs below the GUI thread, would get only what is
+// left of it, which no user's window takes from it.
 #include "bench/gui_bench_main.h"
 #include "app/textkeys.h"
 #include "services/panel_scan_hdd.h"
@@ -14,6 +22,7 @@
 #include "ui/frame.h"
 
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -59,6 +68,13 @@ std::string MakeTree()
     return root;
 }
 
+double ProcessCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
 void BM_ScanWindowOverTwentyThousandFiles(benchmark::State& state)
 {
     if (!OpenScaleCollection(state))
@@ -66,7 +82,7 @@ void BM_ScanWindowOverTwentyThousandFiles(benchmark::State& state)
     const bool preview = state.range(0) == 1;
     ConnectFrameLinks(); // the frame makes its panel as in the program
     LastScanFolder = wxString::FromUTF8(MakeTree());
-    double slowest = 0, slowestPaintGap = 0, total = 0;
+    double slowest = 0, slowestPaintGap = 0, total = 0, cpu = 0;
     unsigned added = 0, failed = 0, already = 0;
     for (auto _ : state) {
         CFrame* frame = new CFrame(nullptr, ScanWindowTitle, FrameScanHDD, 0, 0, 0);
@@ -77,7 +93,7 @@ void BM_ScanWindowOverTwentyThousandFiles(benchmark::State& state)
         CPaintWatch paints(panel);
         // Every paint of the panel is timed (a handler bound before the
         // panel's own, which then paints as usual).
-        std::chrono::steady_clock::time_point lastPaint{};
+        std::chrono::steady_clock::time_point lastPaint{}, end{};
         bool scanning = false;
         panel->Bind(wxEVT_PAINT, [&](wxPaintEvent& event) {
             const auto now = std::chrono::steady_clock::now();
@@ -89,26 +105,43 @@ void BM_ScanWindowOverTwentyThousandFiles(benchmark::State& state)
                     std::fprintf(stderr, "paint gap %.1f ms at added %u\n", gap, panel->m_AddedCount);
             }
             lastPaint = now;
+            // The scan ends for the user when the window shows it finished.
+            if (scanning && end.time_since_epoch().count() == 0 && panel->State() == ScanPanelState::Finished)
+                end = now;
             event.Skip();
         });
-        const auto start = std::chrono::steady_clock::now();
-        scanning = true;
-        panel->PressButton(preview ? 10 : 11);
-        while (panel->State() != ScanPanelState::Finished) {
-            const auto turn = std::chrono::steady_clock::now();
-            // As if something on the window changed all the time.
-            panel->Refresh(false);
-            wxTheApp->Yield(true);
-            const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - turn).count();
+        constexpr int kRepaintMs = 16;
+        wxGUIEventLoop loop;
+        wxTimer repaint;
+        auto lastTick = std::chrono::steady_clock::now();
+        repaint.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            const auto now = std::chrono::steady_clock::now();
+            const double ms = std::chrono::duration<double, std::milli>(now - lastTick).count();
+            lastTick = now;
             if (ms > slowest)
                 slowest = ms;
             if (ms > 40 && std::getenv("SCAN_BENCH_DEBUG"))
-                std::fprintf(stderr, "slow turn %.1f ms at examined %u folder %s\n", ms, panel->m_ExaminedCount,
+                std::fprintf(stderr, "slow tick %.1f ms at examined %u folder %s\n", ms, panel->m_ExaminedCount,
                              static_cast<const char*>(panel->m_Folder.utf8_str()));
-        }
+            if (panel->State() == ScanPanelState::Finished)
+                loop.Exit();
+            else
+                panel->Refresh(false);
+        });
+        const auto start = std::chrono::steady_clock::now();
+        const double cpu0 = ProcessCpuSeconds();
+        scanning = true;
+        panel->PressButton(preview ? 10 : 11);
+        lastTick = std::chrono::steady_clock::now();
+        repaint.Start(kRepaintMs);
+        loop.Run();
+        repaint.Stop();
         scanning = false;
         const bool painted = ExpectPaints(state, paints, 2, "the scan window while it scanned");
-        total = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (end.time_since_epoch().count() == 0)
+            end = std::chrono::steady_clock::now();
+        total = std::chrono::duration<double>(end - start).count();
+        cpu = ProcessCpuSeconds() - cpu0;
         added = panel->m_AddedCount;
         failed = panel->m_FailedCount;
         already = panel->m_AlreadyCount;
@@ -118,8 +151,9 @@ void BM_ScanWindowOverTwentyThousandFiles(benchmark::State& state)
             break;
     }
     state.counters["scan_s"] = total;
+    state.counters["scan_cpu_s"] = cpu;
     state.counters["slowest_paint_gap_ms"] = slowestPaintGap;
-    state.counters["slowest_event_turn_ms"] = slowest;
+    state.counters["slowest_tick_gap_ms"] = slowest;
     state.counters["added"] = added;
     state.counters["failed"] = failed;
     state.counters["already"] = already;

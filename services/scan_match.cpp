@@ -16,6 +16,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <iterator>
+#include <limits>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -356,6 +357,21 @@ bool InList(const std::string& w, std::initializer_list<const char*> list)
     return false;
 }
 
+// A long fixed list of words, looked up by hashing: every word of every
+// name, and every word of the titles looked at, passes some of them.
+class WordList {
+public:
+    WordList(std::initializer_list<const char*> words)
+    {
+        for (const char* w : words)
+            m_Words.insert(w);
+    }
+    bool Holds(const std::string& w) const { return m_Words.count(std::string_view(w)) != 0; }
+
+private:
+    std::unordered_set<std::string_view> m_Words;
+};
+
 // A word that only release files carry, never far from the end: the
 // picture, the source, the codec, the audio and the service a release came
 // from. Everything from the first of them on is release information (the
@@ -363,12 +379,15 @@ bool InList(const std::string& w, std::initializer_list<const char*> list)
 // key cuts "WEB-DL", "H.264" and "Blu-ray" in two.
 bool IsReleaseTag(const std::string& w, const std::string& next)
 {
-    if (DigitsThen(w, "p") || DigitsThen(w, "i") || DigitsThen(w, "kbps") || DigitsThen(w, "bit"))
-        return w.size() >= 4 || DigitsThen(w, "bit");
-    const size_t x = w.find('x');
-    if (x != std::string::npos && x >= 3 && AllDigits(w.substr(0, x)) && AllDigits(w.substr(x + 1)) &&
-        w.size() - x - 1 >= 3)
-        return true; // 1920x1080
+    // Most words begin with no digit: the tests of those that do are left.
+    if (!w.empty() && w[0] >= '0' && w[0] <= '9') {
+        if (DigitsThen(w, "p") || DigitsThen(w, "i") || DigitsThen(w, "kbps") || DigitsThen(w, "bit"))
+            return w.size() >= 4 || DigitsThen(w, "bit");
+        const size_t x = w.find('x');
+        if (x != std::string::npos && x >= 3 && AllDigits(w.substr(0, x)) && AllDigits(w.substr(x + 1)) &&
+            w.size() - x - 1 >= 3)
+            return true; // 1920x1080
+    }
     if ((w == "h" || w == "x") && (next == "264" || next == "265"))
         return true;
     if (w == "web" && (next == "dl" || next == "rip" || next == "hd"))
@@ -377,12 +396,14 @@ bool IsReleaseTag(const std::string& w, const std::string& next)
         return true;
     if (w == "dd5" || w == "ddp5" || w == "dd2" || w == "ddp2" || w == "ddp" || w == "dd")
         return true;
-    return InList(w, {"4k", "uhd", "bluray", "bdrip", "brrip", "bdremux", "remux", "dvdrip", "dvdscr", "dvdr",
-                      "dvd5", "dvd9", "hddvd", "hdrip", "webrip", "webdl", "hdtv", "pdtv", "tvrip", "vhsrip",
-                      "hdcam", "telesync", "pal", "ntsc", "secam", "x264", "x265", "h264", "h265", "hevc",
-                      "avc", "xvid", "divx", "vc1", "mpeg2", "hdr", "hdr10", "aac", "aac2", "ac3", "eac3",
-                      "dts", "truehd", "atmos", "flac", "mp3", "lpcm", "nf", "amzn", "dsnp", "hmax", "atvp",
-                      "hulu", "yify", "yts", "rarbg"});
+    static const WordList words{
+        "4k", "uhd", "bluray", "bdrip", "brrip", "bdremux", "remux", "dvdrip", "dvdscr", "dvdr",
+        "dvd5", "dvd9", "hddvd", "hdrip", "webrip", "webdl", "hdtv", "pdtv", "tvrip", "vhsrip",
+        "hdcam", "telesync", "pal", "ntsc", "secam", "x264", "x265", "h264", "h265", "hevc",
+        "avc", "xvid", "divx", "vc1", "mpeg2", "hdr", "hdr10", "aac", "aac2", "ac3", "eac3",
+        "dts", "truehd", "atmos", "flac", "mp3", "lpcm", "nf", "amzn", "dsnp", "hmax", "atvp",
+        "hulu", "yify", "yts", "rarbg"};
+    return words.Holds(w);
 }
 
 // Words a file's name adds to a title without standing for another movie:
@@ -390,11 +411,14 @@ bool IsReleaseTag(const std::string& w, const std::string& next)
 // pass where the title does not have them.
 bool IsEditionWord(const std::string& w)
 {
-    if (DigitsThen(w, "th") || DigitsThen(w, "st") || DigitsThen(w, "nd") || DigitsThen(w, "rd"))
+    // The numbered words begin or end with a digit, which most words lack.
+    const bool digitFirst = !w.empty() && w[0] >= '0' && w[0] <= '9';
+    const bool digitLast = !w.empty() && w.back() >= '0' && w.back() <= '9';
+    if (digitFirst && (DigitsThen(w, "th") || DigitsThen(w, "st") || DigitsThen(w, "nd") || DigitsThen(w, "rd")))
         return true; // 10th anniversary
-    if (DigitsThen(w, "cd") || DigitsThen(w, "dvd") || DigitsThen(w, "disc") || DigitsThen(w, "disk"))
+    if (digitFirst && (DigitsThen(w, "cd") || DigitsThen(w, "dvd") || DigitsThen(w, "disc") || DigitsThen(w, "disk")))
         return true;
-    const bool numbered = [&w] {
+    const bool numbered = digitLast && [&w] {
         for (const char* p : {"cd", "dvd", "disc", "disk"}) {
             const std::string prefix(p);
             if (w.size() > prefix.size() && w.compare(0, prefix.size(), prefix) == 0 &&
@@ -405,14 +429,16 @@ bool IsEditionWord(const std::string& w)
     }();
     if (numbered)
         return true;
-    return InList(w, {"extended", "unrated", "uncut", "remastered", "restored", "directors", "director", "dc",
-                      "cut", "theatrical", "edition", "special", "collectors", "collector", "criterion",
-                      "definitive", "anniversary", "imax", "limited", "proper", "repack", "internal", "rerip",
-                      "final", "version", "alternate", "ultimate", "complete", "collection", "trilogy",
-                      "quadrilogy", "duology", "saga", "anthology", "boxset", "box", "set", "pack", "english",
-                      "eng", "french", "german", "spanish", "italian", "multi", "dual", "vostfr", "subbed",
-                      "dubbed", "subs", "3d", "hsbs", "sbs", "ws", "widescreen", "fullscreen", "hd", "sd",
-                      "dvd", "disc", "disk", "cd", "dv"});
+    static const WordList words{
+        "extended", "unrated", "uncut", "remastered", "restored", "directors", "director", "dc",
+        "cut", "theatrical", "edition", "special", "collectors", "collector", "criterion",
+        "definitive", "anniversary", "imax", "limited", "proper", "repack", "internal", "rerip",
+        "final", "version", "alternate", "ultimate", "complete", "collection", "trilogy",
+        "quadrilogy", "duology", "saga", "anthology", "boxset", "box", "set", "pack", "english",
+        "eng", "french", "german", "spanish", "italian", "multi", "dual", "vostfr", "subbed",
+        "dubbed", "subs", "3d", "hsbs", "sbs", "ws", "widescreen", "fullscreen", "hd", "sd",
+        "dvd", "disc", "disk", "cd", "dv"};
+    return words.Holds(w);
 }
 
 // An episode marker: "s02e01", "s02e01e02", "1x01", "s02".
@@ -449,7 +475,7 @@ bool IsArticle(const std::string& w)
     switch (w.size()) {
     case 1: return w[0] == 'a';
     case 2: return w[0] == 'a' && w[1] == 'n';
-    case 3: return w.compare(0, 3, "the") == 0;
+    case 3: return w[0] == 't' && w[1] == 'h' && w[2] == 'e';
     default: return false;
     }
 }
@@ -458,23 +484,32 @@ bool IsArticle(const std::string& w)
 // article, "and" for "&", "part" before a sequel number.
 bool IsLinkWord(const std::string& w)
 {
-    return IsArticle(w) || (w.size() == 3 && w.compare(0, 3, "and") == 0) || (w.size() == 4 && w.compare(0, 4, "part") == 0);
+    return IsArticle(w) || (w.size() == 3 && w[0] == 'a' && w[1] == 'n' && w[2] == 'd') ||
+           (w.size() == 4 && w[0] == 'p' && w[1] == 'a' && w[2] == 'r' && w[3] == 't');
 }
 
 // The roman numerals that number sequels, as digits, and "episode" as the
 // "ep" that many titles write ("Star Wars Ep. IV"); others unchanged.
-std::string NumeralAsDigit(const std::string& w)
+// The word itself or a text of the program's own, good as long as the word
+// is: the titles' words pass it one by one, and are not copied for it.
+const std::string& NumeralAsDigitOf(const std::string& w)
 {
     static const char* const kNumerals[] = {"ii", "iii", "iv", "v", "vi", "vii", "viii", "ix"};
+    static const std::string kDigits[] = {"2", "3", "4", "5", "6", "7", "8", "9"};
+    static const std::string kEp = "ep";
+    if (w.empty() || (w[0] != 'e' && w[0] != 'i' && w[0] != 'v'))
+        return w; // most words: neither "episode" nor a numeral
     if (w.size() == 7 && w == "episode")
-        return "ep";
+        return kEp;
     if (w.size() > 4 || w.find_first_not_of("ivx") != std::string::npos)
         return w;
     for (size_t i = 0; i < std::size(kNumerals); ++i)
         if (w == kNumerals[i])
-            return std::to_string(i + 2);
+            return kDigits[i];
     return w;
 }
+
+std::string NumeralAsDigit(const std::string& w) { return NumeralAsDigitOf(w); }
 
 // The words of a text as both names and titles are compared: "&" as
 // "and", "æ" as "ae", accents folded, sequel numerals as digits. With
@@ -519,8 +554,10 @@ bool IsEverydayWord(const std::string& w)
 // Words that name a box set of several films: no one movie stands for it.
 bool IsBoxSetWord(const std::string& w)
 {
-    return InList(w, {"trilogy", "quadrilogy", "duology", "pentalogy", "hexalogy", "collection", "boxset",
-                      "anthology", "saga"});
+    static const WordList words{
+        "trilogy", "quadrilogy", "duology", "pentalogy", "hexalogy", "collection", "boxset",
+        "anthology", "saga"};
+    return words.Holds(w);
 }
 
 } // namespace
@@ -659,6 +696,13 @@ public:
     }
 
     static bool IsApostrophe(char c) { return c == '\'' || c == '`' || c == '\xb4'; }
+    static bool HasApostrophe(std::string_view text)
+    {
+        for (char c : text)
+            if (IsApostrophe(c))
+                return true;
+        return false;
+    }
 
     // The words of text[0, n) into `words` (emptied first).
     void Read(const char* text, size_t n, bool joined, std::vector<std::string>& words) const
@@ -684,6 +728,8 @@ public:
                 const std::string& piece = m_Piece[static_cast<unsigned char>(c)];
                 if (piece.empty())
                     end();
+                else if (piece.size() == 1)
+                    word.push_back(piece[0]);
                 else
                     word += piece;
             }
@@ -701,7 +747,7 @@ public:
         bool apostropheBefore = false, go = true;
         auto end = [&](bool apostropheAfter) {
             if (!word.empty()) {
-                go = each(NumeralAsDigit(word), apostropheBefore || apostropheAfter);
+                go = each(NumeralAsDigitOf(word), apostropheBefore || apostropheAfter);
                 word.clear();
             }
             apostropheBefore = apostropheAfter;
@@ -719,6 +765,8 @@ public:
                 const std::string& piece = m_Piece[static_cast<unsigned char>(c)];
                 if (piece.empty())
                     end(false);
+                else if (piece.size() == 1)
+                    word.push_back(piece[0]);
                 else
                     word += piece;
             }
@@ -841,7 +889,7 @@ public:
     bool Read(const std::string& shown)
     {
         const TitleWordReader& reader = TitleWords();
-        const bool apostrophes = std::find_if(shown.begin(), shown.end(), TitleWordReader::IsApostrophe) != shown.end();
+        const bool apostrophes = TitleWordReader::HasApostrophe(shown);
         reader.Read(shown.data(), shown.size(), true, m_All);
         // Without an apostrophe both readings are the same.
         if (apostrophes)
@@ -1079,7 +1127,8 @@ constexpr size_t kManyTitles = 2048;
 
 // Adds 1 to counts[k] for every a[k] that b holds (a sorted). The sets
 // searched are mostly far longer than the one searched for: without their
-// bits, each step gallops from the place of the last.
+// bits, each step gallops from the place of the last, unless the two are of
+// a length alike.
 void CountHeld(const std::vector<int>& a, const MovieSet& set, std::vector<unsigned char>& counts)
 {
     if (!set.bits.empty()) {
@@ -1090,6 +1139,16 @@ void CountHeld(const std::vector<int>& a, const MovieSet& set, std::vector<unsig
     const std::vector<int>& b = set.movies;
     size_t from = 0;
     const size_t n = b.size();
+    if (n < 8 * a.size()) {
+        // Of a length alike: one walk through both costs less.
+        for (size_t k = 0; k < a.size() && from < n; ++k) {
+            while (from < n && b[from] < a[k])
+                ++from;
+            if (from < n && b[from] == a[k])
+                ++counts[k];
+        }
+        return;
+    }
     for (size_t k = 0; k < a.size() && from < n; ++k) {
         const int x = a[k];
         size_t step = 1, to = from;
@@ -1218,11 +1277,21 @@ struct ScanMatcher::Impl {
         MovieSet& set = m_MoviesOf[&rows];
         std::vector<int>& movies = set.movies;
         const int movieCount = MovieTable.GetSize();
-        for (int r : rows)
+        // The database's builder writes an index word's postings in the
+        // order of the titles: those of the words that fold alike are
+        // merged, and sorted only when one is out of order.
+        bool sorted = true;
+        for (int r : rows) {
+            const auto from = static_cast<std::ptrdiff_t>(movies.size());
             for (const Posting& p : PostingsOf(b, r))
                 if (InRange(p.movie, movieCount))
                     movies.push_back(p.movie);
-        std::sort(movies.begin(), movies.end());
+            sorted = sorted && std::is_sorted(movies.begin() + from, movies.end());
+            if (sorted && from > 0)
+                std::inplace_merge(movies.begin(), movies.begin() + from, movies.end());
+        }
+        if (!sorted)
+            std::sort(movies.begin(), movies.end());
         movies.erase(std::unique(movies.begin(), movies.end()), movies.end());
         if (movies.size() >= kManyTitles) {
             set.bits.assign((static_cast<size_t>(movieCount) + 63) / 64, 0);
@@ -1326,8 +1395,7 @@ struct ScanMatcher::Impl {
             if (p != std::string_view::npos && p > 0)
                 cut = std::min(cut, p);
         }
-        const bool apostrophes =
-            std::find_if(shown.begin(), shown.end(), TitleWordReader::IsApostrophe) != shown.end();
+        const bool apostrophes = TitleWordReader::HasApostrophe(shown);
         auto pairOf = [&](size_t n, bool joined, bool& anyMain) {
             StrongPair pair{-1, -1, joined ? 0 : 1};
             reader.ForEachWord(shown.data(), n, joined, m_Word, [&](const std::string& w, bool beside) {
@@ -1365,9 +1433,11 @@ struct ScanMatcher::Impl {
     StrongPairs MainStrongOf(int movie)
     {
         if (m_MainStrongOf.empty())
-            m_MainStrongOf.assign(static_cast<size_t>(MovieTable.GetSize()) + 1, 0);
-        std::uint32_t& slot = m_MainStrongOf[static_cast<size_t>(movie)];
-        if (slot == 0) {
+            m_MainStrongOf.assign(static_cast<size_t>(MovieTable.GetSize()) + 1, {0, 0});
+        // The range itself in the movie's place: one look-up of a place far
+        // from the last one, not two.
+        std::pair<std::uint32_t, std::uint32_t>& range = m_MainStrongOf[static_cast<size_t>(movie)];
+        if (range.second == 0) {
             c4_RowRef row = MovieTable[movie];
             const std::uint32_t from = static_cast<std::uint32_t>(m_MainStrong.size());
             // Read where the database keeps them: most titles have no
@@ -1383,10 +1453,8 @@ struct ScanMatcher::Impl {
             const char* second = col::SecondTitle(row);
             if (second && *second)
                 AddStrongPairs(second);
-            m_MainStrongRange.push_back({from, static_cast<std::uint32_t>(m_MainStrong.size())});
-            slot = static_cast<std::uint32_t>(m_MainStrongRange.size());
+            range = {from, static_cast<std::uint32_t>(m_MainStrong.size())};
         }
-        const auto& range = m_MainStrongRange[slot - 1];
         return {m_MainStrong.data() + range.first, m_MainStrong.data() + range.second};
     }
 
@@ -1468,6 +1536,45 @@ struct ScanMatcher::Impl {
         if (year < 0)
             year = static_cast<int>(col::Year(MovieTable[movie]));
         return year;
+    }
+
+    // The movies of a word's set with their years, sorted by year, made once
+    // per set: a name's year picks its few titles from the thousands of a
+    // common word.
+    const std::vector<std::pair<int, int>>& ByYear(const MovieSet& set)
+    {
+        const auto it = m_ByYear.find(&set);
+        if (it != m_ByYear.end())
+            return it->second;
+        std::vector<std::pair<int, int>>& byYear = m_ByYear[&set];
+        if (set.movies.empty())
+            return byYear;
+        std::vector<int>& years = m_Scratch2;
+        years.clear();
+        int low = std::numeric_limits<int>::max(), high = std::numeric_limits<int>::min();
+        for (int movie : set.movies) {
+            years.push_back(YearOf(movie));
+            low = std::min(low, years.back());
+            high = std::max(high, years.back());
+        }
+        byYear.resize(set.movies.size());
+        if (static_cast<long long>(high) - low > 4096) {
+            for (size_t k = 0; k < years.size(); ++k)
+                byYear[k] = {years[k], set.movies[k]};
+            std::sort(byYear.begin(), byYear.end());
+            return byYear;
+        }
+        // The years are few: counted, and the movies (sorted already) put
+        // in their year's place in order.
+        std::vector<size_t>& place = m_YearPlaces;
+        place.assign(static_cast<size_t>(high - low) + 2, 0);
+        for (int year : years)
+            ++place[static_cast<size_t>(year - low) + 1];
+        for (size_t y = 1; y < place.size(); ++y)
+            place[y] += place[y - 1];
+        for (size_t k = 0; k < years.size(); ++k)
+            byYear[place[static_cast<size_t>(years[k] - low)]++] = {years[k], set.movies[k]};
+        return byYear;
     }
 
     // Whether a title holding the name's one Strong word (`strongId`) may
@@ -1669,9 +1776,44 @@ struct ScanMatcher::Impl {
     std::unordered_map<std::string, WordTitles> m_OfWord;
     std::vector<int> m_Others, m_PieceIds, m_Allowed, m_Kept, m_OfYear;
     std::vector<int> m_Years; // per movie row its year, -1 not read yet
+    // Keyed by the sets of m_MoviesOf, which stay in place.
+    std::unordered_map<const MovieSet*, std::vector<std::pair<int, int>>> m_ByYear;
+    // The counts of BestMovie's sets for the last few names that had some:
+    // the sets (in m_MoviesOf, which stay in place), per movie of the first
+    // how many of the others hold it, and per movie of the second whether
+    // the first holds it and how many of the rest.
+    struct HeldCounts {
+        std::vector<const MovieSet*> sets;
+        std::vector<unsigned char> held, inFirst, heldSecond;
+        bool secondMade = false;
+        unsigned used = 0; // when last used, 0 never
+    };
+    std::array<HeldCounts, 8> m_HeldCounts;
+    unsigned m_HeldUse = 0;
+    // The counts of the sets, `known` when they are made already; else the
+    // entry used longest ago, for the caller to fill.
+    HeldCounts& CountsOf(const std::vector<const MovieSet*>& sets, bool& known)
+    {
+        HeldCounts* oldest = &m_HeldCounts[0];
+        for (HeldCounts& counts : m_HeldCounts) {
+            if (counts.used != 0 && counts.sets == sets) {
+                counts.used = ++m_HeldUse;
+                known = true;
+                return counts;
+            }
+            if (counts.used < oldest->used)
+                oldest = &counts;
+        }
+        oldest->used = ++m_HeldUse;
+        known = false;
+        return *oldest;
+    }
+    std::vector<int> m_Scratch2;         // ByYear's years
+    std::vector<size_t> m_YearPlaces;    // ByYear's count per year
     std::string m_Word; // AddStrongPairs' scratch word
-    std::vector<std::uint32_t> m_MainStrongOf; // per movie row: 1 + its m_MainStrongRange entry, 0 none yet
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> m_MainStrongRange;
+    // Per movie row the range of its pairs in m_MainStrong; (0, 0) none yet
+    // (a movie has one at least).
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> m_MainStrongOf;
     std::vector<StrongPair> m_MainStrong;
     std::string m_Title, m_Shown; // ShownTitle's buffers
     std::string m_Piece;
@@ -1954,8 +2096,11 @@ int ScanMatcher::BestMovie(const wxString& name, ScannedNameReading& reading)
         {
             const ScannedNameKey key = NormaliseScannedName(name);
             if (!key.m_Key.empty()) {
-                inSequence = WordPass(key.m_Key).m_Candidates;
                 firstRows = m_Impl->Find(key.m_Key.substr(0, key.m_Key.find(' ')), firstBucket);
+                // Titles holding the first word are all looked at below
+                // when it is the Strong word: the pass would add none.
+                if (firstRows && (found.empty() || firstRows != found[0].rows))
+                    inSequence = WordPass(key.m_Key).m_Candidates;
             }
         }
         const std::string strong = onePlainWord ? reading.words[onePlainWord - 1] : std::string();
@@ -1993,12 +2138,35 @@ int ScanMatcher::BestMovie(const wxString& name, ScannedNameReading& reading)
         if (!found.empty() && years.Any()) {
             // A year tells most of the titles apart by a number: only those
             // of that year are read.
-            const std::vector<int>& movies = m_Impl->MoviesOf(found[0].bucket, *found[0].rows).movies;
+            const MovieSet& set = m_Impl->MoviesOf(found[0].bucket, *found[0].rows);
             std::vector<int>& kept = m_Impl->m_OfYear;
             kept.clear();
-            for (int movie : movies)
-                if (years.Allow(movie))
-                    kept.push_back(movie);
+            const int year = years.years.size() == 1 ? years.years[0].first : 0;
+            if (year > 1) {
+                // The titles of no year, of the year and of those beside it,
+                // and of another year that hold it as a word: those that
+                // Allow lets through, found by the year rather than one by one.
+                const std::vector<std::pair<int, int>>& byYear = m_Impl->ByYear(set);
+                auto take = [&](int from, int to) {
+                    for (auto it = std::lower_bound(byYear.begin(), byYear.end(), std::make_pair(from, 0));
+                         it != byYear.end() && it->first <= to; ++it)
+                        kept.push_back(it->second);
+                };
+                take(0, 0);
+                take(year - 1, year + 1);
+                if (const MovieSet* holding = years.years[0].second) {
+                    for (int movie : holding->movies) {
+                        const int own = m_Impl->YearOf(movie);
+                        if (own != 0 && std::abs(own - year) > 1 && set.Holds(movie))
+                            kept.push_back(movie);
+                    }
+                }
+                std::sort(kept.begin(), kept.end()); // the set's order
+            } else {
+                for (int movie : set.movies)
+                    if (years.Allow(movie))
+                        kept.push_back(movie);
+            }
             for (int movie : kept)
                 m_Impl->MainStrongOf(movie);
             const int strongId = strong.empty() ? -1 : m_Impl->m_WordIds.Of(strong);
@@ -2025,10 +2193,19 @@ int ScanMatcher::BestMovie(const wxString& name, ScannedNameReading& reading)
         sets.push_back(&m_Impl->MoviesOf(found[i].bucket, *found[i].rows));
     const std::vector<int>& rarest = sets[0]->movies;
     const std::vector<int>& second = sets[1]->movies;
-    // Per movie of the rarest word, how many of the other sets hold it.
-    std::vector<unsigned char> held(rarest.size(), 0);
-    for (size_t i = 1; i < counted; ++i)
-        CountHeld(rarest, *sets[i], held);
+    // Per movie of the rarest word, how many of the other sets hold it; the
+    // names of a folder often have the same words ("holiday clip 3"), and
+    // the last name's counts serve again.
+    bool known = false;
+    Impl::HeldCounts& counts = m_Impl->CountsOf(sets, known);
+    if (!known) {
+        counts.sets = sets;
+        counts.held.assign(rarest.size(), 0);
+        for (size_t i = 1; i < counted; ++i)
+            CountHeld(rarest, *sets[i], counts.held);
+        counts.secondMade = false;
+    }
+    const std::vector<unsigned char>& held = counts.held;
     std::vector<int> list;
     for (size_t k = 0; k < held.size(); ++k)
         if (held[k] == counted - 1)
@@ -2045,10 +2222,16 @@ int ScanMatcher::BestMovie(const wxString& name, ScannedNameReading& reading)
             list.push_back(rarest[k]);
     // Those lacking the rarest word: the second's movies that the rarest
     // lacks and all the others hold.
-    std::vector<unsigned char> inFirst(second.size(), 0), heldSecond(second.size(), 0);
-    CountHeld(second, *sets[0], inFirst);
-    for (size_t i = 2; i < counted; ++i)
-        CountHeld(second, *sets[i], heldSecond);
+    if (!counts.secondMade) {
+        counts.secondMade = true;
+        counts.inFirst.assign(second.size(), 0);
+        counts.heldSecond.assign(second.size(), 0);
+        CountHeld(second, *sets[0], counts.inFirst);
+        for (size_t i = 2; i < counted; ++i)
+            CountHeld(second, *sets[i], counts.heldSecond);
+    }
+    const std::vector<unsigned char>& inFirst = counts.inFirst;
+    const std::vector<unsigned char>& heldSecond = counts.heldSecond;
     for (size_t k = 0; k < inFirst.size(); ++k)
         if (!inFirst[k] && heldSecond[k] == counted - 2)
             list.push_back(second[k]);
