@@ -1,0 +1,223 @@
+// The video editor's keys on real windows: the navigation keys walk a pack's
+// elements grid and show the element they reach framed, a released key ends
+// its walk, Tab redraws the buttons it passes and keypad Enter presses the
+// highlighted one as Enter does.
+#include "gui_fixture.h"
+
+#include "app/collection.h"
+#include "app/collection_state.h"
+#include "app/owned_media.h"
+#include "app/prices.h"
+#include "pages/media_frames.h"
+#include "pages/page_globals.h"
+#include "pages/panel_item.h"
+#include "pages/panel_media.h"
+#include "search/cell_texts.h"
+#include "search/grid.h"
+#include "shell/collection_links.h"
+#include "ui/button.h"
+#include "ui/combo.h"
+#include "ui/scrolled_window.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace guitest;
+
+class MediaEditorKeysTest : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        // Seven movies, more than a pack editor's elements grid shows at
+        // once, in title order 3, 4, 5, 6, 7, 1, 2.
+        const char* const more[] = {"Marnie", "Notorious", "Psycho", "Rope"};
+        MovieTable.SetSize(8);
+        for (int r = 4; r <= 7; ++r) {
+            col::Title(MovieTable[r]) = more[r - 4];
+            col::Year(MovieTable[r]) = 1940 + r;
+        }
+        MovieOrderChains.SetSize(8);
+        const int order[] = {0, 3, 4, 5, 6, 7, 1, 2, 0};
+        for (c4_IntProp* link : {&col::Next, &col::RatingNext, &col::PopularityNext})
+            for (int i = 0; i < 8; ++i)
+                (*link)(MovieOrderChains[order[i]]) = order[i + 1];
+        DatabaseMovieCount = MovieTable.GetSize();
+        ProgramPaths::Init(wxString::FromUTF8(m_Dir.path() + "/"), wxString::FromUTF8(m_Dir.path() + "/"));
+        CollectionPath = wxString::FromUTF8(m_Dir.file("MyReelkeeping.reel"));
+        WorkingCopyPath = wxString::FromUTF8(m_Dir.file("work.reel"));
+        ASSERT_EQ(OpenCollection(), CollectionOpenResult::Created);
+        ConnectCollectionSeams();
+        MediaTypeTable.SetSize(2);
+        col::Text(MediaTypeTable[1]) = "DVD";
+        ExistingVideoTable.SetSize(2);
+        col::Ref(ExistingVideoTable[1]) = 2;
+        col::MediaType(ExistingVideoTable[1]) = 0;
+        MediaEditorOpenAddress = [](const wxString&) { return true; };
+        MakeMain(1000, 760);
+        ASSERT_NE(ItemPanel, nullptr);
+        ItemPanel->ShowMovie(2);
+        Pump(5);
+    }
+
+    void TearDown() override
+    {
+        MediaEditorOpenAddress = [](const wxString&) { return false; };
+        ShellTest::TearDown();
+        ResetPrices();
+        DisconnectCollectionSeams();
+    }
+
+    static CPanelMedia* Editor()
+    {
+        CPanelMedia* last = nullptr;
+        for (wxWindow* w : wxTopLevelWindows)
+            if (auto* f = dynamic_cast<CFrame*>(w))
+                if (f->m_Kind == FrameMediaEditor && !f->IsBeingDeleted() && f->m_Panel)
+                    last = static_cast<CPanelMedia*>(f->m_Panel);
+        return last;
+    }
+    static CButton* ButtonOf(CPanelMedia* editor, int id)
+    {
+        for (CButton* b : editor->m_Buttons)
+            if (b->m_Id == id)
+                return b;
+        return nullptr;
+    }
+    static CCombo* ComboOf(CPanelMedia* editor, int kind)
+    {
+        for (CCombo* c : editor->m_Combos)
+            if (c->m_Kind == kind)
+                return c;
+        return nullptr;
+    }
+    // The editor's window painted at least once, as the screen shows it.
+    static bool Painted(CPanelMedia* editor)
+    {
+        return RunUntil([editor] { return editor->IsShownOnScreen() && editor->m_Frame->IsShownOnScreen(); });
+    }
+
+    testsupport::TempDir m_Dir;
+};
+
+TEST_F(MediaEditorKeysTest, the_navigation_keys_walk_the_elements_and_the_reached_one_is_framed)
+{
+    // A pack of the seven, stored through the editors.
+    for (int movie : {1, 2, 3, 4, 5, 6, 7}) {
+        ItemPanel->ShowMovie(movie);
+        Pump(3);
+        OpenItemVideo();
+        ASSERT_TRUE(RunUntil([] { return Editor() != nullptr; }));
+        CPanelMedia* e = Editor();
+        CCombo* chooser = ComboOf(e, 211);
+        ASSERT_NE(chooser, nullptr);
+        const int pack = PackRowNamed("Trio");
+        chooser->SetChoice(pack > 0 ? pack : -1, "Trio", true);
+        e->ComboChanged(*chooser);
+        // The pack's choice lays the editor out anew, its boxes too.
+        CCombo* type = ComboOf(e, 212);
+        ASSERT_NE(type, nullptr);
+        type->StartEdit();
+        for (const char* p = "DVD"; *p; ++p)
+            e->OnChar(static_cast<unsigned char>(*p));
+        type->EndEdit();
+        e->PressButton(10);
+        ASSERT_EQ(e->m_Mode, ViewOwnedPack) << "movie " << movie;
+        e->m_Frame->Close(true);
+        ASSERT_TRUE(RunUntil([] { return Editor() == nullptr; }));
+    }
+    const int pack = PackRowNamed("Trio");
+    ASSERT_GT(pack, 0);
+    ItemPanel->ShowMovie(3);
+    OpenMediaFrame("7-pack   Trio", ViewOwnedPack, 0, pack);
+    ASSERT_TRUE(RunUntil([] { return Editor() != nullptr; }));
+    CPanelMedia* editor = Editor();
+    ASSERT_TRUE(Painted(editor));
+    CGrid* grid = editor->m_ElementGrid;
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(grid->m_RowCount, 7);
+    ASSERT_TRUE(RunUntil([grid] { return grid->m_PagesDrawn > 0; }));
+    ASSERT_EQ(editor->m_Content.m_CurrentElement, 1);
+    ASSERT_LT(grid->m_RowsPerPage, 7);
+    editor->m_Frame->Raise();
+
+    // Each key from where the one before left the walk.
+    struct Step {
+        int key;
+        int element;
+    };
+    const std::vector<Step> steps = {
+        {WXK_END, 7}, {WXK_UP, 6}, {WXK_HOME, 1}, {WXK_PAGEDOWN, 3}, {WXK_PAGEUP, 1}, {WXK_DOWN, 2},
+    };
+    for (const Step& step : steps) {
+        editor->OnChar(step.key);
+        editor->OnChar(step.key); // the auto-repeat of the held key
+        ASSERT_TRUE(RunUntil([editor, step] { return editor->m_Content.m_CurrentElement == step.element; }))
+            << "key " << step.key << " left element " << editor->m_Content.m_CurrentElement;
+        editor->OnKeyUp(step.key);
+        ASSERT_TRUE(RunUntil([] { return ScrollRequestQueue.CurrentRequest() == nullptr; }))
+            << "the released key " << step.key << " goes on scrolling";
+        EXPECT_TRUE(editor->HeldKeys().empty()) << step.key;
+        // The editor shows the element once it is rebuilt from the event loop.
+        ASSERT_TRUE(RunUntil([step] {
+            CPanelMedia* e = Editor();
+            return e && e->m_ElementGrid && e->m_ElementGrid->m_Selection == step.element - 1 &&
+                   e->m_ElementGrid->IsShownOnScreen();
+        })) << step.key;
+        editor = Editor();
+        grid = editor->m_ElementGrid;
+        // The reached element is framed on the screen, the others not.
+        const wxImage shown = ScreenImage(grid);
+        // One element a line: the framed line is the reached element's.
+        ASSERT_EQ(grid->m_Columns, 1);
+        for (int line = 0; line < grid->m_RowsPerPage; ++line) {
+            const wxRect area(1, 1 + line * grid->m_RowHeight, grid->m_ClientWidth, grid->m_RowHeight);
+            int framed = 0;
+            for (int y = std::max(0, area.y); y < std::min(shown.GetHeight(), area.GetBottom() + 1); ++y)
+                for (int x = std::max(0, area.x); x < std::min(shown.GetWidth(), area.GetRight() + 1); ++x)
+                    framed += shown.GetRed(x, y) == gridcolours::SelectedOuter.r &&
+                              shown.GetGreen(x, y) == gridcolours::SelectedOuter.g &&
+                              shown.GetBlue(x, y) == gridcolours::SelectedOuter.b;
+            const int element = grid->m_FirstRow + line + 1;
+            if (element == step.element)
+                EXPECT_GE(framed, grid->m_ClientWidth / 2) << "key " << step.key << ": element " << element << " unframed";
+            else
+                EXPECT_EQ(framed, 0) << "key " << step.key << ": element " << element << " framed";
+        }
+    }
+}
+
+TEST_F(MediaEditorKeysTest, tab_redraws_the_buttons_it_passes_and_keypad_enter_presses_the_highlighted_one)
+{
+    // No shop offers the video: "Add as Owned" (10) and the store's
+    // button 11 take turns.
+    OpenMediaFrame("Vertigo (1958)", ViewStoreVideo, 1, 0);
+    ASSERT_TRUE(RunUntil([] { return Editor() != nullptr; }));
+    CPanelMedia* editor = Editor();
+    ASSERT_TRUE(Painted(editor));
+    CButton* add = ButtonOf(editor, 10);
+    CButton* other = ButtonOf(editor, 11);
+    ASSERT_TRUE(add && other);
+    ASSERT_EQ(editor->HighlightedButton(), 11);
+    ASSERT_TRUE(RunUntil([add, other] { return add->IsShownOnScreen() && other->IsShownOnScreen(); }));
+    // The buttons as the screen shows them, repainted by nothing but the
+    // editor's own redraws.
+    const wxImage addBefore = ScreenImage(add), otherBefore = ScreenImage(other);
+    editor->OnChar(WXK_TAB);
+    ASSERT_EQ(editor->HighlightedButton(), 10);
+    EXPECT_TRUE(RunUntil([add, &addBefore] { return DifferingPixels(ScreenImage(add, false), addBefore) > 0; }, 5))
+        << "the button Tab reached is drawn as before";
+    EXPECT_TRUE(
+        RunUntil([other, &otherBefore] { return DifferingPixels(ScreenImage(other, false), otherBefore) > 0; }, 5))
+        << "the button Tab left is drawn as before";
+    editor->OnChar(WXK_TAB);
+    editor->OnChar(WXK_TAB);
+    ASSERT_EQ(editor->HighlightedButton(), 10);
+    editor->OnChar(WXK_NUMPAD_ENTER);
+    EXPECT_TRUE(RunUntil([editor] { return editor->m_Mode == AddStoreVideo; }, 5))
+        << "keypad Enter did not press \"Add as Owned\"";
+}
+
+} // namespace
