@@ -3,7 +3,11 @@
 // that no font rendering enters the comparison.
 #include "grid_fixture.h"
 
+#include "app/settings.h"
 #include "search/grid.h"
+#include "services/panel_settings.h"
+#include "tests/gui/check_box_pixels.h"
+#include "ui/check_box.h"
 
 #include <wx/uiaction.h>
 
@@ -44,6 +48,56 @@ TEST_F(GridTest, a_second_cell_clicked_takes_the_selection_frame_from_the_first)
         EXPECT_EQ(CountColour(image, first, gridcolours::SelectedOuter), 0) << "the first cell keeps its frame";
         EXPECT_EQ(CountColour(image, first, gridcolours::SelectedInner), 0) << "the first cell keeps its frame";
     }
+}
+
+// Each box of the settings window opens from its own setting: with one
+// setting on at a time, exactly its box is ticked on the screen.
+TEST_F(ShellTest, each_settings_box_opens_ticked_from_its_own_setting_alone)
+{
+    BindSampleDatabase();
+    InMemorySettings settings;
+    const wxString filter = PriceMediaFilter;
+    const bool shown[] = {ShowPriceOnMoviePage, ShowPriceInFilmography, ShowPriceInResults, ShowPriceInPacks};
+    CFrameMain* main = MakeMain(1100, 800);
+    const int ids[] = {0, 1, 2, 3, 4, 5, 6, 10, 11, 12, 13};
+    for (int on : ids) {
+        // A media type the database does not name ticks no box.
+        PriceMediaFilter.clear();
+        int ticked = on;
+        if (on < 10) {
+            const int row = MediaTypeRow(SettingsMediaTypeName(on));
+            if (row >= 0)
+                PriceMediaFilter = wxString(wxUniChar(static_cast<unsigned>(row)));
+            else
+                ticked = -1;
+        }
+        ShowPriceOnMoviePage = on == 10;
+        ShowPriceInFilmography = on == 11;
+        ShowPriceInResults = on == 12;
+        ShowPriceInPacks = on == 13;
+        CFrame* frame = new CFrame(main, "Settings", FrameSettings, 0, 0, 0);
+        frame->Show();
+        auto* panel = dynamic_cast<CPanelSettings*>(frame->m_Panel);
+        ASSERT_NE(panel, nullptr);
+        ASSERT_TRUE(RunUntil([panel] { return panel->IsShownOnScreen(); }));
+        for (int id : ids) {
+            CCheckBox* box = panel->m_Boxes[id];
+            const wxPoint at = box->ClientToScreen(wxPoint(0, 0));
+            auto misdrawn = [at, id, ticked] {
+                return checkboxpixels::Misdrawn(road::Grab(at.x, at.y, checkboxrules::Size, checkboxrules::Size),
+                                                id == ticked);
+            };
+            EXPECT_TRUE(RunUntil([&misdrawn] { return misdrawn().empty(); }, 5))
+                << "setting " << on << " on, box " << id << ": " << misdrawn();
+        }
+        frame->Close(true);
+        ASSERT_TRUE(RunUntil([] { return FramesTitled("Settings").empty(); }));
+    }
+    PriceMediaFilter = filter;
+    ShowPriceOnMoviePage = shown[0];
+    ShowPriceInFilmography = shown[1];
+    ShowPriceInResults = shown[2];
+    ShowPriceInPacks = shown[3];
 }
 
 } // namespace
