@@ -5,6 +5,8 @@
 
 #include "app/settings.h"
 #include "search/grid.h"
+#include "search/input.h"
+#include "search/panel_item_string_search.h"
 #include "services/panel_settings.h"
 #include "tests/gui/check_box_pixels.h"
 #include "ui/check_box.h"
@@ -48,6 +50,27 @@ TEST_F(GridTest, a_second_cell_clicked_takes_the_selection_frame_from_the_first)
         EXPECT_EQ(CountColour(image, first, gridcolours::SelectedOuter), 0) << "the first cell keeps its frame";
         EXPECT_EQ(CountColour(image, first, gridcolours::SelectedInner), 0) << "the first cell keeps its frame";
     }
+}
+
+// The search box's caret blinks on the screen: shown, gone, shown again.
+TEST_F(GridTest, the_search_boxs_caret_blinks_on_the_screen)
+{
+    ShowEncyclopedia();
+    ItemStringSearchPanel->StartSearch('\n');
+    CInput* input = ItemStringSearchPanel->m_Input;
+    ASSERT_TRUE(RunUntil([input] { return input->IsShownOnScreen() && input->m_CaretTimer.IsRunning(); }));
+    // The caret's black pixels in its place, as the screen shows it.
+    auto caretPixels = [input] {
+        const wxImage shown = ScreenImage(input, false);
+        int black = 0;
+        for (int y = 4; y < 18 && y < shown.GetHeight(); ++y)
+            for (int x = input->m_CaretX; x < input->m_CaretX + 2 && x < shown.GetWidth(); ++x)
+                black += shown.GetRed(x, y) == 0 && shown.GetGreen(x, y) == 0 && shown.GetBlue(x, y) == 0;
+        return black;
+    };
+    for (bool shown : {true, false, true, false})
+        EXPECT_TRUE(RunUntil([&caretPixels, shown] { return (caretPixels() == 28) == shown; }, 5))
+            << (shown ? "the caret never shows" : "the caret never goes");
 }
 
 // Each box of the settings window opens from its own setting: with one
