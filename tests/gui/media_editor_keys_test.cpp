@@ -1,13 +1,15 @@
 // The video editor's keys on real windows: the navigation keys walk a pack's
 // elements grid and show the element they reach framed, a released key ends
 // its walk, Tab redraws the buttons it passes and keypad Enter presses the
-// highlighted one as Enter does.
+// highlighted one as Enter does. And the movie page's owned box that opens
+// the editor: lit under the pointer, its "ADD" drawn pressed while held.
 #include "gui_fixture.h"
 
 #include "app/collection.h"
 #include "app/collection_state.h"
 #include "app/owned_media.h"
 #include "app/prices.h"
+#include "pages/item_medias.h"
 #include "pages/media_frames.h"
 #include "pages/page_globals.h"
 #include "pages/panel_item.h"
@@ -218,6 +220,58 @@ TEST_F(MediaEditorKeysTest, tab_redraws_the_buttons_it_passes_and_keypad_enter_p
     editor->OnChar(WXK_NUMPAD_ENTER);
     EXPECT_TRUE(RunUntil([editor] { return editor->m_Mode == AddStoreVideo; }, 5))
         << "keypad Enter did not press \"Add as Owned\"";
+}
+
+// The owned box under the pointer is lit (a frame three pixels wide), and
+// its "ADD" shows the pressed picture only while the button is held over it;
+// a press taken out of the box opens nothing.
+TEST_F(MediaEditorKeysTest, the_owned_box_lights_under_the_pointer_and_its_add_shows_pressed_while_held)
+{
+    CItemMedias* owned = ItemPanel->m_OwnedBox;
+    ASSERT_NE(owned, nullptr);
+    ASSERT_TRUE(owned->m_Lines.empty());
+    ASSERT_TRUE(RunUntil([owned] { return owned->IsShownOnScreen(); }));
+    const int W = owned->m_BoxWidth, H = owned->m_BoxHeight;
+    const wxRect add(W - 34, (H - 36) / 2, 24, 24);
+    const wxRect frame(W / 2 - 20, 0, 40, 3); // the middle of the top edge
+    wxUIActionSimulator sim;
+    auto moveTo = [&sim, owned](int x, int y) { sim.MouseMove(owned->ClientToScreen(wxPoint(x, y))); };
+    // Away: over the main window's left half. (Not over the poster above
+    // the box: its window goes on taking the motion after the pointer left
+    // it for the box.)
+    auto moveAway = [&sim] { sim.MouseMove(wxPoint(200, 600)); };
+    // As the screen shows it, repainted only by the box's own refreshes.
+    auto shown = [owned](const wxRect& r) { return ScreenImage(owned, false).GetSubImage(r); };
+
+    moveAway();
+    ASSERT_TRUE(RunUntil([owned] { return !owned->m_Hovered; }));
+    const wxImage idleFrame = ScreenImage(owned).GetSubImage(frame);
+    const wxImage idleAdd = ScreenImage(owned).GetSubImage(add);
+
+    moveTo(30, H / 2);
+    ASSERT_TRUE(RunUntil([owned] { return owned->m_Hovered; }));
+    EXPECT_TRUE(RunUntil([&] { return DifferingPixels(shown(frame), idleFrame) > 0; }, 5)) << "the box is not lit";
+    const wxImage litFrame = shown(frame);
+    for (int y = 0; y < 3; ++y)
+        EXPECT_EQ(ColourText(PixelAt(wxBitmap(litFrame), 20, y)), "243,243,243") << "row " << y << " of the lit frame";
+
+    moveTo(W - 22, H / 2);
+    ASSERT_TRUE(RunUntil([owned] { return owned->m_OverAdd; }));
+    EXPECT_EQ(DifferingPixels(shown(add), idleAdd), 0) << "ADD drawn pressed before any press";
+    sim.MouseDown();
+    ASSERT_TRUE(RunUntil([owned] { return owned->m_Pressed; }));
+    EXPECT_TRUE(RunUntil([&] { return DifferingPixels(shown(add), idleAdd) > 0; }, 5)) << "ADD is not drawn pressed";
+    // Held, off the ADD but in the box: the normal picture again.
+    moveTo(30, H / 2);
+    ASSERT_TRUE(RunUntil([owned] { return !owned->m_OverAdd; }));
+    EXPECT_TRUE(RunUntil([&] { return DifferingPixels(shown(add), idleAdd) == 0; }, 5))
+        << "ADD stays pressed with the pointer off it";
+    // Out of the box, the press is forgotten and the box drawn as before.
+    moveAway();
+    ASSERT_TRUE(RunUntil([owned] { return !owned->m_Hovered && !owned->m_Pressed; }));
+    sim.MouseUp();
+    EXPECT_TRUE(RunUntil([&] { return DifferingPixels(shown(frame), idleFrame) == 0; }, 5)) << "the box stays lit";
+    EXPECT_EQ(Editor(), nullptr) << "a press released out of the box opened the editor";
 }
 
 } // namespace
