@@ -10,6 +10,8 @@
 #include "services/panel_settings.h"
 #include "tests/gui/check_box_pixels.h"
 #include "ui/check_box.h"
+#include "ui/scroll_logic.h"
+#include "ui/scrollbar.h"
 
 #include <wx/uiaction.h>
 
@@ -71,6 +73,77 @@ TEST_F(GridTest, the_search_boxs_caret_blinks_on_the_screen)
     for (bool shown : {true, false, true, false})
         EXPECT_TRUE(RunUntil([&caretPixels, shown] { return (caretPixels() == 28) == shown; }, 5))
             << (shown ? "the caret never shows" : "the caret never goes");
+}
+
+// The pixels of a rectangle of the screenshot that differ from the bitmap.
+int DifferingFrom(const wxImage& shot, const wxRect& area, const wxBitmap& bitmap)
+{
+    return DifferingPixels(shot.GetSubImage(area), bitmap.ConvertToImage());
+}
+
+// A scroll bar's buttons are drawn pressed while held and released after;
+// while its thumb is dragged, the track it left is drawn as track.
+TEST_F(GridTest, the_scroll_bars_buttons_show_pressed_while_held_and_its_track_follows_the_dragged_thumb)
+{
+    CGrid* grid = ShowEncyclopedia();
+    CScrollbar* bar = grid->m_Scrollbar;
+    ASSERT_TRUE(RunUntil([bar] { return bar->IsShownOnScreen(); }));
+    wxUIActionSimulator sim;
+    const int downTop = bar->m_Maths.DownButtonTop();
+    struct Button {
+        const char* name;
+        int y;
+        const bool* pressed;
+        wxRect area;
+        const wxBitmap* released;
+        const wxBitmap* held;
+    };
+    const Button buttons[] = {
+        {"up", 9, &bar->m_UpPressed, wxRect(0, 0, 17, 18), &ScrollUpBitmap, &ScrollUpPressedBitmap},
+        {"down", downTop + 9, &bar->m_DownPressed, wxRect(0, downTop, 17, 18), &ScrollDownBitmap,
+         &ScrollDownPressedBitmap},
+    };
+    for (const Button& b : buttons) {
+        EXPECT_EQ(DifferingFrom(ScreenImage(bar), b.area, *b.released), 0) << b.name;
+        sim.MouseMove(bar->ClientToScreen(wxPoint(8, b.y)));
+        sim.MouseDown();
+        ASSERT_TRUE(RunUntil([&b] { return *b.pressed; })) << b.name;
+        EXPECT_TRUE(RunUntil([bar, &b] { return DifferingFrom(ScreenImage(bar, false), b.area, *b.held) == 0; }, 5))
+            << "the " << b.name << " button is not drawn pressed while held";
+        sim.MouseUp();
+        ASSERT_TRUE(RunUntil([&b] { return !*b.pressed && Idle(); })) << b.name;
+        EXPECT_TRUE(
+            RunUntil([bar, &b] { return DifferingFrom(ScreenImage(bar, false), b.area, *b.released) == 0; }, 5))
+            << "the " << b.name << " button is not drawn released again";
+    }
+
+    // The thumb dragged down by 150 pixels, still held.
+    const int thumbTop = bar->m_ThumbTop;
+    sim.MouseMove(bar->ClientToScreen(wxPoint(8, thumbTop + 3)));
+    ASSERT_TRUE(RunUntil([] { return Idle(); }));
+    sim.MouseDown();
+    ASSERT_TRUE(RunUntil([bar] { return bar->m_Action == ScrollThumbDrag; }));
+    for (int dy = 10; dy <= 150; dy += 10) {
+        sim.MouseMove(bar->ClientToScreen(wxPoint(8, thumbTop + 3 + dy)));
+        ASSERT_TRUE(RunUntil([bar, thumbTop, dy] { return bar->m_ThumbTop >= thumbTop + dy - 2; })) << dy;
+    }
+    ASSERT_TRUE(RunUntil([bar] { return !bar->m_DragLoopRunning; }));
+    const int top = bar->m_ThumbTop;
+    ASSERT_GT(top, thumbTop + bar->ThumbLength()) << "the thumb left its old place whole";
+    auto trackShown = [bar, top] {
+        const wxImage shot = ScreenImage(bar, false);
+        int wrong = 0;
+        for (int y = ScrollbarMaths::ButtonLength; y < top; ++y)
+            for (int x = 0; x < 17; ++x)
+                wrong += !(shot.GetRed(x, y) == 207 && shot.GetGreen(x, y) == 210 && shot.GetBlue(x, y) == 221);
+        return wrong;
+    };
+    EXPECT_TRUE(RunUntil([&trackShown] { return trackShown() == 0; }, 5))
+        << trackShown() << " pixels above the dragged thumb are not the track's";
+    EXPECT_EQ(DifferingFrom(ScreenImage(bar, false), wxRect(0, top, 17, bar->ThumbLength()), bar->m_ThumbBitmap), 0)
+        << "the thumb is not drawn where it went";
+    sim.MouseUp();
+    ASSERT_TRUE(RunUntil([bar] { return bar->m_Action == ScrollNoAction && Idle(); }));
 }
 
 // Each box of the settings window opens from its own setting: with one
