@@ -2,13 +2,16 @@
 // elements grid and show the element they reach framed, a released key ends
 // its walk, Tab redraws the buttons it passes and keypad Enter presses the
 // highlighted one as Enter does. And the movie page's owned box that opens
-// the editor: lit under the pointer, its "ADD" drawn pressed while held.
+// the editor: lit under the pointer, its "ADD" drawn pressed while held; and
+// the page header's title, underlined once the movie is owned.
 #include "gui_fixture.h"
 
 #include "app/collection.h"
 #include "app/collection_state.h"
 #include "app/owned_media.h"
 #include "app/prices.h"
+#include "pages/header.h"
+#include "pages/icon.h"
 #include "pages/item_medias.h"
 #include "pages/media_frames.h"
 #include "pages/page_globals.h"
@@ -272,6 +275,54 @@ TEST_F(MediaEditorKeysTest, the_owned_box_lights_under_the_pointer_and_its_add_s
     sim.MouseUp();
     EXPECT_TRUE(RunUntil([&] { return DifferingPixels(shown(frame), idleFrame) == 0; }, 5)) << "the box stays lit";
     EXPECT_EQ(Editor(), nullptr) << "a press released out of the box opened the editor";
+}
+
+// The title of an owned movie is underlined: after a video of it is stored,
+// the header above its icons differs from the unowned one by a line.
+TEST_F(MediaEditorKeysTest, the_title_of_a_movie_stored_as_owned_is_underlined)
+{
+    CHeader* header = ItemPanel->m_Header;
+    ASSERT_NE(header, nullptr);
+    ASSERT_FALSE(header->m_Owned);
+    ASSERT_TRUE(RunUntil([header] { return header->IsShownOnScreen(); }));
+    int iconsTop = header->GetSize().GetHeight();
+    for (CIcon* icon : header->m_Icons)
+        if (icon->IsShown())
+            iconsTop = std::min(iconsTop, icon->GetPosition().y);
+    ASSERT_GT(iconsTop, 10);
+    const wxRect titles(0, 0, header->GetSize().GetWidth(), iconsTop);
+    const wxImage plain = ScreenImage(header).GetSubImage(titles);
+
+    OpenItemVideo();
+    ASSERT_TRUE(RunUntil([] { return Editor() != nullptr; }));
+    CPanelMedia* editor = Editor();
+    CCombo* type = ComboOf(editor, 212);
+    ASSERT_NE(type, nullptr);
+    type->StartEdit();
+    for (const char* p = "DVD"; *p; ++p)
+        editor->OnChar(static_cast<unsigned char>(*p));
+    type->EndEdit();
+    editor->PressButton(10);
+    ASSERT_EQ(editor->m_Mode, ViewOwnedVideo);
+    editor->m_Frame->Close(true);
+    ASSERT_TRUE(RunUntil([] { return Editor() == nullptr; }));
+    ItemPanel->ShowMovie(2);
+    ASSERT_TRUE(header->m_Owned);
+    // The widest row of changed pixels: an underline, not a few glyph pixels.
+    auto widestChange = [header, &titles, &plain] {
+        const wxImage owned = ScreenImage(header).GetSubImage(titles);
+        int widest = 0;
+        for (int y = 0; y < owned.GetHeight(); ++y) {
+            int row = 0;
+            for (int x = 0; x < owned.GetWidth(); ++x)
+                row += owned.GetRed(x, y) != plain.GetRed(x, y) || owned.GetGreen(x, y) != plain.GetGreen(x, y) ||
+                       owned.GetBlue(x, y) != plain.GetBlue(x, y);
+            widest = std::max(widest, row);
+        }
+        return widest;
+    };
+    EXPECT_TRUE(RunUntil([&widestChange] { return widestChange() >= 30; }, 5))
+        << "the owned title is not underlined: at most " << widestChange() << " pixels of a row changed";
 }
 
 } // namespace
