@@ -4,6 +4,11 @@
 #include "grid_fixture.h"
 
 #include "app/settings.h"
+#include "pages/header.h"
+#include "pages/icon.h"
+#include "pages/icon_logic.h"
+#include "pages/page_globals.h"
+#include "pages/panel_item.h"
 #include "search/grid.h"
 #include "search/input.h"
 #include "search/panel_item_string_search.h"
@@ -144,6 +149,64 @@ TEST_F(GridTest, the_scroll_bars_buttons_show_pressed_while_held_and_its_track_f
         << "the thumb is not drawn where it went";
     sim.MouseUp();
     ASSERT_TRUE(RunUntil([bar] { return bar->m_Action == ScrollNoAction && Idle(); }));
+}
+
+// The rating icon lights the part under the pointer: each part looks its
+// own way, the same each time the pointer comes back to it, and the icon
+// looks as before once the pointer has left.
+TEST_F(ShellTest, the_rating_icon_lights_the_part_under_the_pointer)
+{
+    MakeMain(1000, 760);
+    ASSERT_NE(ItemPanel, nullptr);
+    ItemPanel->ShowMovie(2);
+    CIcon* icon = ItemPanel->m_Header->Icon(IconKindMovieRating);
+    ASSERT_NE(icon, nullptr);
+    ASSERT_TRUE(RunUntil([icon] { return icon->IsShownOnScreen(); }));
+    // The middle x of each part, left to right.
+    std::vector<std::pair<int, int>> parts; // (part, x)
+    for (int x = 0, from = 0; x <= icon->m_Width; ++x) {
+        const int part = x < icon->m_Width ? IconHoverPart(icon->m_Kind, x) : -12345;
+        if (x > 0 && part != IconHoverPart(icon->m_Kind, from)) {
+            if (IconHoverPart(icon->m_Kind, from) != IconNone)
+                parts.emplace_back(IconHoverPart(icon->m_Kind, from), (from + x - 1) / 2);
+            from = x;
+        }
+    }
+    ASSERT_GE(parts.size(), 3u);
+    wxUIActionSimulator sim;
+    // Away over the main window's left half, where no icon lies.
+    auto away = [&sim, icon] {
+        sim.MouseMove(wxPoint(200, 600));
+        return RunUntil([icon] { return icon->m_Hover == IconNone; });
+    };
+    ASSERT_TRUE(away());
+    const wxImage unlit = ScreenImage(icon);
+    std::map<int, wxImage> lit;
+    for (int round = 0; round < 2; ++round)
+        for (const auto& [part, x] : parts) {
+            sim.MouseMove(icon->ClientToScreen(wxPoint(x, icon->m_Height / 2)));
+            ASSERT_TRUE(RunUntil([icon, part = part] { return icon->m_Hover == part; })) << part;
+            if (round == 0) {
+                // Told from the unlit icon and from the part lit before.
+                EXPECT_TRUE(RunUntil([icon, &unlit, &lit, &parts, part = part] {
+                    const wxImage shown = ScreenImage(icon, false);
+                    if (DifferingPixels(shown, unlit) == 0)
+                        return false;
+                    for (const auto& [other, image] : lit)
+                        if (DifferingPixels(shown, image) == 0)
+                            return false;
+                    return true;
+                }, 5)) << "part " << part << " is not lit as a part of its own";
+                lit[part] = ScreenImage(icon, false);
+            } else {
+                EXPECT_TRUE(RunUntil([icon, &lit, part = part] {
+                    return DifferingPixels(ScreenImage(icon, false), lit[part]) == 0;
+                }, 5)) << "part " << part << " looks another way when the pointer comes back";
+            }
+        }
+    ASSERT_TRUE(away());
+    EXPECT_TRUE(RunUntil([icon, &unlit] { return DifferingPixels(ScreenImage(icon, false), unlit) == 0; }, 5))
+        << "the icon stays lit after the pointer left";
 }
 
 // Each box of the settings window opens from its own setting: with one
