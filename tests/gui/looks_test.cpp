@@ -7,6 +7,7 @@
 #include "pages/header.h"
 #include "pages/icon.h"
 #include "pages/icon_logic.h"
+#include "pages/item_description.h"
 #include "pages/page_globals.h"
 #include "pages/panel_item.h"
 #include "search/grid.h"
@@ -17,6 +18,7 @@
 #include "ui/check_box.h"
 #include "ui/scroll_logic.h"
 #include "ui/scrollbar.h"
+#include "ui/scrolled_window.h"
 
 #include <wx/uiaction.h>
 
@@ -207,6 +209,55 @@ TEST_F(ShellTest, the_rating_icon_lights_the_part_under_the_pointer)
     ASSERT_TRUE(away());
     EXPECT_TRUE(RunUntil([icon, &unlit] { return DifferingPixels(ScreenImage(icon, false), unlit) == 0; }, 5))
         << "the icon stays lit after the pointer left";
+}
+
+// A description too long for its box is parted from its scroll bar by a
+// line of the frame and scrolls on the screen: a line down moves the shown
+// lines up by a line and brings a new one in below; back up, the box shows
+// what it showed at first.
+TEST_F(GridTest, a_long_description_scrolls_its_lines_on_the_screen)
+{
+    ShowEncyclopedia(1000, 600);
+    // A movie with a cast, which leaves the description a few lines.
+    const int casablanca = FindMovie([](c4_RowRef m) {
+        return std::string(static_cast<const char*>(col::Title(m))) == "Casablanca" && col::Year(m) == 1942;
+    });
+    ASSERT_GT(casablanca, 0);
+    ItemPanel->ShowMovie(casablanca);
+    CItemDescription* box = ItemPanel->m_Description;
+    box->m_Text.clear();
+    for (int i = 0; i < 12; ++i)
+        box->m_Text += wxString::Format("Paragraph %d of a long account of the film, its making and its fame.\n", i);
+    ItemPanel->LayoutMedias();
+    ASSERT_TRUE(RunUntil([box] { return box->IsShownOnScreen() && box->IsScrollbarShown(); }));
+    const int h = box->m_RowHeight, rows = box->m_RowsPerPage;
+    ASSERT_GE(rows, 3);
+    // The text column of the shown lines, as the screen shows it.
+    auto lines = [box, h](int from, int count) {
+        return ScreenImage(box, false).GetSubImage(wxRect(box->m_BufferLeft, box->m_BufferTop + from * h,
+                                                          box->m_TextWidth, count * h));
+    };
+    const wxImage first = lines(0, rows);
+    // Beside the bar, the frame's line parts it from the text: each pixel of
+    // that column between the ground's rows above and below the lines is the
+    // colour of the frame's left edge.
+    const wxImage whole = ScreenImage(box);
+    const int W = box->m_BoxWidth, H = box->m_BoxHeight;
+    int apart = 0;
+    for (int y = 3; y < H - 2; ++y)
+        apart += !SameColour(PixelAt(wxBitmap(whole), W - 19, y), PixelAt(wxBitmap(whole), 0, y));
+    EXPECT_EQ(apart, 0) << "pixels of the line beside the bar are not the frame's";
+    box->ScrollToRow(1);
+    ASSERT_TRUE(RunUntil([box] { return box->m_FirstRow == 1 && ScrollRequestQueue.IsIdle(); }));
+    const wxImage below = first.GetSubImage(wxRect(0, h, first.GetWidth(), (rows - 1) * h));
+    EXPECT_TRUE(RunUntil([&] { return DifferingPixels(lines(0, rows - 1), below) == 0; }, 5))
+        << "the lines did not move up by one";
+    const wxImage last = first.GetSubImage(wxRect(0, (rows - 1) * h, first.GetWidth(), h));
+    EXPECT_NE(DifferingPixels(lines(rows - 1, 1), last), 0) << "no new line came in below";
+    box->ScrollToRow(0);
+    ASSERT_TRUE(RunUntil([box] { return box->m_FirstRow == 0 && ScrollRequestQueue.IsIdle(); }));
+    EXPECT_TRUE(RunUntil([&] { return DifferingPixels(lines(0, rows), first) == 0; }, 5))
+        << "back at the top, the box shows other pixels than at first";
 }
 
 // Each box of the settings window opens from its own setting: with one
