@@ -187,7 +187,8 @@ TEST_F(MediaEditorKeysTest, the_navigation_keys_walk_the_elements_and_the_reache
                               shown.GetBlue(x, y) == gridcolours::SelectedOuter.b;
             const int element = grid->m_FirstRow + line + 1;
             if (element == step.element)
-                EXPECT_GE(framed, grid->m_ClientWidth / 2) << "key " << step.key << ": element " << element << " unframed";
+                EXPECT_GE(framed, grid->m_ClientWidth / 2)
+                    << "key " << step.key << ": element " << element << " unframed";
             else
                 EXPECT_EQ(framed, 0) << "key " << step.key << ": element " << element << " framed";
         }
