@@ -260,6 +260,51 @@ TEST_F(GridTest, a_long_description_scrolls_its_lines_on_the_screen)
         << "back at the top, the box shows other pixels than at first";
 }
 
+// The columns of a search box's image, besides its two edges, that are of
+// its frame's colour from top to bottom.
+std::vector<int> InnerFrameColumns(const wxImage& box)
+{
+    std::vector<int> columns;
+    const wxColour frame = PixelAt(wxBitmap(box), box.GetWidth() / 2, 0);
+    for (int x = 1; x < box.GetWidth() - 1; ++x) {
+        bool whole = true;
+        for (int y = 1; y < 21 && whole; ++y)
+            whole = box.GetRed(x, y) == frame.Red() && box.GetGreen(x, y) == frame.Green() &&
+                    box.GetBlue(x, y) == frame.Blue();
+        if (whole)
+            columns.push_back(x);
+    }
+    return columns;
+}
+
+// Chosen words stand apart from the word being typed: a line of the box's
+// frame colour runs down the box between them, and only while words are
+// chosen.
+TEST_F(GridTest, chosen_words_in_the_search_box_are_parted_from_the_typed_word_by_a_line)
+{
+    ShowEncyclopedia();
+    ItemStringSearchPanel->StartSearch('\n');
+    CInput* input = ItemStringSearchPanel->m_Input;
+    ASSERT_TRUE(RunUntil([input] { return input->IsShownOnScreen(); }));
+    const wxString chosen = input->m_Chosen, typed = input->m_Typed, completion = input->m_Completion;
+    const int words = input->m_WordCount;
+    input->ClearTexts();
+    input->m_Typed = "m";
+    input->Redraw();
+    EXPECT_TRUE(RunUntil([input] { return InnerFrameColumns(ScreenImage(input, false)).empty(); }, 5))
+        << "a line stands in a box without chosen words";
+    input->m_Chosen = "spider";
+    input->m_WordCount = 1;
+    input->Redraw();
+    EXPECT_TRUE(RunUntil([input] { return InnerFrameColumns(ScreenImage(input, false)).size() == 1; }, 5))
+        << "no line parts the chosen word from the typed one";
+    input->m_Chosen = chosen;
+    input->m_Typed = typed;
+    input->m_Completion = completion;
+    input->m_WordCount = words;
+    input->Redraw();
+}
+
 // Each box of the settings window opens from its own setting: with one
 // setting on at a time, exactly its box is ticked on the screen.
 TEST_F(ShellTest, each_settings_box_opens_ticked_from_its_own_setting_alone)
