@@ -3,7 +3,8 @@
 // its walk, Tab redraws the buttons it passes and keypad Enter presses the
 // highlighted one as Enter does. And the movie page's owned box that opens
 // the editor: lit under the pointer, its "ADD" drawn pressed while held; and
-// the page header's title, underlined once the movie is owned.
+// the page header's title, underlined once the movie is owned; and the bar
+// of an editor too tall for the screen, whole on it.
 #include "gui_fixture.h"
 
 #include "app/collection.h"
@@ -22,6 +23,7 @@
 #include "shell/collection_links.h"
 #include "ui/button.h"
 #include "ui/combo.h"
+#include "ui/scrollbar.h"
 #include "ui/scrolled_window.h"
 
 #include <string>
@@ -324,6 +326,47 @@ TEST_F(MediaEditorKeysTest, the_title_of_a_movie_stored_as_owned_is_underlined)
     };
     EXPECT_TRUE(RunUntil([&widestChange] { return widestChange() >= 30; }, 5))
         << "the owned title is not underlined: at most " << widestChange() << " pixels of a row changed";
+}
+
+// An editor taller than the work area gets a scroll bar as tall as its
+// window: both arrow buttons show whole on the screen, the down one at the
+// window's bottom edge.
+TEST_F(MediaEditorKeysTest, the_bar_of_an_editor_taller_than_the_screen_shows_both_arrows_whole)
+{
+    OpenItemVideo();
+    ASSERT_TRUE(RunUntil([] { return Editor() != nullptr; }));
+    CPanelMedia* editor = Editor();
+    CCombo* type = ComboOf(editor, 212);
+    ASSERT_NE(type, nullptr);
+    type->StartEdit();
+    for (const char* p = "DVD"; *p; ++p)
+        editor->OnChar(static_cast<unsigned char>(*p));
+    type->EndEdit();
+    editor->PressButton(10);
+    ASSERT_EQ(editor->m_Mode, ViewOwnedVideo);
+    editor->PressButton(10);
+    ASSERT_EQ(editor->m_Mode, EditOwnedVideo);
+    // Thirty language and subtitle lines.
+    for (int i = 0; i < 30; ++i) {
+        editor->PressButton(101);
+        editor->PressButton(102);
+    }
+    CScrollbar* bar = editor->m_Scrollbar;
+    ASSERT_TRUE(RunUntil([bar] { return bar->IsShownOnScreen(); }));
+    const int clientHeight = editor->m_Frame->GetClientSize().GetHeight();
+    EXPECT_EQ(bar->GetRect().GetBottom(), clientHeight - 1) << "the bar ends at the window's bottom edge";
+    // The frame's client area on the screen, the bar's column of it.
+    const wxPoint origin = editor->m_Frame->ClientToScreen(wxPoint(0, 0));
+    auto arrowShown = [&](int y, const wxBitmap& arrow) {
+        const wxImage shot = ScreenImage(editor->m_Frame, false);
+        const wxPoint at = origin - editor->m_Frame->GetScreenPosition() + wxPoint(bar->GetPosition().x, y);
+        if (at.x < 0 || at.y < 0 || at.x + 17 > shot.GetWidth() || at.y + 18 > shot.GetHeight())
+            return false;
+        return DifferingPixels(shot.GetSubImage(wxRect(at, wxSize(17, 18))), arrow.ConvertToImage()) == 0;
+    };
+    EXPECT_TRUE(RunUntil([&] { return arrowShown(0, ScrollUpBitmap); }, 5)) << "the up arrow is not whole at the top";
+    EXPECT_TRUE(RunUntil([&] { return arrowShown(clientHeight - 18, ScrollDownBitmap); }, 5))
+        << "the down arrow is not whole at the bottom";
 }
 
 } // namespace
