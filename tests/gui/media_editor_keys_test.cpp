@@ -353,19 +353,23 @@ TEST_F(MediaEditorKeysTest, the_bar_of_an_editor_taller_than_the_screen_shows_bo
     }
     CScrollbar* bar = editor->m_Scrollbar;
     ASSERT_TRUE(RunUntil([bar] { return bar->IsShownOnScreen(); }));
-    const int clientHeight = editor->m_Frame->GetClientSize().GetHeight();
-    EXPECT_EQ(bar->GetRect().GetBottom(), clientHeight - 1) << "the bar ends at the window's bottom edge";
+    // The window takes its height as it is laid out: the bar then ends at
+    // its bottom edge.
+    CFrame* frame = editor->m_Frame;
+    auto clientHeight = [frame] { return frame->GetClientSize().GetHeight(); };
+    EXPECT_TRUE(RunUntil([&] { return bar->GetRect().GetBottom() == clientHeight() - 1; }))
+        << "the bar ends at " << bar->GetRect().GetBottom() << " in a window " << clientHeight() << " high";
     // The frame's client area on the screen, the bar's column of it.
-    const wxPoint origin = editor->m_Frame->ClientToScreen(wxPoint(0, 0));
     auto arrowShown = [&](int y, const wxBitmap& arrow) {
-        const wxImage shot = ScreenImage(editor->m_Frame, false);
-        const wxPoint at = origin - editor->m_Frame->GetScreenPosition() + wxPoint(bar->GetPosition().x, y);
+        const wxImage shot = ScreenImage(frame, false);
+        const wxPoint at = frame->ClientToScreen(wxPoint(0, 0)) - frame->GetScreenPosition() +
+                           wxPoint(bar->GetPosition().x, y);
         if (at.x < 0 || at.y < 0 || at.x + 17 > shot.GetWidth() || at.y + 18 > shot.GetHeight())
             return false;
         return DifferingPixels(shot.GetSubImage(wxRect(at, wxSize(17, 18))), arrow.ConvertToImage()) == 0;
     };
     EXPECT_TRUE(RunUntil([&] { return arrowShown(0, ScrollUpBitmap); }, 5)) << "the up arrow is not whole at the top";
-    EXPECT_TRUE(RunUntil([&] { return arrowShown(clientHeight - 18, ScrollDownBitmap); }, 5))
+    EXPECT_TRUE(RunUntil([&] { return arrowShown(clientHeight() - 18, ScrollDownBitmap); }, 5))
         << "the down arrow is not whole at the bottom";
 }
 
