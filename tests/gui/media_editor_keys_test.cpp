@@ -4,7 +4,8 @@
 // highlighted one as Enter does. And the movie page's owned box that opens
 // the editor: lit under the pointer, its "ADD" drawn pressed while held; and
 // the page header's title, underlined once the movie is owned; and the bar
-// of an editor too tall for the screen, whole on it.
+// of an editor too tall for the screen, whole on it; and the menu of the
+// movie's many video files, parted from its bar and scrolled by it.
 #include "gui_fixture.h"
 
 #include "app/collection.h"
@@ -23,6 +24,10 @@
 #include "shell/collection_links.h"
 #include "ui/button.h"
 #include "ui/combo.h"
+#include "ui/context_menu.h"
+#include "ui/menu_layout.h"
+#include "ui/menu_rows.h"
+#include "ui/panel.h"
 #include "ui/scrollbar.h"
 #include "ui/scrolled_window.h"
 
@@ -371,6 +376,69 @@ TEST_F(MediaEditorKeysTest, the_bar_of_an_editor_taller_than_the_screen_shows_bo
     EXPECT_TRUE(RunUntil([&] { return arrowShown(0, ScrollUpBitmap); }, 5)) << "the up arrow is not whole at the top";
     EXPECT_TRUE(RunUntil([&] { return arrowShown(clientHeight() - 18, ScrollDownBitmap); }, 5))
         << "the down arrow is not whole at the bottom";
+}
+
+// A menu of 17 rows or more has a scroll bar, parted from the rows by a grey
+// line; scrolled, the rows move up on the screen.
+TEST_F(MediaEditorKeysTest, a_menu_with_a_scroll_bar_is_parted_from_it_and_its_rows_move_as_it_scrolls)
+{
+    OpenItemVideo();
+    ASSERT_TRUE(RunUntil([] { return Editor() != nullptr; }));
+    CPanelMedia* editor = Editor();
+    CCombo* type = ComboOf(editor, 212);
+    ASSERT_NE(type, nullptr);
+    type->StartEdit();
+    for (const char* p = "DVD"; *p; ++p)
+        editor->OnChar(static_cast<unsigned char>(*p));
+    type->EndEdit();
+    editor->PressButton(10);
+    ASSERT_EQ(editor->m_Mode, ViewOwnedVideo);
+    editor->m_Frame->Close(true);
+    ASSERT_TRUE(RunUntil([] { return Editor() == nullptr; }));
+    ItemPanel->ShowMovie(2);
+    ASSERT_GT(CurrentMovieRecord, 0);
+    // Twenty-four more videos of the movie, each with a file of its own.
+    c4_RowRef record = MovieRecord(CurrentMovieRecord);
+    for (int i = 0; i < 24; ++i) {
+        const int v = OwnedVideoTable.GetSize();
+        OwnedVideoTable.SetSize(v + 1);
+        col::Location(OwnedVideoTable[v]) = wxString::Format("/videos/part %02d.mkv", i).utf8_str().data();
+        col::Next(OwnedVideoTable[v]) = col::FirstVideo(record);
+        col::FirstVideo(record) = v;
+    }
+    CContextMenu* menu = ContextMenu;
+    ASSERT_NE(menu, nullptr);
+    // Popped up under the pointer, as a click pops it.
+    wxUIActionSimulator sim;
+    sim.MouseMove(wxPoint(300, 100));
+    ASSERT_TRUE(RunUntil([] { return wxGetMousePosition() == wxPoint(300, 100); }));
+    menu->m_Kind = MenuVideoFiles;
+    menu->Popup(300, 100);
+    ASSERT_TRUE(RunUntil([menu] { return menu->IsShownOnScreen(); }));
+    ASSERT_TRUE(menu->m_HasScrollbar) << menu->m_RowCount << " rows";
+    // The pointer rests over the bar's column: the menu stays, no row lit.
+    sim.MouseMove(menu->ClientToScreen(wxPoint(menu->m_Width - 10, menu->m_Height / 2)));
+    ASSERT_TRUE(RunUntil([menu] { return menu->m_Selection == MenuOverScrollbar; }));
+    const int w = menu->GetClientSize().GetWidth(), h = menu->GetClientSize().GetHeight();
+    auto lineShown = [menu, w, h] {
+        const wxImage shot = ScreenImage(menu, false);
+        for (int y = 1; y < h - 3; ++y) // between the border's top and bottom lines
+            if (!(shot.GetRed(w - 21, y) == 167 && shot.GetGreen(w - 21, y) == 167 && shot.GetBlue(w - 21, y) == 167))
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(RunUntil(lineShown, 5)) << "no grey line parts the rows from the bar";
+    const wxRect rows(1, 1, w - 22, h - 4);
+    const wxImage before = ScreenImage(menu, false).GetSubImage(rows);
+    menu->m_Scrollbar->MenuWheel(-2);
+    ASSERT_TRUE(RunUntil([menu] { return menu->m_ScrollOffset == -18 && CurrentScrollRequest == -1; }));
+    const wxImage moved = before.GetSubImage(wxRect(0, 18, rows.width, rows.height - 18));
+    EXPECT_TRUE(RunUntil([&] {
+        const wxImage after = ScreenImage(menu, false).GetSubImage(rows);
+        return DifferingPixels(after.GetSubImage(wxRect(0, 0, rows.width, rows.height - 18)), moved) == 0;
+    }, 5)) << "the rows did not move up by the 18 pixels scrolled";
+    HideContextMenu();
+    ASSERT_TRUE(RunUntil([menu] { return !menu->IsShown(); }));
 }
 
 } // namespace
