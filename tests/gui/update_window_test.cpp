@@ -485,17 +485,41 @@ TEST_F(UpdateWindowTest, a_stalled_mirror_leaves_the_window_painting_and_abort_w
 
 namespace {
 
-TEST_F(UpdateWindowTest, the_auto_box_stores_the_setting)
+TEST_F(UpdateWindowTest, the_auto_box_opens_with_the_setting_and_stores_it)
 {
     const bool wasPortable = PortableMode;
     PortableMode = true;
+    // The setting off: the box opens clear, and its clicks tick it first.
+    SettingsText = "auto = N\n";
+    AutoUpdateCheck = false;
+    CPanelUpdate* panel = Open();
+    EXPECT_FALSE(panel->m_AutoBox->GetValue());
+    ASSERT_TRUE(RunUntil([panel] { return panel->m_AutoBox->IsShownOnScreen(); }));
+    const wxPoint at = panel->m_AutoBox->ClientToScreen(wxPoint(0, 0));
+    auto clearOnScreen = [at] {
+        return checkboxpixels::Misdrawn(road::Grab(at.x, at.y, checkboxrules::Size, checkboxrules::Size), false);
+    };
+    EXPECT_TRUE(RunUntil([&clearOnScreen] { return clearOnScreen().empty(); }, 5)) << clearOnScreen();
+    for (bool ticked : {true, false}) {
+        ClickAt(panel->m_AutoBox, 6, 6);
+        EXPECT_EQ(panel->m_AutoBox->GetValue(), ticked);
+        EXPECT_EQ(AutoUpdateCheck, ticked);
+    }
+    m_Frame->Close(true);
+    ASSERT_TRUE(RunUntil([] { return UpdatePanel == nullptr; }));
+
+    // The setting on: the box opens ticked.
     SettingsText = "auto = Y\n";
     AutoUpdateCheck = true;
-    CPanelUpdate* panel = Open();
+    m_Frame = new CFrame(m_Main, "Checking for updates", FrameUpdate, 0, 0, 0);
+    m_Frame->Show();
+    ASSERT_TRUE(RunUntil([] { return UpdatePanel != nullptr && UpdatePanel->IsShownOnScreen(); }));
+    panel = UpdatePanel;
     EXPECT_TRUE(panel->m_AutoBox->GetValue());
     EXPECT_EQ(panel->m_AutoBox->GetPosition(), wxPoint(10, 105));
     EXPECT_EQ(panel->m_AutoBox->GetSize(), wxSize(12, 12));
-    EXPECT_EQ(checkboxpixels::Misdrawn(panel->m_AutoBox), "");
+    EXPECT_TRUE(RunUntil([panel] { return checkboxpixels::Misdrawn(panel->m_AutoBox).empty(); }, 5))
+        << checkboxpixels::Misdrawn(panel->m_AutoBox);
     for (bool ticked : {false, true}) {
         ClickAt(panel->m_AutoBox, 6, 6);
         EXPECT_EQ(panel->m_AutoBox->GetValue(), ticked);

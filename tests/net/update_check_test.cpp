@@ -96,6 +96,7 @@ TEST(UpdateFeed, only_newer_versions_are_fetched_under_their_installer_names)
         {"126 5000000\n5000 300\n", 5000, false, 0, "", 0},
         {"300 7000\n5000 300\n", 5000, false, 7000, "300", 0},
         {"259 7000\n5000 300\n", 5000, false, 7000, "435", 0},
+        {"260 7000\n5000 300\n", 5000, false, 7000, "260", 0}, // the first version named as written
         {"126 1\n4999 300\n", 5000, false, 0, "", 0},   // an older price database is not installed
         {"126 1\n5001 300\n", 5000, false, 0, "", 300},
         {"126 1\n1 300\n", 0, false, 0, "", 300},       // no prices installed yet
@@ -117,6 +118,8 @@ TEST(UpdateFeed, an_installer_a_little_short_is_complete_one_much_shorter_is_not
 {
     EXPECT_TRUE(DownloadIsComplete(100000, 100000));
     EXPECT_TRUE(DownloadIsComplete(100000 - 1500, 100000));
+    EXPECT_TRUE(DownloadIsComplete(100000 - 2000, 100000)) << "exactly 2,000 bytes short is complete";
+    EXPECT_FALSE(DownloadIsComplete(100000 - 2001, 100000));
     EXPECT_FALSE(DownloadIsComplete(100000 + 10, 100000)) << "the slack is only below the announced size";
     EXPECT_FALSE(DownloadIsComplete(100000 - 2500, 100000));
     EXPECT_FALSE(DownloadIsComplete(-1, 100));

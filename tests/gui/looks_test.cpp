@@ -1,0 +1,358 @@
+// Looks that only show after an earlier state or while the pointer rests:
+// each judged on the screen against another state of the same window, so
+// that no font rendering enters the comparison.
+#include "grid_fixture.h"
+
+#include "app/settings.h"
+#include "pages/header.h"
+#include "pages/icon.h"
+#include "pages/icon_logic.h"
+#include "pages/item_description.h"
+#include "pages/page_globals.h"
+#include "pages/panel_item.h"
+#include "search/grid.h"
+#include "search/input.h"
+#include "search/panel_item_string_search.h"
+#include "services/panel_settings.h"
+#include "tests/gui/check_box_pixels.h"
+#include "ui/check_box.h"
+#include "ui/scroll_logic.h"
+#include "ui/scrollbar.h"
+#include "ui/scrolled_window.h"
+
+#include <wx/uiaction.h>
+
+namespace {
+
+using namespace guitest;
+
+// The on-screen rectangle of a cell of the drawn page, in the grid's client
+// coordinates as the screenshots of the grid hold them.
+wxRect CellArea(CGrid* grid, int pageCell)
+{
+    grid->CellRect(pageCell);
+    return wxRect(1 + grid->m_CellX, 1 + grid->m_CellY + grid->m_PixelOffset, grid->m_CellWidth, grid->m_RowHeight);
+}
+
+// A second cell clicked takes the frame from the first: at start no cell is
+// framed, so only a click after a click shows that the old frame goes.
+TEST_F(GridTest, a_second_cell_clicked_takes_the_selection_frame_from_the_first)
+{
+    CurrentMovie = 0;
+    CGrid* grid = ShowEncyclopedia();
+    ASSERT_GE(grid->m_Columns, 2);
+    wxUIActionSimulator sim;
+    for (int cell : {0, 1}) {
+        sim.MouseMove(CellCentre(grid, cell));
+        ASSERT_TRUE(RunUntil([grid, cell] { return grid->m_HoverRow == cell; })) << cell;
+        sim.MouseClick();
+        ASSERT_TRUE(RunUntil([grid, cell] { return grid->m_Selection == cell && Idle(); })) << cell;
+    }
+    // The pointer leaves, so that no cell is lit either.
+    sim.MouseMove(grid->ClientToScreen(wxPoint(grid->m_ClientWidth / 2, -30)));
+    ASSERT_TRUE(RunUntil([grid] { return grid->m_HoverRow == -999; }));
+    const wxRect first = CellArea(grid, 0), second = CellArea(grid, 1);
+    // As the screen shows it now, and as a full repaint draws it.
+    for (bool repaint : {false, true}) {
+        const wxImage image = ScreenImage(grid, repaint);
+        EXPECT_GE(CountColour(image, second, gridcolours::SelectedOuter), 2 * second.width) << repaint;
+        EXPECT_EQ(CountColour(image, first, gridcolours::SelectedOuter), 0) << "the first cell keeps its frame";
+        EXPECT_EQ(CountColour(image, first, gridcolours::SelectedInner), 0) << "the first cell keeps its frame";
+    }
+}
+
+// The search box's caret blinks on the screen: shown, gone, shown again.
+TEST_F(GridTest, the_search_boxs_caret_blinks_on_the_screen)
+{
+    ShowEncyclopedia();
+    ItemStringSearchPanel->StartSearch('\n');
+    CInput* input = ItemStringSearchPanel->m_Input;
+    ASSERT_TRUE(RunUntil([input] { return input->IsShownOnScreen() && input->m_CaretTimer.IsRunning(); }));
+    // The caret's black pixels in its place, as the screen shows it.
+    auto caretPixels = [input] {
+        const wxImage shown = ScreenImage(input, false);
+        int black = 0;
+        for (int y = 4; y < 18 && y < shown.GetHeight(); ++y)
+            for (int x = input->m_CaretX; x < input->m_CaretX + 2 && x < shown.GetWidth(); ++x)
+                black += shown.GetRed(x, y) == 0 && shown.GetGreen(x, y) == 0 && shown.GetBlue(x, y) == 0;
+        return black;
+    };
+    for (bool shown : {true, false, true, false})
+        EXPECT_TRUE(RunUntil([&caretPixels, shown] { return (caretPixels() == 28) == shown; }, 5))
+            << (shown ? "the caret never shows" : "the caret never goes");
+}
+
+// The pixels of a rectangle of the screenshot that differ from the bitmap.
+int DifferingFrom(const wxImage& shot, const wxRect& area, const wxBitmap& bitmap)
+{
+    return DifferingPixels(shot.GetSubImage(area), bitmap.ConvertToImage());
+}
+
+// A scroll bar's buttons are drawn pressed while held and released after;
+// while its thumb is dragged, the track it left is drawn as track.
+TEST_F(GridTest, the_scroll_bars_buttons_show_pressed_while_held_and_its_track_follows_the_dragged_thumb)
+{
+    CGrid* grid = ShowEncyclopedia();
+    CScrollbar* bar = grid->m_Scrollbar;
+    ASSERT_TRUE(RunUntil([bar] { return bar->IsShownOnScreen(); }));
+    wxUIActionSimulator sim;
+    const int downTop = bar->m_Maths.DownButtonTop();
+    struct Button {
+        const char* name;
+        int y;
+        const bool* pressed;
+        wxRect area;
+        const wxBitmap* released;
+        const wxBitmap* held;
+    };
+    const Button buttons[] = {
+        {"up", 9, &bar->m_UpPressed, wxRect(0, 0, 17, 18), &ScrollUpBitmap, &ScrollUpPressedBitmap},
+        {"down", downTop + 9, &bar->m_DownPressed, wxRect(0, downTop, 17, 18), &ScrollDownBitmap,
+         &ScrollDownPressedBitmap},
+    };
+    for (const Button& b : buttons) {
+        EXPECT_EQ(DifferingFrom(ScreenImage(bar), b.area, *b.released), 0) << b.name;
+        sim.MouseMove(bar->ClientToScreen(wxPoint(8, b.y)));
+        sim.MouseDown();
+        ASSERT_TRUE(RunUntil([&b] { return *b.pressed; })) << b.name;
+        EXPECT_TRUE(RunUntil([bar, &b] { return DifferingFrom(ScreenImage(bar, false), b.area, *b.held) == 0; }, 5))
+            << "the " << b.name << " button is not drawn pressed while held";
+        sim.MouseUp();
+        ASSERT_TRUE(RunUntil([&b] { return !*b.pressed && Idle(); })) << b.name;
+        EXPECT_TRUE(
+            RunUntil([bar, &b] { return DifferingFrom(ScreenImage(bar, false), b.area, *b.released) == 0; }, 5))
+            << "the " << b.name << " button is not drawn released again";
+    }
+
+    // The thumb dragged down by 150 pixels, still held.
+    const int thumbTop = bar->m_ThumbTop;
+    sim.MouseMove(bar->ClientToScreen(wxPoint(8, thumbTop + 3)));
+    ASSERT_TRUE(RunUntil([] { return Idle(); }));
+    sim.MouseDown();
+    ASSERT_TRUE(RunUntil([bar] { return bar->m_Action == ScrollThumbDrag; }));
+    for (int dy = 10; dy <= 150; dy += 10) {
+        sim.MouseMove(bar->ClientToScreen(wxPoint(8, thumbTop + 3 + dy)));
+        ASSERT_TRUE(RunUntil([bar, thumbTop, dy] { return bar->m_ThumbTop >= thumbTop + dy - 2; })) << dy;
+    }
+    ASSERT_TRUE(RunUntil([bar] { return !bar->m_DragLoopRunning; }));
+    const int top = bar->m_ThumbTop;
+    ASSERT_GT(top, thumbTop + bar->ThumbLength()) << "the thumb left its old place whole";
+    auto trackShown = [bar, top] {
+        const wxImage shot = ScreenImage(bar, false);
+        int wrong = 0;
+        for (int y = ScrollbarMaths::ButtonLength; y < top; ++y)
+            for (int x = 0; x < 17; ++x)
+                wrong += !(shot.GetRed(x, y) == 207 && shot.GetGreen(x, y) == 210 && shot.GetBlue(x, y) == 221);
+        return wrong;
+    };
+    EXPECT_TRUE(RunUntil([&trackShown] { return trackShown() == 0; }, 5))
+        << trackShown() << " pixels above the dragged thumb are not the track's";
+    EXPECT_EQ(DifferingFrom(ScreenImage(bar, false), wxRect(0, top, 17, bar->ThumbLength()), bar->m_ThumbBitmap), 0)
+        << "the thumb is not drawn where it went";
+    sim.MouseUp();
+    ASSERT_TRUE(RunUntil([bar] { return bar->m_Action == ScrollNoAction && Idle(); }));
+}
+
+// The rating icon lights the part under the pointer: each part looks its
+// own way, the same each time the pointer comes back to it, and the icon
+// looks as before once the pointer has left.
+TEST_F(ShellTest, the_rating_icon_lights_the_part_under_the_pointer)
+{
+    MakeMain(1000, 760);
+    ASSERT_NE(ItemPanel, nullptr);
+    ItemPanel->ShowMovie(2);
+    CIcon* icon = ItemPanel->m_Header->Icon(IconKindMovieRating);
+    ASSERT_NE(icon, nullptr);
+    ASSERT_TRUE(RunUntil([icon] { return icon->IsShownOnScreen(); }));
+    // The middle x of each part, left to right.
+    std::vector<std::pair<int, int>> parts; // (part, x)
+    for (int x = 0, from = 0; x <= icon->m_Width; ++x) {
+        const int part = x < icon->m_Width ? IconHoverPart(icon->m_Kind, x) : -12345;
+        if (x > 0 && part != IconHoverPart(icon->m_Kind, from)) {
+            if (IconHoverPart(icon->m_Kind, from) != IconNone)
+                parts.emplace_back(IconHoverPart(icon->m_Kind, from), (from + x - 1) / 2);
+            from = x;
+        }
+    }
+    ASSERT_GE(parts.size(), 3u);
+    wxUIActionSimulator sim;
+    // Away over the main window's left half, where no icon lies.
+    auto away = [&sim, icon] {
+        sim.MouseMove(wxPoint(200, 600));
+        return RunUntil([icon] { return icon->m_Hover == IconNone; });
+    };
+    ASSERT_TRUE(away());
+    const wxImage unlit = ScreenImage(icon);
+    std::map<int, wxImage> lit;
+    for (int round = 0; round < 2; ++round)
+        for (const auto& [part, x] : parts) {
+            sim.MouseMove(icon->ClientToScreen(wxPoint(x, icon->m_Height / 2)));
+            ASSERT_TRUE(RunUntil([icon, part = part] { return icon->m_Hover == part; })) << part;
+            if (round == 0) {
+                // Told from the unlit icon and from the part lit before.
+                EXPECT_TRUE(RunUntil([icon, &unlit, &lit, &parts, part = part] {
+                    const wxImage shown = ScreenImage(icon, false);
+                    if (DifferingPixels(shown, unlit) == 0)
+                        return false;
+                    for (const auto& [other, image] : lit)
+                        if (DifferingPixels(shown, image) == 0)
+                            return false;
+                    return true;
+                }, 5)) << "part " << part << " is not lit as a part of its own";
+                lit[part] = ScreenImage(icon, false);
+            } else {
+                EXPECT_TRUE(RunUntil([icon, &lit, part = part] {
+                    return DifferingPixels(ScreenImage(icon, false), lit[part]) == 0;
+                }, 5)) << "part " << part << " looks another way when the pointer comes back";
+            }
+        }
+    ASSERT_TRUE(away());
+    EXPECT_TRUE(RunUntil([icon, &unlit] { return DifferingPixels(ScreenImage(icon, false), unlit) == 0; }, 5))
+        << "the icon stays lit after the pointer left";
+}
+
+// A description too long for its box is parted from its scroll bar by a
+// line of the frame and scrolls on the screen: a line down moves the shown
+// lines up by a line and brings a new one in below; back up, the box shows
+// what it showed at first.
+TEST_F(GridTest, a_long_description_scrolls_its_lines_on_the_screen)
+{
+    ShowEncyclopedia(1000, 600);
+    // A movie with a cast, which leaves the description a few lines.
+    const int casablanca = FindMovie([](c4_RowRef m) {
+        return std::string(static_cast<const char*>(col::Title(m))) == "Casablanca" && col::Year(m) == 1942;
+    });
+    ASSERT_GT(casablanca, 0);
+    ItemPanel->ShowMovie(casablanca);
+    CItemDescription* box = ItemPanel->m_Description;
+    box->m_Text.clear();
+    for (int i = 0; i < 12; ++i)
+        box->m_Text += wxString::Format("Paragraph %d of a long account of the film, its making and its fame.\n", i);
+    ItemPanel->LayoutMedias();
+    ASSERT_TRUE(RunUntil([box] { return box->IsShownOnScreen() && box->IsScrollbarShown(); }));
+    const int h = box->m_RowHeight, rows = box->m_RowsPerPage;
+    ASSERT_GE(rows, 3);
+    // The text column of the shown lines, as the screen shows it.
+    auto lines = [box, h](int from, int count) {
+        return ScreenImage(box, false).GetSubImage(wxRect(box->m_BufferLeft, box->m_BufferTop + from * h,
+                                                          box->m_TextWidth, count * h));
+    };
+    const wxImage first = lines(0, rows);
+    // Beside the bar, the frame's line parts it from the text: each pixel of
+    // that column between the ground's rows above and below the lines is the
+    // colour of the frame's left edge.
+    const wxImage whole = ScreenImage(box);
+    const int W = box->m_BoxWidth, H = box->m_BoxHeight;
+    int apart = 0;
+    for (int y = 3; y < H - 2; ++y)
+        apart += !SameColour(PixelAt(wxBitmap(whole), W - 19, y), PixelAt(wxBitmap(whole), 0, y));
+    EXPECT_EQ(apart, 0) << "pixels of the line beside the bar are not the frame's";
+    box->ScrollToRow(1);
+    ASSERT_TRUE(RunUntil([box] { return box->m_FirstRow == 1 && ScrollRequestQueue.IsIdle(); }));
+    const wxImage below = first.GetSubImage(wxRect(0, h, first.GetWidth(), (rows - 1) * h));
+    EXPECT_TRUE(RunUntil([&] { return DifferingPixels(lines(0, rows - 1), below) == 0; }, 5))
+        << "the lines did not move up by one";
+    const wxImage last = first.GetSubImage(wxRect(0, (rows - 1) * h, first.GetWidth(), h));
+    EXPECT_NE(DifferingPixels(lines(rows - 1, 1), last), 0) << "no new line came in below";
+    box->ScrollToRow(0);
+    ASSERT_TRUE(RunUntil([box] { return box->m_FirstRow == 0 && ScrollRequestQueue.IsIdle(); }));
+    EXPECT_TRUE(RunUntil([&] { return DifferingPixels(lines(0, rows), first) == 0; }, 5))
+        << "back at the top, the box shows other pixels than at first";
+}
+
+// The columns of a search box's image, besides its two edges, that are of
+// its frame's colour from top to bottom.
+std::vector<int> InnerFrameColumns(const wxImage& box)
+{
+    std::vector<int> columns;
+    const wxColour frame = PixelAt(wxBitmap(box), box.GetWidth() / 2, 0);
+    for (int x = 1; x < box.GetWidth() - 1; ++x) {
+        bool whole = true;
+        for (int y = 1; y < 21 && whole; ++y)
+            whole = box.GetRed(x, y) == frame.Red() && box.GetGreen(x, y) == frame.Green() &&
+                    box.GetBlue(x, y) == frame.Blue();
+        if (whole)
+            columns.push_back(x);
+    }
+    return columns;
+}
+
+// Chosen words stand apart from the word being typed: a line of the box's
+// frame colour runs down the box between them, and only while words are
+// chosen.
+TEST_F(GridTest, chosen_words_in_the_search_box_are_parted_from_the_typed_word_by_a_line)
+{
+    ShowEncyclopedia();
+    ItemStringSearchPanel->StartSearch('\n');
+    CInput* input = ItemStringSearchPanel->m_Input;
+    ASSERT_TRUE(RunUntil([input] { return input->IsShownOnScreen(); }));
+    const wxString chosen = input->m_Chosen, typed = input->m_Typed, completion = input->m_Completion;
+    const int words = input->m_WordCount;
+    input->ClearTexts();
+    input->m_Typed = "m";
+    input->Redraw();
+    EXPECT_TRUE(RunUntil([input] { return InnerFrameColumns(ScreenImage(input, false)).empty(); }, 5))
+        << "a line stands in a box without chosen words";
+    input->m_Chosen = "spider";
+    input->m_WordCount = 1;
+    input->Redraw();
+    EXPECT_TRUE(RunUntil([input] { return InnerFrameColumns(ScreenImage(input, false)).size() == 1; }, 5))
+        << "no line parts the chosen word from the typed one";
+    input->m_Chosen = chosen;
+    input->m_Typed = typed;
+    input->m_Completion = completion;
+    input->m_WordCount = words;
+    input->Redraw();
+}
+
+// Each box of the settings window opens from its own setting: with one
+// setting on at a time, exactly its box is ticked on the screen.
+TEST_F(ShellTest, each_settings_box_opens_ticked_from_its_own_setting_alone)
+{
+    BindSampleDatabase();
+    InMemorySettings settings;
+    const wxString filter = PriceMediaFilter;
+    const bool shown[] = {ShowPriceOnMoviePage, ShowPriceInFilmography, ShowPriceInResults, ShowPriceInPacks};
+    CFrameMain* main = MakeMain(1100, 800);
+    const int ids[] = {0, 1, 2, 3, 4, 5, 6, 10, 11, 12, 13};
+    for (int on : ids) {
+        // A media type the database does not name ticks no box.
+        PriceMediaFilter.clear();
+        int ticked = on;
+        if (on < 10) {
+            const int row = MediaTypeRow(SettingsMediaTypeName(on));
+            if (row >= 0)
+                PriceMediaFilter = wxString(wxUniChar(static_cast<unsigned>(row)));
+            else
+                ticked = -1;
+        }
+        ShowPriceOnMoviePage = on == 10;
+        ShowPriceInFilmography = on == 11;
+        ShowPriceInResults = on == 12;
+        ShowPriceInPacks = on == 13;
+        CFrame* frame = new CFrame(main, "Settings", FrameSettings, 0, 0, 0);
+        frame->Show();
+        auto* panel = dynamic_cast<CPanelSettings*>(frame->m_Panel);
+        ASSERT_NE(panel, nullptr);
+        ASSERT_TRUE(RunUntil([panel] { return panel->IsShownOnScreen(); }));
+        for (int id : ids) {
+            CCheckBox* box = panel->m_Boxes[id];
+            const wxPoint at = box->ClientToScreen(wxPoint(0, 0));
+            auto misdrawn = [at, id, ticked] {
+                return checkboxpixels::Misdrawn(road::Grab(at.x, at.y, checkboxrules::Size, checkboxrules::Size),
+                                                id == ticked);
+            };
+            EXPECT_TRUE(RunUntil([&misdrawn] { return misdrawn().empty(); }, 5))
+                << "setting " << on << " on, box " << id << ": " << misdrawn();
+        }
+        frame->Close(true);
+        ASSERT_TRUE(RunUntil([] { return FramesTitled("Settings").empty(); }));
+    }
+    PriceMediaFilter = filter;
+    ShowPriceOnMoviePage = shown[0];
+    ShowPriceInFilmography = shown[1];
+    ShowPriceInResults = shown[2];
+    ShowPriceInPacks = shown[3];
+}
+
+} // namespace

@@ -1,0 +1,444 @@
+// The video editor's keys on real windows: the navigation keys walk a pack's
+// elements grid and show the element they reach framed, a released key ends
+// its walk, Tab redraws the buttons it passes and keypad Enter presses the
+// highlighted one as Enter does. And the movie page's owned box that opens
+// the editor: lit under the pointer, its "ADD" drawn pressed while held; and
+// the page header's title, underlined once the movie is owned; and the bar
+// of an editor too tall for the screen, whole on it; and the menu of the
+// movie's many video files, parted from its bar and scrolled by it.
+#include "gui_fixture.h"
+
+#include "app/collection.h"
+#include "app/collection_state.h"
+#include "app/owned_media.h"
+#include "app/prices.h"
+#include "pages/header.h"
+#include "pages/icon.h"
+#include "pages/item_medias.h"
+#include "pages/media_frames.h"
+#include "pages/page_globals.h"
+#include "pages/panel_item.h"
+#include "pages/panel_media.h"
+#include "search/cell_texts.h"
+#include "search/grid.h"
+#include "shell/collection_links.h"
+#include "ui/button.h"
+#include "ui/combo.h"
+#include "ui/context_menu.h"
+#include "ui/menu_layout.h"
+#include "ui/menu_rows.h"
+#include "ui/panel.h"
+#include "ui/scrollbar.h"
+#include "ui/scrolled_window.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace guitest;
+
+class MediaEditorKeysTest : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        // Seven movies, more than a pack editor's elements grid shows at
+        // once, in title order 3, 4, 5, 6, 7, 1, 2.
+        const char* const more[] = {"Marnie", "Notorious", "Psycho", "Rope"};
+        MovieTable.SetSize(8);
+        for (int r = 4; r <= 7; ++r) {
+            col::Title(MovieTable[r]) = more[r - 4];
+            col::Year(MovieTable[r]) = 1940 + r;
+        }
+        MovieOrderChains.SetSize(8);
+        const int order[] = {0, 3, 4, 5, 6, 7, 1, 2, 0};
+        for (c4_IntProp* link : {&col::Next, &col::RatingNext, &col::PopularityNext})
+            for (int i = 0; i < 8; ++i)
+                (*link)(MovieOrderChains[order[i]]) = order[i + 1];
+        DatabaseMovieCount = MovieTable.GetSize();
+        ProgramPaths::Init(wxString::FromUTF8(m_Dir.path() + "/"), wxString::FromUTF8(m_Dir.path() + "/"));
+        CollectionPath = wxString::FromUTF8(m_Dir.file("MyReelkeeping.reel"));
+        WorkingCopyPath = wxString::FromUTF8(m_Dir.file("work.reel"));
+        ASSERT_EQ(OpenCollection(), CollectionOpenResult::Created);
+        ConnectCollectionSeams();
+        MediaTypeTable.SetSize(2);
+        col::Text(MediaTypeTable[1]) = "DVD";
+        ExistingVideoTable.SetSize(2);
+        col::Ref(ExistingVideoTable[1]) = 2;
+        col::MediaType(ExistingVideoTable[1]) = 0;
+        MediaEditorOpenAddress = [](const wxString&) { return true; };
+        MakeMain(1000, 760);
+        ASSERT_NE(ItemPanel, nullptr);
+        ItemPanel->ShowMovie(2);
+        Pump(5);
+    }
+
+    void TearDown() override
+    {
+        MediaEditorOpenAddress = [](const wxString&) { return false; };
+        ShellTest::TearDown();
+        ResetPrices();
+        DisconnectCollectionSeams();
+    }
+
+    static CPanelMedia* Editor()
+    {
+        CPanelMedia* last = nullptr;
+        for (wxWindow* w : wxTopLevelWindows)
+            if (auto* f = dynamic_cast<CFrame*>(w))
+                if (f->m_Kind == FrameMediaEditor && !f->IsBeingDeleted() && f->m_Panel)
+                    last = static_cast<CPanelMedia*>(f->m_Panel);
+        return last;
+    }
+    static CButton* ButtonOf(CPanelMedia* editor, int id)
+    {
+        for (CButton* b : editor->m_Buttons)
+            if (b->m_Id == id)
+                return b;
+        return nullptr;
+    }
+    static CCombo* ComboOf(CPanelMedia* editor, int kind)
+    {
+        for (CCombo* c : editor->m_Combos)
+            if (c->m_Kind == kind)
+                return c;
+        return nullptr;
+    }
+    // The editor's window painted at least once, as the screen shows it.
+    static bool Painted(CPanelMedia* editor)
+    {
+        return RunUntil([editor] { return editor->IsShownOnScreen() && editor->m_Frame->IsShownOnScreen(); });
+    }
+
+    testsupport::TempDir m_Dir;
+};
+
+TEST_F(MediaEditorKeysTest, the_navigation_keys_walk_the_elements_and_the_reached_one_is_framed)
+{
+    // A pack of the seven, stored through the editors.
+    for (int movie : {1, 2, 3, 4, 5, 6, 7}) {
+        ItemPanel->ShowMovie(movie);
+        Pump(3);
+        OpenItemVideo();
+        ASSERT_TRUE(RunUntil([] { return Editor() != nullptr; }));
+        CPanelMedia* e = Editor();
+        CCombo* chooser = ComboOf(e, 211);
+        ASSERT_NE(chooser, nullptr);
+        const int pack = PackRowNamed("Trio");
+        chooser->SetChoice(pack > 0 ? pack : -1, "Trio", true);
+        e->ComboChanged(*chooser);
+        // The pack's choice lays the editor out anew, its boxes too.
+        CCombo* type = ComboOf(e, 212);
+        ASSERT_NE(type, nullptr);
+        type->StartEdit();
+        for (const char* p = "DVD"; *p; ++p)
+            e->OnChar(static_cast<unsigned char>(*p));
+        type->EndEdit();
+        e->PressButton(10);
+        ASSERT_EQ(e->m_Mode, ViewOwnedPack) << "movie " << movie;
+        e->m_Frame->Close(true);
+        ASSERT_TRUE(RunUntil([] { return Editor() == nullptr; }));
+    }
+    const int pack = PackRowNamed("Trio");
+    ASSERT_GT(pack, 0);
+    ItemPanel->ShowMovie(3);
+    OpenMediaFrame("7-pack   Trio", ViewOwnedPack, 0, pack);
+    ASSERT_TRUE(RunUntil([] { return Editor() != nullptr; }));
+    CPanelMedia* editor = Editor();
+    ASSERT_TRUE(Painted(editor));
+    CGrid* grid = editor->m_ElementGrid;
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(grid->m_RowCount, 7);
+    ASSERT_TRUE(RunUntil([grid] { return grid->m_PagesDrawn > 0; }));
+    ASSERT_EQ(editor->m_Content.m_CurrentElement, 1);
+    ASSERT_LT(grid->m_RowsPerPage, 7);
+    editor->m_Frame->Raise();
+
+    // Each key from where the one before left the walk.
+    struct Step {
+        int key;
+        int element;
+    };
+    const std::vector<Step> steps = {
+        {WXK_END, 7}, {WXK_UP, 6}, {WXK_HOME, 1}, {WXK_PAGEDOWN, 3}, {WXK_PAGEUP, 1}, {WXK_DOWN, 2},
+    };
+    for (const Step& step : steps) {
+        editor->OnChar(step.key);
+        editor->OnChar(step.key); // the auto-repeat of the held key
+        ASSERT_TRUE(RunUntil([editor, step] { return editor->m_Content.m_CurrentElement == step.element; }))
+            << "key " << step.key << " left element " << editor->m_Content.m_CurrentElement;
+        editor->OnKeyUp(step.key);
+        ASSERT_TRUE(RunUntil([] { return ScrollRequestQueue.CurrentRequest() == nullptr; }))
+            << "the released key " << step.key << " goes on scrolling";
+        EXPECT_TRUE(editor->HeldKeys().empty()) << step.key;
+        // The editor shows the element once it is rebuilt from the event loop.
+        ASSERT_TRUE(RunUntil([step] {
+            CPanelMedia* e = Editor();
+            return e && e->m_ElementGrid && e->m_ElementGrid->m_Selection == step.element - 1 &&
+                   e->m_ElementGrid->IsShownOnScreen();
+        })) << step.key;
+        editor = Editor();
+        grid = editor->m_ElementGrid;
+        // The reached element is framed on the screen, the others not.
+        const wxImage shown = ScreenImage(grid);
+        // One element a line: the framed line is the reached element's.
+        ASSERT_EQ(grid->m_Columns, 1);
+        for (int line = 0; line < grid->m_RowsPerPage; ++line) {
+            const wxRect area(1, 1 + line * grid->m_RowHeight, grid->m_ClientWidth, grid->m_RowHeight);
+            int framed = 0;
+            for (int y = std::max(0, area.y); y < std::min(shown.GetHeight(), area.GetBottom() + 1); ++y)
+                for (int x = std::max(0, area.x); x < std::min(shown.GetWidth(), area.GetRight() + 1); ++x)
+                    framed += shown.GetRed(x, y) == gridcolours::SelectedOuter.r &&
+                              shown.GetGreen(x, y) == gridcolours::SelectedOuter.g &&
+                              shown.GetBlue(x, y) == gridcolours::SelectedOuter.b;
+            const int element = grid->m_FirstRow + line + 1;
+            if (element == step.element)
+                EXPECT_GE(framed, grid->m_ClientWidth / 2)
+                    << "key " << step.key << ": element " << element << " unframed";
+            else
+                EXPECT_EQ(framed, 0) << "key " << step.key << ": element " << element << " framed";
+        }
+    }
+}
+
+TEST_F(MediaEditorKeysTest, tab_redraws_the_buttons_it_passes_and_keypad_enter_presses_the_highlighted_one)
+{
+    // No shop offers the video: "Add as Owned" (10) and the store's
+    // button 11 take turns.
+    OpenMediaFrame("Vertigo (1958)", ViewStoreVideo, 1, 0);
+    ASSERT_TRUE(RunUntil([] { return Editor() != nullptr; }));
+    CPanelMedia* editor = Editor();
+    ASSERT_TRUE(Painted(editor));
+    CButton* add = ButtonOf(editor, 10);
+    CButton* other = ButtonOf(editor, 11);
+    ASSERT_TRUE(add && other);
+    ASSERT_EQ(editor->HighlightedButton(), 11);
+    ASSERT_TRUE(RunUntil([add, other] { return add->IsShownOnScreen() && other->IsShownOnScreen(); }));
+    // The buttons as the screen shows them, repainted by nothing but the
+    // editor's own redraws.
+    const wxImage addBefore = ScreenImage(add), otherBefore = ScreenImage(other);
+    editor->OnChar(WXK_TAB);
+    ASSERT_EQ(editor->HighlightedButton(), 10);
+    EXPECT_TRUE(RunUntil([add, &addBefore] { return DifferingPixels(ScreenImage(add, false), addBefore) > 0; }, 5))
+        << "the button Tab reached is drawn as before";
+    EXPECT_TRUE(
+        RunUntil([other, &otherBefore] { return DifferingPixels(ScreenImage(other, false), otherBefore) > 0; }, 5))
+        << "the button Tab left is drawn as before";
+    editor->OnChar(WXK_TAB);
+    editor->OnChar(WXK_TAB);
+    ASSERT_EQ(editor->HighlightedButton(), 10);
+    editor->OnChar(WXK_NUMPAD_ENTER);
+    EXPECT_TRUE(RunUntil([editor] { return editor->m_Mode == AddStoreVideo; }, 5))
+        << "keypad Enter did not press \"Add as Owned\"";
+}
+
+// The owned box under the pointer is lit (a frame three pixels wide), and
+// its "ADD" shows the pressed picture only while the button is held over it;
+// a press taken out of the box opens nothing.
+TEST_F(MediaEditorKeysTest, the_owned_box_lights_under_the_pointer_and_its_add_shows_pressed_while_held)
+{
+    CItemMedias* owned = ItemPanel->m_OwnedBox;
+    ASSERT_NE(owned, nullptr);
+    ASSERT_TRUE(owned->m_Lines.empty());
+    ASSERT_TRUE(RunUntil([owned] { return owned->IsShownOnScreen(); }));
+    const int W = owned->m_BoxWidth, H = owned->m_BoxHeight;
+    const wxRect add(W - 34, (H - 36) / 2, 24, 24);
+    const wxRect frame(W / 2 - 20, 0, 40, 3); // the middle of the top edge
+    wxUIActionSimulator sim;
+    auto moveTo = [&sim, owned](int x, int y) { sim.MouseMove(owned->ClientToScreen(wxPoint(x, y))); };
+    // Away: over the main window's left half. (Not over the poster above
+    // the box: its window goes on taking the motion after the pointer left
+    // it for the box.)
+    auto moveAway = [&sim] { sim.MouseMove(wxPoint(200, 600)); };
+    // As the screen shows it, repainted only by the box's own refreshes.
+    auto shown = [owned](const wxRect& r) { return ScreenImage(owned, false).GetSubImage(r); };
+
+    moveAway();
+    ASSERT_TRUE(RunUntil([owned] { return !owned->m_Hovered; }));
+    const wxImage idleFrame = ScreenImage(owned).GetSubImage(frame);
+    const wxImage idleAdd = ScreenImage(owned).GetSubImage(add);
+
+    moveTo(30, H / 2);
+    ASSERT_TRUE(RunUntil([owned] { return owned->m_Hovered; }));
+    EXPECT_TRUE(RunUntil([&] { return DifferingPixels(shown(frame), idleFrame) > 0; }, 5)) << "the box is not lit";
+    const wxImage litFrame = shown(frame);
+    for (int y = 0; y < 3; ++y)
+        EXPECT_EQ(ColourText(PixelAt(wxBitmap(litFrame), 20, y)), "243,243,243") << "row " << y << " of the lit frame";
+
+    moveTo(W - 22, H / 2);
+    ASSERT_TRUE(RunUntil([owned] { return owned->m_OverAdd; }));
+    EXPECT_EQ(DifferingPixels(shown(add), idleAdd), 0) << "ADD drawn pressed before any press";
+    sim.MouseDown();
+    ASSERT_TRUE(RunUntil([owned] { return owned->m_Pressed; }));
+    EXPECT_TRUE(RunUntil([&] { return DifferingPixels(shown(add), idleAdd) > 0; }, 5)) << "ADD is not drawn pressed";
+    // Held, off the ADD but in the box: the normal picture again.
+    moveTo(30, H / 2);
+    ASSERT_TRUE(RunUntil([owned] { return !owned->m_OverAdd; }));
+    EXPECT_TRUE(RunUntil([&] { return DifferingPixels(shown(add), idleAdd) == 0; }, 5))
+        << "ADD stays pressed with the pointer off it";
+    // Out of the box, the press is forgotten and the box drawn as before.
+    moveAway();
+    ASSERT_TRUE(RunUntil([owned] { return !owned->m_Hovered && !owned->m_Pressed; }));
+    sim.MouseUp();
+    EXPECT_TRUE(RunUntil([&] { return DifferingPixels(shown(frame), idleFrame) == 0; }, 5)) << "the box stays lit";
+    EXPECT_EQ(Editor(), nullptr) << "a press released out of the box opened the editor";
+}
+
+// The title of an owned movie is underlined: after a video of it is stored,
+// the header above its icons differs from the unowned one by a line.
+TEST_F(MediaEditorKeysTest, the_title_of_a_movie_stored_as_owned_is_underlined)
+{
+    CHeader* header = ItemPanel->m_Header;
+    ASSERT_NE(header, nullptr);
+    ASSERT_FALSE(header->m_Owned);
+    ASSERT_TRUE(RunUntil([header] { return header->IsShownOnScreen(); }));
+    int iconsTop = header->GetSize().GetHeight();
+    for (CIcon* icon : header->m_Icons)
+        if (icon->IsShown())
+            iconsTop = std::min(iconsTop, icon->GetPosition().y);
+    ASSERT_GT(iconsTop, 10);
+    const wxRect titles(0, 0, header->GetSize().GetWidth(), iconsTop);
+    const wxImage plain = ScreenImage(header).GetSubImage(titles);
+
+    OpenItemVideo();
+    ASSERT_TRUE(RunUntil([] { return Editor() != nullptr; }));
+    CPanelMedia* editor = Editor();
+    CCombo* type = ComboOf(editor, 212);
+    ASSERT_NE(type, nullptr);
+    type->StartEdit();
+    for (const char* p = "DVD"; *p; ++p)
+        editor->OnChar(static_cast<unsigned char>(*p));
+    type->EndEdit();
+    editor->PressButton(10);
+    ASSERT_EQ(editor->m_Mode, ViewOwnedVideo);
+    editor->m_Frame->Close(true);
+    ASSERT_TRUE(RunUntil([] { return Editor() == nullptr; }));
+    ItemPanel->ShowMovie(2);
+    ASSERT_TRUE(header->m_Owned);
+    // The widest row of changed pixels: an underline, not a few glyph pixels.
+    auto widestChange = [header, &titles, &plain] {
+        const wxImage owned = ScreenImage(header).GetSubImage(titles);
+        int widest = 0;
+        for (int y = 0; y < owned.GetHeight(); ++y) {
+            int row = 0;
+            for (int x = 0; x < owned.GetWidth(); ++x)
+                row += owned.GetRed(x, y) != plain.GetRed(x, y) || owned.GetGreen(x, y) != plain.GetGreen(x, y) ||
+                       owned.GetBlue(x, y) != plain.GetBlue(x, y);
+            widest = std::max(widest, row);
+        }
+        return widest;
+    };
+    EXPECT_TRUE(RunUntil([&widestChange] { return widestChange() >= 30; }, 5))
+        << "the owned title is not underlined: at most " << widestChange() << " pixels of a row changed";
+}
+
+// An editor taller than the work area gets a scroll bar as tall as its
+// window: both arrow buttons show whole on the screen, the down one at the
+// window's bottom edge.
+TEST_F(MediaEditorKeysTest, the_bar_of_an_editor_taller_than_the_screen_shows_both_arrows_whole)
+{
+    OpenItemVideo();
+    ASSERT_TRUE(RunUntil([] { return Editor() != nullptr; }));
+    CPanelMedia* editor = Editor();
+    CCombo* type = ComboOf(editor, 212);
+    ASSERT_NE(type, nullptr);
+    type->StartEdit();
+    for (const char* p = "DVD"; *p; ++p)
+        editor->OnChar(static_cast<unsigned char>(*p));
+    type->EndEdit();
+    editor->PressButton(10);
+    ASSERT_EQ(editor->m_Mode, ViewOwnedVideo);
+    editor->PressButton(10);
+    ASSERT_EQ(editor->m_Mode, EditOwnedVideo);
+    // Thirty language and subtitle lines.
+    for (int i = 0; i < 30; ++i) {
+        editor->PressButton(101);
+        editor->PressButton(102);
+    }
+    CScrollbar* bar = editor->m_Scrollbar;
+    ASSERT_TRUE(RunUntil([bar] { return bar->IsShownOnScreen(); }));
+    // The window takes its height as it is laid out: the bar then ends at
+    // its bottom edge.
+    CFrame* frame = editor->m_Frame;
+    auto clientHeight = [frame] { return frame->GetClientSize().GetHeight(); };
+    EXPECT_TRUE(RunUntil([&] { return bar->GetRect().GetBottom() == clientHeight() - 1; }))
+        << "the bar ends at " << bar->GetRect().GetBottom() << " in a window " << clientHeight() << " high";
+    // The frame's client area on the screen, the bar's column of it.
+    auto arrowShown = [&](int y, const wxBitmap& arrow) {
+        const wxImage shot = ScreenImage(frame, false);
+        const wxPoint at = frame->ClientToScreen(wxPoint(0, 0)) - frame->GetScreenPosition() +
+                           wxPoint(bar->GetPosition().x, y);
+        if (at.x < 0 || at.y < 0 || at.x + 17 > shot.GetWidth() || at.y + 18 > shot.GetHeight())
+            return false;
+        return DifferingPixels(shot.GetSubImage(wxRect(at, wxSize(17, 18))), arrow.ConvertToImage()) == 0;
+    };
+    EXPECT_TRUE(RunUntil([&] { return arrowShown(0, ScrollUpBitmap); }, 5)) << "the up arrow is not whole at the top";
+    EXPECT_TRUE(RunUntil([&] { return arrowShown(clientHeight() - 18, ScrollDownBitmap); }, 5))
+        << "the down arrow is not whole at the bottom";
+}
+
+// A menu of 17 rows or more has a scroll bar, parted from the rows by a grey
+// line; scrolled, the rows move up on the screen.
+TEST_F(MediaEditorKeysTest, a_menu_with_a_scroll_bar_is_parted_from_it_and_its_rows_move_as_it_scrolls)
+{
+    OpenItemVideo();
+    ASSERT_TRUE(RunUntil([] { return Editor() != nullptr; }));
+    CPanelMedia* editor = Editor();
+    CCombo* type = ComboOf(editor, 212);
+    ASSERT_NE(type, nullptr);
+    type->StartEdit();
+    for (const char* p = "DVD"; *p; ++p)
+        editor->OnChar(static_cast<unsigned char>(*p));
+    type->EndEdit();
+    editor->PressButton(10);
+    ASSERT_EQ(editor->m_Mode, ViewOwnedVideo);
+    editor->m_Frame->Close(true);
+    ASSERT_TRUE(RunUntil([] { return Editor() == nullptr; }));
+    ItemPanel->ShowMovie(2);
+    ASSERT_GT(CurrentMovieRecord, 0);
+    // Twenty-four more videos of the movie, each with a file of its own.
+    c4_RowRef record = MovieRecord(CurrentMovieRecord);
+    for (int i = 0; i < 24; ++i) {
+        const int v = OwnedVideoTable.GetSize();
+        OwnedVideoTable.SetSize(v + 1);
+        col::Location(OwnedVideoTable[v]) = wxString::Format("/videos/part %02d.mkv", i).utf8_str().data();
+        col::Next(OwnedVideoTable[v]) = col::FirstVideo(record);
+        col::FirstVideo(record) = v;
+    }
+    CContextMenu* menu = ContextMenu;
+    ASSERT_NE(menu, nullptr);
+    // Popped up under the pointer, as a click pops it.
+    wxUIActionSimulator sim;
+    sim.MouseMove(wxPoint(300, 100));
+    ASSERT_TRUE(RunUntil([] { return wxGetMousePosition() == wxPoint(300, 100); }));
+    menu->m_Kind = MenuVideoFiles;
+    menu->Popup(300, 100);
+    ASSERT_TRUE(RunUntil([menu] { return menu->IsShownOnScreen(); }));
+    ASSERT_TRUE(menu->m_HasScrollbar) << menu->m_RowCount << " rows";
+    // The pointer rests over the bar's column: the menu stays, no row lit.
+    sim.MouseMove(menu->ClientToScreen(wxPoint(menu->m_Width - 10, menu->m_Height / 2)));
+    ASSERT_TRUE(RunUntil([menu] { return menu->m_Selection == MenuOverScrollbar; }));
+    const int w = menu->GetClientSize().GetWidth(), h = menu->GetClientSize().GetHeight();
+    auto lineShown = [menu, w, h] {
+        const wxImage shot = ScreenImage(menu, false);
+        for (int y = 1; y < h - 3; ++y) // between the border's top and bottom lines
+            if (!(shot.GetRed(w - 21, y) == 167 && shot.GetGreen(w - 21, y) == 167 && shot.GetBlue(w - 21, y) == 167))
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(RunUntil(lineShown, 5)) << "no grey line parts the rows from the bar";
+    const wxRect rows(1, 1, w - 22, h - 4);
+    const wxImage before = ScreenImage(menu, false).GetSubImage(rows);
+    menu->m_Scrollbar->MenuWheel(-2);
+    ASSERT_TRUE(RunUntil([menu] { return menu->m_ScrollOffset == -18 && CurrentScrollRequest == -1; }));
+    const wxImage moved = before.GetSubImage(wxRect(0, 18, rows.width, rows.height - 18));
+    EXPECT_TRUE(RunUntil([&] {
+        const wxImage after = ScreenImage(menu, false).GetSubImage(rows);
+        return DifferingPixels(after.GetSubImage(wxRect(0, 0, rows.width, rows.height - 18)), moved) == 0;
+    }, 5)) << "the rows did not move up by the 18 pixels scrolled";
+    HideContextMenu();
+    ASSERT_TRUE(RunUntil([menu] { return !menu->IsShown(); }));
+}
+
+} // namespace
