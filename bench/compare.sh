@@ -1,0 +1,172 @@
+#!/usr/bin/env bash
+# Same-run comparison of one benchmark of bench/ between this tree and a base
+# revision: the base's tree is exported (git archive) into
+# <build>/compare/<commit>/src and built in <build>/compare/<commit>/build
+# with this build folder's CMake options, only the named benchmark target;
+# this tree's target is built in the build folder itself (uncommitted changes
+# included). Then the two programs run alternately, n rounds (the order swaps
+# every round), each pinned to one core, and the CPU time of every benchmark
+# is reported for each build with the median of the per-round ratios.
+#
+#   bash bench/compare.sh [options] <benchmark> [-- <arguments for both programs>]
+#
+#   -b, --base <rev>      the base revision (default: main), any name git knows
+#   -n, --rounds <n>      rounds (default: 5); each runs both programs once
+#   -c, --core <cpu>      the core both programs are pinned to (default: 0)
+#   -f, --filter <regex>  passed on as --benchmark_filter=<regex>
+#   -B, --build <dir>     this tree's build folder (default: build)
+#   --bench-here          build the base with this tree's bench/ folder, so
+#                         the same benchmark code measures both libraries
+#                         (for a base whose benchmark lacks the cases wanted)
+#   --no-build            use the programs as they were last built
+#   -k, --keep <file>     also write every round's figures as JSON lines there
+#
+# The ratio is base CPU time / this tree's CPU time: above 1.00x this tree is
+# faster. The load average is read before the first and after the last round.
+# Example, the first passes of the storage against the last landed main:
+#
+#   bash bench/compare.sh -n 9 -c 3 -f 'FirstPass|OpenCached' storage_bench
+#
+# Only benchmarks both programs report are compared. Arguments after "--" go
+# to both programs (e.g. --benchmark_min_time=0.5s, --benchmark_repetitions=3;
+# with repetitions, a round's figure is the median of its repetitions).
+set -euo pipefail
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+usage() {
+  sed -n '/^#   bash bench/,/^#$/p;/^#   -/,/^#$/p' "$0" | sed 's/^# \{0,1\}//' >&2
+  exit 2
+}
+
+BASE=main ROUNDS=5 CORE=0 FILTER="" BUILD="$ROOT/build" BENCH_HERE=0 DO_BUILD=1 KEEP=""
+TARGET=""
+EXTRA=()
+while [ "$#" -gt 0 ]; do
+  case "$1" in
+    -b | --base) BASE=${2:?}; shift 2 ;;
+    -n | --rounds) ROUNDS=${2:?}; shift 2 ;;
+    -c | --core) CORE=${2:?}; shift 2 ;;
+    -f | --filter) FILTER=${2:?}; shift 2 ;;
+    -B | --build) BUILD=$(cd "${2:?}" && pwd); shift 2 ;;
+    -k | --keep) KEEP=${2:?}; shift 2 ;;
+    --bench-here) BENCH_HERE=1; shift ;;
+    --no-build) DO_BUILD=0; shift ;;
+    -h | --help) usage ;;
+    --) shift; EXTRA=("$@"); break ;;
+    -*) echo "compare.sh: unknown option $1" >&2; usage ;;
+    *) [ -z "$TARGET" ] || usage; TARGET=$1; shift ;;
+  esac
+done
+[ -n "$TARGET" ] || usage
+[[ "$ROUNDS" =~ ^[1-9][0-9]*$ ]] || { echo "compare.sh: rounds must be a positive number" >&2; exit 2; }
+[ -f "$BUILD/CMakeCache.txt" ] || { echo "compare.sh: $BUILD is no configured build folder" >&2; exit 2; }
+JOBS=${REELKEEPER_JOBS:-4}
+
+COMMIT=$(git -C "$ROOT" rev-parse --verify --quiet "$BASE^{commit}") ||
+  { echo "compare.sh: git knows no revision $BASE" >&2; exit 2; }
+SHORT=${COMMIT:0:10}
+SCRATCH="$BUILD/compare/$SHORT"
+[ "$BENCH_HERE" = 0 ] || SCRATCH="$SCRATCH-bench-here"
+SRC="$SCRATCH/src"
+BASE_BUILD="$SCRATCH/build"
+
+# The options this build folder was configured with, given to the base's.
+cache() { sed -n "s/^$1:[A-Z]*=//p" "$BUILD/CMakeCache.txt" | head -n 1; }
+CMAKE_ARGS=(-G Ninja)
+for v in CMAKE_BUILD_TYPE CMAKE_CXX_COMPILER CMAKE_C_COMPILER CMAKE_CXX_FLAGS; do
+  val=$(cache "$v")
+  [ -z "$val" ] || CMAKE_ARGS+=("-D$v=$val")
+done
+while IFS= read -r line; do
+  CMAKE_ARGS+=("-D${line%%:*}=${line#*=}")
+done < <(grep -E '^REELKEEPER_[A-Z_]+:BOOL=' "$BUILD/CMakeCache.txt" | grep -v '^REELKEEPER_WERROR:')
+CMAKE_ARGS+=(-DREELKEEPER_WERROR=OFF)
+
+if [ "$DO_BUILD" = 1 ]; then
+  if [ ! -f "$SRC/CMakeLists.txt" ]; then
+    rm -rf "$SRC"
+    mkdir -p "$SRC"
+    git -C "$ROOT" archive "$COMMIT" | tar -x -C "$SRC"
+  fi
+  if [ "$BENCH_HERE" = 1 ]; then
+    rm -rf "$SRC/bench"
+    cp -r "$ROOT/bench" "$SRC/bench"
+  fi
+  echo "== building $TARGET of $BASE ($SHORT) in $BASE_BUILD" >&2
+  cmake -S "$SRC" -B "$BASE_BUILD" "${CMAKE_ARGS[@]}" >"$SCRATCH/configure.log" 2>&1 ||
+    { tail -n 30 "$SCRATCH/configure.log" >&2; exit 1; }
+  cmake --build "$BASE_BUILD" -j "$JOBS" --target "$TARGET" >"$SCRATCH/build.log" 2>&1 ||
+    { tail -n 30 "$SCRATCH/build.log" >&2; exit 1; }
+  echo "== building $TARGET of this tree in $BUILD" >&2
+  cmake --build "$BUILD" -j "$JOBS" --target "$TARGET" >"$SCRATCH/build-here.log" 2>&1 ||
+    { tail -n 30 "$SCRATCH/build-here.log" >&2; exit 1; }
+fi
+find_program() { find "$1" -type f -name "$TARGET" -perm -u+x -print -quit; }
+HERE_BIN=$(find_program "$BUILD/bench")
+BASE_BIN=$(find_program "$BASE_BUILD/bench" 2>/dev/null || true)
+[ -n "$HERE_BIN" ] || { echo "compare.sh: no program $TARGET in $BUILD/bench" >&2; exit 1; }
+[ -n "$BASE_BIN" ] || { echo "compare.sh: no program $TARGET in $BASE_BUILD/bench" >&2; exit 1; }
+
+OUT=$(mktemp -d "${TMPDIR:-/tmp}/bench-compare-XXXXXX")
+trap 'rm -rf "$OUT"' EXIT
+ARGS=(--benchmark_format=json)
+[ -z "$FILTER" ] || ARGS+=("--benchmark_filter=$FILTER")
+ARGS+=("${EXTRA[@]}")
+
+run() { # <label> <program> <round>
+  echo "   round $3: $1" >&2
+  taskset -c "$CORE" "$2" "${ARGS[@]}" >"$OUT/$1.$3.json" 2>"$OUT/$1.$3.err" ||
+    { echo "compare.sh: $1's program failed in round $3:" >&2; tail -n 20 "$OUT/$1.$3.err" >&2; exit 1; }
+}
+LOAD_BEFORE=$(cut -d' ' -f1-3 /proc/loadavg)
+for ((r = 1; r <= ROUNDS; r++)); do
+  if ((r % 2)); then
+    run base "$BASE_BIN" "$r"; run here "$HERE_BIN" "$r"
+  else
+    run here "$HERE_BIN" "$r"; run base "$BASE_BIN" "$r"
+  fi
+done
+LOAD_AFTER=$(cut -d' ' -f1-3 /proc/loadavg)
+
+python3 - "$OUT" "$ROUNDS" "$BASE ($SHORT)" "$CORE" "$LOAD_BEFORE" "$LOAD_AFTER" "$KEEP" <<'EOF'
+import json, statistics, sys
+out, rounds, base, core, load0, load1, keep = sys.argv[1:8]
+rounds = int(rounds)
+scale = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
+order, unit = [], {}
+
+def figures(label, r):
+    with open(f"{out}/{label}.{r}.json") as f:
+        data = json.load(f)
+    per = {}
+    for b in data.get("benchmarks", []):
+        if b.get("run_type", "iteration") != "iteration" or b.get("error_occurred"):
+            continue
+        name = b.get("run_name", b["name"])
+        if name not in unit:
+            order.append(name)
+            unit[name] = b.get("time_unit", "ns")
+        per.setdefault(name, []).append(b["cpu_time"] * scale.get(b.get("time_unit", "ns"), 1.0))
+    return {k: statistics.median(v) for k, v in per.items()}
+
+runs = [(figures("base", r), figures("here", r)) for r in range(1, rounds + 1)]
+if keep:
+    with open(keep, "a") as f:
+        for r, (b, h) in enumerate(runs, 1):
+            f.write(json.dumps({"round": r, "base": base, "base_cpu_ns": b, "here_cpu_ns": h}) + "\n")
+print(f"{'benchmark':<52} {'base cpu':>12} {'this cpu':>12} {'ratio':>8} {'min-max':>13}")
+for name in order:
+    pairs = [(b[name], h[name]) for b, h in runs if name in b and name in h]
+    if not pairs:
+        print(f"{name:<52} (in one build only)")
+        continue
+    u = unit[name]
+    bm = statistics.median(p[0] for p in pairs) / scale.get(u, 1.0)
+    hm = statistics.median(p[1] for p in pairs) / scale.get(u, 1.0)
+    ratios = [p[0] / p[1] for p in pairs if p[1] > 0]
+    ratio = statistics.median(ratios) if ratios else float("nan")
+    spread = f"{min(ratios):.2f}-{max(ratios):.2f}" if ratios else ""
+    print(f"{name:<52} {bm:>9.3f} {u:<2} {hm:>9.3f} {u:<2} {ratio:>7.2f}x {spread:>13}")
+print(f"base {base}; n={rounds} rounds, alternated, pinned to core {core}; "
+      f"CPU time medians; ratio = base / this (above 1 this tree is faster); "
+      f"load average {load0} before, {load1} after")
+EOF
