@@ -864,9 +864,13 @@ uint32_t ItemArena::AddOther(const uint8_t* data, uint32_t size)
         uint64_t room = c.single ? need : std::min(chunkSize, std::max<uint64_t>({64, c.room * 2, c.used + need}));
         void* mapped = !c.single && room >= kGrownLarge ? MapLarge((size_t)chunkSize) : nullptr;
         if (mapped) {
-            // grown item by item: the whole chunk at once (see kGrownLarge)
-            memcpy(mapped, c.p, (size_t)c.used);
-            free(c.p);
+            // grown item by item: the whole chunk at once (see kGrownLarge).
+            // A first item that large finds chunk 0 with no memory yet, only
+            // its unused first byte counted.
+            if (c.p) {
+                memcpy(mapped, c.p, (size_t)c.used);
+                free(c.p);
+            }
             c.p = (uint8_t*)mapped;
             c.room = chunkSize;
             c.mapped = true;
