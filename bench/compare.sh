@@ -22,7 +22,9 @@
 #   -k, --keep <file>     also write every round's figures as JSON lines there
 #
 # The ratio is base CPU time / this tree's CPU time: above 1.00x this tree is
-# faster. The load average is read before the first and after the last round.
+# faster. A benchmark that times itself (UseManualTime, its name ends in
+# /manual_time) is compared on the time it gives instead. The load average
+# is read before the first and after the last round.
 # Example, the first passes of the storage against the last landed main:
 #
 #   bash bench/compare.sh -n 9 -c 3 -f 'FirstPass|OpenCached' storage_bench
@@ -145,7 +147,8 @@ def figures(label, r):
         if name not in unit:
             order.append(name)
             unit[name] = b.get("time_unit", "ns")
-        per.setdefault(name, []).append(b["cpu_time"] * scale.get(b.get("time_unit", "ns"), 1.0))
+        field = "real_time" if name.endswith("/manual_time") else "cpu_time"
+        per.setdefault(name, []).append(b[field] * scale.get(b.get("time_unit", "ns"), 1.0))
     return {k: statistics.median(v) for k, v in per.items()}
 
 runs = [(figures("base", r), figures("here", r)) for r in range(1, rounds + 1)]
@@ -167,6 +170,6 @@ for name in order:
     spread = f"{min(ratios):.2f}-{max(ratios):.2f}" if ratios else ""
     print(f"{name:<52} {bm:>9.3f} {u:<2} {hm:>9.3f} {u:<2} {ratio:>7.2f}x {spread:>13}")
 print(f"base {base}; n={rounds} rounds, alternated, pinned to core {core}; "
-      f"CPU time medians; ratio = base / this (above 1 this tree is faster); "
+      f"CPU time medians (manual_time: the time the benchmark gives); ratio = base / this (above 1 this tree is faster); "
       f"load average {load0} before, {load1} after")
 EOF
