@@ -110,6 +110,9 @@ bool WalkSizes(const uint8_t* sp, int w, bool big, uint32_t rows, const uint8_t*
                 return false;
             if (isString && n > 0 && data[sum + (uint32_t)n - 1] != 0)
                 return false;
+            // the items a page further on, as for memos read in order (see
+            // StringColumn::GetItem)
+            __builtin_prefetch((const void*)((uintptr_t)data + sum + 4096));
             each(i, (uint32_t)sum, (uint32_t)n);
             sum += (uint32_t)n;
         }
