@@ -12,8 +12,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <functional>
 #include <random>
@@ -564,6 +566,17 @@ void BM_MemoStringsSecondPass(benchmark::State& state)
 }
 BENCHMARK(BM_MemoStringsSecondPass)->Unit(benchmark::kMillisecond);
 
+void BM_TitlesSecondPass(benchmark::State& state)
+{
+    c4_Storage s(TitleFile().c_str(), 0);
+    c4_View v = s.View("m");
+    benchmark::DoNotOptimize(ReadEveryText(v));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ReadEveryText(v));
+    state.SetItemsProcessed(state.iterations() * v.GetSize());
+}
+BENCHMARK(BM_TitlesSecondPass)->Unit(benchmark::kMillisecond);
+
 // The first pass after the file is opened (its bytes in the page cache):
 // the column's sizes and memo table are decoded as it goes.
 void FirstPass(benchmark::State& state, const std::string& path)
@@ -611,6 +624,70 @@ void BM_OpenCached(benchmark::State& state)
 }
 BENCHMARK(BM_OpenCached)->Unit(benchmark::kMicrosecond);
 
+// The storage constructor once in a process of its own, started afresh from
+// this program (see main), the file's bytes in the page cache: a program's
+// first open, none of the library's code or memory touched before. Its time
+// is the child's CPU time over the constructor alone; "faults" counts the
+// page faults the constructor took.
+void BM_OpenCachedFreshProcess(benchmark::State& state)
+{
+    const std::string& path = LargeFile();
+    {
+        c4_Storage warm(path.c_str(), 0);
+    }
+    double faults = 0;
+    for (auto _ : state) {
+        int out[2];
+        if (pipe(out) != 0) {
+            state.SkipWithError("no pipe");
+            break;
+        }
+        const pid_t child = fork();
+        if (child == 0) {
+            dup2(out[1], 1);
+            execl("/proc/self/exe", "storage_bench", "--open-once", path.c_str(), (char*)nullptr);
+            _exit(127);
+        }
+        close(out[1]);
+        char text[128] = {};
+        size_t got = 0;
+        for (ssize_t n; got < sizeof text - 1 && (n = read(out[0], text + got, sizeof text - 1 - got)) > 0;)
+            got += (size_t)n;
+        close(out[0]);
+        int status = 0;
+        waitpid(child, &status, 0);
+        double seconds = 0, taken = 0;
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || sscanf(text, "%lf %lf", &seconds, &taken) != 2) {
+            state.SkipWithError("the child process failed");
+            break;
+        }
+        state.SetIterationTime(seconds);
+        faults += taken;
+    }
+    state.counters["faults"] = benchmark::Counter(faults, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_OpenCachedFreshProcess)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The child of BM_OpenCachedFreshProcess: the constructor's CPU time in
+// seconds and its page faults, on standard output.
+int OpenOnce(const char* path)
+{
+    struct rusage before, after;
+    timespec t0, t1;
+    getrusage(RUSAGE_SELF, &before);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t0);
+    bool valid;
+    {
+        c4_Storage s(path, 0);
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t1);
+        getrusage(RUSAGE_SELF, &after);
+        valid = s.IsValid();
+    }
+    printf("%.9f %ld\n", (double)(t1.tv_sec - t0.tv_sec) + (double)(t1.tv_nsec - t0.tv_nsec) * 1e-9,
+           (after.ru_minflt + after.ru_majflt) - (before.ru_minflt + before.ru_majflt));
+    return valid ? 0 : 1;
+}
+
 // The collection's edit: 50 rows changed in each of its 20 views, opened
 // anew, each row's number and text; then committed, without the flushes.
 void BM_Change50RowsIn20Views(benchmark::State& state)
@@ -652,6 +729,35 @@ void BM_Change50RowsIn20Views(benchmark::State& state)
     mk4test::SetSyncEnabled(true);
 }
 BENCHMARK(BM_Change50RowsIn20Views)->ArgName("commit")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// A title changed in a file of 500,000 opened anew, before any is read (its
+// column goes into memory from its stored bytes), then committed without
+// the flushes.
+void BM_TitleChangedThenCommitted(benchmark::State& state)
+{
+    const std::string path = Folder() + "/titles-changed.mk";
+    c4_StringProp t("t");
+    mk4test::SetSyncEnabled(false);
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (system(("cp '" + TitleFile() + "' '" + path + "'").c_str()) != 0)
+            state.SkipWithError("copy failed");
+        {
+            c4_Storage s(path.c_str(), 1);
+            c4_View v = s.View("m");
+            state.ResumeTiming();
+            t(v[round % v.GetSize()]) = "a changed title";
+            if (!s.Commit())
+                state.SkipWithError("commit failed");
+            state.PauseTiming();
+        }
+        ++round;
+        state.ResumeTiming();
+    }
+    mk4test::SetSyncEnabled(true);
+}
+BENCHMARK(BM_TitleChangedThenCommitted)->Unit(benchmark::kMillisecond);
 
 // The storage constructor on the large file with none of it in the page cache.
 void BM_OpenNotCached(benchmark::State& state)
@@ -780,12 +886,15 @@ BENCHMARK(BM_Commit1000RowsNoFlushThenOneFdatasync)->Unit(benchmark::kMillisecon
 } // namespace
 
 // With "--build-whole-file <path>" the program only builds the large file
-// with Add (the peak-memory figure runs it so); otherwise it runs the
-// benchmarks.
+// with Add (the peak-memory figure runs it so), with "--open-once <path>"
+// it only opens a file (the fresh-process figure runs it so); otherwise it
+// runs the benchmarks.
 int main(int argc, char** argv)
 {
     if (argc == 3 && strcmp(argv[1], "--build-whole-file") == 0)
         return BuildLarge(argv[2], true) ? 0 : 1;
+    if (argc == 3 && strcmp(argv[1], "--open-once") == 0)
+        return OpenOnce(argv[2]);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -111,6 +110,9 @@ bool WalkSizes(const uint8_t* sp, int w, bool big, uint32_t rows, const uint8_t*
                 return false;
             if (isString && n > 0 && data[sum + (uint32_t)n - 1] != 0)
                 return false;
+            // the items a page further on, as for memos read in order (see
+            // StringColumn::GetItem)
+            __builtin_prefetch((const void*)((uintptr_t)data + sum + 4096));
             each(i, (uint32_t)sum, (uint32_t)n);
             sum += (uint32_t)n;
         }
@@ -199,22 +201,6 @@ void UnmapLarge(void* p, size_t bytes)
 
 namespace {
 
-// Whether the system gives huge pages to buffers that ask for them: without,
-// a fresh buffer costs a fault every 4 KB too, more than the mapping.
-bool HugePagesOffered()
-{
-    static const bool offered = [] {
-        int fd = open("/sys/kernel/mm/transparent_hugepage/enabled", O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
-            return false;
-        char text[128] = {};
-        const ssize_t n = read(fd, text, sizeof text - 1);
-        close(fd);
-        return n > 0 && strstr(text, "[never]") == nullptr;
-    }();
-    return offered;
-}
-
 // Bytes [at, at + length) of a mapped file read with pread into `into`;
 // false when they cannot be (a file cut short under its mapping: reading
 // the mapping then tells as it always did).
@@ -235,24 +221,28 @@ bool ReadMapped(const FileData& file, const uint8_t* at, size_t length, uint8_t*
     return true;
 }
 
-// Spans of stored bytes needed only for a while, from this many bytes, are
-// read into a scratch buffer rather than touched in the mapping (see
-// CopyStored): a few pages' faults cost more than the call.
+// Spans of stored bytes needed only for a while, of this many bytes and up
+// to kScratchBelow, are read into a scratch buffer rather than touched in
+// the mapping: a few pages' faults cost more than the call. Larger ones are
+// read in place, their pages mapped in one call: copying them would cost
+// fresh pages as large as the span, each zeroed by the system before the
+// copy fills it, far more than mapping pages that are in the page cache
+// already. A scratch buffer as large would also stay with its thread.
 const size_t kScratchAtLeast = 16384;
+const size_t kScratchBelow = (size_t)1 << 20;
 
 // A stored string column's data and sizes, read at once when they lie
 // together (as a commit writes them).
 struct StoredItems {
     const uint8_t* data;
     const uint8_t* sizes;
-    StoredCopyPtr copy;     // what they point into, when not the mapping or the scratch
 };
 
-// Read into a copy kept with the column when large; with `scratch`, spans
-// below kCopyAtLeast are read into it for the caller's while.
+// Read in place; with `scratch`, spans that fit it are read into it for the
+// caller's while.
 StoredItems ReadStoredItems(const Ctx& ctx, const Loc& data, const Loc& sizes, std::vector<uint8_t>* scratch)
 {
-    StoredItems out{ctx.At(data.pos), ctx.At(sizes.pos), nullptr};
+    StoredItems out{ctx.At(data.pos), ctx.At(sizes.pos)};
     const uint8_t* from = std::min(out.data, out.sizes);
     const uint8_t* to = std::max(out.data + data.size, out.sizes + sizes.size);
     const bool together = (uint64_t)(to - from) <= (uint64_t)data.size + sizes.size + 4096;
@@ -262,9 +252,7 @@ StoredItems ReadStoredItems(const Ctx& ctx, const Loc& data, const Loc& sizes, s
     }
     const size_t length = (size_t)(to - from);
     const uint8_t* into = nullptr;
-    if ((out.copy = CopyStored(ctx.file, from, length))) {
-        into = out.copy->p;
-    } else if (scratch && length >= kScratchAtLeast && length < kCopyAtLeast) {
+    if (scratch && length >= kScratchAtLeast && length < kScratchBelow) {
         scratch->resize(length);
         if (ReadMapped(*ctx.file, from, length, scratch->data()))
             into = scratch->data();
@@ -280,23 +268,6 @@ StoredItems ReadStoredItems(const Ctx& ctx, const Loc& data, const Loc& sizes, s
 }
 
 } // namespace
-
-StoredCopyPtr CopyStored(const std::shared_ptr<FileData>& file, const uint8_t* at, size_t length)
-{
-    // The copy is resident in whole huge pages while the mapping's pages are
-    // only those touched: a column just past a huge page's size would hold
-    // nearly twice its bytes, so it is copied only when the rounding adds at
-    // most an eighth.
-    if (!file || length < kCopyAtLeast || LargeRoom(length) - length > length / 8 || !HugePagesOffered())
-        return nullptr;
-    auto copy = std::make_shared<StoredCopy>();
-    copy->room = LargeRoom(length);
-    copy->p = (uint8_t*)MapLarge(copy->room);
-    if (!copy->p || !ReadMapped(*file, at, length, copy->p))
-        return nullptr;
-    copy->file = file;
-    return copy;
-}
 
 Column::~Column() = default;
 
@@ -864,9 +835,13 @@ uint32_t ItemArena::AddOther(const uint8_t* data, uint32_t size)
         uint64_t room = c.single ? need : std::min(chunkSize, std::max<uint64_t>({64, c.room * 2, c.used + need}));
         void* mapped = !c.single && room >= kGrownLarge ? MapLarge((size_t)chunkSize) : nullptr;
         if (mapped) {
-            // grown item by item: the whole chunk at once (see kGrownLarge)
-            memcpy(mapped, c.p, (size_t)c.used);
-            free(c.p);
+            // grown item by item: the whole chunk at once (see kGrownLarge).
+            // A first item that large finds chunk 0 with no memory yet, only
+            // its unused first byte counted.
+            if (c.p) {
+                memcpy(mapped, c.p, (size_t)c.used);
+                free(c.p);
+            }
             c.p = (uint8_t*)mapped;
             c.room = chunkSize;
             c.mapped = true;
@@ -1005,7 +980,6 @@ void StringColumn::Prepare() const
                 o[m_Rows] = m_Loc[0].size;
                 m_Off.swap(off);
                 m_Data = items.data;
-                m_Copy = std::move(items.copy);
             }
         }
     }
@@ -1027,19 +1001,11 @@ void StringColumn::Prepare() const
                 bytes += item.size;
             }
         }, false);
-        StoredCopyPtr copy;
         const uint8_t* base = m_Ctx->At(0);
-        if (ok && bytes > 0 && (uint64_t)(end - first) <= bytes + bytes / 8 + 65536) {
-            // A commit writes a column's memos one after another: they are
-            // copied at once as its other items are (see CopyStored).
-            copy = CopyStored(m_Ctx->file, m_Ctx->At(first), end - first);
-            if (copy) {
-                base = copy->p;
-                for (uint32_t r = 0; r < (uint32_t)m_Rows; ++r)
-                    if (a[r].size)
-                        a[r].pos -= first;
-            }
-        }
+        // A commit writes a column's memos one after another: their pages
+        // are mapped in one call, as its other items' are.
+        if (ok && bytes > 0 && (uint64_t)(end - first) <= bytes + bytes / 8 + 65536)
+            PrefaultRead(base + first, end - first);
         if (ok && m_Kind == 'S') {
             for (uint32_t r = 0; r < (uint32_t)m_Rows && ok; ++r)
                 ok = a[r].size == 0 || base[a[r].pos + a[r].size - 1] == 0;
@@ -1049,22 +1015,17 @@ void StringColumn::Prepare() const
         if (ok && any) {
             m_MemoAt.swap(at);
             m_MemoBase = base;
-            m_MemoCopy = std::move(copy);
         }
     }
     if (!ok) {
         m_Off.Release();
         m_Data = nullptr;
-        m_Copy.reset();
         m_MemoAt.Release();
-        m_MemoCopy.reset();
         m_Damaged = true;
         m_Ctx->file->NoteDamage(std::string("damaged string column: ") + why);
     }
-    if (m_Off.empty()) {
+    if (m_Off.empty())
         m_Data = nullptr;
-        m_Copy.reset();
-    }
     m_Ready.store(true, std::memory_order_release);
 }
 
@@ -1116,9 +1077,7 @@ void StringColumn::MakeOwned()
     m_Owned = true;
     m_Off.Release();
     m_MemoAt.Release();
-    m_MemoCopy.reset();
     m_Data = nullptr;
-    m_Copy.reset();
 }
 
 // A column changed before it is read (an edit of a few rows, the usual
@@ -1195,15 +1154,9 @@ void StringColumn::SetItem(int row, const uint8_t* data, uint32_t size)
     if (curSize == size && (size == 0 || memcmp(cur, data, size) == 0))
         return;
     // The source may be an item of this column: the arena copies it first
-    // when its chunk would move, and compaction comes after. An item of the
-    // copy of the stored bytes, which the change lets go, is held until it
-    // is taken.
-    StoredCopyPtr hold, holdMemos;
-    if (!m_Owned) {
-        hold = m_Copy;
-        holdMemos = m_MemoCopy;
+    // when its chunk would move, and compaction comes after.
+    if (!m_Owned)
         Change();
-    }
     m_Garbage += curSize;
     m_Ref.Set((size_t)row, m_Arena.Add(data, size));
     m_Dirty = true;
@@ -1490,12 +1443,7 @@ void StringColumn::Encode(Sink& sink, std::string& entry)
         uint32_t prev = 0;
         uint64_t total = 0;
         int width = 0;
-        // What the items read lie in: the copies (which hold the file) or the file.
-        std::shared_ptr<const void> keep;
-        if (!m_Owned && (m_Copy || m_MemoCopy))
-            keep = std::make_shared<std::pair<StoredCopyPtr, StoredCopyPtr>>(m_Copy, m_MemoCopy);
-        else if (!m_Owned && m_Ctx)
-            keep = m_Ctx->file;
+        std::shared_ptr<const void> keep = m_Owned || !m_Ctx ? nullptr : m_Ctx->file;
         EachItem(0, (uint32_t)m_Rows, [&](uint32_t i, const uint8_t* d, uint32_t n) {
             if (n && MemoRule(n, (uint32_t)m_Rows)) {
                 uint32_t pos = sink.Place(d, n, keep);

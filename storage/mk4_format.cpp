@@ -284,9 +284,9 @@ void FileData::ReadEnds()
         if (pread(fd, into.data(), into.size(), (off_t)pos) != (ssize_t)into.size())
             into.clear();
     };
-    read(front, 0, 4096);
-    backAt = size > 65536 ? size - 65536 : 0;
-    read(back, backAt, 65536);
+    read(front, 0, kEndBytes);
+    backAt = size > kEndBytes ? size - kEndBytes : 0;
+    read(back, backAt, kEndBytes);
 }
 
 void FileData::ForgetEnds()

@@ -84,14 +84,18 @@ struct FileData {
     std::atomic<bool> lost{false};
     ~FileData();
     void NoteDamage(const std::string& what);
-    // Reads the first 4 KB and the last 64 KB of a mapped file with pread,
-    // which hold the header, the tails and usually the table of contents:
+    // Reads the first and the last kEndBytes of a mapped file with pread,
+    // which hold the header, the tails and usually the table of contents
+    // (a table that reaches further is read with a pread of its own):
     // finding the state then touches no page of the mapping. A page touched
     // costs a fault, and the mapping's page tables are made and freed again,
     // far more than reading these few bytes (on a virtual machine most of
     // the time an open takes); nor does a file not in the page cache take a
     // fault that reads megabytes around it (the kernel's read-around of
-    // mappings). Until ForgetEnds.
+    // mappings). The buffers are small for the same reason: each fresh page
+    // of them costs a fault too, the most of a first open in a process.
+    // Until ForgetEnds.
+    static const size_t kEndBytes = 4096;
     void ReadEnds();
     void ForgetEnds();
     // Bytes [pos, pos + length) of the file: from the ends read, or else
@@ -197,29 +201,6 @@ void* MapLarge(size_t bytes);
 // refuses (the buffer is left as it was).
 void* GrowLarge(void* p, size_t from, size_t to, size_t keep);
 void UnmapLarge(void* p, size_t bytes);
-
-// Stored bytes of a mapped file copied into large buffers (see CopyStored).
-// It holds the file, so that what a column reads from either stays alive
-// with it.
-struct StoredCopy {
-    std::shared_ptr<FileData> file;
-    uint8_t* p = nullptr;
-    size_t room = 0;
-    StoredCopy() = default;
-    StoredCopy(const StoredCopy&) = delete;
-    StoredCopy& operator=(const StoredCopy&) = delete;
-    ~StoredCopy() { UnmapLarge(p, room); }
-};
-typedef std::shared_ptr<const StoredCopy> StoredCopyPtr;
-// The bytes [at, at + length) of the file's mapping read with pread into
-// huge pages, or null (then the mapping is read). The first touch of each
-// 4 KB page of a file's mapping costs a fault, several microseconds on a
-// virtual machine, while pread copies from the page cache at the speed of
-// memory into a buffer that takes one fault per 2 MB: a large column read
-// whole is read far faster so. Columns under kCopyAtLeast bytes, streams
-// and systems without huge pages read the mapping.
-const size_t kCopyAtLeast = kLargeBuffer / 2;
-StoredCopyPtr CopyStored(const std::shared_ptr<FileData>& file, const uint8_t* at, size_t length);
 
 // A growable array of plain values: small ones kept with malloc and realloc,
 // large ones in mapped buffers. Elements added by resize and insert are zero.
@@ -876,6 +857,12 @@ public:
             if (item.size) {
                 data = m_MemoBase + item.pos;
                 size = item.size;
+                // Memos read in row order lie one after another: the bytes a
+                // page further on are asked for now, since the processor's
+                // own prefetching stops at the end of each 4 KB page of the
+                // file's mapping, and each first read of a page would wait
+                // for memory.
+                __builtin_prefetch((const void*)((uintptr_t)data + 4096));
             }
         }
     }
@@ -947,8 +934,6 @@ private:
     mutable PodVector<uint32_t> m_Off;          // rows + 1 offsets into m_Data
     mutable PodVector<Loc> m_MemoAt;            // per row: its memo, if any
     mutable const uint8_t* m_MemoBase = nullptr;
-    mutable StoredCopyPtr m_Copy;               // what m_Data points into, when not the mapping
-    mutable StoredCopyPtr m_MemoCopy;           // what m_MemoBase points into, when not the mapping
     // Owned form after a change.
     bool m_Owned = false;
     RefList m_Ref;

@@ -319,6 +319,24 @@ TEST_F(OwnedMediaTest, an_owned_video_loads_its_values_and_a_new_video_the_recen
     ExpectSound("storing videos");
 }
 
+TEST_F(OwnedMediaTest, a_new_collections_first_video_keeps_a_location_of_one_and_a_half_megabytes)
+{
+    // The first text of the owned videos' location column, large enough to
+    // take a whole chunk of the column's memory at once.
+    std::string location = "/films/";
+    while (location.size() < 1500000)
+        location += "a long folder name/";
+    const int v = StoreNewVideo(3, "File", wxString(), location.c_str());
+    ASSERT_GE(v, 0);
+    EXPECT_TRUE((const char*)col::Location(OwnedVideoTable[v]) == location);
+    const int rows = OwnedVideoTable.GetSize();
+    ASSERT_EQ(Save(), SaveResult::Saved);
+    ASSERT_EQ(Reopen(), CollectionOpenResult::Opened);
+    ASSERT_EQ(OwnedVideoTable.GetSize(), rows);
+    EXPECT_TRUE((const char*)col::Location(OwnedVideoTable[v]) == location);
+    ExpectSound("storing the video");
+}
+
 // The movie database's store tables, filled in memory for a test.
 class StoreMediaTest : public OwnedMediaTest {
 protected:

@@ -15,6 +15,10 @@
 namespace {
 
 const int kChangeLimit = storagetest::kChangeLimit;
+// About one in this many texts and bytes values the changes set, and as
+// many of the rows added to the target's own view, is of 1 to 4 MiB: first
+// values of a column among them, which grow its arena at once.
+const uint32_t kLargeOneIn = 32;
 
 std::string TempPath()
 {
@@ -90,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             for (const std::string& field : storagetest::TopFields(s)) {
                 size_t open = field.find('[');
                 if (open != std::string::npos && k < 8)
-                    storagetest::ChangeView(s.View(field.substr(0, open).c_str()), seed + 977u * k++, 0);
+                    storagetest::ChangeView(s.View(field.substr(0, open).c_str()), seed + 977u * k++, 0, kLargeOneIn);
             }
             // A view of the target's own, with a row added (unless the file
             // already has one that is too large to change).
@@ -100,7 +104,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                     large = s.View("fuzzcheck").GetSize() > kChangeLimit;
             if (!large) {
                 c4_View added = s.GetAs("fuzzcheck[n:I,t:S,sub[k:I]]");
-                added.Add(c4_IntProp("n")[12345] + c4_StringProp("t")["added"]);
+                std::string text = "added";
+                if ((seed >> 11) % kLargeOneIn == 0)
+                    text.resize(storagetest::LargeValueSize(seed), 'l');
+                added.Add(c4_IntProp("n")[12345] + c4_StringProp("t")[text.c_str()]);
                 c4_View(c4_ViewProp("sub")(added[added.GetSize() - 1])).SetSize(2);
             }
             if (!s.Commit()) {

@@ -909,11 +909,10 @@ TEST(StorageColumns, columns_built_row_by_row_past_the_mapped_buffers_survive_ed
 
 TEST(StorageColumns, string_columns_read_from_copies_of_their_stored_bytes_keep_every_item_through_changes)
 {
-    // A column of nearly a huge page's size is read from a copy of its stored
-    // bytes (its memos from a copy of theirs), one of some kilobytes taken into memory
-    // through a scratch copy, a small one from the file's mapping. Each is
-    // set from its own items (which the change lets go of), committed,
-    // reopened and saved.
+    // A column of nearly a huge page's size is read in place, its memos too,
+    // one of some kilobytes taken into memory through a scratch copy, a
+    // small one from the file's mapping. Each is set from its own items
+    // (which the change lets go of), committed, reopened and saved.
     struct Shape {
         const char* name;
         int rows;

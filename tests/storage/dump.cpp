@@ -188,7 +188,19 @@ int64_t RowsBelow(c4_RowRef row, const c4_View& v, int64_t limit)
 
 } // namespace
 
-void ChangeView(c4_View v, uint32_t seed, int depth)
+size_t LargeValueSize(uint32_t seed)
+{
+    uint32_t h = seed * 2246822519u;
+    h ^= h >> 15;
+    const size_t kMiB = (size_t)1 << 20;
+    switch (h % 4) {
+    case 0: return kMiB - 64 + (h >> 2) % 128;
+    case 1: return 2 * kMiB - 64 + (h >> 2) % 128;
+    default: return kMiB + (h >> 2) % (3 * kMiB);
+    }
+}
+
+void ChangeView(c4_View v, uint32_t seed, int depth, uint32_t largeOneIn)
 {
     const int n = v.GetSize();
     if (n > kChangeLimit || depth > 3)
@@ -198,6 +210,16 @@ void ChangeView(c4_View v, uint32_t seed, int depth)
         for (int c = 0; c < v.NumProperties(); ++c) {
             c4_Property p = v.NthProperty(c);
             const char* name = p.Name();
+            const uint32_t mixed = (seed ^ (uint32_t)c * 0x9e3779b9u) * 2654435761u;
+            if (largeOneIn && (p.Type() == 'S' || p.Type() == 'B') && (mixed >> 7) % largeOneIn == 0) {
+                std::string large(LargeValueSize(mixed), (char)('a' + c % 26));
+                large[large.size() / 2] = (char)('A' + seed % 26);
+                if (p.Type() == 'S')
+                    c4_StringProp{name}(row) = large.c_str();
+                else
+                    c4_BytesProp{name}(row) = c4_Bytes(large.data(), (int)large.size(), true);
+                continue;
+            }
             switch (p.Type()) {
             case 'I': c4_IntProp{name}(row) = (int)((seed * 2654435761u) >> (seed % 31)); break;
             case 'L': c4_LongProp{name}(row) = (t4_i64)((uint64_t)seed << 33 | (uint64_t)c); break;
@@ -209,7 +231,7 @@ void ChangeView(c4_View v, uint32_t seed, int depth)
                 c4_BytesProp{name}(row) = c4_Bytes(b.data(), (int)b.size(), true);
                 break;
             }
-            case 'V': ChangeView(c4_ViewProp(name)(row), seed * 31 + 7, depth + 1); break;
+            case 'V': ChangeView(c4_ViewProp(name)(row), seed * 31 + 7, depth + 1, largeOneIn); break;
             }
         }
         // A copy of the first row, unless its sub-views hold more rows than

@@ -31,8 +31,13 @@ std::string DumpFile(const std::string& path, bool stream);
 const int kChangeLimit = 5000;
 // Changes a view the way a program would, driven by `seed`: a value of every
 // column in one row (sub-views changed the same way), maybe a copy of the
-// first row inserted, a row removed and rows added.
-void ChangeView(c4_View view, uint32_t seed, int depth = 0);
+// first row inserted, a row removed and rows added. With `largeOneIn`, about
+// one in that many texts and bytes values set is of 1 to 4 MiB (see
+// LargeValueSize), else none is.
+void ChangeView(c4_View view, uint32_t seed, int depth = 0, uint32_t largeOneIn = 0);
+// The size of a large value made from `seed`: 1 to 4 MiB, often just around
+// 1 or 2 MiB, the sizes at which a column's arena takes whole chunks.
+size_t LargeValueSize(uint32_t seed);
 
 // Stream over a string, for SaveTo and LoadFrom.
 class StringStream : public c4_Stream {

@@ -310,3 +310,87 @@ TEST(StorageFaults, strings_with_zero_bytes_keep_every_byte_through_commits_and_
     ASSERT_TRUE(loaded.LoadFrom(in));
     check(loaded, "loaded");
 }
+
+TEST(StorageFaults, a_first_value_of_one_to_two_mib_in_a_column_without_values_reads_back)
+{
+    // The first item of a string or bytes column that holds none yet, sized
+    // so that its arena's first chunk grows straight past the size that
+    // takes a whole mapped chunk: in a fresh column (set and added), in one
+    // committed with empty rows, and in one reopened with only empty rows;
+    // with sizes around those, short ones and one past a chunk. Each reads
+    // back, with a small item after it, in memory, committed and
+    // reopened.
+    const size_t kMiB = (size_t)1 << 20;
+    // bytes items; a string holds one byte more, its final zero
+    const size_t sizes[] = {2, 200, kMiB - 5, kMiB - 4, kMiB + 1, kMiB + kMiB / 2, 2 * kMiB - 4, 2 * kMiB - 3, 3 * kMiB};
+    enum Place { kFreshSet, kFreshAdded, kCommitted, kReopened };
+    const char* places[] = {"fresh column, set", "fresh column, added", "committed empty column",
+                            "reopened empty column"};
+    c4_BytesProp pB("b");
+    for (bool bytes : {false, true}) {
+        for (size_t size : sizes) {
+            for (Place place : {kFreshSet, kFreshAdded, kCommitted, kReopened}) {
+                const size_t length = bytes ? size : size - 1;
+                const std::string tag = std::string(bytes ? "bytes" : "string") + " of " +
+                                        std::to_string(length) + " in a " + places[place];
+                std::string value(length, 'x');
+                for (size_t i = 0; i < length; ++i)
+                    value[i] = bytes ? (char)(i * 131 % 251) : (char)('a' + i % 26);
+                const std::string small = "after";
+                auto set = [&](c4_RowRef row, const std::string& v) {
+                    if (bytes)
+                        pB(row) = c4_Bytes(v.data(), (int)v.size());
+                    else
+                        pS(row) = v.c_str();
+                };
+                auto get = [&](c4_RowRef row) {
+                    if (!bytes)
+                        return std::string((const char*)pS(row));
+                    c4_Bytes b = pB(row);
+                    return std::string((const char*)b.Contents(), (size_t)b.Size());
+                };
+                auto expect = [&](c4_View v, const std::string& when) {
+                    ASSERT_EQ(v.GetSize(), 3) << tag << when;
+                    ASSERT_TRUE(get(v[0]) == value) << tag << when << ": the large item";
+                    EXPECT_EQ(get(v[1]), small) << tag << when;
+                    EXPECT_EQ(get(v[2]), "") << tag << when;
+                    EXPECT_EQ((int)pN(v[2]), 3) << tag << when;
+                };
+                TempDir dir;
+                const std::string path = dir.file("first.mk");
+                const char* shape = "v[n:I,s:S,b:B]";
+                if (place == kReopened) {
+                    c4_Storage s(path.c_str(), 1);
+                    c4_View v = s.GetAs(shape);
+                    for (int r = 1; r <= 3; ++r)
+                        v.Add(pN[r]);
+                    ASSERT_TRUE(s.Commit()) << tag << s.ErrorText();
+                }
+                c4_Storage s(path.c_str(), 1);
+                c4_View v = s.GetAs(shape);
+                if (place == kFreshAdded) {
+                    c4_Row row;
+                    pN(row) = 1;
+                    set(row, value);
+                    v.Add(row);
+                    v.Add(pN[2]);
+                    v.Add(pN[3]);
+                } else if (place != kReopened) {
+                    for (int r = 1; r <= 3; ++r)
+                        v.Add(pN[r]);
+                    if (place == kCommitted) {
+                        ASSERT_TRUE(s.Commit()) << tag << s.ErrorText();
+                    }
+                }
+                if (place != kFreshAdded)
+                    set(v[0], value);
+                set(v[1], small);
+                expect(v, " in memory");
+                ASSERT_TRUE(s.Commit()) << tag << s.ErrorText();
+                expect(v, " committed");
+                c4_Storage back(path.c_str(), 0);
+                expect(back.View("v"), " reopened");
+            }
+        }
+    }
+}

@@ -119,6 +119,41 @@ TEST(StorageRobustness, missing_and_empty_files_open_as_empty_storages)
     EXPECT_EQ(stat(dir.file("new.mk").c_str(), &st), 0);
 }
 
+TEST(StorageRobustness, tables_of_contents_beyond_the_bytes_read_at_open_read_in_full)
+{
+    // An open reads the file's first and last few kilobytes at once; tables
+    // of contents from a few hundred bytes to past them, and across their
+    // edge, are read whole wherever they lie.
+    for (int columns : {10, 380, 560, 590, 594, 597, 600, 610, 640, 9000}) {
+        const std::string tag = std::to_string(columns) + " columns";
+        TempDir dir;
+        const std::string path = dir.file("wide.mk");
+        std::string desc = "v[";
+        for (int c = 0; c < columns; ++c)
+            desc += (c ? ",p" : "p") + std::to_string(c) + ":I";
+        desc += ",t:S]";
+        std::string stored;
+        {
+            c4_Storage s(path.c_str(), 1);
+            c4_View v = s.GetAs(desc.c_str());
+            v.SetSize(2);
+            for (int c = 0; c < columns; ++c)
+                c4_IntProp(("p" + std::to_string(c)).c_str())(v[1]) = c * 3 + 1;
+            c4_StringProp("t")(v[0]) = "first";
+            ASSERT_TRUE(s.Commit()) << tag << s.ErrorText();
+            stored = s.Description();
+        }
+        c4_Storage back(path.c_str(), 0);
+        ASSERT_TRUE(back.IsValid()) << tag << back.ErrorText();
+        EXPECT_EQ(std::string(back.Description()), stored) << tag;
+        c4_View v = back.View("v");
+        ASSERT_EQ(v.GetSize(), 2) << tag;
+        EXPECT_STREQ(c4_StringProp("t")(v[0]), "first") << tag;
+        for (int c = 0; c < columns; ++c)
+            ASSERT_EQ((int)c4_IntProp(("p" + std::to_string(c)).c_str())(v[1]), c * 3 + 1) << tag << " column " << c;
+    }
+}
+
 TEST(StorageRobustness, a_stray_byte_after_the_tails_reads_the_state_the_header_delimits)
 {
     TempDir dir;
