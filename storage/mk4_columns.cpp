@@ -1009,7 +1009,7 @@ void StringColumn::Prepare() const
         if (ok && m_Kind == 'S') {
             for (uint32_t r = 0; r < (uint32_t)m_Rows && ok; ++r)
                 ok = a[r].size == 0 || base[a[r].pos + a[r].size - 1] == 0;
-            if (ok && !copy && bytes > 0)
+            if (ok && bytes > 0)
                 ReleaseMappedPages(*m_Ctx->file, m_Ctx->At(first), end - first);
         }
         if (ok && any) {
