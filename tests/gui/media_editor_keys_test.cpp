@@ -28,6 +28,7 @@
 #include "ui/menu_layout.h"
 #include "ui/menu_rows.h"
 #include "ui/panel.h"
+#include "ui/picture.h"
 #include "ui/scrollbar.h"
 #include "ui/scrolled_window.h"
 
@@ -283,6 +284,36 @@ TEST_F(MediaEditorKeysTest, the_owned_box_lights_under_the_pointer_and_its_add_s
     sim.MouseUp();
     EXPECT_TRUE(RunUntil([&] { return DifferingPixels(shown(frame), idleFrame) == 0; }, 5)) << "the box stays lit";
     EXPECT_EQ(Editor(), nullptr) << "a press released out of the box opened the editor";
+}
+
+// The pointer moved from the poster straight into the owned box lights the
+// box: the poster holds the mouse until the pointer has left it, so the box
+// is told of no entry, only of the motion that follows.
+TEST_F(MediaEditorKeysTest, the_owned_box_lights_when_the_pointer_comes_from_the_poster)
+{
+    CItemMedias* owned = ItemPanel->m_OwnedBox;
+    CPicture* poster = ItemPanel->m_Poster;
+    ASSERT_TRUE(owned && poster);
+    ASSERT_TRUE(RunUntil([owned, poster] { return owned->IsShownOnScreen() && poster->IsShownOnScreen(); }));
+    const int W = owned->m_BoxWidth, H = owned->m_BoxHeight;
+    const wxRect frame(W / 2 - 20, 0, 40, 3); // the middle of the top edge
+    wxUIActionSimulator sim;
+    sim.MouseMove(wxPoint(200, 600));
+    ASSERT_TRUE(RunUntil([owned] { return !owned->m_Hovered; }));
+    const wxImage idleFrame = ScreenImage(owned).GetSubImage(frame);
+    const wxSize size = poster->GetClientSize();
+    sim.MouseMove(poster->ClientToScreen(wxPoint(size.GetWidth() / 2, size.GetHeight() / 2)));
+    ASSERT_TRUE(RunUntil([poster] { return poster->HasCapture(); }));
+    sim.MouseMove(owned->ClientToScreen(wxPoint(30, H / 2)));
+    ASSERT_TRUE(RunUntil([poster] { return !poster->HasCapture(); }));
+    sim.MouseMove(owned->ClientToScreen(wxPoint(34, H / 2)));
+    EXPECT_TRUE(RunUntil([owned] { return owned->m_Hovered; })) << "the box is not told the pointer is over it";
+    EXPECT_TRUE(RunUntil([&] {
+        const wxImage lit = ScreenImage(owned, false).GetSubImage(frame);
+        return DifferingPixels(lit, idleFrame) > 0 && ColourText(PixelAt(wxBitmap(lit), 20, 1)) == "243,243,243";
+    }, 5)) << "the box is not lit";
+    sim.MouseMove(wxPoint(200, 600));
+    ASSERT_TRUE(RunUntil([owned] { return !owned->m_Hovered; }));
 }
 
 // The title of an owned movie is underlined: after a video of it is stored,
