@@ -211,6 +211,33 @@ TEST_F(ShellTest, the_rating_icon_lights_the_part_under_the_pointer)
         << "the icon stays lit after the pointer left";
 }
 
+// An attribute text too wide for the header is drawn on two lines: the
+// second line's band holds its own ink, gone when only the first is drawn.
+TEST_F(ShellTest, a_long_attribute_text_is_drawn_on_two_lines_in_the_movie_header)
+{
+    MakeMain(1000, 760);
+    ASSERT_NE(ItemPanel, nullptr);
+    ItemPanel->ShowMovie(2);
+    CHeader* header = ItemPanel->m_Header;
+    ASSERT_TRUE(RunUntil([header] { return header->IsShownOnScreen(); }));
+    const wxString before = header->m_AttributeText;
+    header->m_AttributeText = "Drama, Mystery, Romance, Thriller, Film-Noir, Crime, Psychological, Suspense, 1958, "
+                              "USA (128 minutes, Technicolor, VistaVision, mono sound, English, Spanish)";
+    header->SetItem();
+    ASSERT_EQ(header->m_Layout.m_AttributeLines.size(), 2u);
+    header->Refresh(false);
+    const int W = header->GetSize().GetWidth();
+    const wxRect second(0, header->m_Layout.m_IconRowY - 22, W, 12);
+    const wxImage both = ScreenImage(header).GetSubImage(second);
+    // The same layout with the first line alone.
+    header->m_Layout.m_AttributeLines.resize(1);
+    const wxImage first = ScreenImage(header).GetSubImage(second);
+    EXPECT_GE(DifferingPixels(both, first), 30) << "no second line is drawn below the first";
+    header->m_AttributeText = before;
+    header->SetItem();
+    header->Refresh(false);
+}
+
 // A description too long for its box is parted from its scroll bar by a
 // line of the frame and scrolls on the screen: a line down moves the shown
 // lines up by a line and brings a new one in below; back up, the box shows
