@@ -332,6 +332,50 @@ TEST_F(GridTest, chosen_words_in_the_search_box_are_parted_from_the_typed_word_b
     input->Redraw();
 }
 
+// An empty search box shows its grey placeholder and the grey eraser; a
+// typed letter brings the coloured eraser and takes the placeholder away.
+TEST_F(GridTest, an_empty_search_box_shows_its_placeholder_and_the_grey_eraser)
+{
+    ShowEncyclopedia();
+    ItemStringSearchPanel->StartSearch('\n');
+    CInput* input = ItemStringSearchPanel->m_Input;
+    ASSERT_TRUE(RunUntil([input] { return input->IsShownOnScreen(); }));
+    const wxString chosen = input->m_Chosen, typed = input->m_Typed, completion = input->m_Completion;
+    const int words = input->m_WordCount;
+    const wxRect eraser(input->m_Width - 18, 1, 17, 20);
+    // The placeholder's grey ink in the text area: grey shades, between
+    // the placeholder's colour and the white ground.
+    auto greyInk = [input] {
+        const wxImage shot = ScreenImage(input, false);
+        int grey = 0;
+        for (int y = 2; y < 20; ++y)
+            for (int x = 2; x < input->m_Width - 20; ++x) {
+                const int r = shot.GetRed(x, y);
+                grey += r == shot.GetGreen(x, y) && r == shot.GetBlue(x, y) && r >= 180 && r < 250;
+            }
+        return grey;
+    };
+    struct State {
+        const char* typed;
+        const wxBitmap& eraser;
+        bool placeholder;
+    };
+    for (const State& state : {State{"", EraserIdleBitmap(), true}, State{"m", EraserBitmap(), false}}) {
+        input->ClearTexts();
+        input->m_Typed = state.typed;
+        input->Redraw();
+        EXPECT_TRUE(RunUntil([&] { return DifferingFrom(ScreenImage(input, false), eraser, state.eraser) == 0; }, 5))
+            << "typed \"" << state.typed << "\": the eraser is not drawn so";
+        EXPECT_TRUE(RunUntil([&] { return (greyInk() > 20) == state.placeholder; }, 5))
+            << "typed \"" << state.typed << "\": " << greyInk() << " grey placeholder pixels";
+    }
+    input->m_Chosen = chosen;
+    input->m_Typed = typed;
+    input->m_Completion = completion;
+    input->m_WordCount = words;
+    input->Redraw();
+}
+
 // Each box of the settings window opens from its own setting: with one
 // setting on at a time, exactly its box is ticked on the screen.
 TEST_F(ShellTest, each_settings_box_opens_ticked_from_its_own_setting_alone)
