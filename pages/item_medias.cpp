@@ -228,7 +228,16 @@ void CItemMedias::OnDown(wxMouseEvent& event)
     PointerMoved(event.GetX(), event.GetY());
     ButtonDown();
 }
-void CItemMedias::OnMotion(wxMouseEvent& event) { PointerMoved(event.GetX(), event.GetY()); }
+void CItemMedias::OnMotion(wxMouseEvent& event)
+{
+    // From the poster above, the pointer comes in unannounced: the poster
+    // held the mouse until the pointer had left it, and gives it back with
+    // the pointer already over the box. (While a press holds the mouse, the
+    // motion out of the box comes here too: that is no entry.)
+    if (!m_Hovered && wxRect(GetClientSize()).Contains(event.GetPosition()))
+        PointerEntered();
+    PointerMoved(event.GetX(), event.GetY());
+}
 
 void CItemMedias::OnUp(wxMouseEvent& event)
 {

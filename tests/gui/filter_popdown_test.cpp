@@ -208,6 +208,37 @@ void ExpectListsOnTop(const std::vector<ListCase>& cases)
     }
 }
 
+// A list scrolled down keeps its default entry pinned on top: on the screen
+// the first row stays as it was while the rows below it move.
+TEST_F(FilterPopDownTest, a_scrolled_list_keeps_its_default_entry_pinned_on_top)
+{
+    ShowMain();
+    CCombo* genre = ItemFilteredSearchPanel->FilterCombo(53);
+    ASSERT_NE(genre, nullptr);
+    ClickAt(genre, 20, 10);
+    CComboPopDown* list = genre->m_PopDown;
+    ASSERT_TRUE(PumpUntil([list] { return list->IsShownOnScreen(); }));
+    ASSERT_TRUE(list->IsScrollbarShown());
+    ASSERT_EQ(list->m_FirstRow, 0);
+    // Away from the rows, so that no hover outline changes the pixels.
+    wxUIActionSimulator away;
+    away.MouseMove(MainFrame.load()->GetScreenPosition() + wxPoint(2, 2));
+    ASSERT_TRUE(RunUntil([list] { return list->m_HoverRow < 0; }));
+    const int width = list->m_Scrollbar->GetPosition().x - 2;
+    const wxRect pinned(1, 0, width, PopDownRowHeight);
+    const wxRect below(1, PopDownRowHeight, width, PopDownRowHeight * 2);
+    auto shown = [list](const wxRect& r) { return ScreenImage(list, false).GetSubImage(r); };
+    const wxImage pinnedBefore = ScreenImage(list).GetSubImage(pinned);
+    const wxImage belowBefore = shown(below);
+    ASSERT_NE(RequestWheelScroll(list, -1), ScrollRequestResult::Dropped);
+    ASSERT_TRUE(RunUntil([list] { return ScrollRequestQueue.IsIdle() && list->m_FirstRow > 0; }));
+    EXPECT_TRUE(RunUntil([&] { return DifferingPixels(shown(below), belowBefore) > 0; }, 5))
+        << "the rows did not move on the screen";
+    EXPECT_EQ(DifferingPixels(shown(pinned), pinnedBefore), 0) << "the default entry scrolled away";
+    genre->EndEdit();
+    ASSERT_TRUE(RunUntil([list] { return !list->IsShown(); }));
+}
+
 TEST_F(FilterPopDownTest, a_year_chosen_before_the_new_year_still_selects_that_year_after_it)
 {
     ShowMain();

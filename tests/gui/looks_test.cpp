@@ -211,6 +211,33 @@ TEST_F(ShellTest, the_rating_icon_lights_the_part_under_the_pointer)
         << "the icon stays lit after the pointer left";
 }
 
+// An attribute text too wide for the header is drawn on two lines: the
+// second line's band holds its own ink, gone when only the first is drawn.
+TEST_F(ShellTest, a_long_attribute_text_is_drawn_on_two_lines_in_the_movie_header)
+{
+    MakeMain(1000, 760);
+    ASSERT_NE(ItemPanel, nullptr);
+    ItemPanel->ShowMovie(2);
+    CHeader* header = ItemPanel->m_Header;
+    ASSERT_TRUE(RunUntil([header] { return header->IsShownOnScreen(); }));
+    const wxString before = header->m_AttributeText;
+    header->m_AttributeText = "Drama, Mystery, Romance, Thriller, Film-Noir, Crime, Psychological, Suspense, 1958, "
+                              "USA (128 minutes, Technicolor, VistaVision, mono sound, English, Spanish)";
+    header->SetItem();
+    ASSERT_EQ(header->m_Layout.m_AttributeLines.size(), 2u);
+    header->Refresh(false);
+    const int W = header->GetSize().GetWidth();
+    const wxRect second(0, header->m_Layout.m_IconRowY - 22, W, 12);
+    const wxImage both = ScreenImage(header).GetSubImage(second);
+    // The same layout with the first line alone.
+    header->m_Layout.m_AttributeLines.resize(1);
+    const wxImage first = ScreenImage(header).GetSubImage(second);
+    EXPECT_GE(DifferingPixels(both, first), 30) << "no second line is drawn below the first";
+    header->m_AttributeText = before;
+    header->SetItem();
+    header->Refresh(false);
+}
+
 // A description too long for its box is parted from its scroll bar by a
 // line of the frame and scrolls on the screen: a line down moves the shown
 // lines up by a line and brings a new one in below; back up, the box shows
@@ -298,6 +325,50 @@ TEST_F(GridTest, chosen_words_in_the_search_box_are_parted_from_the_typed_word_b
     input->Redraw();
     EXPECT_TRUE(RunUntil([input] { return InnerFrameColumns(ScreenImage(input, false)).size() == 1; }, 5))
         << "no line parts the chosen word from the typed one";
+    input->m_Chosen = chosen;
+    input->m_Typed = typed;
+    input->m_Completion = completion;
+    input->m_WordCount = words;
+    input->Redraw();
+}
+
+// An empty search box shows its grey placeholder and the grey eraser; a
+// typed letter brings the coloured eraser and takes the placeholder away.
+TEST_F(GridTest, an_empty_search_box_shows_its_placeholder_and_the_grey_eraser)
+{
+    ShowEncyclopedia();
+    ItemStringSearchPanel->StartSearch('\n');
+    CInput* input = ItemStringSearchPanel->m_Input;
+    ASSERT_TRUE(RunUntil([input] { return input->IsShownOnScreen(); }));
+    const wxString chosen = input->m_Chosen, typed = input->m_Typed, completion = input->m_Completion;
+    const int words = input->m_WordCount;
+    const wxRect eraser(input->m_Width - 18, 1, 17, 20);
+    // The placeholder's grey ink in the text area: grey shades, between
+    // the placeholder's colour and the white ground.
+    auto greyInk = [input] {
+        const wxImage shot = ScreenImage(input, false);
+        int grey = 0;
+        for (int y = 2; y < 20; ++y)
+            for (int x = 2; x < input->m_Width - 20; ++x) {
+                const int r = shot.GetRed(x, y);
+                grey += r == shot.GetGreen(x, y) && r == shot.GetBlue(x, y) && r >= 180 && r < 250;
+            }
+        return grey;
+    };
+    struct State {
+        const char* typed;
+        const wxBitmap& eraser;
+        bool placeholder;
+    };
+    for (const State& state : {State{"", EraserIdleBitmap(), true}, State{"m", EraserBitmap(), false}}) {
+        input->ClearTexts();
+        input->m_Typed = state.typed;
+        input->Redraw();
+        EXPECT_TRUE(RunUntil([&] { return DifferingFrom(ScreenImage(input, false), eraser, state.eraser) == 0; }, 5))
+            << "typed \"" << state.typed << "\": the eraser is not drawn so";
+        EXPECT_TRUE(RunUntil([&] { return (greyInk() > 20) == state.placeholder; }, 5))
+            << "typed \"" << state.typed << "\": " << greyInk() << " grey placeholder pixels";
+    }
     input->m_Chosen = chosen;
     input->m_Typed = typed;
     input->m_Completion = completion;

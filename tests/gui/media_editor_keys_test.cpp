@@ -14,6 +14,7 @@
 #include "app/prices.h"
 #include "pages/header.h"
 #include "pages/icon.h"
+#include "pages/item_description.h"
 #include "pages/item_medias.h"
 #include "pages/media_frames.h"
 #include "pages/page_globals.h"
@@ -28,6 +29,7 @@
 #include "ui/menu_layout.h"
 #include "ui/menu_rows.h"
 #include "ui/panel.h"
+#include "ui/picture.h"
 #include "ui/scrollbar.h"
 #include "ui/scrolled_window.h"
 
@@ -111,42 +113,49 @@ protected:
         return RunUntil([editor] { return editor->IsShownOnScreen() && editor->m_Frame->IsShownOnScreen(); });
     }
 
+    // A pack "Trio" of the seven, stored through the editors, opened in its
+    // editor from movie 3's page and painted.
+    void OpenSevenPack()
+    {
+        // A pack of the seven, stored through the editors.
+        for (int movie : {1, 2, 3, 4, 5, 6, 7}) {
+            ItemPanel->ShowMovie(movie);
+            Pump(3);
+            OpenItemVideo();
+            ASSERT_TRUE(RunUntil([] { return Editor() != nullptr; }));
+            CPanelMedia* e = Editor();
+            CCombo* chooser = ComboOf(e, 211);
+            ASSERT_NE(chooser, nullptr);
+            const int pack = PackRowNamed("Trio");
+            chooser->SetChoice(pack > 0 ? pack : -1, "Trio", true);
+            e->ComboChanged(*chooser);
+            // The pack's choice lays the editor out anew, its boxes too.
+            CCombo* type = ComboOf(e, 212);
+            ASSERT_NE(type, nullptr);
+            type->StartEdit();
+            for (const char* p = "DVD"; *p; ++p)
+                e->OnChar(static_cast<unsigned char>(*p));
+            type->EndEdit();
+            e->PressButton(10);
+            ASSERT_EQ(e->m_Mode, ViewOwnedPack) << "movie " << movie;
+            e->m_Frame->Close(true);
+            ASSERT_TRUE(RunUntil([] { return Editor() == nullptr; }));
+        }
+        const int pack = PackRowNamed("Trio");
+        ASSERT_GT(pack, 0);
+        ItemPanel->ShowMovie(3);
+        OpenMediaFrame("7-pack   Trio", ViewOwnedPack, 0, pack);
+        ASSERT_TRUE(RunUntil([] { return Editor() != nullptr; }));
+        ASSERT_TRUE(Painted(Editor()));
+    }
+
     testsupport::TempDir m_Dir;
 };
 
 TEST_F(MediaEditorKeysTest, the_navigation_keys_walk_the_elements_and_the_reached_one_is_framed)
 {
-    // A pack of the seven, stored through the editors.
-    for (int movie : {1, 2, 3, 4, 5, 6, 7}) {
-        ItemPanel->ShowMovie(movie);
-        Pump(3);
-        OpenItemVideo();
-        ASSERT_TRUE(RunUntil([] { return Editor() != nullptr; }));
-        CPanelMedia* e = Editor();
-        CCombo* chooser = ComboOf(e, 211);
-        ASSERT_NE(chooser, nullptr);
-        const int pack = PackRowNamed("Trio");
-        chooser->SetChoice(pack > 0 ? pack : -1, "Trio", true);
-        e->ComboChanged(*chooser);
-        // The pack's choice lays the editor out anew, its boxes too.
-        CCombo* type = ComboOf(e, 212);
-        ASSERT_NE(type, nullptr);
-        type->StartEdit();
-        for (const char* p = "DVD"; *p; ++p)
-            e->OnChar(static_cast<unsigned char>(*p));
-        type->EndEdit();
-        e->PressButton(10);
-        ASSERT_EQ(e->m_Mode, ViewOwnedPack) << "movie " << movie;
-        e->m_Frame->Close(true);
-        ASSERT_TRUE(RunUntil([] { return Editor() == nullptr; }));
-    }
-    const int pack = PackRowNamed("Trio");
-    ASSERT_GT(pack, 0);
-    ItemPanel->ShowMovie(3);
-    OpenMediaFrame("7-pack   Trio", ViewOwnedPack, 0, pack);
-    ASSERT_TRUE(RunUntil([] { return Editor() != nullptr; }));
+    ASSERT_NO_FATAL_FAILURE(OpenSevenPack());
     CPanelMedia* editor = Editor();
-    ASSERT_TRUE(Painted(editor));
     CGrid* grid = editor->m_ElementGrid;
     ASSERT_NE(grid, nullptr);
     ASSERT_EQ(grid->m_RowCount, 7);
@@ -200,6 +209,41 @@ TEST_F(MediaEditorKeysTest, the_navigation_keys_walk_the_elements_and_the_reache
                 EXPECT_EQ(framed, 0) << "key " << step.key << ": element " << element << " framed";
         }
     }
+}
+
+// A navigation key pressed while another window still scrolls waits its
+// turn; released before its turn came, it moves nothing. The press and the
+// release come from the X server, through the editor window's key routing.
+TEST_F(MediaEditorKeysTest, a_key_released_before_its_turn_to_scroll_moves_no_element)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenSevenPack());
+    ASSERT_EQ(Editor()->m_ElementGrid->m_RowCount, 7);
+    ASSERT_EQ(Editor()->m_Content.m_CurrentElement, 1);
+    // The page's description, far too long to reach its end in the test,
+    // scrolls by pages while Page Down is held.
+    CItemDescription* box = ItemPanel->m_Description;
+    ASSERT_NE(box, nullptr);
+    box->m_Text.clear();
+    for (int i = 0; i < 400; ++i)
+        box->m_Text += wxString::Format("Paragraph %d of a long account of the film.\n", i);
+    ItemPanel->LayoutMedias();
+    ASSERT_TRUE(RunUntil([box] { return box->IsShownOnScreen() && box->IsScrollbarShown(); }));
+    ASSERT_EQ(RequestKeyScroll(box, ScrollPageDown), ScrollRequestResult::Started);
+    // Without a window manager the keyboard follows the pointer.
+    wxUIActionSimulator sim;
+    const wxRect r = Editor()->m_Frame->GetScreenRect();
+    const wxPoint over(r.GetX() + 10, r.GetY() + 10);
+    sim.MouseMove(over);
+    ASSERT_TRUE(RunUntil([over] { return wxGetMousePosition() == over; }));
+    sim.KeyDown(WXK_DOWN);
+    ASSERT_TRUE(RunUntil([] { return Editor()->HeldKeys().count(WXK_DOWN) == 1; })) << "the key never came";
+    sim.KeyUp(WXK_DOWN);
+    ASSERT_TRUE(RunUntil([] { return Editor()->HeldKeys().empty(); })) << "the release never came";
+    ASSERT_EQ(ScrollRequestQueue.CurrentRequest()->window, box) << "the description ended its scroll early";
+    ReleaseKeyScroll(ScrollPageDown);
+    ASSERT_TRUE(RunUntil([] { return ScrollRequestQueue.IsIdle(); }));
+    EXPECT_EQ(Editor()->m_Content.m_CurrentElement, 1) << "the released key moved the walk after all";
+    EXPECT_EQ(Editor()->m_ElementGrid->m_Selection, 0) << "the released key moved the frame after all";
 }
 
 TEST_F(MediaEditorKeysTest, tab_redraws_the_buttons_it_passes_and_keypad_enter_presses_the_highlighted_one)
@@ -283,6 +327,36 @@ TEST_F(MediaEditorKeysTest, the_owned_box_lights_under_the_pointer_and_its_add_s
     sim.MouseUp();
     EXPECT_TRUE(RunUntil([&] { return DifferingPixels(shown(frame), idleFrame) == 0; }, 5)) << "the box stays lit";
     EXPECT_EQ(Editor(), nullptr) << "a press released out of the box opened the editor";
+}
+
+// The pointer moved from the poster straight into the owned box lights the
+// box: the poster holds the mouse until the pointer has left it, so the box
+// is told of no entry, only of the motion that follows.
+TEST_F(MediaEditorKeysTest, the_owned_box_lights_when_the_pointer_comes_from_the_poster)
+{
+    CItemMedias* owned = ItemPanel->m_OwnedBox;
+    CPicture* poster = ItemPanel->m_Poster;
+    ASSERT_TRUE(owned && poster);
+    ASSERT_TRUE(RunUntil([owned, poster] { return owned->IsShownOnScreen() && poster->IsShownOnScreen(); }));
+    const int W = owned->m_BoxWidth, H = owned->m_BoxHeight;
+    const wxRect frame(W / 2 - 20, 0, 40, 3); // the middle of the top edge
+    wxUIActionSimulator sim;
+    sim.MouseMove(wxPoint(200, 600));
+    ASSERT_TRUE(RunUntil([owned] { return !owned->m_Hovered; }));
+    const wxImage idleFrame = ScreenImage(owned).GetSubImage(frame);
+    const wxSize size = poster->GetClientSize();
+    sim.MouseMove(poster->ClientToScreen(wxPoint(size.GetWidth() / 2, size.GetHeight() / 2)));
+    ASSERT_TRUE(RunUntil([poster] { return poster->HasCapture(); }));
+    sim.MouseMove(owned->ClientToScreen(wxPoint(30, H / 2)));
+    ASSERT_TRUE(RunUntil([poster] { return !poster->HasCapture(); }));
+    sim.MouseMove(owned->ClientToScreen(wxPoint(34, H / 2)));
+    EXPECT_TRUE(RunUntil([owned] { return owned->m_Hovered; })) << "the box is not told the pointer is over it";
+    EXPECT_TRUE(RunUntil([&] {
+        const wxImage lit = ScreenImage(owned, false).GetSubImage(frame);
+        return DifferingPixels(lit, idleFrame) > 0 && ColourText(PixelAt(wxBitmap(lit), 20, 1)) == "243,243,243";
+    }, 5)) << "the box is not lit";
+    sim.MouseMove(wxPoint(200, 600));
+    ASSERT_TRUE(RunUntil([owned] { return !owned->m_Hovered; }));
 }
 
 // The title of an owned movie is underlined: after a video of it is stored,

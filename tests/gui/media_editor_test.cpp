@@ -20,6 +20,7 @@
 #include "pages/media_frames.h"
 #include "pages/page_globals.h"
 #include "pages/panel_item.h"
+#include "pages/item_description.h"
 #include "pages/panel_media.h"
 #include "pages/video_files.h"
 #include "search/panel_item_filtered_search.h"
@@ -1030,6 +1031,36 @@ TEST_F(MediaEditorTest, an_element_extracted_from_a_pack_gets_its_own_editor_and
 
 // The editors under a window manager, which hands the focus back to the
 // window below a closed message unless something else takes it.
+// A store pack with a description shows it in its editor: the box stands
+// on the screen with the text's ink in its text column.
+TEST_F(MediaEditorTest, a_store_packs_description_is_shown_in_its_editor)
+{
+    AddStorePackSuspense();
+    col::Description(ExistingPackTable[1]) = "Two of the master's finest, restored from the camera negatives.";
+    OpenMediaFrame("2-pack   Suspense", ViewStorePack, 1, 1);
+    ASSERT_TRUE(RunUntil([] { return Editor() != nullptr; }));
+    CPanelMedia* editor = Editor();
+    ASSERT_EQ(editor->m_Mode, ViewStorePack);
+    CItemDescription* box = editor->m_Description;
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(RunUntil([box] { return box->IsShownOnScreen(); })) << "the description box is not shown";
+    // Dark text pixels in the box's text column, as the screen shows it.
+    auto ink = [box] {
+        const wxImage shot = ScreenImage(box, false);
+        const wxRect text = wxRect(box->m_BufferLeft, box->m_BufferTop, box->m_TextWidth,
+                                   box->m_RowHeight * std::max(1, box->m_RowsPerPage))
+                                .Intersect(wxRect(0, 0, shot.GetWidth(), shot.GetHeight()));
+        int dark = 0;
+        for (int y = text.y; y < text.GetBottom() + 1; ++y)
+            for (int x = text.x; x < text.GetRight() + 1; ++x)
+                dark += shot.GetRed(x, y) < 100 && shot.GetGreen(x, y) < 100 && shot.GetBlue(x, y) < 140;
+        return dark;
+    };
+    EXPECT_TRUE(RunUntil([&ink] { return ink() > 100; }, 5)) << "the description's text is not drawn: " << ink();
+    editor->m_Frame->Close(true);
+    ASSERT_TRUE(RunUntil([] { return Editor() == nullptr; }));
+}
+
 class MediaEditorManagedTest : public MediaEditorTest {
 protected:
     void SetUp() override

@@ -132,6 +132,42 @@ TEST_F(PagePicturesTest, both_pages_show_their_cached_pictures_and_lay_out_aroun
     EXPECT_TRUE(PictureQueue.IsEmpty());
 }
 
+// A cached poster fills its frame whole: on the screen every pixel of the
+// window's edge is the frame's colour, and the picture reaches the frame on
+// every side, each corner inside it of its own quarter's colour.
+TEST_F(PagePicturesTest, a_cached_poster_fills_its_frame_to_the_edge)
+{
+    PutInCache("Items/02/0000002.jpg", QuarteredJpeg(170, 200, m_Poster));
+    ShowPages();
+    CPicture* poster = ItemPanel->m_Poster;
+    ASSERT_EQ(poster->m_State, CPicture::SmallShown);
+    ASSERT_TRUE(RunUntil([this, poster] { return ShowsQuarters(poster, m_Poster); }));
+    const wxImage shot = ScreenImage(poster);
+    const int w = shot.GetWidth(), h = shot.GetHeight();
+    ASSERT_EQ(w, PictureWidthFor(170, 200));
+    // The frame's colour give or take a shade: where its lines meet, at the
+    // top left, the drawing blends the corner a shade darker.
+    auto frame = [&shot](int x, int y) {
+        return std::abs(shot.GetRed(x, y) - 243) <= 2 && std::abs(shot.GetGreen(x, y) - 243) <= 2 &&
+               std::abs(shot.GetBlue(x, y) - 243) <= 2;
+    };
+    int offFrame = 0;
+    for (int x = 0; x < w; ++x)
+        for (int y : {0, h - 1})
+            offFrame += !frame(x, y);
+    for (int y = 0; y < h; ++y)
+        for (int x : {0, w - 1})
+            offFrame += !frame(x, y);
+    EXPECT_EQ(offFrame, 0) << "pixels of the poster's edge are not the frame's";
+    const wxPoint corners[4] = {{1, 1}, {w - 2, 1}, {1, h - 2}, {w - 2, h - 2}};
+    for (int i = 0; i < 4; ++i) {
+        const wxColour c = PixelAt(wxBitmap(shot), corners[i].x, corners[i].y);
+        EXPECT_TRUE(std::abs(c.Red() - m_Poster[i].Red()) < 24 && std::abs(c.Green() - m_Poster[i].Green()) < 24 &&
+                    std::abs(c.Blue() - m_Poster[i].Blue()) < 24)
+            << "corner " << i << " inside the frame is " << ColourText(c);
+    }
+}
+
 TEST_F(PagePicturesTest, missing_pictures_are_asked_for_and_shown_when_they_arrive)
 {
     HttpTestServer server;

@@ -280,6 +280,56 @@ TEST_F(ScanWindowTest, finished_writes_the_report_opens_it_and_closes_and_an_emp
     EXPECT_EQ(platform->m_Opened.size(), 1u) << "nothing more was opened";
 }
 
+// While the scan runs, each change of a counter is painted at once: the
+// counters' lines on the screen differ after each video counted, before the
+// scan ends.
+TEST_F(ScanWindowTest, the_counters_on_the_screen_change_with_each_video_counted_while_the_scan_runs)
+{
+    Touch(m_Tree / "Vertigo.1958.avi");
+    Touch(m_Tree / "Rear.Window.1954.mkv");
+    Touch(m_Tree / "holiday.avi");
+    // Each name is matched only once the test lets it through.
+    auto allowed = std::make_shared<std::atomic<int>>(0);
+    auto calls = std::make_shared<std::atomic<int>>(0);
+    const auto match = ScanWindowLinks.m_Match;
+    ScanWindowLinks.m_Match = [allowed, calls, match](const wxString& name) {
+        const int n = (*calls)++;
+        for (int i = 0; i < 30000 && *allowed <= n; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return match(name);
+    };
+    // A failed check lets the rest through, so that the worker ends.
+    struct LetThrough {
+        std::shared_ptr<std::atomic<int>> m_Allowed;
+        ~LetThrough() { *m_Allowed = 1000; }
+    } letThrough{allowed};
+    CPanelScanHDD* panel = Open();
+    ASSERT_NE(panel, nullptr);
+    panel->PressButton(10); // "Scan preview"
+    ASSERT_TRUE(RunUntil([] { return Panel() && Panel()->State() == ScanPanelState::Scanning; }));
+    panel = Panel();
+    // The three counters' lines, as the screen shows them.
+    auto counters = [] { return ScreenImage(Panel(), false).GetSubImage(wxRect(0, 64, kScanPanelWidth, 70)); };
+    auto counted = [] { return Panel()->m_AddedCount + Panel()->m_AlreadyCount + Panel()->m_FailedCount; };
+    ASSERT_TRUE(RunUntil([&] { return *calls >= 1 && DifferingPixels(counters(), ScreenImage(Panel()).GetSubImage(
+                                                             wxRect(0, 64, kScanPanelWidth, 70))) == 0; }));
+    wxImage before = counters();
+    for (unsigned n = 1; n <= 3; ++n) {
+        *allowed = static_cast<int>(n);
+        ASSERT_TRUE(RunUntil([&] { return counted() == n; }, 30)) << n;
+        if (n < 3) {
+            ASSERT_EQ(Panel()->State(), ScanPanelState::Scanning) << n;
+        }
+        EXPECT_TRUE(RunUntil([&] { return DifferingPixels(counters(), before) > 0; }, 5))
+            << "the counters on the screen stay as they were after video " << n;
+        before = counters();
+    }
+    *allowed = 1000;
+    ASSERT_TRUE(RunUntil([] { return Finished(); }, 30));
+    EXPECT_EQ(Panel()->m_AddedCount, 2u);
+    EXPECT_EQ(Panel()->m_FailedCount, 1u);
+}
+
 TEST_F(ScanWindowTest, the_window_is_drawn_as_its_pictures_while_choosing_scanning_and_finished)
 {
     CFakePlatformScope platform;
