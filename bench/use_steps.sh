@@ -22,6 +22,10 @@ BUILD=$(realpath "${1:?build folder}")
 ROUNDS=${2:-5}
 OTHER=${3:+$(realpath "$3")}
 CORES=${REELKEEPER_CORES:-4-5}
+# Passes over the steps before the editor (REELKEEPER_USE_PASSES): a second
+# pass tells memory kept for speed, which stays as it was, from memory
+# never freed, which grows again.
+REPEAT=${REELKEEPER_USE_PASSES:-1}
 SCRATCH=$(mktemp -d /tmp/editor-open-XXXXXX)
 PAINTS=$SCRATCH/editor_paints
 XVFB_PID="" WM_PID="" APP_PID=""
@@ -98,20 +102,24 @@ run() {   # <name>
   echo "$1:"
   RUN=$1
   memory start
-  # titles: a click on the movie grid, a title typed, Enter
-  click $((10 + slot / 2)) 600
-  xdotool type --delay 60 casablanca; xdotool key Return; sleep 2
-  memory titles
-  xdotool key Escape; sleep 1
-  xdotool key End; sleep 3; xdotool key Home; sleep 3
-  memory End/Home
-  # filters: the "Movie Encyclopedia" tab brings the filter panel back; the
-  # genre box's list, its second entry
-  click 70 11; click 60 100; click 60 134; sleep 2
-  memory filters
-  # names: the first movie of the grid, then its first cast member's page
-  click 90 260; click $((WIDTH - slot - 10 + 100)) 358; sleep 2
-  memory names
+  local pass
+  for pass in $(seq "$REPEAT"); do
+    [ "$pass" -gt 1 ] && echo "  again ($pass):"
+    # titles: a click on the movie grid, a title typed, Enter
+    click $((10 + slot / 2)) 600
+    xdotool type --delay 60 casablanca; xdotool key Return; sleep 2
+    memory titles
+    xdotool key Escape; sleep 1
+    xdotool key End; sleep 3; xdotool key Home; sleep 3
+    memory End/Home
+    # filters: the "Movie Encyclopedia" tab brings the filter panel back; the
+    # genre box's list, its second entry
+    click 70 11; click 60 100; click 60 134; sleep 2
+    memory filters
+    # names: the first movie of the grid, then its first cast member's page
+    click 90 260; click $((WIDTH - slot - 10 + 100)) 358; sleep 2
+    memory names
+  done
   # the editor of a new video: a click on the movie page's "ADD"
   xdotool mousemove $((WX + WIDTH - 348)) $((WY + 263)); sleep 0.5
   echo "  editor    $("$PAINTS" "$APP_PID" click 1000 || echo none)   (ms to map, ms to last paint, paints, GUI CPU ms)"
