@@ -37,8 +37,13 @@ cleanup() {
   rm -rf "$SCRATCH"
 }
 trap cleanup EXIT
-g++ -O2 -o "$PAINTS" bench/editor_paints.cpp -lX11 \
-  /usr/lib/x86_64-linux-gnu/libXdamage.so.1 /usr/lib/x86_64-linux-gnu/libXtst.so.6
+# the build's watch, or one made here when the build has none
+if [ -x "$BUILD/bench/editor_paints" ]; then
+  PAINTS=$BUILD/bench/editor_paints
+else
+  g++ -O2 -o "$PAINTS" bench/editor_paints.cpp -lX11 \
+    /usr/lib/x86_64-linux-gnu/libXdamage.so.1 /usr/lib/x86_64-linux-gnu/libXtst.so.6
+fi
 
 DB=${REELKEEPER_SCALE_DATABASE:-}
 if [ -z "$DB" ]; then
