@@ -185,7 +185,7 @@ TEST_F(ActionsTest, a_rating_click_on_the_movie_page_changes_icon_counters_and_s
 
     // The right button does what the left does: the same mark un-rates.
     wxUIActionSimulator sim;
-    sim.MouseMove(rating->ClientToScreen(wxPoint(131, 12)));
+    sim.MouseMove(guitest::OnScreen(rating, wxPoint(131, 12)));
     Pump(3);
     sim.MouseClick(wxMOUSE_BTN_RIGHT);
     ASSERT_TRUE(PumpUntil([&] { return rating->m_Value == IconNone; }));
@@ -345,15 +345,15 @@ TEST_F(ActionsTest, the_person_page_shows_the_person_and_stores_the_rating)
     // The pointer over an icon lights the icons, leaving the header dims them.
     CIcon* rating = PersonPanel->m_RatingIcon;
     wxUIActionSimulator sim;
-    sim.MouseMove(PersonPanel->ClientToScreen(wxPoint(PersonPanel->m_Width / 2, PersonPanel->m_Height - 5)));
+    sim.MouseMove(guitest::OnScreen(PersonPanel, wxPoint(PersonPanel->m_Width / 2, PersonPanel->m_Height - 5)));
     Pump(5);
     PersonPanel->DimHeaderIcons();
     ASSERT_TRUE(rating->m_Dimmed);
-    sim.MouseMove(rating->ClientToScreen(wxPoint(50, 12)));
+    sim.MouseMove(guitest::OnScreen(rating, wxPoint(50, 12)));
     ASSERT_TRUE(PumpUntil([&] { return !rating->m_Dimmed && rating->m_Hover == 2; }));
     EXPECT_FALSE(PersonPanel->m_ImdbIcon->m_Dimmed);
     EXPECT_EQ(rating->GetToolTipText(), "click to rate \"bad\"");
-    sim.MouseMove(PersonPanel->ClientToScreen(wxPoint(PersonPanel->m_Width / 2, PersonPanel->m_Height - 5)));
+    sim.MouseMove(guitest::OnScreen(PersonPanel, wxPoint(PersonPanel->m_Width / 2, PersonPanel->m_Height - 5)));
     ASSERT_TRUE(PumpUntil([&] { return rating->m_Dimmed && rating->m_Hover == IconNone; }));
 
     // A rating click.
@@ -466,7 +466,9 @@ TEST_F(ActionsTest, play_over_the_playable_list_plays_the_one_linked_file_or_let
     // Two linked files: the video-file menu opens at the icon, under the pointer.
     ownVideo(wxString::FromUTF8(m_Dir.path() + "/films/Casablanca (colour).mkv"));
     ItemPanel->ShowMovie(m_Movie);
-    Pump(3);
+    // The pointer goes where the toolkit shows the icon: not before it is
+    // in its place.
+    ASSERT_TRUE(RunUntil([icon] { return IsPlaced(icon); }));
     mediaKey(WXK_MEDIA_PLAY_PAUSE);
     ASSERT_TRUE(PumpUntil([] { return ContextMenu->IsShown(); }));
     EXPECT_EQ(ContextMenu->m_Kind, 10);

@@ -203,7 +203,7 @@ TEST_F(GridTest, arrow_keys_move_the_selection_and_open_the_movie_page)
     ASSERT_EQ(grid->m_Selection, 0);
     wxUIActionSimulator sim;
     // Without a window manager the keyboard follows the pointer.
-    sim.MouseMove(grid->ClientToScreen(wxPoint(grid->m_ClientWidth / 2, grid->m_ClientHeight / 2)));
+    sim.MouseMove(guitest::OnScreen(grid, wxPoint(grid->m_ClientWidth / 2, grid->m_ClientHeight / 2)));
     // Without a window manager no focus-in event comes, so GTK has given
     // the focus to no child; a window manager's activation would.
     ItemFilteredSearchPanel->SetFocus();
@@ -237,7 +237,7 @@ TEST_F(GridTest, the_wheel_scrolls_without_moving_the_selection)
     CGrid* grid = ShowEncyclopedia();
     grid->SelectItem(grid->ItemAt(0));
     wxUIActionSimulator sim;
-    sim.MouseMove(grid->ClientToScreen(wxPoint(grid->m_ClientWidth / 2, grid->m_ClientHeight / 2)));
+    sim.MouseMove(guitest::OnScreen(grid, wxPoint(grid->m_ClientWidth / 2, grid->m_ClientHeight / 2)));
     Pump(5);
     // X buttons 4 and 5 are the wheel; button 5 rolls towards the user.
     for (int i = 0; i < 3; ++i)
@@ -267,12 +267,12 @@ TEST_F(GridTest, the_scroll_bar_pages_and_its_thumb_drags_the_page)
     const int afterButton = grid->m_FirstRow;
     // Dragging the thumb to the bottom shows the last line.
     const int thumbTop = bar->m_ThumbTop;
-    sim.MouseMove(bar->ClientToScreen(wxPoint(8, thumbTop + 3)));
+    sim.MouseMove(guitest::OnScreen(bar, wxPoint(8, thumbTop + 3)));
     Pump(3);
     sim.MouseDown();
     Pump(3);
     for (int y = thumbTop + 3; y < bar->GetSize().GetHeight() + 40; y += 20) {
-        sim.MouseMove(bar->ClientToScreen(wxPoint(8, y)));
+        sim.MouseMove(guitest::OnScreen(bar, wxPoint(8, y)));
         Pump(2);
     }
     sim.MouseUp();
@@ -298,7 +298,7 @@ TEST_F(GridTest, a_click_selects_the_cell_and_opens_its_movie)
     EXPECT_EQ(grid->m_SelectedItem, grid->ItemAt(2));
     EXPECT_FALSE(ItemPanel->m_TitleLine.empty());
     // Leaving the grid clears the hover.
-    sim.MouseMove(grid->ClientToScreen(wxPoint(grid->m_ClientWidth / 2, -30)));
+    sim.MouseMove(guitest::OnScreen(grid, wxPoint(grid->m_ClientWidth / 2, -30)));
     EXPECT_TRUE(RunUntil([grid] { return grid->m_HoverRow == -999; }));
 }
 
@@ -312,7 +312,7 @@ TEST_F(GridTest, the_control_bar_changes_columns_size_and_style)
     wxUIActionSimulator sim;
     auto press = [&](int id) {
         CButton* b = bar->Button(id);
-        sim.MouseMove(b->ClientToScreen(wxPoint(8, 8)));
+        sim.MouseMove(guitest::OnScreen(b, wxPoint(8, 8)));
         Pump(3);
         sim.MouseClick();
         Pump(10);

@@ -1077,7 +1077,7 @@ TEST_F(MediaEditorManagedTest, the_editor_of_an_extracted_video_comes_to_the_fro
     ASSERT_NE(ask->m_Button12, nullptr);
     // As a quick hand clicks it: the pointer warped there, a pause, a click.
     wxUIActionSimulator sim;
-    sim.MouseMove(ask->m_Button12->ClientToScreen(wxPoint(8, 8)));
+    sim.MouseMove(guitest::OnScreen(ask->m_Button12, wxPoint(8, 8)));
     RunUntil([] { return false; }, 0.1);
     sim.MouseClick();
     ASSERT_TRUE(RunUntil([] { return Editors().size() == 2 && !Message(); }, 5));

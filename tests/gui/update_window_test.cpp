@@ -575,7 +575,9 @@ TEST_F(UpdateWindowTest, closing_during_the_price_install_ends_the_installer_wit
         c.close(panel, m_Frame);
         ASSERT_TRUE(PumpUntil([] { return UpdatePanel == nullptr; })) << c.name;
         EXPECT_FALSE(Alive(shell)) << c.name << ": the installer lives on";
-        EXPECT_FALSE(Alive(child)) << c.name << ": the installer's child lives on";
+        // The group's last SIGKILL is sent as the window closes; the kernel
+        // ends the child a moment later.
+        EXPECT_TRUE(RunUntil([child] { return !Alive(child); })) << c.name << ": the installer's child lives on";
         EXPECT_EQ(InstalledPriceVersion(), 5000) << c.name << ": the prices set aside came back";
         EXPECT_FALSE(fs::exists(Native(GetUpdaterFilePath()))) << c.name << ": the installer stayed in Tmp";
         CloseWindows();
