@@ -91,8 +91,7 @@ int main(int argc, char** argv)
     setenv("GDK_GL", "disable", 0);
     // Settings written outside portable mode go to a folder of this run,
     // never to the user's own configuration (which other runs share).
-    static testsupport::TempDir config;
-    setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
+    testsupport::UseOwnHome();
     // Listing the tests (at discovery time) needs no display.
     if (::testing::GTEST_FLAG(list_tests))
         return RUN_ALL_TESTS();
