@@ -33,8 +33,16 @@ protected:
     void SetUp() override
     {
         GridTest::SetUp();
+        m_Links = TheGridBarIconLinks;
         ConnectGridBarIcons();
         ProgramPaths::Init(m_Dir.path() + "/shared/", m_Dir.path() + "/user/");
+    }
+    void TearDown() override
+    {
+        GridTest::TearDown();
+        // The grid bars of the tests after this one in the process are made
+        // as they were before it: without the icons unless those tests ask.
+        TheGridBarIconLinks = m_Links;
     }
 
     wxString TmpFile(const wxString& name) const { return m_Dir.path() + "/user/Tmp/" + name; }
@@ -72,6 +80,7 @@ protected:
     }
 
     testsupport::TempDir m_Dir;
+    GridBarIconLinks m_Links;
 };
 
 TEST_F(GridWallTest, the_icon_ends_the_bar_and_lights_under_the_pointer)
