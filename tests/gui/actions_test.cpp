@@ -466,9 +466,16 @@ TEST_F(ActionsTest, play_over_the_playable_list_plays_the_one_linked_file_or_let
     // Two linked files: the video-file menu opens at the icon, under the pointer.
     ownVideo(wxString::FromUTF8(m_Dir.path() + "/films/Casablanca (colour).mkv"));
     ItemPanel->ShowMovie(m_Movie);
-    // The pointer goes where the toolkit shows the icon: not before it is
-    // in its place.
-    ASSERT_TRUE(RunUntil([icon] { return IsPlaced(icon); }));
+    // The page knows both files, and the pointer goes where the toolkit
+    // shows the icon: not before it is in its place.
+    ASSERT_TRUE(RunUntil([icon] {
+        return icon->m_Value == IconValueFileLinked && LinkedVideoFiles(CurrentMovieRecord, 2).size() == 2 &&
+               IsPlaced(icon);
+    })) << "linked files: " << LinkedVideoFiles(CurrentMovieRecord, 2).size() << ", icon placed: " << IsPlaced(icon);
+    // The panel still says it lists the playable movies (a refresh of its
+    // results meanwhile writes its own sentence).
+    ASSERT_TRUE(ItemFilteredSearchPanel->IsShown());
+    ItemFilteredSearchPanel->m_Sentence->m_Sentence = "1 movie among your video files";
     mediaKey(WXK_MEDIA_PLAY_PAUSE);
     ASSERT_TRUE(PumpUntil([] { return ContextMenu->IsShown(); }));
     EXPECT_EQ(ContextMenu->m_Kind, 10);

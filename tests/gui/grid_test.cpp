@@ -290,8 +290,7 @@ TEST_F(GridTest, a_click_selects_the_cell_and_opens_its_movie)
     CGrid* grid = ShowEncyclopedia();
     wxUIActionSimulator sim;
     sim.MouseMove(CellCentre(grid, 2));
-    Pump(5);
-    EXPECT_EQ(grid->m_HoverRow, 2) << "the pointer hovers the third cell";
+    EXPECT_TRUE(RunUntil([grid] { return grid->m_HoverRow == 2; })) << "the pointer hovers the third cell";
     sim.MouseClick();
     ASSERT_TRUE(RunUntil([grid] { return grid->m_Selection == 2 && Idle(); }));
     EXPECT_EQ(CurrentMovie, grid->ItemAt(2));
@@ -300,6 +299,32 @@ TEST_F(GridTest, a_click_selects_the_cell_and_opens_its_movie)
     // Leaving the grid clears the hover.
     sim.MouseMove(guitest::OnScreen(grid, wxPoint(grid->m_ClientWidth / 2, -30)));
     EXPECT_TRUE(RunUntil([grid] { return grid->m_HoverRow == -999; }));
+}
+
+TEST_F(GridTest, a_second_click_frames_its_cell_and_takes_the_frame_from_the_first)
+{
+    CurrentMovie = 0;
+    CGrid* grid = ShowEncyclopedia();
+    const auto cellRect = [grid](int cell) {
+        grid->CellRect(cell);
+        return wxRect(1 + grid->m_CellX, 1 + grid->m_CellY, grid->m_CellWidth, grid->m_RowHeight);
+    };
+    const auto framed = [&](const wxImage& image, int cell) {
+        return CountColour(image, cellRect(cell), gridcolours::SelectedOuter) >= 2 * cellRect(cell).width;
+    };
+    wxUIActionSimulator sim;
+    for (const int cell : {1, 3}) {
+        sim.MouseMove(CellCentre(grid, cell));
+        ASSERT_TRUE(RunUntil([grid, cell] { return grid->m_HoverRow == cell; }));
+        sim.MouseClick();
+        ASSERT_TRUE(RunUntil([grid, cell] { return grid->m_Selection == cell && Idle(); }));
+    }
+    // The pointer away, so that no hover look is judged with the frames.
+    sim.MouseMove(guitest::OnScreen(grid, wxPoint(grid->m_ClientWidth / 2, -30)));
+    ASSERT_TRUE(RunUntil([grid] { return grid->m_HoverRow == -999; }));
+    const wxImage image = Screenshot(grid).ConvertToImage();
+    EXPECT_TRUE(framed(image, 3)) << "the cell clicked last is framed";
+    EXPECT_EQ(CountColour(image, cellRect(1), gridcolours::SelectedOuter), 0) << "the first cell kept its frame";
 }
 
 TEST_F(GridTest, the_control_bar_changes_columns_size_and_style)
