@@ -10,6 +10,7 @@
 // runs of one build at once on a display given to both) take turns on a
 // display rather than share its pointer, keyboard focus and screen.
 #include "tests/support/test_support.h"
+#include "app/paths.h"
 #include "ui/app_support.h"
 
 #include <gtest/gtest.h>
@@ -144,6 +145,21 @@ void PinToolkitFontSettings()
     std::ofstream out(folder + "/settings.ini", std::ios::binary | std::ios::trunc);
     out << "[Settings]\ngtk-xft-antialias=1\ngtk-xft-hinting=1\ngtk-xft-hintstyle=hintslight\ngtk-xft-rgba=none\n";
 }
+// After each test the program's folders are a scratch folder of the whole
+// run again: a test that pointed them at a folder of its own, removed with
+// the test, would otherwise have the tests after it in the process write
+// into that folder's place and leave it behind.
+class ProgramFoldersReset : public ::testing::EmptyTestEventListener {
+public:
+    void OnTestEnd(const ::testing::TestInfo&) override
+    {
+        if (!ProgramPaths::IsInitialized())
+            return;
+        static testsupport::TempDir scratch;
+        const wxString root = wxString::FromUTF8(scratch.path()) + "/";
+        ProgramPaths::Init(root, root);
+    }
+};
 } // namespace
 
 wxIMPLEMENT_APP_NO_MAIN(CTestApp);
@@ -178,6 +194,7 @@ int main(int argc, char** argv)
     // it, whichever test runs first: a fixture that registered them later
     // would find the text layer set up without them.
     RegisterProgramFonts();
+    ::testing::UnitTest::GetInstance()->listeners().Append(new ProgramFoldersReset);
     int rc = RUN_ALL_TESTS();
     wxTheApp->OnExit();
     wxEntryCleanup();
