@@ -448,8 +448,10 @@ TEST_F(ActionsTest, play_over_the_playable_list_plays_the_one_linked_file_or_let
         wxKeyEvent down(wxEVT_KEY_DOWN);
         down.m_keyCode = code;
         down.SetEventObject(MainFrame.load());
+        // Handled at once; judged at once too: a menu that opens without
+        // the pointer over it closes on its own half a second later, which
+        // a loaded machine's turns of the loop can let pass.
         MainFrame.load()->GetEventHandler()->ProcessEvent(down);
-        Pump(3);
     };
 
     // The movie filter panel lists the playable movies.
@@ -477,7 +479,7 @@ TEST_F(ActionsTest, play_over_the_playable_list_plays_the_one_linked_file_or_let
     ASSERT_TRUE(ItemFilteredSearchPanel->IsShown());
     ItemFilteredSearchPanel->m_Sentence->m_Sentence = "1 movie among your video files";
     mediaKey(WXK_MEDIA_PLAY_PAUSE);
-    ASSERT_TRUE(PumpUntil([] { return ContextMenu->IsShown(); }));
+    ASSERT_TRUE(ContextMenu->IsShown());
     EXPECT_EQ(ContextMenu->m_Kind, 10);
     EXPECT_EQ(fake->m_Started.size(), 1u) << "nothing more played";
     EXPECT_TRUE(PumpUntil([icon] { return icon->GetScreenRect().Contains(wxGetMousePosition()); }))
