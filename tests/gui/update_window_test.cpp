@@ -482,6 +482,30 @@ TEST_F(UpdateWindowTest, a_stalled_mirror_leaves_the_window_painting_and_abort_w
 
 namespace {
 
+TEST_F(UpdateWindowTest, the_auto_box_opens_drawn_as_the_setting_says)
+{
+    const bool wasPortable = PortableMode;
+    PortableMode = true;
+    for (const bool on : {false, true}) {
+        SettingsText = on ? "auto = Y\n" : "auto = N\n";
+        AutoUpdateCheck = on;
+        CPanelUpdate* panel = Open();
+        ASSERT_NE(panel, nullptr);
+        const wxPoint at = OnScreen(panel->m_AutoBox, wxPoint(0, 0));
+        // Judged once painted: the screen shows the box ticked exactly when
+        // the setting is on.
+        std::string misdrawn;
+        RunUntil([&] {
+            misdrawn = checkboxpixels::Misdrawn(road::Grab(at.x, at.y, checkboxrules::Size, checkboxrules::Size), on);
+            return misdrawn.empty();
+        });
+        EXPECT_EQ(misdrawn, "") << "with the setting " << (on ? "on" : "off");
+        CloseWindows();
+    }
+    PortableMode = wasPortable;
+    SettingsText.clear();
+}
+
 TEST_F(UpdateWindowTest, the_auto_box_stores_the_setting)
 {
     const bool wasPortable = PortableMode;
