@@ -71,6 +71,10 @@ if [ -w /dev/shm ]; then SCRATCH_PARENT=/dev/shm; fi
 REELKEEPER_FUZZ_SCRATCH=$(mktemp -d "$SCRATCH_PARENT/reelkeeper-fuzz-XXXXXX")
 export REELKEEPER_FUZZ_SCRATCH
 trap 'rm -rf "$REELKEEPER_FUZZ_SCRATCH"' EXIT
+# Ended by a signal (the test command ends the run's group), the removal
+# runs all the same.
+trap 'exit 143' TERM HUP
+trap 'exit 130' INT
 
 # run_fuzzer WHAT BINARY CORPUS SEEDS SECONDS MAX_LEN LOG ARTIFACT_PREFIX:
 # new inputs go to CORPUS (in <build>/fuzz); SEEDS, in the tree, is only read.
