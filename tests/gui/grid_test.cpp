@@ -327,6 +327,29 @@ TEST_F(GridTest, a_second_click_frames_its_cell_and_takes_the_frame_from_the_fir
     EXPECT_EQ(CountColour(image, cellRect(1), gridcolours::SelectedOuter), 0) << "the first cell kept its frame";
 }
 
+TEST_F(GridTest, the_cell_under_the_pointer_is_lit_and_unlit_when_the_pointer_leaves)
+{
+    CurrentMovie = 0;
+    CGrid* grid = ShowEncyclopedia();
+    grid->CellRect(2);
+    const wxRect cell(1 + grid->m_CellX, 1 + grid->m_CellY, grid->m_CellWidth, grid->m_RowHeight);
+    const auto cellPixels = [&] { return Screenshot(grid).ConvertToImage().GetSubImage(cell); };
+    wxUIActionSimulator sim;
+    const wxPoint away = guitest::OnScreen(grid, wxPoint(grid->m_ClientWidth / 2, -30));
+    sim.MouseMove(away);
+    ASSERT_TRUE(RunUntil([grid] { return grid->m_HoverRow == -999; }));
+    const wxImage unlit = cellPixels();
+    sim.MouseMove(CellCentre(grid, 2));
+    ASSERT_TRUE(RunUntil([grid] { return grid->m_HoverRow == 2; }));
+    wxImage lit;
+    EXPECT_TRUE(RunUntil([&] { return guitest::DifferingPixels(unlit, lit = cellPixels()) > cell.width; }))
+        << "the cell under the pointer is drawn as the others";
+    sim.MouseMove(away);
+    ASSERT_TRUE(RunUntil([grid] { return grid->m_HoverRow == -999; }));
+    EXPECT_TRUE(RunUntil([&] { return guitest::DifferingPixels(unlit, cellPixels()) == 0; }))
+        << "the lit look stayed after the pointer left";
+}
+
 TEST_F(GridTest, the_control_bar_changes_columns_size_and_style)
 {
     CGrid* grid = ShowEncyclopedia();
