@@ -167,6 +167,28 @@ protected:
     int m_Movie = 0;
 };
 
+TEST_F(ActionsTest, the_rating_mark_under_the_pointer_is_drawn_lit_on_screen_and_follows_it)
+{
+    MakeMain(1000, 760);
+    CIcon* rating = MovieIcon(IconKindMovieRating, 200, 60);
+    rating->m_Dimmed = false;
+    rating->Refresh();
+    wxUIActionSimulator sim;
+    wxImage lookAt[2];
+    const int xs[2] = {30, 130};
+    for (int i = 0; i < 2; ++i) {
+        const int part = IconHoverPart(IconKindMovieRating, xs[i]);
+        sim.MouseMove(guitest::OnScreen(rating, wxPoint(xs[i], 12)));
+        ASSERT_TRUE(RunUntil([rating, part] { return rating->m_Hover == part; })) << "part " << part;
+        lookAt[i] = Painted(rating);
+        // The screen as it is, repainted by the icon itself: what it paints
+        // for the part under the pointer.
+        EXPECT_TRUE(RunUntil([&] { return SameImage(lookAt[i], ScreenImage(rating, false)); }))
+            << "the screen does not show mark " << part << " lit";
+    }
+    EXPECT_FALSE(SameImage(lookAt[0], lookAt[1])) << "two marks lit alike";
+}
+
 TEST_F(ActionsTest, a_rating_click_on_the_movie_page_changes_icon_counters_and_saved_collection)
 {
     MakeMain(1000, 760);
