@@ -222,6 +222,25 @@ TEST_F(TypingTest, spiderman_typed_in_one_go_chooses_spider_and_goes_on_with_m)
     EXPECT_EQ(Box()->m_Completion, "an");
 }
 
+TEST_F(TypingTest, the_caret_blinks_on_screen_behind_the_typed_text)
+{
+    ShowMain();
+    ASSERT_TRUE(Keys("type m", [] { return ActiveSearchInput && Box()->m_Typed == "m"; }));
+    ASSERT_TRUE(Box()->m_CaretTimer.IsRunning());
+    // The caret's middle pixel on the screen, as the box's own repaints
+    // leave it: black while shown, the box's face while hidden, in turn.
+    const auto caretPixel = [] {
+        const wxImage shot = ScreenImage(Box(), false);
+        return shot.IsOk() ? wxColour(shot.GetRed(Box()->m_CaretX, 10), shot.GetGreen(Box()->m_CaretX, 10),
+                                      shot.GetBlue(Box()->m_CaretX, 10))
+                           : wxColour();
+    };
+    for (int turn = 0; turn < 2; ++turn) {
+        EXPECT_TRUE(RunUntil([&] { return caretPixel() == *wxBLACK; })) << "the caret never shows, turn " << turn;
+        EXPECT_TRUE(RunUntil([&] { return caretPixel() != *wxBLACK; })) << "the caret never goes, turn " << turn;
+    }
+}
+
 TEST_F(TypingTest, texts_that_waited_behind_a_match_are_all_taken_in_order)
 {
     ShowMain();
