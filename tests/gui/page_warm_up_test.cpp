@@ -229,7 +229,12 @@ TEST_F(PageWarmUpTest, a_click_on_a_cast_person_beside_the_movie_list_paints_the
     PaintsPerWindow paints;
     const int drawn = FilmographyGrid->m_PagesDrawn;
     CastGrid->CellRect(0);
-    ClickAt(CastGrid, 1 + CastGrid->m_CellX + CastGrid->m_CellWidth / 2, 1 + CastGrid->m_CellY + 12);
+    // Clicked as a quick hand clicks, the press right behind the pointer's
+    // coming (not after turns of the loop, which a loaded machine makes
+    // long), so that the paints counted are the click's.
+    wxUIActionSimulator sim;
+    sim.MouseMove(OnScreen(CastGrid, wxPoint(1 + CastGrid->m_CellX + CastGrid->m_CellWidth / 2, 1 + CastGrid->m_CellY + 12)));
+    sim.MouseClick();
     ASSERT_TRUE(RunUntil([] { return PersonPanel->IsShown(); }, 5));
     Pump(10);
     EXPECT_FALSE(ItemFilteredSearchPanel->IsShown());
