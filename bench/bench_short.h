@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 inline bool ShortBenchRun()
 {
@@ -20,3 +21,11 @@ inline bool ShortBenchRun()
 // The iterations of a benchmark that fixes its count: `n`, or one in the
 // short run.
 inline int BenchIterations(int n) { return ShortBenchRun() ? 1 : n; }
+
+// Where a benchmark makes its scratch folders: the temporary folder the run
+// names (the test command's lies in the build folder), else /tmp.
+inline std::string BenchTempFolder()
+{
+    const char* folder = std::getenv("TMPDIR");
+    return folder && *folder ? folder : "/tmp";
+}

@@ -192,7 +192,8 @@ void ResolvePagePictures(benchmark::State& state, bool scale)
         return;
     }
     CGrid* grid = f.grid;
-    char folder[] = "/tmp/reelkeeper-grid-bench-XXXXXX";
+    std::string folderName = BenchTempFolder() + "/reelkeeper-grid-bench-XXXXXX";
+    char* folder = folderName.data();
     if (!mkdtemp(folder)) {
         state.SkipWithError("no scratch folder");
         return;

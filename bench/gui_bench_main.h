@@ -16,6 +16,7 @@
 #include "bench/scale_database.h"
 #include "bench/support/window_manager.h"
 #include "search/grid.h"
+#include "services/picture_probe.h"
 #include "ui/globals.h"
 #include "ui/scrollbar.h"
 
@@ -420,6 +421,10 @@ inline bool WaitForMaximized(wxTopLevelWindow* window)
 inline int RunGuiBenchmarks(int argc, char** argv, const char* what, const std::function<bool()>& prepare = {})
 {
     setenv("GDK_GL", "disable", 0);
+    // No benchmark reaches beyond 127.0.0.1: a picture-server probe that a
+    // grid starts asks a port there where nothing listens.
+    for (wxString& mirror : PictureMirrors)
+        mirror = "http://127.0.0.1:9/RivuzoDev/";
     benchmark::Initialize(&argc, argv);
     if (!wxEntryStart(argc, argv) || !wxTheApp || !wxTheApp->CallOnInit()) {
         std::fprintf(stderr, "the %s benchmark needs a display (start Xvfb and set DISPLAY)\n", what);
@@ -462,9 +467,9 @@ inline int RunGuiBenchmarks(int argc, char** argv, const char* what, const std::
 inline int RunGuiBenchmarksInScratchFolder(int argc, char** argv, const char* what, const char* name,
                                            const std::function<bool()>& prepare = {})
 {
-    std::string folder = std::string("/tmp/reelkeeper-") + name + "-bench-XXXXXX";
+    std::string folder = BenchTempFolder() + "/reelkeeper-" + name + "-bench-XXXXXX";
     if (!mkdtemp(folder.data())) {
-        std::perror("no scratch folder in /tmp");
+        std::perror("no scratch folder in the temporary folder");
         return 1;
     }
     const wxString root = wxString::FromUTF8(folder) + "/";

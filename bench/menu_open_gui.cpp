@@ -150,7 +150,7 @@ wxIMPLEMENT_APP_NO_MAIN(CBenchApp);
 int main(int argc, char** argv)
 {
     // The row pictures are looked for in an empty picture cache.
-    const std::string cache = "/tmp/reelkeeper-menu-bench-" + std::to_string(getpid());
+    const std::string cache = BenchTempFolder() + "/reelkeeper-menu-bench-" + std::to_string(getpid());
     const int rc = RunGuiBenchmarks(argc, argv, "menu", [&] {
         ProgramPaths::Init(wxString::FromUTF8(cache + "/"), wxString::FromUTF8(cache + "/"));
         return true;

@@ -196,7 +196,8 @@ wxIMPLEMENT_APP_NO_MAIN(CBenchApp);
 int main(int argc, char** argv)
 {
     // The page looks its poster up in a picture cache of this run.
-    char scratch[] = "/tmp/reelkeeper-bench-XXXXXX";
+    std::string scratchName = BenchTempFolder() + "/reelkeeper-bench-XXXXXX";
+    char* scratch = scratchName.data();
     if (!mkdtemp(scratch)) {
         std::fprintf(stderr, "no scratch folder\n");
         return 1;

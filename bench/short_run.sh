@@ -33,6 +33,14 @@ cleanup() {
   rm -rf "$SCRATCH"
 }
 trap cleanup EXIT
+# The benchmark, its window manager and the programs it starts have a home,
+# folders, settings and a temporary folder of their own, in the scratch
+# folder: nothing of the user's is read or written. No proxy stands between
+# them and the servers of 127.0.0.1 they ask.
+export HOME="$SCRATCH" XDG_CONFIG_HOME="$SCRATCH/.config" XDG_CACHE_HOME="$SCRATCH/.cache" \
+  XDG_DATA_HOME="$SCRATCH/.local/share" XDG_STATE_HOME="$SCRATCH/.local/state" TMPDIR="$SCRATCH"
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_DATA_HOME" "$XDG_STATE_HOME"
+unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY all_proxy ALL_PROXY
 
 if [ "$GUI" = 1 ]; then
   # ctest's allotment "id:93,slots:1" names display :93.

@@ -92,6 +92,16 @@ if ! wm_runs; then
   done
 fi
 
+# write_settings <installation>: no update check, and the picture servers
+# on 127.0.0.1 where nothing listens, so that a start that is measured asks
+# nothing of the network (not even a name server).
+write_settings() {
+  {
+    printf 'auto = N\n'
+    for i in 1 2 3; do printf 'pictures%s = http://127.0.0.1:9/RivuzoDev/\n' "$i"; done
+  } >"$1/Portable.txt"
+}
+
 # install <name> <database folder> [program]: a portable installation in $SCRATCH/<name>
 install_copy() {
   local dir=$SCRATCH/$1 program=${3:-$PROGRAM}
@@ -101,7 +111,7 @@ install_copy() {
   if [ -f "$2/english.movies.prices.dat" ]; then
     ln -s "$2/english.movies.prices.dat" "$dir/Databases/english.movies.prices.dat"
   fi
-  printf 'auto = N\n' > "$dir/Portable.txt"
+  write_settings "$dir"
   echo "$dir"
 }
 
@@ -114,7 +124,7 @@ install_copy() {
 measure() {
   local dir=$1 start now cpu=0
   rm -rf "$dir/Tmp"
-  printf 'auto = N\n' > "$dir/Portable.txt"
+  write_settings "$dir"
   if [ -x "$WATCH" ]; then
     "$WATCH" 'Portable Reelkeeper Movie Database' 30000 > "$dir/watch.txt" &
     local watch=$!
@@ -169,7 +179,7 @@ measure() {
 memory() {
   local dir=$1 rss pss
   rm -rf "$dir/Tmp"
-  printf 'auto = N\n' > "$dir/Portable.txt"
+  write_settings "$dir"
   ( cd "$dir" && HOME="$dir/home" XDG_CONFIG_HOME="$dir/home/.config" REELKEEPER_MESSAGES=stderr \
       exec ./reelkeeper >/dev/null 2>"$dir/err.txt" ) &
   APP_PID=$!

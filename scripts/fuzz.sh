@@ -63,6 +63,19 @@ if [ "$MODE" != "--run-only" ]; then
 fi
 if [ "$MODE" = "--build-only" ]; then exit 0; fi
 
+# The files the fuzzers write each input to lie in a folder of this run, in
+# memory where the machine has /dev/shm, removed however the run ends (a
+# crash leaves the fuzzer no time to remove its own).
+SCRATCH_PARENT=/tmp
+if [ -w /dev/shm ]; then SCRATCH_PARENT=/dev/shm; fi
+REELKEEPER_FUZZ_SCRATCH=$(mktemp -d "$SCRATCH_PARENT/reelkeeper-fuzz-XXXXXX")
+export REELKEEPER_FUZZ_SCRATCH
+trap 'rm -rf "$REELKEEPER_FUZZ_SCRATCH"' EXIT
+# Ended by a signal (the test command ends the run's group), the removal
+# runs all the same.
+trap 'exit 143' TERM HUP
+trap 'exit 130' INT
+
 # run_fuzzer WHAT BINARY CORPUS SEEDS SECONDS MAX_LEN LOG ARTIFACT_PREFIX:
 # new inputs go to CORPUS (in <build>/fuzz); SEEDS, in the tree, is only read.
 run_fuzzer() {

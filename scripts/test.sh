@@ -91,6 +91,12 @@ rc=0
 export TMPDIR="$BUILD/test-tmp"
 rm -rf "$TMPDIR"
 mkdir -p "$TMPDIR"
+# The machine's shared memory folder too: what the programs of this run
+# leave there (the fuzzers' files) is a leftover as well. Its entries of
+# this program's names at the start are not this run's.
+SHM_NAMES='^(reelkeeper|Reelkeeper|text-fuzz-|storage-fuzz-)'
+shm_entries() { find /dev/shm -mindepth 1 -maxdepth 1 -printf '%f\n' 2>/dev/null | grep -E "$SHM_NAMES" | sort || true; }
+SHM_BEFORE=$(shm_entries)
 # Run as root, some tests act as an ordinary user, who must be able to pass
 # every folder above their scratch folder. When a folder above this one is
 # closed to others (a clone under /root), those tests make theirs in a
@@ -224,6 +230,13 @@ for folder in "$TMPDIR" $OPEN_TMPDIR; do
     rc=1
   fi
 done
+
+shm_left=$(comm -13 <(echo "$SHM_BEFORE") <(shm_entries) | grep . | head -n 10 || true)
+if [ -n "$shm_left" ]; then
+  echo "error: the tests left these in /dev/shm:" >&2
+  echo "$shm_left" | sed 's|^|/dev/shm/|' >&2
+  rc=1
+fi
 
 if [ "$rc" -ne 0 ]; then
   echo "TESTS FAILED" >&2

@@ -155,11 +155,17 @@ void CInputPopdown::Matched()
 
 void CInputPopdown::RunDeferred()
 {
+    // A step's own match that ends at once runs this again: the loop below
+    // goes on with the next step instead.
+    if (m_RunningDeferred)
+        return;
+    m_RunningDeferred = true;
     while (!m_Search.HasPendingMatch() && !m_Deferred.empty()) {
         std::function<void()> step = std::move(m_Deferred.front());
         m_Deferred.pop_front();
         step();
     }
+    m_RunningDeferred = false;
 }
 
 void CInputPopdown::OnWaitTimer(wxTimerEvent&)

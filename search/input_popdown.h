@@ -49,8 +49,14 @@ public:
 
     // A key the type-ahead passes while a match waits for the pass: run in
     // order once it ended (a character is a further ShowSuggestions).
-    bool IsWaiting() const { return m_Search.HasPendingMatch() || !m_Deferred.empty(); }
+    // While the steps run, the steps behind the one running are no reason
+    // for it to wait: it would queue itself behind them, and they behind it,
+    // for ever.
+    bool IsWaiting() const { return m_Search.HasPendingMatch() || (!m_Deferred.empty() && !m_RunningDeferred); }
     void Defer(std::function<void()> step) { m_Deferred.push_back(std::move(step)); }
+    // Runs the waiting steps in order until one leaves a match waiting for
+    // the pass again (the end of a match runs it; tests call it directly).
+    void RunDeferred();
 
     WordSearch& Search() { return m_Search; }
     int Selected() const { return m_Search.m_Selected; }
@@ -73,7 +79,6 @@ private:
     void Ding();
     void Matched();
     void Apply(MatchResult result);
-    void RunDeferred();
     void ShowOnGrid(const ChooseResult& result);
     int TextOffsetFor() const;
 
@@ -81,6 +86,7 @@ private:
     wxTimer m_WaitTimer;
     int m_DrawnAvailable = 0; // entries there were when the page was drawn
     std::deque<std::function<void()>> m_Deferred;
+    bool m_RunningDeferred = false;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <unistd.h>
@@ -20,12 +21,19 @@ const int kChangeLimit = storagetest::kChangeLimit;
 // values of a column among them, which grow its arena at once.
 const uint32_t kLargeOneIn = 32;
 
+// The file each input is written to: in the scratch folder that
+// scripts/fuzz.sh makes for the run (and removes, whatever way the fuzzer
+// ended), else in memory (/dev/shm) or /tmp; removed at exit.
 std::string TempPath()
 {
     static std::string path = [] {
-        const char* dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+        const char* scratch = std::getenv("REELKEEPER_FUZZ_SCRATCH");
+        const char* dir = scratch && *scratch ? scratch : access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
         return std::string(dir) + "/storage-fuzz-" + std::to_string(getpid()) + ".mk";
     }();
+    // Registered once the path is made, so that it runs before the path goes.
+    static const bool removedAtExit = std::atexit([] { unlink(path.c_str()); }) == 0;
+    (void)removedAtExit;
     return path;
 }
 

@@ -15,20 +15,32 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
+// The folder of the settings file: in the scratch folder that
+// scripts/fuzz.sh makes for the run (and removes, whatever way the fuzzer
+// ended), else in memory (/dev/shm) or /tmp; removed at exit.
 std::string Folder()
 {
     static std::string folder = [] {
-        const char* dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+        const char* scratch = std::getenv("REELKEEPER_FUZZ_SCRATCH");
+        const char* dir = scratch && *scratch ? scratch : access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
         std::string path = std::string(dir) + "/text-fuzz-" + std::to_string(getpid()) + "/";
         mkdir(path.c_str(), 0700);
         return path;
     }();
+    // Registered once the name is made, so that it runs before the name goes.
+    static const bool removedAtExit = std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }) == 0;
+    (void)removedAtExit;
     return folder;
 }
 

@@ -185,7 +185,7 @@ TEST_F(ActionsTest, a_rating_click_on_the_movie_page_changes_icon_counters_and_s
 
     // The right button does what the left does: the same mark un-rates.
     wxUIActionSimulator sim;
-    sim.MouseMove(rating->ClientToScreen(wxPoint(131, 12)));
+    sim.MouseMove(guitest::OnScreen(rating, wxPoint(131, 12)));
     Pump(3);
     sim.MouseClick(wxMOUSE_BTN_RIGHT);
     ASSERT_TRUE(PumpUntil([&] { return rating->m_Value == IconNone; }));
@@ -345,15 +345,15 @@ TEST_F(ActionsTest, the_person_page_shows_the_person_and_stores_the_rating)
     // The pointer over an icon lights the icons, leaving the header dims them.
     CIcon* rating = PersonPanel->m_RatingIcon;
     wxUIActionSimulator sim;
-    sim.MouseMove(PersonPanel->ClientToScreen(wxPoint(PersonPanel->m_Width / 2, PersonPanel->m_Height - 5)));
+    sim.MouseMove(guitest::OnScreen(PersonPanel, wxPoint(PersonPanel->m_Width / 2, PersonPanel->m_Height - 5)));
     Pump(5);
     PersonPanel->DimHeaderIcons();
     ASSERT_TRUE(rating->m_Dimmed);
-    sim.MouseMove(rating->ClientToScreen(wxPoint(50, 12)));
+    sim.MouseMove(guitest::OnScreen(rating, wxPoint(50, 12)));
     ASSERT_TRUE(PumpUntil([&] { return !rating->m_Dimmed && rating->m_Hover == 2; }));
     EXPECT_FALSE(PersonPanel->m_ImdbIcon->m_Dimmed);
     EXPECT_EQ(rating->GetToolTipText(), "click to rate \"bad\"");
-    sim.MouseMove(PersonPanel->ClientToScreen(wxPoint(PersonPanel->m_Width / 2, PersonPanel->m_Height - 5)));
+    sim.MouseMove(guitest::OnScreen(PersonPanel, wxPoint(PersonPanel->m_Width / 2, PersonPanel->m_Height - 5)));
     ASSERT_TRUE(PumpUntil([&] { return rating->m_Dimmed && rating->m_Hover == IconNone; }));
 
     // A rating click.
@@ -448,8 +448,10 @@ TEST_F(ActionsTest, play_over_the_playable_list_plays_the_one_linked_file_or_let
         wxKeyEvent down(wxEVT_KEY_DOWN);
         down.m_keyCode = code;
         down.SetEventObject(MainFrame.load());
+        // Handled at once; judged at once too: a menu that opens without
+        // the pointer over it closes on its own half a second later, which
+        // a loaded machine's turns of the loop can let pass.
         MainFrame.load()->GetEventHandler()->ProcessEvent(down);
-        Pump(3);
     };
 
     // The movie filter panel lists the playable movies.
@@ -466,9 +468,18 @@ TEST_F(ActionsTest, play_over_the_playable_list_plays_the_one_linked_file_or_let
     // Two linked files: the video-file menu opens at the icon, under the pointer.
     ownVideo(wxString::FromUTF8(m_Dir.path() + "/films/Casablanca (colour).mkv"));
     ItemPanel->ShowMovie(m_Movie);
-    Pump(3);
+    // The page knows both files, and the pointer goes where the toolkit
+    // shows the icon: not before it is in its place.
+    ASSERT_TRUE(RunUntil([icon] {
+        return icon->m_Value == IconValueFileLinked && LinkedVideoFiles(CurrentMovieRecord, 2).size() == 2 &&
+               IsPlaced(icon);
+    })) << "linked files: " << LinkedVideoFiles(CurrentMovieRecord, 2).size() << ", icon placed: " << IsPlaced(icon);
+    // The panel still says it lists the playable movies (a refresh of its
+    // results meanwhile writes its own sentence).
+    ASSERT_TRUE(ItemFilteredSearchPanel->IsShown());
+    ItemFilteredSearchPanel->m_Sentence->m_Sentence = "1 movie among your video files";
     mediaKey(WXK_MEDIA_PLAY_PAUSE);
-    ASSERT_TRUE(PumpUntil([] { return ContextMenu->IsShown(); }));
+    ASSERT_TRUE(ContextMenu->IsShown());
     EXPECT_EQ(ContextMenu->m_Kind, 10);
     EXPECT_EQ(fake->m_Started.size(), 1u) << "nothing more played";
     EXPECT_TRUE(PumpUntil([icon] { return icon->GetScreenRect().Contains(wxGetMousePosition()); }))

@@ -95,7 +95,7 @@ TEST_F(CheckBoxWindow, a_click_toggles_the_box_and_tells_the_panel_its_new_state
     };
     for (const Step& s : steps) {
         // A quick hand: the pointer arrives, 100 ms, the click.
-        m_Sim.MouseMove(s.box->ClientToScreen(wxPoint(6, 6)));
+        m_Sim.MouseMove(guitest::OnScreen(s.box, wxPoint(6, 6)));
         wxMilliSleep(100);
         if (s.clicks == 2)
             m_Sim.MouseDblClick();

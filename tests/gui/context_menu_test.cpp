@@ -178,7 +178,7 @@ protected:
         m_Menu = ContextMenu;
         ASSERT_NE(m_Menu, nullptr);
         // Without a window manager the keys follow the pointer.
-        m_Sim.MouseMove(m_Main->ClientToScreen(wxPoint(500, 400)));
+        m_Sim.MouseMove(guitest::OnScreen(m_Main, wxPoint(500, 400)));
         PumpFor(30);
     }
 
@@ -202,7 +202,7 @@ protected:
     void PressTab(int id)
     {
         CButton* tab = m_Main->m_TabButtons[id];
-        m_Sim.MouseMove(tab->ClientToScreen(wxPoint(10, 10)));
+        m_Sim.MouseMove(guitest::OnScreen(tab, wxPoint(10, 10)));
         PumpFor(40);
         m_Sim.MouseDown();
         PumpFor(40);
@@ -457,7 +457,7 @@ TEST_F(MenuTest, a_quick_first_click_on_a_tab_opens_its_menu_and_the_menu_stays)
 {
     for (int id : {ButtonTabTools, ButtonTabPersonSearch, ButtonTabHelp, ButtonTabMovieSearch}) {
         CButton* tab = m_Main->m_TabButtons[id];
-        m_Sim.MouseMove(tab->ClientToScreen(wxPoint(12, 10)));
+        m_Sim.MouseMove(guitest::OnScreen(tab, wxPoint(12, 10)));
         wxMilliSleep(100);
         m_Sim.MouseClick();
         ASSERT_TRUE(PumpUntil([this] { return m_Menu->IsShownOnScreen(); })) << "the menu of tab " << id;
@@ -583,7 +583,7 @@ TEST_F(MenuTest, the_menu_closes_after_half_a_second_outside_and_at_once_over_it
     PressTab(ButtonTabTools);
     CButton* tab = m_Main->m_TabButtons[ButtonTabTools];
     // Out and back within 500 ms keeps it open.
-    MoveTo(m_Main->ClientToScreen(wxPoint(700, 500)));
+    MoveTo(guitest::OnScreen(m_Main, wxPoint(700, 500)));
     EXPECT_EQ(m_Menu->m_Selection, MenuOutside);
     EXPECT_TRUE(m_Menu->m_Timer.IsRunning());
     MoveTo(RowPoint(1));
@@ -592,7 +592,7 @@ TEST_F(MenuTest, the_menu_closes_after_half_a_second_outside_and_at_once_over_it
     EXPECT_TRUE(m_Menu->IsShown());
 
     // A press outside does not close it at once; 500 ms outside do.
-    MoveTo(m_Main->ClientToScreen(wxPoint(700, 500)));
+    MoveTo(guitest::OnScreen(m_Main, wxPoint(700, 500)));
     m_Sim.MouseDown();
     PumpFor(30);
     m_Sim.MouseUp();
@@ -605,7 +605,7 @@ TEST_F(MenuTest, the_menu_closes_after_half_a_second_outside_and_at_once_over_it
 
     // A press over the tab that opened it closes it at once.
     PressTab(ButtonTabTools);
-    MoveTo(tab->ClientToScreen(wxPoint(10, 10)));
+    MoveTo(guitest::OnScreen(tab, wxPoint(10, 10)));
     EXPECT_EQ(m_Menu->m_Selection, MenuOverOpener);
     m_Sim.MouseDown();
     PumpFor(40);
@@ -647,7 +647,7 @@ TEST_F(MenuTest, the_sort_box_opens_its_menu_over_itself_and_a_choice_sorts_the_
     COrderedBy* box = MovieFilterGrid->m_Controls->m_OrderBox;
     box->SetOrder(8);
     const wxPoint boxAt = box->ClientToScreen(wxPoint(0, 0));
-    MoveTo(box->ClientToScreen(wxPoint(30, 8)));
+    MoveTo(guitest::OnScreen(box, wxPoint(30, 8)));
     ASSERT_TRUE(PumpUntil([this] { return m_Menu->IsShownOnScreen(); }));
     EXPECT_EQ(m_Menu->m_Kind, MenuResultsOrder);
     ASSERT_EQ(m_Menu->m_RowCount, 3);
@@ -861,7 +861,7 @@ TEST_F(MenuTest, every_menu_kind_is_drawn_as_its_reference_picture)
     for (auto [grid, name, kind] : {std::tuple<CGrid*, const char*, int>{CastGrid, "menu_cast_order", MenuCastOrder},
                                     {FilmographyGrid, "menu_filmography_order", MenuFilmographyOrder}}) {
         ASSERT_TRUE(grid->m_Controls && grid->m_Controls->m_OrderBox) << name;
-        MoveTo(grid->m_Controls->m_OrderBox->ClientToScreen(wxPoint(30, 8)));
+        MoveTo(guitest::OnScreen(grid->m_Controls->m_OrderBox, wxPoint(30, 8)));
         picture(name, kind);
     }
     for (auto [id, name] : {std::pair<int, const char*>{3, "menu_movie_search"},
@@ -883,13 +883,13 @@ TEST_F(MenuTest, every_menu_kind_is_drawn_as_its_reference_picture)
     // The best-price icon of the movie page opens the existing videos.
     CIcon* price = ItemPanel->Icon(IconKindBestPrice);
     ASSERT_TRUE(price && price->IsShownOnScreen());
-    MoveTo(price->ClientToScreen(wxPoint(price->GetSize().x / 2, price->GetSize().y / 2)));
+    MoveTo(guitest::OnScreen(price, wxPoint(price->GetSize().x / 2, price->GetSize().y / 2)));
     m_Sim.MouseClick();
     picture("menu_existing_videos", MenuExistingVideos);
     // The results' sort box, over the movie filter panel.
     ItemFilteredSearchPanel->Search(true);
     PumpFor(100);
-    MoveTo(MovieFilterGrid->m_Controls->m_OrderBox->ClientToScreen(wxPoint(30, 8)));
+    MoveTo(guitest::OnScreen(MovieFilterGrid->m_Controls->m_OrderBox, wxPoint(30, 8)));
     picture("menu_results_order", MenuResultsOrder);
 }
 
@@ -1043,7 +1043,7 @@ TEST_F(MenuTest, a_tall_menu_scrolls_by_its_bar_the_wheel_and_the_keys)
     // step, and back over the rows the menu has the mouse again.
     const int offset = m_Menu->m_ScrollOffset;
     const int barBottom = m_Menu->m_Scrollbar->m_Maths.DownButtonTop() + 9;
-    MoveTo(m_Menu->m_Scrollbar->ClientToScreen(wxPoint(8, barBottom)));
+    MoveTo(guitest::OnScreen(m_Menu->m_Scrollbar, wxPoint(8, barBottom)));
     EXPECT_EQ(m_Menu->m_Selection, MenuOverScrollbar);
     EXPECT_TRUE(m_Menu->m_Scrollbar->HasCapture());
     m_Sim.MouseDown();

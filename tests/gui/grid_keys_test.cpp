@@ -33,7 +33,7 @@ protected:
         wxUIActionSimulator sim;
         // Without a window manager the keyboard follows the pointer, and no
         // focus-in event comes to give a child the keyboard.
-        sim.MouseMove(grid->ClientToScreen(wxPoint(grid->m_ClientWidth / 2, -20)));
+        sim.MouseMove(guitest::OnScreen(grid, wxPoint(grid->m_ClientWidth / 2, -20)));
         ItemFilteredSearchPanel->SetFocus();
         Pump(5);
         return grid;
@@ -334,7 +334,7 @@ TEST_F(GridKeysTest, a_still_pointer_hovers_the_cell_a_scroll_brings_under_it)
     grid->CellRect(k);
     const wxPoint inCell(grid->m_CellX + 3, grid->m_CellY + grid->m_PixelOffset + grid->m_RowHeight - 4);
     wxUIActionSimulator sim;
-    sim.MouseMove(grid->ClientToScreen(inCell));
+    sim.MouseMove(guitest::OnScreen(grid, inCell));
     ASSERT_TRUE(RunUntil([grid, k] { return grid->m_HoverRow == k; })) << grid->m_HoverRow;
     auto hoverShown = [grid, inCell] {
         const wxImage screen = ScreenImage(grid);
@@ -355,7 +355,7 @@ TEST_F(GridKeysTest, a_still_pointer_hovers_the_cell_a_scroll_brings_under_it)
         EXPECT_TRUE(hoverShown()) << key;
     }
     // Above the grid: nothing is hovered, before or after a scroll.
-    sim.MouseMove(grid->ClientToScreen(wxPoint(grid->m_ClientWidth / 2, -20)));
+    sim.MouseMove(guitest::OnScreen(grid, wxPoint(grid->m_ClientWidth / 2, -20)));
     ASSERT_TRUE(RunUntil([grid] { return grid->m_HoverRow == -999; })) << grid->m_HoverRow;
     const int first = grid->m_FirstRow;
     Press(WXK_DOWN);

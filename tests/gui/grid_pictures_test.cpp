@@ -269,7 +269,7 @@ TEST_F(GridPicturesTest, a_pause_over_a_cached_picture_zooms_it_and_leaving_hide
     const wxRect r = PictureRect(grid, 0);
     wxUIActionSimulator sim;
     const wxLongLong rested = wxGetLocalTimeMillis();
-    sim.MouseMove(grid->ClientToScreen(wxPoint(1 + r.x + r.width / 2, 1 + r.y + r.height / 2)));
+    sim.MouseMove(guitest::OnScreen(grid, wxPoint(1 + r.x + r.width / 2, 1 + r.y + r.height / 2)));
     // The zoom waits for the pointer to rest 200 ms, no longer.
     ASSERT_TRUE(RunUntil([grid] { return grid->m_HoverTimer.IsRunning() || PictureZoom->IsShown(); }, 3));
     if (grid->m_HoverTimer.IsRunning()) {
@@ -299,12 +299,12 @@ TEST_F(GridPicturesTest, a_pause_over_a_cached_picture_zooms_it_and_leaving_hide
     CPictureZoom* shown = PictureZoom->IsShown() ? PictureZoom : PictureZoomSecond;
     ExpectReferencePicture(ScreenPicture(shown->GetScreenRect(), true), "zoom");
     // Off the picture: the zoom goes.
-    sim.MouseMove(grid->ClientToScreen(wxPoint(grid->m_ClientWidth / 2, -40)));
+    sim.MouseMove(guitest::OnScreen(grid, wxPoint(grid->m_ClientWidth / 2, -40)));
     EXPECT_TRUE(RunUntil([] { return !PictureZoom->IsShown() && !PictureZoomSecond->IsShown(); }, 3));
 
     // A cell whose picture is not cached opens no zoom.
     const wxRect other = PictureRect(grid, 1);
-    sim.MouseMove(grid->ClientToScreen(wxPoint(1 + other.x + other.width / 2, 1 + other.y + other.height / 2)));
+    sim.MouseMove(guitest::OnScreen(grid, wxPoint(1 + other.x + other.width / 2, 1 + other.y + other.height / 2)));
     Pump(40);
     EXPECT_FALSE(PictureZoom->IsShown());
     EXPECT_FALSE(grid->m_HoverTimer.IsRunning());

@@ -203,7 +203,7 @@ TEST_F(GridTest, arrow_keys_move_the_selection_and_open_the_movie_page)
     ASSERT_EQ(grid->m_Selection, 0);
     wxUIActionSimulator sim;
     // Without a window manager the keyboard follows the pointer.
-    sim.MouseMove(grid->ClientToScreen(wxPoint(grid->m_ClientWidth / 2, grid->m_ClientHeight / 2)));
+    sim.MouseMove(guitest::OnScreen(grid, wxPoint(grid->m_ClientWidth / 2, grid->m_ClientHeight / 2)));
     // Without a window manager no focus-in event comes, so GTK has given
     // the focus to no child; a window manager's activation would.
     ItemFilteredSearchPanel->SetFocus();
@@ -237,7 +237,7 @@ TEST_F(GridTest, the_wheel_scrolls_without_moving_the_selection)
     CGrid* grid = ShowEncyclopedia();
     grid->SelectItem(grid->ItemAt(0));
     wxUIActionSimulator sim;
-    sim.MouseMove(grid->ClientToScreen(wxPoint(grid->m_ClientWidth / 2, grid->m_ClientHeight / 2)));
+    sim.MouseMove(guitest::OnScreen(grid, wxPoint(grid->m_ClientWidth / 2, grid->m_ClientHeight / 2)));
     Pump(5);
     // X buttons 4 and 5 are the wheel; button 5 rolls towards the user.
     for (int i = 0; i < 3; ++i)
@@ -267,12 +267,12 @@ TEST_F(GridTest, the_scroll_bar_pages_and_its_thumb_drags_the_page)
     const int afterButton = grid->m_FirstRow;
     // Dragging the thumb to the bottom shows the last line.
     const int thumbTop = bar->m_ThumbTop;
-    sim.MouseMove(bar->ClientToScreen(wxPoint(8, thumbTop + 3)));
+    sim.MouseMove(guitest::OnScreen(bar, wxPoint(8, thumbTop + 3)));
     Pump(3);
     sim.MouseDown();
     Pump(3);
     for (int y = thumbTop + 3; y < bar->GetSize().GetHeight() + 40; y += 20) {
-        sim.MouseMove(bar->ClientToScreen(wxPoint(8, y)));
+        sim.MouseMove(guitest::OnScreen(bar, wxPoint(8, y)));
         Pump(2);
     }
     sim.MouseUp();
@@ -290,16 +290,64 @@ TEST_F(GridTest, a_click_selects_the_cell_and_opens_its_movie)
     CGrid* grid = ShowEncyclopedia();
     wxUIActionSimulator sim;
     sim.MouseMove(CellCentre(grid, 2));
-    Pump(5);
-    EXPECT_EQ(grid->m_HoverRow, 2) << "the pointer hovers the third cell";
+    EXPECT_TRUE(RunUntil([grid] { return grid->m_HoverRow == 2; })) << "the pointer hovers the third cell";
     sim.MouseClick();
     ASSERT_TRUE(RunUntil([grid] { return grid->m_Selection == 2 && Idle(); }));
     EXPECT_EQ(CurrentMovie, grid->ItemAt(2));
     EXPECT_EQ(grid->m_SelectedItem, grid->ItemAt(2));
     EXPECT_FALSE(ItemPanel->m_TitleLine.empty());
     // Leaving the grid clears the hover.
-    sim.MouseMove(grid->ClientToScreen(wxPoint(grid->m_ClientWidth / 2, -30)));
+    sim.MouseMove(guitest::OnScreen(grid, wxPoint(grid->m_ClientWidth / 2, -30)));
     EXPECT_TRUE(RunUntil([grid] { return grid->m_HoverRow == -999; }));
+}
+
+TEST_F(GridTest, a_second_click_frames_its_cell_and_takes_the_frame_from_the_first)
+{
+    CurrentMovie = 0;
+    CGrid* grid = ShowEncyclopedia();
+    const auto cellRect = [grid](int cell) {
+        grid->CellRect(cell);
+        return wxRect(1 + grid->m_CellX, 1 + grid->m_CellY, grid->m_CellWidth, grid->m_RowHeight);
+    };
+    const auto framed = [&](const wxImage& image, int cell) {
+        return CountColour(image, cellRect(cell), gridcolours::SelectedOuter) >= 2 * cellRect(cell).width;
+    };
+    wxUIActionSimulator sim;
+    for (const int cell : {1, 3}) {
+        sim.MouseMove(CellCentre(grid, cell));
+        ASSERT_TRUE(RunUntil([grid, cell] { return grid->m_HoverRow == cell; }));
+        sim.MouseClick();
+        ASSERT_TRUE(RunUntil([grid, cell] { return grid->m_Selection == cell && Idle(); }));
+    }
+    // The pointer away, so that no hover look is judged with the frames.
+    sim.MouseMove(guitest::OnScreen(grid, wxPoint(grid->m_ClientWidth / 2, -30)));
+    ASSERT_TRUE(RunUntil([grid] { return grid->m_HoverRow == -999; }));
+    const wxImage image = Screenshot(grid).ConvertToImage();
+    EXPECT_TRUE(framed(image, 3)) << "the cell clicked last is framed";
+    EXPECT_EQ(CountColour(image, cellRect(1), gridcolours::SelectedOuter), 0) << "the first cell kept its frame";
+}
+
+TEST_F(GridTest, the_cell_under_the_pointer_is_lit_and_unlit_when_the_pointer_leaves)
+{
+    CurrentMovie = 0;
+    CGrid* grid = ShowEncyclopedia();
+    grid->CellRect(2);
+    const wxRect cell(1 + grid->m_CellX, 1 + grid->m_CellY, grid->m_CellWidth, grid->m_RowHeight);
+    const auto cellPixels = [&] { return Screenshot(grid).ConvertToImage().GetSubImage(cell); };
+    wxUIActionSimulator sim;
+    const wxPoint away = guitest::OnScreen(grid, wxPoint(grid->m_ClientWidth / 2, -30));
+    sim.MouseMove(away);
+    ASSERT_TRUE(RunUntil([grid] { return grid->m_HoverRow == -999; }));
+    const wxImage unlit = cellPixels();
+    sim.MouseMove(CellCentre(grid, 2));
+    ASSERT_TRUE(RunUntil([grid] { return grid->m_HoverRow == 2; }));
+    wxImage lit;
+    EXPECT_TRUE(RunUntil([&] { return guitest::DifferingPixels(unlit, lit = cellPixels()) > cell.width; }))
+        << "the cell under the pointer is drawn as the others";
+    sim.MouseMove(away);
+    ASSERT_TRUE(RunUntil([grid] { return grid->m_HoverRow == -999; }));
+    EXPECT_TRUE(RunUntil([&] { return guitest::DifferingPixels(unlit, cellPixels()) == 0; }))
+        << "the lit look stayed after the pointer left";
 }
 
 TEST_F(GridTest, the_control_bar_changes_columns_size_and_style)
@@ -312,7 +360,7 @@ TEST_F(GridTest, the_control_bar_changes_columns_size_and_style)
     wxUIActionSimulator sim;
     auto press = [&](int id) {
         CButton* b = bar->Button(id);
-        sim.MouseMove(b->ClientToScreen(wxPoint(8, 8)));
+        sim.MouseMove(guitest::OnScreen(b, wxPoint(8, 8)));
         Pump(3);
         sim.MouseClick();
         Pump(10);

@@ -33,8 +33,16 @@ protected:
     void SetUp() override
     {
         GridTest::SetUp();
+        m_Links = TheGridBarIconLinks;
         ConnectGridBarIcons();
         ProgramPaths::Init(m_Dir.path() + "/shared/", m_Dir.path() + "/user/");
+    }
+    void TearDown() override
+    {
+        GridTest::TearDown();
+        // The grid bars of the tests after this one in the process are made
+        // as they were before it: without the icons unless those tests ask.
+        TheGridBarIconLinks = m_Links;
     }
 
     wxString TmpFile(const wxString& name) const { return m_Dir.path() + "/user/Tmp/" + name; }
@@ -72,6 +80,7 @@ protected:
     }
 
     testsupport::TempDir m_Dir;
+    GridBarIconLinks m_Links;
 };
 
 TEST_F(GridWallTest, the_icon_ends_the_bar_and_lights_under_the_pointer)
@@ -91,7 +100,7 @@ TEST_F(GridWallTest, the_icon_ends_the_bar_and_lights_under_the_pointer)
     const wxImage unlit = ScreenImage(icon);
     EXPECT_EQ(DifferingPixels(icon), 0) << "the muted picture on the bar's background";
     wxUIActionSimulator sim;
-    sim.MouseMove(icon->ClientToScreen(wxPoint(11, 12)));
+    sim.MouseMove(guitest::OnScreen(icon, wxPoint(11, 12)));
     ASSERT_TRUE(RunUntil([icon] { return icon->m_Hover == 0; }));
     EXPECT_EQ(DifferingPixels(icon), 0) << "the big picture";
     const wxImage lit = ScreenImage(icon);
@@ -120,7 +129,7 @@ TEST_F(GridWallTest, a_click_writes_the_pages_and_opens_the_viewer_on_the_curren
 
     CIcon* icon = dynamic_cast<CIcon*>(grid->m_Controls->m_WallIcon);
     ASSERT_NE(icon, nullptr);
-    sim.MouseMove(icon->ClientToScreen(wxPoint(11, 12)));
+    sim.MouseMove(guitest::OnScreen(icon, wxPoint(11, 12)));
     Pump(5);
     sim.MouseClick();
     ASSERT_TRUE(RunUntil([&] { return !fake->m_Opened.empty(); }));
@@ -157,7 +166,7 @@ TEST_F(GridWallTest, the_title_and_name_search_icons_show_the_filter_panels_list
             return wxString();
         fake->m_Opened.clear();
         wxUIActionSimulator sim;
-        sim.MouseMove(icon->ClientToScreen(wxPoint(11, 12)));
+        sim.MouseMove(guitest::OnScreen(icon, wxPoint(11, 12)));
         Pump(5);
         sim.MouseClick();
         EXPECT_TRUE(RunUntil([&] { return !fake->m_Opened.empty(); }));

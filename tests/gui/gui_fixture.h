@@ -72,11 +72,50 @@ inline void Pump(int rounds = 5)
     }
 }
 
+// Runs the event loop, idle handlers included, until the condition holds or
+// the seconds passed; a smooth scroll takes one timer turn a step.
+inline bool RunUntil(const std::function<bool()>& condition, double seconds = 10)
+{
+    const wxLongLong end = wxGetLocalTimeMillis() + static_cast<long>(seconds * 1000);
+    while (wxGetLocalTimeMillis() < end) {
+        if (condition())
+            return true;
+        wxTheApp->Yield(true);
+        wxTheApp->ProcessIdle();
+        wxMilliSleep(1);
+    }
+    return condition();
+}
+
+// True once the toolkit shows the window where the window itself says it
+// is. A window moved or shown a moment ago keeps its old place on screen
+// until the toolkit's next layout pass, which a busy machine can hold back
+// for long: a pointer aimed at the new place meanwhile reaches whatever was
+// there before. Windows with a border of their own are not compared (their
+// client area sits inside it).
+inline bool IsPlaced(wxWindow* window)
+{
+    for (wxWindow* w = window; w && !w->IsTopLevel() && w->GetParent(); w = w->GetParent()) {
+        if (w->GetSize() != w->GetClientSize())
+            continue;
+        if (w->ClientToScreen(wxPoint(0, 0)) != w->GetParent()->ClientToScreen(w->GetPosition()))
+            return false;
+    }
+    return true;
+}
+
+// The screen point of (x, y) of the window, once the window is in its place.
+inline wxPoint OnScreen(wxWindow* window, const wxPoint& at)
+{
+    EXPECT_TRUE(RunUntil([window] { return IsPlaced(window); })) << "the window never reached its place";
+    return window->ClientToScreen(at);
+}
+
 // A real click at (x, y) of the window.
 inline void ClickAt(wxWindow* window, int x, int y)
 {
     wxUIActionSimulator sim;
-    sim.MouseMove(window->ClientToScreen(wxPoint(x, y)));
+    sim.MouseMove(OnScreen(window, wxPoint(x, y)));
     Pump(5);
     sim.MouseClick();
     Pump(5);
@@ -102,25 +141,12 @@ inline void PointAtMovieFilterGrid(CFrameMain* main)
     Pump(10);
 }
 
-// Pumps until the condition holds or about two seconds passed.
-// Runs the event loop, idle handlers included, until the condition holds or
-// the seconds passed; a smooth scroll takes one timer turn a step.
-inline bool RunUntil(const std::function<bool()>& condition, double seconds = 10)
+// Pumps until the condition holds or the seconds passed (rounds of Pump
+// take time, so that what the toolkit defers gets its turn between looks).
+inline bool PumpUntil(const std::function<bool()>& condition, double seconds = 10)
 {
     const wxLongLong end = wxGetLocalTimeMillis() + static_cast<long>(seconds * 1000);
     while (wxGetLocalTimeMillis() < end) {
-        if (condition())
-            return true;
-        wxTheApp->Yield(true);
-        wxTheApp->ProcessIdle();
-        wxMilliSleep(1);
-    }
-    return condition();
-}
-
-inline bool PumpUntil(const std::function<bool()>& condition)
-{
-    for (int i = 0; i < 200; ++i) {
         if (condition())
             return true;
         Pump(1);

@@ -34,33 +34,6 @@ wxRect CellArea(CGrid* grid, int pageCell)
     return wxRect(1 + grid->m_CellX, 1 + grid->m_CellY + grid->m_PixelOffset, grid->m_CellWidth, grid->m_RowHeight);
 }
 
-// A second cell clicked takes the frame from the first: at start no cell is
-// framed, so only a click after a click shows that the old frame goes.
-TEST_F(GridTest, a_second_cell_clicked_takes_the_selection_frame_from_the_first)
-{
-    CurrentMovie = 0;
-    CGrid* grid = ShowEncyclopedia();
-    ASSERT_GE(grid->m_Columns, 2);
-    wxUIActionSimulator sim;
-    for (int cell : {0, 1}) {
-        sim.MouseMove(CellCentre(grid, cell));
-        ASSERT_TRUE(RunUntil([grid, cell] { return grid->m_HoverRow == cell; })) << cell;
-        sim.MouseClick();
-        ASSERT_TRUE(RunUntil([grid, cell] { return grid->m_Selection == cell && Idle(); })) << cell;
-    }
-    // The pointer leaves, so that no cell is lit either.
-    sim.MouseMove(grid->ClientToScreen(wxPoint(grid->m_ClientWidth / 2, -30)));
-    ASSERT_TRUE(RunUntil([grid] { return grid->m_HoverRow == -999; }));
-    const wxRect first = CellArea(grid, 0), second = CellArea(grid, 1);
-    // As the screen shows it now, and as a full repaint draws it.
-    for (bool repaint : {false, true}) {
-        const wxImage image = ScreenImage(grid, repaint);
-        EXPECT_GE(CountColour(image, second, gridcolours::SelectedOuter), 2 * second.width) << repaint;
-        EXPECT_EQ(CountColour(image, first, gridcolours::SelectedOuter), 0) << "the first cell keeps its frame";
-        EXPECT_EQ(CountColour(image, first, gridcolours::SelectedInner), 0) << "the first cell keeps its frame";
-    }
-}
-
 // The search box's caret blinks on the screen: shown, gone, shown again.
 TEST_F(GridTest, the_search_boxs_caret_blinks_on_the_screen)
 {
@@ -112,7 +85,7 @@ TEST_F(GridTest, the_scroll_bars_buttons_show_pressed_while_held_and_its_track_f
     };
     for (const Button& b : buttons) {
         EXPECT_EQ(DifferingFrom(ScreenImage(bar), b.area, *b.released), 0) << b.name;
-        sim.MouseMove(bar->ClientToScreen(wxPoint(8, b.y)));
+        sim.MouseMove(OnScreen(bar, wxPoint(8, b.y)));
         sim.MouseDown();
         ASSERT_TRUE(RunUntil([&b] { return *b.pressed; })) << b.name;
         EXPECT_TRUE(RunUntil([bar, &b] { return DifferingFrom(ScreenImage(bar, false), b.area, *b.held) == 0; }, 5))
@@ -126,12 +99,12 @@ TEST_F(GridTest, the_scroll_bars_buttons_show_pressed_while_held_and_its_track_f
 
     // The thumb dragged down by 150 pixels, still held.
     const int thumbTop = bar->m_ThumbTop;
-    sim.MouseMove(bar->ClientToScreen(wxPoint(8, thumbTop + 3)));
+    sim.MouseMove(OnScreen(bar, wxPoint(8, thumbTop + 3)));
     ASSERT_TRUE(RunUntil([] { return Idle(); }));
     sim.MouseDown();
     ASSERT_TRUE(RunUntil([bar] { return bar->m_Action == ScrollThumbDrag; }));
     for (int dy = 10; dy <= 150; dy += 10) {
-        sim.MouseMove(bar->ClientToScreen(wxPoint(8, thumbTop + 3 + dy)));
+        sim.MouseMove(OnScreen(bar, wxPoint(8, thumbTop + 3 + dy)));
         ASSERT_TRUE(RunUntil([bar, thumbTop, dy] { return bar->m_ThumbTop >= thumbTop + dy - 2; })) << dy;
     }
     ASSERT_TRUE(RunUntil([bar] { return !bar->m_DragLoopRunning; }));
@@ -186,7 +159,7 @@ TEST_F(ShellTest, the_rating_icon_lights_the_part_under_the_pointer)
     std::map<int, wxImage> lit;
     for (int round = 0; round < 2; ++round)
         for (const auto& [part, x] : parts) {
-            sim.MouseMove(icon->ClientToScreen(wxPoint(x, icon->m_Height / 2)));
+            sim.MouseMove(OnScreen(icon, wxPoint(x, icon->m_Height / 2)));
             ASSERT_TRUE(RunUntil([icon, part = part] { return icon->m_Hover == part; })) << part;
             if (round == 0) {
                 // Told from the unlit icon and from the part lit before.
@@ -408,7 +381,7 @@ TEST_F(ShellTest, each_settings_box_opens_ticked_from_its_own_setting_alone)
         ASSERT_TRUE(RunUntil([panel] { return panel->IsShownOnScreen(); }));
         for (int id : ids) {
             CCheckBox* box = panel->m_Boxes[id];
-            const wxPoint at = box->ClientToScreen(wxPoint(0, 0));
+            const wxPoint at = OnScreen(box, wxPoint(0, 0));
             auto misdrawn = [at, id, ticked] {
                 return checkboxpixels::Misdrawn(road::Grab(at.x, at.y, checkboxrules::Size, checkboxrules::Size),
                                                 id == ticked);

@@ -27,6 +27,7 @@ namespace {
 using road::Changed;
 using road::Eventually;
 using road::Grab;
+using road::Settled;
 using road::Sleep;
 using road::Xdotool;
 // The main window, its client area's origin on the screen, once it shows.
@@ -284,20 +285,25 @@ TEST_F(MainRoad, a_rating_given_on_the_movie_page_shows_again_after_a_restart)
     const int rightSlotX = w.width - slotWidth - 10;
     // The seven rating faces stand centred under the title of the page.
     const int facesX = rightSlotX + 320, facesY = kSlotY + 125, facesWidth = 150, facesHeight = 40;
-    const std::vector<unsigned long> unrated = Grab(w.x + facesX, w.y + facesY, facesWidth, facesHeight);
+    const auto faces = [&](const std::function<bool(const std::vector<unsigned long>&)>& wanted) {
+        return Settled(w.x + facesX, w.y + facesY, facesWidth, facesHeight, wanted);
+    };
+    const std::vector<unsigned long> unrated = faces([](const std::vector<unsigned long>& f) {
+        return !f.empty() && std::count(f.begin(), f.end(), f.front()) < static_cast<long>(f.size());
+    });
+    const auto rated = [&](const std::vector<unsigned long>& f) { return Changed(unrated, f) > 0.005; };
     Click(w, rightSlotX + 451, kSlotY + 145); // the last face
     // The pointer leaves so that no hover look stays on the faces.
     Xdotool("mousemove " + std::to_string(w.x + 300) + " " + std::to_string(w.y + 5));
-    Sleep(600);
-    const std::vector<unsigned long> rated = Grab(w.x + facesX, w.y + facesY, facesWidth, facesHeight);
-    ASSERT_GT(Changed(unrated, rated), 0.005) << "the click gave no rating";
+    ASSERT_TRUE(rated(faces(rated))) << "the click gave no rating";
     CloseProgram(w);
 
+    // Started again, with the pointer away from the page, the faces show a
+    // rating, not the unrated look of the first start.
     w = StartProgram();
     ASSERT_NE(w.id, 0u);
     Xdotool("mousemove " + std::to_string(w.x + 300) + " " + std::to_string(w.y + 5));
-    Sleep(600);
-    EXPECT_LT(Changed(rated, Grab(w.x + facesX, w.y + facesY, facesWidth, facesHeight)), 0.005)
+    EXPECT_TRUE(rated(faces(rated)))
         << "the rating was not kept";
     CloseProgram(w);
 }

@@ -290,7 +290,7 @@ TEST_F(MediaEditorKeysTest, the_owned_box_lights_under_the_pointer_and_its_add_s
     const wxRect add(W - 34, (H - 36) / 2, 24, 24);
     const wxRect frame(W / 2 - 20, 0, 40, 3); // the middle of the top edge
     wxUIActionSimulator sim;
-    auto moveTo = [&sim, owned](int x, int y) { sim.MouseMove(owned->ClientToScreen(wxPoint(x, y))); };
+    auto moveTo = [&sim, owned](int x, int y) { sim.MouseMove(OnScreen(owned, wxPoint(x, y))); };
     // Away: over the main window's left half. (Not over the poster above
     // the box: its window goes on taking the motion after the pointer left
     // it for the box.)
@@ -345,11 +345,11 @@ TEST_F(MediaEditorKeysTest, the_owned_box_lights_when_the_pointer_comes_from_the
     ASSERT_TRUE(RunUntil([owned] { return !owned->m_Hovered; }));
     const wxImage idleFrame = ScreenImage(owned).GetSubImage(frame);
     const wxSize size = poster->GetClientSize();
-    sim.MouseMove(poster->ClientToScreen(wxPoint(size.GetWidth() / 2, size.GetHeight() / 2)));
+    sim.MouseMove(OnScreen(poster, wxPoint(size.GetWidth() / 2, size.GetHeight() / 2)));
     ASSERT_TRUE(RunUntil([poster] { return poster->HasCapture(); }));
-    sim.MouseMove(owned->ClientToScreen(wxPoint(30, H / 2)));
+    sim.MouseMove(OnScreen(owned, wxPoint(30, H / 2)));
     ASSERT_TRUE(RunUntil([poster] { return !poster->HasCapture(); }));
-    sim.MouseMove(owned->ClientToScreen(wxPoint(34, H / 2)));
+    sim.MouseMove(OnScreen(owned, wxPoint(34, H / 2)));
     EXPECT_TRUE(RunUntil([owned] { return owned->m_Hovered; })) << "the box is not told the pointer is over it";
     EXPECT_TRUE(RunUntil([&] {
         const wxImage lit = ScreenImage(owned, false).GetSubImage(frame);
@@ -441,7 +441,7 @@ TEST_F(MediaEditorKeysTest, the_bar_of_an_editor_taller_than_the_screen_shows_bo
     // The frame's client area on the screen, the bar's column of it.
     auto arrowShown = [&](int y, const wxBitmap& arrow) {
         const wxImage shot = ScreenImage(frame, false);
-        const wxPoint at = frame->ClientToScreen(wxPoint(0, 0)) - frame->GetScreenPosition() +
+        const wxPoint at = OnScreen(frame, wxPoint(0, 0)) - frame->GetScreenPosition() +
                            wxPoint(bar->GetPosition().x, y);
         if (at.x < 0 || at.y < 0 || at.x + 17 > shot.GetWidth() || at.y + 18 > shot.GetHeight())
             return false;
@@ -491,7 +491,7 @@ TEST_F(MediaEditorKeysTest, a_menu_with_a_scroll_bar_is_parted_from_it_and_its_r
     ASSERT_TRUE(RunUntil([menu] { return menu->IsShownOnScreen(); }));
     ASSERT_TRUE(menu->m_HasScrollbar) << menu->m_RowCount << " rows";
     // The pointer rests over the bar's column: the menu stays, no row lit.
-    sim.MouseMove(menu->ClientToScreen(wxPoint(menu->m_Width - 10, menu->m_Height / 2)));
+    sim.MouseMove(OnScreen(menu, wxPoint(menu->m_Width - 10, menu->m_Height / 2)));
     ASSERT_TRUE(RunUntil([menu] { return menu->m_Selection == MenuOverScrollbar; }));
     const int w = menu->GetClientSize().GetWidth(), h = menu->GetClientSize().GetHeight();
     auto lineShown = [menu, w, h] {

@@ -179,11 +179,13 @@ TEST_F(MediaEditorRoad, a_new_pack_shows_its_element_in_its_editor)
     ASSERT_NE(editorId, 0u) << "no editor shows the new pack";
     editor = Place(editorId);
     ASSERT_GT(editor.width, 0) << "the editor is gone";
-    // The window is found once it is mapped: its paint may still come.
-    EXPECT_TRUE(Eventually(
-        [&] { return LongestBorderRun(Grab(editor.x, editor.y, editor.width, editor.height), editor.width) >= 500; },
-        5))
-        << "the pack's elements grid is not drawn";
+    // The title comes with the window; its pixels when it has painted.
+    int run = 0;
+    Eventually([&] {
+        run = LongestBorderRun(Grab(editor.x, editor.y, editor.width, editor.height), editor.width);
+        return run >= 500;
+    });
+    EXPECT_GE(run, 500) << "the pack's elements grid is not drawn";
     ASSERT_TRUE(xwindow::RequestClose(editorId));
     Sleep(800);
     CloseProgram(w);

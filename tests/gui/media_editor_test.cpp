@@ -37,6 +37,8 @@
 #include "tests/gui/road_steps.h"
 #include "tests/gui/x_window.h"
 
+#include <dlfcn.h>
+
 #include <wx/dcmemory.h>
 #include <wx/utils.h>
 
@@ -1072,6 +1074,50 @@ protected:
     {
         MediaEditorTest::TearDown();
         m_WindowManager.Stop();
+        ForgetTheManagersFrames();
+    }
+
+    // The toolkit keeps what a manager told its windows of their frames (a
+    // title bar of 21 pixels, borders of 1) for the whole process, and every
+    // window made later is measured and placed as framed: a test after this
+    // one in the process would find its windows' pictures shifted. A window
+    // of each kind the program makes is told, as a manager would tell it,
+    // that it has no frame, which the toolkit then keeps instead.
+    static unsigned long XWindowOf(wxWindow* window)
+    {
+        // The toolkit's own functions, looked up in the process, which has
+        // them loaded (the tests are built without the toolkit's headers).
+        using WidgetWindow = void* (*)(void*);
+        using WindowXid = unsigned long (*)(void*);
+        static const auto widgetWindow = reinterpret_cast<WidgetWindow>(dlsym(RTLD_DEFAULT, "gtk_widget_get_window"));
+        static const auto windowXid = reinterpret_cast<WindowXid>(dlsym(RTLD_DEFAULT, "gdk_x11_window_get_xid"));
+        if (!widgetWindow || !windowXid || !window->GetHandle())
+            return 0;
+        void* gdkWindow = widgetWindow(window->GetHandle());
+        return gdkWindow ? windowXid(gdkWindow) : 0;
+    }
+
+    static void ForgetTheManagersFrames()
+    {
+        const long styles[] = {wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxMAXIMIZE_BOX | wxCLOSE_BOX |
+                                   wxRESIZE_BORDER,
+                               wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX};
+        for (const long style : styles) {
+            const wxString title = wxString::Format("frame extents %ld", style);
+            auto* frame = new wxFrame(nullptr, wxID_ANY, title, wxPoint(0, 0), wxSize(200, 100), style);
+            frame->Show();
+            // Its X window, mapped or not: for a while after the manager's
+            // end the toolkit still waits for a manager's word before it
+            // maps a new window.
+            unsigned long id = 0;
+            EXPECT_TRUE(RunUntil([&] { return (id = XWindowOf(frame)) != 0; }));
+            if (id != 0 && xwindow::SetFrameExtents(id, 0, 0, 0, 0)) {
+                EXPECT_TRUE(RunUntil([frame] { return frame->GetSize() == frame->GetClientSize(); }))
+                    << "the toolkit still measures its windows as framed";
+            }
+            frame->Destroy();
+        }
+        Pump(3);
     }
     // The client windows from the bottom to the top, as the manager stacks them.
     static std::vector<unsigned long> Stacking()
@@ -1108,7 +1154,7 @@ TEST_F(MediaEditorManagedTest, the_editor_of_an_extracted_video_comes_to_the_fro
     ASSERT_NE(ask->m_Button12, nullptr);
     // As a quick hand clicks it: the pointer warped there, a pause, a click.
     wxUIActionSimulator sim;
-    sim.MouseMove(ask->m_Button12->ClientToScreen(wxPoint(8, 8)));
+    sim.MouseMove(guitest::OnScreen(ask->m_Button12, wxPoint(8, 8)));
     RunUntil([] { return false; }, 0.1);
     sim.MouseClick();
     ASSERT_TRUE(RunUntil([] { return Editors().size() == 2 && !Message(); }, 5));

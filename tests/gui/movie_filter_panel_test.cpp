@@ -118,12 +118,12 @@ protected:
         main->Raise();
         Pump(10);
         wxUIActionSimulator sim;
-        sim.MouseMove(button->ClientToScreen(wxPoint(button->GetSize().GetWidth() / 2, 10)));
+        sim.MouseMove(guitest::OnScreen(button, wxPoint(button->GetSize().GetWidth() / 2, 10)));
         Pump(10);
         sim.MouseClick();
         Pump(10);
         // Away again, so that the next click is a click and not a double one.
-        sim.MouseMove(main->ClientToScreen(wxPoint(5, main->GetClientSize().GetHeight() - 5)));
+        sim.MouseMove(guitest::OnScreen(main, wxPoint(5, main->GetClientSize().GetHeight() - 5)));
         wxMilliSleep(600);
         Pump(5);
     }

@@ -205,14 +205,14 @@ TEST_F(MoviePageTest, casablanca_shows_its_title_genres_country_description_and_
     // The pointer over the header lights its icons; leaving dims them again,
     // but for the IMDb icon, which never dims.
     wxUIActionSimulator sim;
-    sim.MouseMove(ItemPanel->ClientToScreen(wxPoint(ItemPanel->m_Width / 2, ItemPanel->m_Height - 5)));
+    sim.MouseMove(guitest::OnScreen(ItemPanel, wxPoint(ItemPanel->m_Width / 2, ItemPanel->m_Height - 5)));
     Pump(3);
     header->PointerLeft();
     EXPECT_TRUE(header->IconsDimmed());
-    sim.MouseMove(header->ClientToScreen(wxPoint(header->GetSize().x / 2, 3)));
+    sim.MouseMove(guitest::OnScreen(header, wxPoint(header->GetSize().x / 2, 3)));
     ASSERT_TRUE(RunUntil([header] { return !header->IconsDimmed(); }, 3));
     EXPECT_FALSE(header->Icon(IconKindMark)->m_Dimmed);
-    sim.MouseMove(ItemPanel->ClientToScreen(wxPoint(ItemPanel->m_Width / 2, ItemPanel->m_Height - 5)));
+    sim.MouseMove(guitest::OnScreen(ItemPanel, wxPoint(ItemPanel->m_Width / 2, ItemPanel->m_Height - 5)));
     ASSERT_TRUE(RunUntil([header] { return header->IconsDimmed(); }, 3));
     EXPECT_TRUE(header->Icon(IconKindLoan)->m_Dimmed);
     EXPECT_FALSE(header->Icon(IconKindImdb)->m_Dimmed);

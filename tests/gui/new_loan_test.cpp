@@ -61,7 +61,7 @@ protected:
             return nullptr;
         CPanelNewLoan* panel = Dialog();
         panel->m_Frame->Raise();
-        m_Sim.MouseMove(panel->ClientToScreen(wxPoint(CPanelNewLoan::kWidth / 2, 60)));
+        m_Sim.MouseMove(guitest::OnScreen(panel, wxPoint(CPanelNewLoan::kWidth / 2, 60)));
         Pump(10);
         return panel;
     }

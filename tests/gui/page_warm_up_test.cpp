@@ -21,6 +21,7 @@
 #include "shell/app.h"
 #include "ui/button.h"
 #include "ui/picture.h"
+#include "ui/picture_queue.h"
 
 #include <wx/uiaction.h>
 
@@ -180,7 +181,7 @@ TEST_F(PageWarmUpTest, the_cast_person_under_the_pointer_is_read_ahead_from_the_
     wxUIActionSimulator sim;
     auto pointAt = [&](int pageCell) {
         CastGrid->CellRect(pageCell);
-        sim.MouseMove(CastGrid->ClientToScreen(
+        sim.MouseMove(guitest::OnScreen(CastGrid, 
             wxPoint(1 + CastGrid->m_CellX + CastGrid->m_CellWidth / 2, 1 + CastGrid->m_CellY + 12)));
     };
     // The person of the cell under the pointer, on the cast's first line
@@ -217,14 +218,23 @@ TEST_F(PageWarmUpTest, a_click_on_a_cast_person_beside_the_movie_list_paints_the
     ASSERT_TRUE(RunUntil([] { return PersonPanel->WarmedUp(); }, 5));
     ASSERT_TRUE(ItemFilteredSearchPanel->IsShown());
     ASSERT_EQ(MovieListMode, 0);
-    Pump(10);
+    // Nothing of the opening is left to paint when the count begins: the
+    // pictures the pages asked for have come or failed, and what they or
+    // the warm-up invalidated is painted now rather than among the click's.
+    ASSERT_TRUE(RunUntil([] { return !QueueTimerRunning; }));
     CButton* tab = main->m_TabButtons[0];
     const wxImage tabBefore = ScreenImage(tab, false);
+    main->Update();
 
     PaintsPerWindow paints;
     const int drawn = FilmographyGrid->m_PagesDrawn;
     CastGrid->CellRect(0);
-    ClickAt(CastGrid, 1 + CastGrid->m_CellX + CastGrid->m_CellWidth / 2, 1 + CastGrid->m_CellY + 12);
+    // Clicked as a quick hand clicks, the press right behind the pointer's
+    // coming (not after turns of the loop, which a loaded machine makes
+    // long), so that the paints counted are the click's.
+    wxUIActionSimulator sim;
+    sim.MouseMove(OnScreen(CastGrid, wxPoint(1 + CastGrid->m_CellX + CastGrid->m_CellWidth / 2, 1 + CastGrid->m_CellY + 12)));
+    sim.MouseClick();
     ASSERT_TRUE(RunUntil([] { return PersonPanel->IsShown(); }, 5));
     Pump(10);
     EXPECT_FALSE(ItemFilteredSearchPanel->IsShown());

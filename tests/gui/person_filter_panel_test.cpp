@@ -165,7 +165,7 @@ protected:
         CPanelPersonFilteredSearch* panel = PersonFilteredSearchPanel;
         panel->Search(true);
         Pump(10);
-        MoveTo(panel->ClientToScreen(wxPoint(panel->GetClientSize().x / 2, 150)));
+        MoveTo(guitest::OnScreen(panel, wxPoint(panel->GetClientSize().x / 2, 150)));
         return panel;
     }
 
@@ -254,14 +254,14 @@ TEST_F(PersonFilterPanelTest, the_person_search_menus_rated_row_sets_the_filters
 
     CFrameMain* main = TheFrameMain();
     CButton* tab = main->m_TabButtons[ButtonTabPersonSearch];
-    MoveTo(tab->ClientToScreen(wxPoint(10, 10)));
+    MoveTo(guitest::OnScreen(tab, wxPoint(10, 10)));
     m_Sim.MouseDown();
     Pump(5);
     m_Sim.MouseUp();
     ASSERT_TRUE(PumpUntil([] { return ContextMenu->IsShownOnScreen(); }));
     Pump(5);
     CContextMenu* menu = ContextMenu;
-    MoveTo(menu->ClientToScreen(wxPoint(40, 1 + menu->m_ScrollOffset + menu->m_RowHeight + menu->m_RowHeight / 2)));
+    MoveTo(guitest::OnScreen(menu, wxPoint(40, 1 + menu->m_ScrollOffset + menu->m_RowHeight + menu->m_RowHeight / 2)));
     m_Sim.MouseDown();
     Pump(5);
     m_Sim.MouseUp();
@@ -338,7 +338,7 @@ protected:
     void RaiseAndPoint(CPanelPrintResults* exporter)
     {
         exporter->m_Frame->Raise();
-        MoveTo(exporter->ClientToScreen(wxPoint(160, 80)));
+        MoveTo(guitest::OnScreen(exporter, wxPoint(160, 80)));
         Pump(10);
     }
     void Type(const std::string& keys)
@@ -424,7 +424,7 @@ TEST_F(PrintResultsTest, the_notes_box_writes_notes_and_opens_their_folder)
     EXPECT_FALSE(exporter->TextFileChosen());
     EXPECT_TRUE(exporter->m_NotesBox->GetValue());
 
-    MoveTo(exporter->ClientToScreen(wxPoint(160, 80)));
+    MoveTo(guitest::OnScreen(exporter, wxPoint(160, 80)));
     Key(WXK_RETURN); // OK is highlighted
     ASSERT_TRUE(ExportClosed());
     EXPECT_EQ(Read(ExportPath("list000")), kRatedListText) << "a short list is one note without links";

@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 using testprocess::Launch;
@@ -120,8 +122,10 @@ TEST(ProgramProcess, past_its_time_limit_a_child_is_killed_with_what_it_started)
     EXPECT_EQ(child.TermSignal(), SIGKILL);
     const int grandchild = std::atoi(testsupport::ReadFile(dir.file("grandchild.txt")).c_str());
     ASSERT_GT(grandchild, 0);
-    for (int i = 0; i < 500 && Alive(grandchild); ++i)
-        child.Wait(0.01);
+    // Killed with the group; the kernel ends it a moment later.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (Alive(grandchild) && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_FALSE(Alive(grandchild));
 }
 

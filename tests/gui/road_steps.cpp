@@ -61,6 +61,22 @@ bool Eventually(const std::function<bool()>& condition, double seconds)
     return condition();
 }
 
+std::vector<unsigned long> Settled(int x, int y, int width, int height,
+                                   const std::function<bool(const std::vector<unsigned long>&)>& wanted, double seconds)
+{
+    std::vector<unsigned long> last = Grab(x, y, width, height);
+    std::vector<unsigned long> now = last;
+    Eventually(
+        [&] {
+            now = Grab(x, y, width, height);
+            const bool still = now == last;
+            last = now;
+            return still && wanted(now);
+        },
+        seconds);
+    return now;
+}
+
 Placed Place(unsigned long id)
 {
     Placed p;

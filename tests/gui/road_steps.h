@@ -55,6 +55,15 @@ unsigned long ActiveWindow();
 
 // The pixels of a rectangle of the screen, as 0xRRGGBB values.
 std::vector<unsigned long> Grab(int x, int y, int width, int height);
+// A grab of the rectangle once it holds still (two grabs a turn apart
+// alike) and shows what is wanted, or the last grab when the seconds pass
+// first: what a program paints in its own time is judged when painted.
+std::vector<unsigned long> Settled(
+    int x, int y, int width, int height,
+    const std::function<bool(const std::vector<unsigned long>&)>& wanted = [](const std::vector<unsigned long>&) {
+        return true;
+    },
+    double seconds = 10);
 // The share of pixels that differ between two grabs of one rectangle.
 double Changed(const std::vector<unsigned long>& a, const std::vector<unsigned long>& b);
 

@@ -97,7 +97,7 @@ protected:
             return nullptr;
         CPanelScanHDD* panel = Panel();
         panel->m_Frame->Raise();
-        m_Sim.MouseMove(panel->ClientToScreen(wxPoint(kScanPanelWidth / 2, 40)));
+        m_Sim.MouseMove(guitest::OnScreen(panel, wxPoint(kScanPanelWidth / 2, 40)));
         Pump(10);
         return panel;
     }
@@ -112,7 +112,7 @@ protected:
     }
     void Click(CButton* button)
     {
-        m_Sim.MouseMove(button->ClientToScreen(wxPoint(button->m_Width / 2, 10)));
+        m_Sim.MouseMove(guitest::OnScreen(button, wxPoint(button->m_Width / 2, 10)));
         Pump(3);
         m_Sim.MouseClick();
         Pump(3);
@@ -168,11 +168,11 @@ TEST_F(ScanWindowTest, a_click_on_the_box_leaves_the_subfolders_out_and_escape_d
     CPanelScanHDD* panel = Open();
     ASSERT_NE(panel, nullptr);
     CCheckBox* box = panel->m_SubfoldersBox;
-    m_Sim.MouseMove(box->ClientToScreen(wxPoint(6, 6)));
+    m_Sim.MouseMove(guitest::OnScreen(box, wxPoint(6, 6)));
     Pump(3);
     m_Sim.MouseClick();
     ASSERT_TRUE(PumpUntil([box] { return !box->GetValue(); })) << "the click clears the box";
-    m_Sim.MouseMove(panel->ClientToScreen(wxPoint(kScanPanelWidth / 2, 40)));
+    m_Sim.MouseMove(guitest::OnScreen(panel, wxPoint(kScanPanelWidth / 2, 40)));
     Pump(3);
     m_Sim.Char(WXK_ESCAPE);
     Pump(10);

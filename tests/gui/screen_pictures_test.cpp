@@ -82,9 +82,14 @@ protected:
         StartWindowGeometry.m_Width = 1000;
         StartWindowGeometry.m_Height = 760;
         // The pointer away from where the window opens: no pointer over a
-        // header lights its icons as the window comes.
-        wxUIActionSimulator().MouseMove(wxGetDisplaySize().GetWidth() - 1, wxGetDisplaySize().GetHeight() - 1);
-        Pump(3);
+        // header lights its icons as the window comes. Moved by xdotool: the
+        // toolkit's simulator reads the scale of a top-level window, and
+        // none is open yet.
+        Xdotool("mousemove " + std::to_string(wxGetDisplaySize().GetWidth() - 1) + " " +
+                std::to_string(wxGetDisplaySize().GetHeight() - 1));
+        EXPECT_TRUE(RunUntil([] {
+            return wxGetMousePosition() == wxPoint(wxGetDisplaySize().GetWidth() - 1, wxGetDisplaySize().GetHeight() - 1);
+        }));
         CFrameMain* main = OpenMainWindow();
         main->Raise();
         EXPECT_TRUE(RunUntil([] { return MovieFilterGrid->IsShownOnScreen() && MovieFilterGrid->m_PagesDrawn > 0; }));

@@ -3,6 +3,8 @@
 // and bar buttons that repeat until released, the thumb drag from end to
 // end, paging up to the pointer, and the wheel that scrolls only a window
 // whose bar is shown.
+#include "gui_fixture.h"
+
 #include "app/startup.h"
 #include "ui/context_menu.h"
 #include "ui/globals.h"
@@ -174,7 +176,7 @@ protected:
     {
         // Without a window manager the keyboard follows the pointer.
         wxUIActionSimulator sim;
-        sim.MouseMove(m_Frame->ClientToScreen(wxPoint(400, 300)));
+        sim.MouseMove(guitest::OnScreen(m_Frame, wxPoint(400, 300)));
         PumpFor(50);
     }
 
@@ -352,7 +354,7 @@ TEST_F(ScrollWindowTest, the_wheel_scrolls_only_a_window_whose_bar_is_shown)
     shortList->Bind(wxEVT_MOUSEWHEEL, onWheel);
 
     wxUIActionSimulator sim;
-    sim.MouseMove(longList->ClientToScreen(wxPoint(100, 100)));
+    sim.MouseMove(guitest::OnScreen(longList, wxPoint(100, 100)));
     PumpFor(30);
     Xdotool("click 5");
     ASSERT_TRUE(PumpUntil([&] { return wheelEvents > 0 && ScrollRequestQueue.IsIdle(); }));
@@ -361,7 +363,7 @@ TEST_F(ScrollWindowTest, the_wheel_scrolls_only_a_window_whose_bar_is_shown)
     ASSERT_TRUE(PumpUntil([&] { return wheelEvents > 1 && ScrollRequestQueue.IsIdle(); }));
     EXPECT_EQ(longList->m_FirstRow, 0);
 
-    sim.MouseMove(shortList->ClientToScreen(wxPoint(50, 100)));
+    sim.MouseMove(guitest::OnScreen(shortList, wxPoint(50, 100)));
     PumpFor(30);
     int drawCalls = shortList->m_DrawCalls;
     Xdotool("click 5");
@@ -491,7 +493,7 @@ TEST_F(ScrollWindowTest, the_editor_bar_moves_the_editor_27_pixels_a_step_while_
     m_Panel->SetSize(m_Frame->GetClientSize());
     PumpFor(50);
     wxUIActionSimulator sim;
-    sim.MouseMove(bar->ClientToScreen(wxPoint(8, bar->m_Maths.DownButtonTop() + 9)));
+    sim.MouseMove(guitest::OnScreen(bar, wxPoint(8, bar->m_Maths.DownButtonTop() + 9)));
     PumpFor(30);
     sim.MouseDown();
     ASSERT_TRUE(PumpUntil([bar] { return bar->ThumbPosition() > 27; })) << "a held button goes on stepping";
@@ -519,13 +521,13 @@ TEST_F(ScrollWindowTest, the_editor_bar_moves_the_editor_27_pixels_a_step_while_
     bar->Update();
     PumpFor(20);
     const int grip = bar->m_ThumbTop + bar->ThumbLength() / 2;
-    sim.MouseMove(bar->ClientToScreen(wxPoint(8, grip)));
+    sim.MouseMove(guitest::OnScreen(bar, wxPoint(8, grip)));
     PumpFor(30);
     sim.MouseDown();
     PumpFor(30);
     EXPECT_EQ(bar->m_Action, ScrollThumbDrag);
     for (int y = grip; y >= -30; y -= 15) {
-        sim.MouseMove(bar->ClientToScreen(wxPoint(8, y)));
+        sim.MouseMove(guitest::OnScreen(bar, wxPoint(8, y)));
         PumpFor(10);
     }
     PumpFor(30);
@@ -547,49 +549,42 @@ TEST_F(ScrollWindowTest, the_menu_bar_steps_once_per_press_and_shows_its_arrow_r
     bar->SetBarHeight(300);
     bar->SetScrollbar(100, 300, 900);
     menu->Show();
-    PumpUntil([menu] { return menu->IsShownOnScreen(); });
-    PumpFor(50);
+    ASSERT_TRUE(PumpUntil([menu] { return menu->IsShownOnScreen(); }));
 
     wxUIActionSimulator sim;
-    const wxPoint up = bar->ClientToScreen(wxPoint(8, 9));
+    const wxPoint up = guitest::OnScreen(bar, wxPoint(8, 9));
     sim.MouseMove(up);
-    PumpFor(30);
     sim.MouseDown();
-    PumpFor(30);
-    EXPECT_TRUE(bar->m_UpPressed);
-    EXPECT_EQ(ScreenPixel(up + wxPoint(-5, 5)), *wxWHITE) << "drawn pressed";
-    PumpFor(100);
+    EXPECT_TRUE(PumpUntil([bar] { return bar->m_UpPressed; }, 10000));
+    EXPECT_TRUE(PumpUntil([up] { return ScreenPixel(up + wxPoint(-5, 5)) == *wxWHITE; }, 10000)) << "drawn pressed";
+    PumpFor(100); // held: still one step
     sim.MouseUp();
-    PumpFor(60);
+    // The step's nine sub-steps run on the scroll timer, one a turn.
+    PumpUntil([&] { return offsets.size() >= 9u && !bar->m_UpPressed && ScrollRequestQueue.IsIdle(); }, 10000);
     EXPECT_EQ(bar->ThumbPosition(), 73) << "one step: nine sub-steps of 3 pixels, held or not";
     ASSERT_EQ(offsets.size(), 9u);
     EXPECT_EQ(offsets.back(), -73);
     EXPECT_FALSE(bar->m_UpPressed) << "the arrow is drawn released after the release";
     bar->Update();
-    PumpFor(20);
-    EXPECT_NE(ScreenPixel(up + wxPoint(-5, 5)), *wxWHITE);
+    EXPECT_TRUE(PumpUntil([up] { return ScreenPixel(up + wxPoint(-5, 5)) != *wxWHITE; }, 10000));
 
     // A wheel notch away from the user moves the menu nine pixels up.
     bar->MenuWheel(1);
-    PumpFor(60);
+    PumpUntil([bar] { return bar->ThumbPosition() <= 64 && ScrollRequestQueue.IsIdle(); }, 10000);
     EXPECT_EQ(bar->ThumbPosition(), 64);
     EXPECT_TRUE(ScrollRequestQueue.IsIdle());
 
     // The bar holds the mouse from a press; when the pointer leaves the bar
     // it gives the mouse to the menu and lets the arrow go.
-    const wxPoint down = bar->ClientToScreen(wxPoint(8, bar->m_Maths.DownButtonTop() + 9));
+    const wxPoint down = guitest::OnScreen(bar, wxPoint(8, bar->m_Maths.DownButtonTop() + 9));
     sim.MouseMove(down);
-    PumpFor(30);
     sim.MouseDown();
-    PumpFor(30);
-    EXPECT_TRUE(bar->m_DownPressed);
-    EXPECT_TRUE(bar->HasCapture());
+    EXPECT_TRUE(PumpUntil([bar] { return bar->m_DownPressed && bar->HasCapture(); }, 10000));
     sim.MouseMove(down + wxPoint(-80, 0));
-    PumpFor(60);
-    EXPECT_TRUE(menu->HasCapture());
+    EXPECT_TRUE(PumpUntil([menu] { return menu->HasCapture(); }, 10000));
     EXPECT_FALSE(bar->m_DownPressed);
     sim.MouseUp();
-    PumpFor(30);
+    PumpUntil([bar] { return bar->ThumbPosition() >= 64 + 27 && ScrollRequestQueue.IsIdle(); }, 10000);
     EXPECT_EQ(bar->ThumbPosition(), 64 + 27);
     menu->ReleaseMouse();
     menu->Hide();

@@ -222,6 +222,21 @@ TEST_F(TypingTest, spiderman_typed_in_one_go_chooses_spider_and_goes_on_with_m)
     EXPECT_EQ(Box()->m_Completion, "an");
 }
 
+TEST_F(TypingTest, texts_that_waited_behind_a_match_are_all_taken_in_order)
+{
+    ShowMain();
+    ASSERT_TRUE(Keys("type m", [] { return ActiveSearchInput && Box()->m_Typed == "m"; }));
+    ASSERT_TRUE(RunUntil([] { return !List()->IsWaiting(); }));
+    // Two texts waiting, as keys typed while a match waits for the list's
+    // pass do; the match's end runs them. (Each once found the other still
+    // waiting and queued itself behind it, for ever.)
+    List()->Defer([] { List()->ShowSuggestions("ma"); });
+    List()->Defer([] { List()->ShowSuggestions("mat"); });
+    List()->RunDeferred();
+    EXPECT_TRUE(RunUntil([] { return !List()->IsWaiting(); }));
+    EXPECT_EQ(Box()->m_Typed, "mat");
+}
+
 TEST_F(TypingTest, a_click_on_a_suggestion_chooses_it_and_the_eraser_starts_afresh)
 {
     ShowMain();

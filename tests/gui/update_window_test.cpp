@@ -495,7 +495,7 @@ TEST_F(UpdateWindowTest, the_auto_box_opens_with_the_setting_and_stores_it)
     CPanelUpdate* panel = Open();
     EXPECT_FALSE(panel->m_AutoBox->GetValue());
     ASSERT_TRUE(RunUntil([panel] { return panel->m_AutoBox->IsShownOnScreen(); }));
-    const wxPoint at = panel->m_AutoBox->ClientToScreen(wxPoint(0, 0));
+    const wxPoint at = OnScreen(panel->m_AutoBox, wxPoint(0, 0));
     auto clearOnScreen = [at] {
         return checkboxpixels::Misdrawn(road::Grab(at.x, at.y, checkboxrules::Size, checkboxrules::Size), false);
     };

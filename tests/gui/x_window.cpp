@@ -54,6 +54,19 @@ bool RequestClose(unsigned long window)
     return true;
 }
 
+bool SetFrameExtents(unsigned long window, long left, long right, long top, long bottom)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    const long extents[4] = {left, right, top, bottom};
+    XChangeProperty(display, window, XInternAtom(display, "_NET_FRAME_EXTENTS", False), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(extents), 4);
+    XFlush(display);
+    XCloseDisplay(display);
+    return true;
+}
+
 namespace {
 
 // The window a window's _NET_SUPPORTING_WM_CHECK names, 0 when it has none

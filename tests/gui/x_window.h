@@ -18,6 +18,10 @@ Size SizeOf(unsigned long window);
 // Asks the window to close, as a window manager's close box does
 // (WM_DELETE_WINDOW); false when the display cannot be opened.
 bool RequestClose(unsigned long window);
+// Sets the window's _NET_FRAME_EXTENTS (left, right, top, bottom) as a
+// window manager says how wide its frame around the window is; false when
+// the display cannot be opened.
+bool SetFrameExtents(unsigned long window, long left, long right, long top, long bottom);
 // Whether a window manager manages the screen: the root window's
 // _NET_SUPPORTING_WM_CHECK names a window that exists and names itself.
 bool WindowManagerRuns();

@@ -10,6 +10,8 @@
 // runs of one build at once on a display given to both) take turns on a
 // display rather than share its pointer, keyboard focus and screen.
 #include "tests/support/test_support.h"
+#include "app/paths.h"
+#include "ui/app_support.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -20,10 +22,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
+
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -80,6 +85,81 @@ bool LockDisplay(const char* display)
     }
     return true;
 }
+// How glyphs are rendered, written out: grey antialiasing, slight hinting by
+// the font's own instructions, no subpixel order, the default LCD filter. The
+// reference pictures were drawn so; a machine's own choices (a subpixel
+// order or full hinting set system-wide, in the user's fontconfig file or in
+// the X resources the toolkit reads) would otherwise change every glyph.
+constexpr const char* kRenderEdits =
+    "    <edit name=\"antialias\" mode=\"assign\" binding=\"strong\"><bool>true</bool></edit>\n"
+    "    <edit name=\"hinting\" mode=\"assign\" binding=\"strong\"><bool>true</bool></edit>\n"
+    "    <edit name=\"hintstyle\" mode=\"assign\" binding=\"strong\"><const>hintslight</const></edit>\n"
+    "    <edit name=\"autohint\" mode=\"assign\" binding=\"strong\"><bool>false</bool></edit>\n"
+    "    <edit name=\"rgba\" mode=\"assign\" binding=\"strong\"><const>none</const></edit>\n"
+    "    <edit name=\"lcdfilter\" mode=\"assign\" binding=\"strong\"><const>lcddefault</const></edit>\n";
+
+// The tests' font configuration, in the folder of this run: the machine's
+// own (its fonts) and, after everything it sets, the rendering above. Set
+// before anything reads the font configuration.
+void PinFontRendering(const std::string& folder)
+{
+    // The configuration the machine would load (FONTCONFIG_FILE when set).
+    // Not asked of fontconfig, which would load it on the spot.
+    const char* given = std::getenv("FONTCONFIG_FILE");
+    const std::string included = given && *given ? given : "/etc/fonts/fonts.conf";
+    const std::string path = folder + "/fonts.conf";
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n<fontconfig>\n"
+        << "  <include ignore_missing=\"no\">" << included << "</include>\n"
+        << "  <match target=\"pattern\">\n" << kRenderEdits << "  </match>\n"
+        << "  <match target=\"font\">\n" << kRenderEdits << "  </match>\n";
+    // As Debian's own rules have it: the Vera and DejaVu faces unhinted below
+    // 7.5 pixels (their tiny texts, the video standards beside a medium).
+    for (const char* family : {"Bitstream Vera Sans", "Bitstream Vera Serif", "Bitstream Vera Sans Mono",
+                               "DejaVu Sans", "DejaVu Serif", "DejaVu Sans Mono", "DejaVu LGC Sans",
+                               "DejaVu LGC Serif", "DejaVu LGC Sans Mono"})
+        out << "  <match target=\"font\">\n    <test name=\"family\"><string>" << family << "</string></test>\n"
+            << "    <test compare=\"less\" name=\"pixelsize\"><double>7.5</double></test>\n"
+            << "    <edit name=\"hinting\" mode=\"assign\" binding=\"strong\"><bool>false</bool></edit>\n"
+            << "  </match>\n";
+    out << "</fontconfig>\n";
+    out.close();
+    if (!out) {
+        std::fprintf(stderr, "note: the tests' font configuration could not be written to %s\n", path.c_str());
+        return;
+    }
+    setenv("FONTCONFIG_FILE", path.c_str(), 1);
+}
+
+// The toolkit's own font settings, which it hands the text layer over
+// fontconfig's, say the same: its settings file in the tests' own
+// configuration folder (UseOwnHome) comes after the machine's
+// (/etc/gtk-3.0/settings.ini).
+void PinToolkitFontSettings()
+{
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    if (!config)
+        return;
+    const std::string folder = std::string(config) + "/gtk-3.0";
+    mkdir(folder.c_str(), 0700);
+    std::ofstream out(folder + "/settings.ini", std::ios::binary | std::ios::trunc);
+    out << "[Settings]\ngtk-xft-antialias=1\ngtk-xft-hinting=1\ngtk-xft-hintstyle=hintslight\ngtk-xft-rgba=none\n";
+}
+// After each test the program's folders are a scratch folder of the whole
+// run again: a test that pointed them at a folder of its own, removed with
+// the test, would otherwise have the tests after it in the process write
+// into that folder's place and leave it behind.
+class ProgramFoldersReset : public ::testing::EmptyTestEventListener {
+public:
+    void OnTestEnd(const ::testing::TestInfo&) override
+    {
+        if (!ProgramPaths::IsInitialized())
+            return;
+        static testsupport::TempDir scratch;
+        const wxString root = wxString::FromUTF8(scratch.path()) + "/";
+        ProgramPaths::Init(root, root);
+    }
+};
 } // namespace
 
 wxIMPLEMENT_APP_NO_MAIN(CTestApp);
@@ -91,8 +171,10 @@ int main(int argc, char** argv)
     setenv("GDK_GL", "disable", 0);
     // Settings written outside portable mode go to a folder of this run,
     // never to the user's own configuration (which other runs share).
-    static testsupport::TempDir config;
-    setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
+    testsupport::UseOwnHome();
+    static testsupport::TempDir fonts;
+    PinFontRendering(fonts.path());
+    PinToolkitFontSettings();
     // Listing the tests (at discovery time) needs no display.
     if (::testing::GTEST_FLAG(list_tests))
         return RUN_ALL_TESTS();
@@ -108,6 +190,11 @@ int main(int argc, char** argv)
         return 1;
     }
     testsupport::InstallToolkitHooks();
+    // The program's fonts are in the configuration before any test reads
+    // it, whichever test runs first: a fixture that registered them later
+    // would find the text layer set up without them.
+    RegisterProgramFonts();
+    ::testing::UnitTest::GetInstance()->listeners().Append(new ProgramFoldersReset);
     int rc = RUN_ALL_TESTS();
     wxTheApp->OnExit();
     wxEntryCleanup();

@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <utility>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -141,6 +143,30 @@ std::string CapturedLog::Text() const
 {
     wxLog::FlushActive();
     return m_Target->m_Text;
+}
+
+void UseOwnHome()
+{
+    static TempDir home;
+    const std::pair<const char*, const char*> folders[] = {
+        {"HOME", ""},
+        {"XDG_CONFIG_HOME", "/.config"},
+        {"XDG_CACHE_HOME", "/.cache"},
+        {"XDG_DATA_HOME", "/.local/share"},
+        {"XDG_STATE_HOME", "/.local/state"},
+        {"XDG_RUNTIME_DIR", "/run"},
+    };
+    for (const auto& [name, below] : folders) {
+        const std::string path = home.path() + below;
+        std::error_code ignored;
+        std::filesystem::create_directories(path, ignored);
+        setenv(name, path.c_str(), 1);
+    }
+    chmod((home.path() + "/run").c_str(), 0700);
+    setenv("GSETTINGS_BACKEND", "memory", 1);
+    setenv("NO_AT_BRIDGE", "1", 1);
+    for (const char* proxy : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
+        unsetenv(proxy);
 }
 
 void InstallToolkitHooks()

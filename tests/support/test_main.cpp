@@ -11,8 +11,7 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     // Settings written outside portable mode go to a folder of this run,
     // never to the user's own configuration (which other runs share).
-    static testsupport::TempDir config;
-    setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
+    testsupport::UseOwnHome();
     wxInitializer toolkit;
     if (!toolkit.IsOk())
         return 1;

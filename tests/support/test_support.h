@@ -70,4 +70,11 @@ private:
 // call it first.
 void InstallToolkitHooks();
 
+// Gives the test program a home of its own for as long as it runs: HOME and
+// the XDG folders (settings, cache, data, state, runtime) in a scratch
+// folder, settings of the desktop kept in memory, no accessibility bus and
+// no proxy. Nothing a test or the toolkit writes reaches the user's own
+// folders, and nothing of the user's setup changes what the tests see.
+void UseOwnHome();
+
 } // namespace testsupport
