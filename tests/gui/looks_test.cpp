@@ -26,14 +26,6 @@ namespace {
 
 using namespace guitest;
 
-// The on-screen rectangle of a cell of the drawn page, in the grid's client
-// coordinates as the screenshots of the grid hold them.
-wxRect CellArea(CGrid* grid, int pageCell)
-{
-    grid->CellRect(pageCell);
-    return wxRect(1 + grid->m_CellX, 1 + grid->m_CellY + grid->m_PixelOffset, grid->m_CellWidth, grid->m_RowHeight);
-}
-
 // The search box's caret blinks on the screen: shown, gone, shown again.
 TEST_F(GridTest, the_search_boxs_caret_blinks_on_the_screen)
 {
