@@ -348,6 +348,17 @@ TEST_F(InstalledProgram, started_from_its_desktop_entry_opens_the_sample_and_kee
                             {"PATH", path},
                             {"REELKEEPER_MESSAGES", "stderr"}};
     launch.m_Unset = {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"};
+    // The tests' pinned font rendering, in a copy the other user may read:
+    // the pictures compared below were drawn with it.
+    if (const char* fonts = std::getenv("FONTCONFIG_FILE"); fonts && *fonts) {
+        const fs::path copy = m_Dir / "fonts.conf";
+        std::error_code error;
+        fs::copy_file(fonts, copy, fs::copy_options::overwrite_existing, error);
+        ASSERT_FALSE(error) << fonts << ": " << error.message();
+        fs::permissions(copy, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                  fs::perms::others_read);
+        launch.m_Environment.emplace_back("FONTCONFIG_FILE", copy.string());
+    }
     launch.m_Stdout = (m_Dir / "out.txt").string();
     launch.m_Stderr = (m_Dir / "err.txt").string();
     m_Program = std::make_unique<testprocess::ProgramProcess>();
