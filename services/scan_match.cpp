@@ -1509,22 +1509,11 @@ struct ScanMatcher::Impl {
     {
         if (titles.byWord.empty())
             return;
-        for (const std::string& w : words) {
-            for (size_t cut = 1; cut < w.size(); ++cut) {
-                for (int part = 0; part < 2; ++part) {
-                    if (part == 0)
-                        m_Piece.assign(w, 0, cut);
-                    else
-                        m_Piece.assign(w, cut, std::string::npos);
-                    const int id = m_WordIds.Find(m_Piece);
-                    if (id < 0)
-                        continue;
-                    for (auto it = std::lower_bound(titles.byWord.begin(), titles.byWord.end(), std::make_pair(id, 0));
-                         it != titles.byWord.end() && it->first == id; ++it)
-                        add(it->second);
-                }
-            }
-        }
+        PieceIds(words, m_PieceIdList);
+        for (const int id : m_PieceIdList)
+            for (auto it = std::lower_bound(titles.byWord.begin(), titles.byWord.end(), std::make_pair(id, 0));
+                 it != titles.byWord.end() && it->first == id; ++it)
+                add(it->second);
     }
 
     // The movie's year (0 none), read once.
@@ -1590,6 +1579,8 @@ struct ScanMatcher::Impl {
         }
         return false;
     }
+
+    std::vector<int> m_PieceIdList; // AddTitlesOfPieces' scratch list
 
     // The numbers of the words that a word of the name begins or ends with
     // (see AddTitlesOfPieces).

@@ -269,6 +269,26 @@ std::vector<int> InnerFrameColumns(const wxImage& box)
     return columns;
 }
 
+// The search box's texts as a test found them, put back as it ends.
+struct KeptInputTexts {
+    explicit KeptInputTexts(CInput* input)
+        : m_Input(input), m_Chosen(input->m_Chosen), m_Typed(input->m_Typed), m_Completion(input->m_Completion),
+          m_Words(input->m_WordCount)
+    {
+    }
+    ~KeptInputTexts()
+    {
+        m_Input->m_Chosen = m_Chosen;
+        m_Input->m_Typed = m_Typed;
+        m_Input->m_Completion = m_Completion;
+        m_Input->m_WordCount = m_Words;
+        m_Input->Redraw();
+    }
+    CInput* m_Input;
+    wxString m_Chosen, m_Typed, m_Completion;
+    int m_Words;
+};
+
 // Chosen words stand apart from the word being typed: a line of the box's
 // frame colour runs down the box between them, and only while words are
 // chosen.
@@ -278,8 +298,7 @@ TEST_F(GridTest, chosen_words_in_the_search_box_are_parted_from_the_typed_word_b
     ItemStringSearchPanel->StartSearch('\n');
     CInput* input = ItemStringSearchPanel->m_Input;
     ASSERT_TRUE(RunUntil([input] { return input->IsShownOnScreen(); }));
-    const wxString chosen = input->m_Chosen, typed = input->m_Typed, completion = input->m_Completion;
-    const int words = input->m_WordCount;
+    const KeptInputTexts kept(input);
     input->ClearTexts();
     input->m_Typed = "m";
     input->Redraw();
@@ -290,11 +309,6 @@ TEST_F(GridTest, chosen_words_in_the_search_box_are_parted_from_the_typed_word_b
     input->Redraw();
     EXPECT_TRUE(RunUntil([input] { return InnerFrameColumns(ScreenImage(input, false)).size() == 1; }, 5))
         << "no line parts the chosen word from the typed one";
-    input->m_Chosen = chosen;
-    input->m_Typed = typed;
-    input->m_Completion = completion;
-    input->m_WordCount = words;
-    input->Redraw();
 }
 
 // An empty search box shows its grey placeholder and the grey eraser; a
@@ -305,8 +319,7 @@ TEST_F(GridTest, an_empty_search_box_shows_its_placeholder_and_the_grey_eraser)
     ItemStringSearchPanel->StartSearch('\n');
     CInput* input = ItemStringSearchPanel->m_Input;
     ASSERT_TRUE(RunUntil([input] { return input->IsShownOnScreen(); }));
-    const wxString chosen = input->m_Chosen, typed = input->m_Typed, completion = input->m_Completion;
-    const int words = input->m_WordCount;
+    const KeptInputTexts kept(input);
     const wxRect eraser(input->m_Width - 18, 1, 17, 20);
     // The placeholder's grey ink in the text area: grey shades, between
     // the placeholder's colour and the white ground.
@@ -334,11 +347,6 @@ TEST_F(GridTest, an_empty_search_box_shows_its_placeholder_and_the_grey_eraser)
         EXPECT_TRUE(RunUntil([&] { return (greyInk() > 20) == state.placeholder; }, 5))
             << "typed \"" << state.typed << "\": " << greyInk() << " grey placeholder pixels";
     }
-    input->m_Chosen = chosen;
-    input->m_Typed = typed;
-    input->m_Completion = completion;
-    input->m_WordCount = words;
-    input->Redraw();
 }
 
 // Each box of the settings window opens from its own setting: with one

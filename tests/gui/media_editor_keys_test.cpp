@@ -6,6 +6,7 @@
 // the page header's title, underlined once the movie is owned; and the bar
 // of an editor too tall for the screen, whole on it; and the menu of the
 // movie's many video files, parted from its bar and scrolled by it.
+#include "editor_controls.h"
 #include "gui_fixture.h"
 
 #include "app/collection.h"
@@ -93,24 +94,30 @@ protected:
                     last = static_cast<CPanelMedia*>(f->m_Panel);
         return last;
     }
-    static CButton* ButtonOf(CPanelMedia* editor, int id)
-    {
-        for (CButton* b : editor->m_Buttons)
-            if (b->m_Id == id)
-                return b;
-        return nullptr;
-    }
-    static CCombo* ComboOf(CPanelMedia* editor, int kind)
-    {
-        for (CCombo* c : editor->m_Combos)
-            if (c->m_Kind == kind)
-                return c;
-        return nullptr;
-    }
     // The editor's window painted at least once, as the screen shows it.
     static bool Painted(CPanelMedia* editor)
     {
         return RunUntil([editor] { return editor->IsShownOnScreen() && editor->m_Frame->IsShownOnScreen(); });
+    }
+
+    // A DVD of the shown movie stored through its editor, and movie 2's
+    // page shown again.
+    void StoreOwnedDvd()
+    {
+        OpenItemVideo();
+        ASSERT_TRUE(RunUntil([] { return Editor() != nullptr; }));
+        CPanelMedia* editor = Editor();
+        CCombo* type = ComboOf(editor, 212);
+        ASSERT_NE(type, nullptr);
+        type->StartEdit();
+        for (const char* p = "DVD"; *p; ++p)
+            editor->OnChar(static_cast<unsigned char>(*p));
+        type->EndEdit();
+        editor->PressButton(10);
+        ASSERT_EQ(editor->m_Mode, ViewOwnedVideo);
+        editor->m_Frame->Close(true);
+        ASSERT_TRUE(RunUntil([] { return Editor() == nullptr; }));
+        ItemPanel->ShowMovie(2);
     }
 
     // A pack "Trio" of the seven, stored through the editors, opened in its
@@ -375,20 +382,7 @@ TEST_F(MediaEditorKeysTest, the_title_of_a_movie_stored_as_owned_is_underlined)
     const wxRect titles(0, 0, header->GetSize().GetWidth(), iconsTop);
     const wxImage plain = ScreenImage(header).GetSubImage(titles);
 
-    OpenItemVideo();
-    ASSERT_TRUE(RunUntil([] { return Editor() != nullptr; }));
-    CPanelMedia* editor = Editor();
-    CCombo* type = ComboOf(editor, 212);
-    ASSERT_NE(type, nullptr);
-    type->StartEdit();
-    for (const char* p = "DVD"; *p; ++p)
-        editor->OnChar(static_cast<unsigned char>(*p));
-    type->EndEdit();
-    editor->PressButton(10);
-    ASSERT_EQ(editor->m_Mode, ViewOwnedVideo);
-    editor->m_Frame->Close(true);
-    ASSERT_TRUE(RunUntil([] { return Editor() == nullptr; }));
-    ItemPanel->ShowMovie(2);
+    ASSERT_NO_FATAL_FAILURE(StoreOwnedDvd());
     ASSERT_TRUE(header->m_Owned);
     // The widest row of changed pixels: an underline, not a few glyph pixels.
     auto widestChange = [header, &titles, &plain] {
@@ -456,20 +450,7 @@ TEST_F(MediaEditorKeysTest, the_bar_of_an_editor_taller_than_the_screen_shows_bo
 // line; scrolled, the rows move up on the screen.
 TEST_F(MediaEditorKeysTest, a_menu_with_a_scroll_bar_is_parted_from_it_and_its_rows_move_as_it_scrolls)
 {
-    OpenItemVideo();
-    ASSERT_TRUE(RunUntil([] { return Editor() != nullptr; }));
-    CPanelMedia* editor = Editor();
-    CCombo* type = ComboOf(editor, 212);
-    ASSERT_NE(type, nullptr);
-    type->StartEdit();
-    for (const char* p = "DVD"; *p; ++p)
-        editor->OnChar(static_cast<unsigned char>(*p));
-    type->EndEdit();
-    editor->PressButton(10);
-    ASSERT_EQ(editor->m_Mode, ViewOwnedVideo);
-    editor->m_Frame->Close(true);
-    ASSERT_TRUE(RunUntil([] { return Editor() == nullptr; }));
-    ItemPanel->ShowMovie(2);
+    ASSERT_NO_FATAL_FAILURE(StoreOwnedDvd());
     ASSERT_GT(CurrentMovieRecord, 0);
     // Twenty-four more videos of the movie, each with a file of its own.
     c4_RowRef record = MovieRecord(CurrentMovieRecord);

@@ -4,6 +4,7 @@
 // collection then show; removals that ask first; Tab and Enter over the
 // shown buttons only; held keys that scroll the elements grid; the window's
 // scroll bar and place; and the pixels of its frames and pack band.
+#include "editor_controls.h"
 #include "gui_fixture.h"
 #include "reference_picture.h"
 
@@ -115,20 +116,6 @@ protected:
             if (auto* f = dynamic_cast<CFrame*>(w))
                 if (f->m_Kind == FrameMessage && !f->IsBeingDeleted())
                     return dynamic_cast<CPanelMessage*>(f->m_Panel);
-        return nullptr;
-    }
-    static CCombo* ComboOf(CPanelMedia* editor, int kind)
-    {
-        for (CCombo* c : editor->m_Combos)
-            if (c->m_Kind == kind)
-                return c;
-        return nullptr;
-    }
-    static CButton* ButtonOf(CPanelMedia* editor, int id)
-    {
-        for (CButton* b : editor->m_Buttons)
-            if (b->m_Id == id)
-                return b;
         return nullptr;
     }
     // Types the text into the combo as the frame's keys would.

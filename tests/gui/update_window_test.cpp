@@ -132,6 +132,25 @@ protected:
         panel->Step();
         return panel;
     }
+    // Installs prices of version 5000, then opens the window on a price
+    // installer of version 6000 that ignores SIGTERM, removes the installed
+    // prices and sleeps: `shell` is its process once it runs.
+    void StartStubbornPriceInstall(pid_t& shell)
+    {
+        WritePriceDatabase(Native(PricesFilePath()), 5000);
+        ASSERT_TRUE(LoadPrices());
+        const std::string pid = m_Dir.file("pid");
+        const std::string installer = "#!/bin/sh\ntrap '' TERM\nrm -f \"${1#/D=}/Databases/english.movies.prices.dat\"\n"
+                                      "printf '%s\\n' $$ > '" + pid + ".part'\nmv '" + pid + ".part' '" + pid +
+                                      "'\nexec sleep 60\n";
+        ServeSigned("0", 6000, installer);
+        m_Server.Serve("/m1/up.txt", "126 1\n6000 " + std::to_string(installer.size()) + "\n");
+        CPanelUpdate* panel = Open();
+        panel->Step();
+        ASSERT_TRUE(RunUntil([panel, &pid] { return panel->m_Installing && fs::exists(pid); }, 20));
+        std::istringstream(testsupport::ReadFile(pid)) >> shell;
+        ASSERT_GT(shell, 0);
+    }
     // Closes the windows of one case; the main window's going stops the
     // workers, which the next case needs again.
     void CloseWindows()
@@ -800,20 +819,8 @@ TEST_F(UpdateWindowTest, a_refusal_is_told_whole_on_the_lines_it_needs_and_leave
 // its grace, and then it is ended and the previous prices come back.
 TEST_F(UpdateWindowTest, closing_during_a_price_install_never_waits_on_the_gui_thread)
 {
-    WritePriceDatabase(Native(PricesFilePath()), 5000);
-    ASSERT_TRUE(LoadPrices());
-    const std::string pid = m_Dir.file("pid");
-    const std::string installer = "#!/bin/sh\ntrap '' TERM\nrm -f \"${1#/D=}/Databases/english.movies.prices.dat\"\n"
-                                  "printf '%s\\n' $$ > '" + pid + ".part'\nmv '" + pid + ".part' '" + pid +
-                                  "'\nexec sleep 60\n";
-    ServeSigned("0", 6000, installer);
-    m_Server.Serve("/m1/up.txt", "126 1\n6000 " + std::to_string(installer.size()) + "\n");
-    CPanelUpdate* panel = Open();
-    panel->Step();
-    ASSERT_TRUE(RunUntil([panel, &pid] { return panel->m_Installing && fs::exists(pid); }, 20));
     pid_t shell = 0;
-    std::istringstream(testsupport::ReadFile(pid)) >> shell;
-    ASSERT_GT(shell, 0);
+    ASSERT_NO_FATAL_FAILURE(StartStubbornPriceInstall(shell));
     m_Frame->Close(true);
     ASSERT_TRUE(PumpUntil([] { return UpdatePanel == nullptr; }));
     // The grace of two seconds has not passed: the GUI thread did not sit
@@ -831,20 +838,8 @@ TEST_F(UpdateWindowTest, closing_during_a_price_install_never_waits_on_the_gui_t
 // for its workers the installer is ended and the previous prices are back.
 TEST_F(UpdateWindowTest, closing_the_program_during_a_price_install_ends_it_within_the_exit)
 {
-    WritePriceDatabase(Native(PricesFilePath()), 5000);
-    ASSERT_TRUE(LoadPrices());
-    const std::string pid = m_Dir.file("pid");
-    const std::string installer = "#!/bin/sh\ntrap '' TERM\nrm -f \"${1#/D=}/Databases/english.movies.prices.dat\"\n"
-                                  "printf '%s\\n' $$ > '" + pid + ".part'\nmv '" + pid + ".part' '" + pid +
-                                  "'\nexec sleep 60\n";
-    ServeSigned("0", 6000, installer);
-    m_Server.Serve("/m1/up.txt", "126 1\n6000 " + std::to_string(installer.size()) + "\n");
-    CPanelUpdate* panel = Open();
-    panel->Step();
-    ASSERT_TRUE(RunUntil([panel, &pid] { return panel->m_Installing && fs::exists(pid); }, 20));
     pid_t shell = 0;
-    std::istringstream(testsupport::ReadFile(pid)) >> shell;
-    ASSERT_GT(shell, 0);
+    ASSERT_NO_FATAL_FAILURE(StartStubbornPriceInstall(shell));
     // The main window's going stops the workers and takes the update window;
     // the exit then waits for the workers, at most this long.
     m_Main->Destroy();
