@@ -100,13 +100,13 @@ protected:
         return RunUntil([editor] { return editor->IsShownOnScreen() && editor->m_Frame->IsShownOnScreen(); });
     }
 
-    // A DVD of the shown movie stored through its editor, and movie 2's
-    // page shown again.
-    void StoreOwnedDvd()
+    // A new video of the shown movie, typed a DVD and saved: its editor,
+    // showing it stored.
+    void SaveNewDvd(CPanelMedia*& editor)
     {
         OpenItemVideo();
         ASSERT_TRUE(RunUntil([] { return Editor() != nullptr; }));
-        CPanelMedia* editor = Editor();
+        editor = Editor();
         CCombo* type = ComboOf(editor, 212);
         ASSERT_NE(type, nullptr);
         type->StartEdit();
@@ -115,6 +115,13 @@ protected:
         type->EndEdit();
         editor->PressButton(10);
         ASSERT_EQ(editor->m_Mode, ViewOwnedVideo);
+    }
+    // A DVD of the shown movie stored through its editor, and movie 2's
+    // page shown again.
+    void StoreOwnedDvd()
+    {
+        CPanelMedia* editor = nullptr;
+        ASSERT_NO_FATAL_FAILURE(SaveNewDvd(editor));
         editor->m_Frame->Close(true);
         ASSERT_TRUE(RunUntil([] { return Editor() == nullptr; }));
         ItemPanel->ShowMovie(2);
@@ -406,17 +413,8 @@ TEST_F(MediaEditorKeysTest, the_title_of_a_movie_stored_as_owned_is_underlined)
 // window's bottom edge.
 TEST_F(MediaEditorKeysTest, the_bar_of_an_editor_taller_than_the_screen_shows_both_arrows_whole)
 {
-    OpenItemVideo();
-    ASSERT_TRUE(RunUntil([] { return Editor() != nullptr; }));
-    CPanelMedia* editor = Editor();
-    CCombo* type = ComboOf(editor, 212);
-    ASSERT_NE(type, nullptr);
-    type->StartEdit();
-    for (const char* p = "DVD"; *p; ++p)
-        editor->OnChar(static_cast<unsigned char>(*p));
-    type->EndEdit();
-    editor->PressButton(10);
-    ASSERT_EQ(editor->m_Mode, ViewOwnedVideo);
+    CPanelMedia* editor = nullptr;
+    ASSERT_NO_FATAL_FAILURE(SaveNewDvd(editor));
     editor->PressButton(10);
     ASSERT_EQ(editor->m_Mode, EditOwnedVideo);
     // Thirty language and subtitle lines.

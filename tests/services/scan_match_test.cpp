@@ -171,6 +171,22 @@ struct NameCase {
     int year;
 };
 
+// Each name gives the movie of its row (none for a row without a title),
+// one matcher taking the names one after another as a scan does.
+template <class Cases>
+void ExpectEachGivesItsMovie(const Cases& cases)
+{
+    ScanMatcher matcher;
+    for (const NameCase& c : cases) {
+        const int expected = c.title ? MovieRow(c.title, c.year) : 0;
+        if (c.title) {
+            ASSERT_NE(expected, 0) << "the sample has no " << c.title << " (" << c.year << ")";
+        }
+        const int got = matcher.Match(wxString::FromUTF8(c.name));
+        EXPECT_EQ(got, expected) << c.name << " gave " << Describe(got) << ", not " << Describe(expected);
+    }
+}
+
 const NameCase kSampleNames[] = {
     // The article is found in front and matched against the title's.
     {"The.Matrix.1999.1080p", "Matrix, (The)", 1999},
@@ -226,15 +242,7 @@ const NameCase kSampleNames[] = {
 
 TEST_F(ScanMatchSample, real_looking_names_give_their_movie)
 {
-    ScanMatcher matcher;
-    for (const NameCase& c : kSampleNames) {
-        const int expected = c.title ? MovieRow(c.title, c.year) : 0;
-        if (c.title) {
-            ASSERT_NE(expected, 0) << "the sample has no " << c.title << " (" << c.year << ")";
-        }
-        const int got = matcher.Match(wxString::FromUTF8(c.name));
-        EXPECT_EQ(got, expected) << c.name << " gave " << Describe(got) << ", not " << Describe(expected);
-    }
+    ExpectEachGivesItsMovie(kSampleNames);
 }
 
 TEST_F(ScanMatchSample, one_matcher_for_many_names_agrees_with_a_matcher_per_name)
@@ -594,15 +602,7 @@ TEST_F(ScanMatchSample, a_title_is_not_chosen_with_a_word_the_name_lacks)
         {"Cherry 2000", "Cherry 2000", 1988},
         {"Dilan 1990 2018", "Dilan 1990", 2018},
     };
-    ScanMatcher matcher;
-    for (const NameCase& c : cases) {
-        const int expected = c.title ? MovieRow(c.title, c.year) : 0;
-        if (c.title) {
-            ASSERT_NE(expected, 0) << "the sample has no " << c.title << " (" << c.year << ")";
-        }
-        const int got = matcher.Match(wxString::FromUTF8(c.name));
-        EXPECT_EQ(got, expected) << c.name << " gave " << Describe(got) << ", not " << Describe(expected);
-    }
+    ExpectEachGivesItsMovie(cases);
 }
 
 // Names that write a title otherwise than the database, or carry what is
@@ -627,15 +627,7 @@ TEST_F(ScanMatchSample, names_with_an_episode_a_disc_or_a_site_give_their_film)
         {"The Matrix Trilogy", nullptr, 0},
         {"Scary Movie 1-4 Collection", nullptr, 0},
     };
-    ScanMatcher matcher;
-    for (const NameCase& c : cases) {
-        const int expected = c.title ? MovieRow(c.title, c.year) : 0;
-        if (c.title) {
-            ASSERT_NE(expected, 0) << "the sample has no " << c.title << " (" << c.year << ")";
-        }
-        const int got = matcher.Match(wxString::FromUTF8(c.name));
-        EXPECT_EQ(got, expected) << c.name << " gave " << Describe(got) << ", not " << Describe(expected);
-    }
+    ExpectEachGivesItsMovie(cases);
 }
 
 // ---- A large batch whose answers are pinned -----------------------------------
