@@ -106,30 +106,9 @@ bool SealedProgram::LoadFile(const wxString& path, long long limit, wxString* wh
 {
     // Never waits on what it opens: a named pipe renamed over the download
     // would hold the window for ever.
-    std::string reason;
-    const int fd = regularfile::Open(std::string(path.fn_str()), O_RDONLY | O_NOFOLLOW, 0, &reason);
-    if (fd < 0)
-        return Fail(why, wxString::Format("%s cannot be opened: %s.", path, wxString::FromUTF8(reason)));
-    std::string bytes;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            const int error = errno;
-            ::close(fd);
-            return Fail(why, wxString::Format("%s cannot be read: %s", path, ErrorText(error)));
-        }
-        if (n == 0)
-            break;
-        bytes.append(buffer, static_cast<size_t>(n));
-        if (limit > 0 && static_cast<long long>(bytes.size()) > limit) {
-            ::close(fd);
-            return Fail(why, wxString::Format("%s is longer than %lld bytes.", path, limit));
-        }
-    }
-    ::close(fd);
+    std::string bytes, reason;
+    if (!regularfile::ReadAll(std::string(path.fn_str()), bytes, limit, false, &reason))
+        return Fail(why, wxString::Format("%s cannot be read: %s.", path, wxString::FromUTF8(reason)));
     return LoadBytes(bytes, why);
 }
 
