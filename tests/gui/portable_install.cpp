@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -222,9 +224,20 @@ std::vector<std::string> PortableInstall::Opened() const
 
 bool WindowAppears(const std::string& pattern, int seconds)
 {
-    const std::string cmd = "timeout " + std::to_string(seconds) + " xdotool search --sync --onlyvisible --name '" +
-                            pattern + "' >/dev/null 2>&1";
-    return std::system(cmd.c_str()) == 0;
+    // xdotool ends at once on an X error when a window goes while it looks
+    // (a question that has just been answered): it is asked again until the
+    // time is up.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::seconds>(end - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return false;
+        const std::string cmd = "timeout " + std::to_string(left.count()) +
+                                " xdotool search --sync --onlyvisible --name '" + pattern + "' >/dev/null 2>&1";
+        if (std::system(cmd.c_str()) == 0)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
 }
 
 } // namespace testinstall
