@@ -68,7 +68,7 @@ void ConnectMediaEditorLinks()
         return editor && ModeIsEditing(editor->m_Mode) && editor->CheckLanguages();
     };
     TheGridEditorLinks.m_ElementChosen = [](CGrid& grid, int s) {
-        if (auto* editor = dynamic_cast<CPanelMedia*>(grid.m_Owner))
-            editor->ElementChosen(s);
+        auto* editor = dynamic_cast<CPanelMedia*>(grid.m_Owner);
+        return editor && editor->ElementChosen(s);
     };
 }

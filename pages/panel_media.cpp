@@ -707,28 +707,32 @@ void CPanelMedia::RefreshMoviePage()
 
 // ---- The elements grid -------------------------------------------------------
 
-void CPanelMedia::ElementChosen(int s)
+bool CPanelMedia::ElementChosen(int s)
 {
     const int mode = m_Content.m_Mode;
     if (mode == EditVideoInPack || mode == AddNewVideoToPack)
-        return;
+        return false;
     const int element = s + 1;
     if (element < 1 || element >= static_cast<int>(m_Content.m_EditView.size()))
-        return;
+        return false;
     if (ModeIsEditing(mode))
         GatherFields();
     m_Content.m_CurrentElement = element;
     m_Content.m_EditorMovie = m_Content.m_EditView[element].m_LinkedRow;
-    if (mode != ViewStorePack)
-        m_Content.m_EditedVideoRow = m_Content.m_EditView[element].m_VideoChain;
-    if (mode == ViewStorePack || m_RebuildPending)
-        return;
+    // A store pack's editor shows the pack, not the element: the grid goes
+    // on serving, a held key walking on through the elements.
+    if (mode == ViewStorePack)
+        return false;
+    m_Content.m_EditedVideoRow = m_Content.m_EditView[element].m_VideoChain;
+    if (m_RebuildPending)
+        return true;
     // Rebuilt from the event loop: the grid is still serving its request.
     m_RebuildPending = true;
     CallAfter([this] {
         if (m_RebuildPending)
             ShowMode(m_Content.m_Mode);
     });
+    return true;
 }
 
 // ---- Keys --------------------------------------------------------------------

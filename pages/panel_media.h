@@ -58,8 +58,9 @@ public:
     void ComboChanged(CCombo& combo) override;
     bool MovieIsInPack(int packRow) const override;
 
-    // The elements grid selected its row s (the editor follows it).
-    void ElementChosen(int s);
+    // The elements grid selected its row s (the editor follows it); true
+    // when the editor rebuilds itself around the element, and so the grid.
+    bool ElementChosen(int s);
     // Presses the button as a click would (Enter, tests).
     void PressButton(int id);
     // The highlighted text button (10, 11, 12), 0 when none.

@@ -1526,8 +1526,9 @@ int CGrid::ServeStep()
                 FinishServing();
                 return SmoothScrollServing::Ended;
             }
+            m_EditorRebuilds = false;
             OpenItem(s);
-            if (m_Mini && !m_NoEditorFollow && TheGridEditorLinks.m_ElementChosen) {
+            if (m_Mini && m_EditorRebuilds) {
                 // The editor rebuilds itself around the new element.
                 FinishServing();
                 return SmoothScrollServing::Ended;
@@ -1701,7 +1702,7 @@ void CGrid::OpenItem(int s)
         if (MovieFilterGrid && MovieFilterGrid != this)
             MovieFilterGrid->SelectItem(item);
         if (!m_NoEditorFollow && TheGridEditorLinks.m_ElementChosen)
-            TheGridEditorLinks.m_ElementChosen(*this, s);
+            m_EditorRebuilds = TheGridEditorLinks.m_ElementChosen(*this, s);
     }
     if (videoPart)
         OpenOfferEditor(s);

@@ -137,6 +137,9 @@ public:
     int m_ThumbHeight = 52;
     int m_MaxHeight = 0;
     bool m_NoEditorFollow = false;
+    // The editor that this pack-element grid steers rebuilds itself around
+    // the element the request being served opened.
+    bool m_EditorRebuilds = false;
     bool m_Highlight = true;
     bool m_ShowPriceSignal = false;
     bool m_ZoomBlocked = false;
@@ -260,8 +263,10 @@ struct GridEditorLinks {
     // tracks); the move then ends with the selection where it was.
     std::function<bool(CGrid& grid)> m_RefuseElementMove;
     // A pack-element grid that steers its editor selected row s: the editor
-    // makes that element current and rebuilds itself from the event loop.
-    std::function<void(CGrid& grid, int s)> m_ElementChosen;
+    // makes that element current; true when it rebuilds itself around it
+    // (from the event loop, with a new grid), which ends the grid's request.
+    // A store pack's editor only follows: a held key walks on.
+    std::function<bool(CGrid& grid, int s)> m_ElementChosen;
 };
 extern GridEditorLinks TheGridEditorLinks;
 
