@@ -3,6 +3,7 @@
 // the movie page of Casablanca (cast and videos), the person page, both
 // filter panels with a value chosen and a list open, the title and the name
 // search with their suggestions, and the result-list export panel.
+#include "tests/gui/cut_ink.h"
 #include "tests/gui/gui_fixture.h"
 #include "tests/gui/reference_picture.h"
 
@@ -185,8 +186,16 @@ TEST_F(ScreenPicturesTest, the_movie_filter_panel_with_a_genre_chosen_and_the_ye
     // the box with its value stays white.
     wxUIActionSimulator().MouseMove(panel->FilterCombo(53)->GetScreenPosition() + wxPoint(20, 10));
     Pump(5);
-    ASSERT_NE(OpenList(panel->FilterCombo(7)), nullptr);
+    CComboPopDown* years = OpenList(panel->FilterCombo(7));
+    ASSERT_NE(years, nullptr);
     ExpectReferencePicture(ScreenPicture(panel->GetScreenRect()), "movie_filter_panel");
+    // The rows stand where Tahoma's stood: a row's text is placed one above
+    // the top of its mark, the pinned first row's as the others.
+    std::vector<PlacedText> rows;
+    for (int i = 0; i < 4; ++i)
+        rows.push_back({"row " + std::to_string(i), wxRect(3, i * PopDownRowHeight, 60, PopDownRowHeight),
+                        i * PopDownRowHeight + 1, 8});
+    ExpectTahomaBaselines(years, rows);
     (void)main;
 }
 
@@ -239,6 +248,13 @@ TEST_F(ScreenPicturesTest, typed_words_show_their_suggestions_in_the_title_and_t
         ASSERT_TRUE(PumpUntil([&c] { return c.panel->m_Popdown->IsShownOnScreen(); }));
         HoldCaret(c.panel->m_Input);
         ExpectReferencePicture(ScreenPicture(c.panel->GetScreenRect()), c.name);
+        CInputPopdown* list = c.panel->m_Popdown;
+        std::vector<PlacedText> rows;
+        for (int i = 0; i < 4; ++i) {
+            const int top = list->m_BufferTop + i * list->m_RowHeight;
+            rows.push_back({"row " + std::to_string(i), wxRect(3, top, 60, list->m_RowHeight), top + 1, 10});
+        }
+        ExpectTahomaBaselines(list, rows);
         RestoreItemPanel();
         RestorePersonPanel();
         Pump(5);
