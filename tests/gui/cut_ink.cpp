@@ -9,6 +9,8 @@
 #include "ui/scrollbar.h"
 #include "ui/scrolled_window.h"
 #include "pages/icon.h"
+#include "search/grid.h"
+#include "search/grid_layout.h"
 #include "search/input_popdown.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +23,9 @@
 #include <functional>
 #include <map>
 #include <typeinfo>
+
+#include <X11/Xlib.h>
+#include <dlfcn.h>
 
 namespace guitest {
 
@@ -95,36 +100,77 @@ std::string NameOf(wxWindow* w)
 }
 
 // A shown window, where it is on the screen and what lies in front of what:
-// its path of child positions from its top-level window.
+// its top-level window's place in the X server's stacking, and its path of
+// child positions from that window.
 struct Shown {
     wxWindow* m_Window;
+    wxWindow* m_Top;
     wxRect m_Rect;
     wxRect m_TopRect; // the client area of its top-level window
+    int m_Stack;      // -1 when unknown
     std::vector<size_t> m_Path;
-    long m_TopArea;
 };
 
-void CollectShown(wxWindow* w, const wxRect& topRect, long topArea, std::vector<size_t> path, std::vector<Shown>& out)
+// The top-level windows' X windows from the bottom of the stacking to its
+// top (no window manager reparents them in the picture tests).
+std::vector<unsigned long> StackingOrder()
+{
+    std::vector<unsigned long> order;
+    static Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return order;
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int n = 0;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &n)) {
+        order.assign(children, children + n);
+        XFree(children);
+    }
+    return order;
+}
+
+// A top-level window's X window. The toolkit's own functions, looked up in
+// the process, which has them loaded (the tests are built without the
+// toolkit's headers).
+unsigned long XWindowOf(wxWindow* window)
+{
+    using WidgetWindow = void* (*)(void*);
+    using WindowXid = unsigned long (*)(void*);
+    static const auto widgetWindow = reinterpret_cast<WidgetWindow>(dlsym(RTLD_DEFAULT, "gtk_widget_get_window"));
+    static const auto windowXid = reinterpret_cast<WindowXid>(dlsym(RTLD_DEFAULT, "gdk_x11_window_get_xid"));
+    if (!widgetWindow || !windowXid || !window->GetHandle())
+        return 0;
+    void* gdkWindow = widgetWindow(window->GetHandle());
+    return gdkWindow ? windowXid(gdkWindow) : 0;
+}
+
+void CollectShown(wxWindow* w, wxWindow* top, const wxRect& topRect, int stack, std::vector<size_t> path,
+                  std::vector<Shown>& out)
 {
     if (!w->IsShown())
         return;
-    out.push_back({w, wxRect(w->GetScreenPosition(), w->GetClientSize()), topRect, path, topArea});
+    out.push_back({w, top, wxRect(w->GetScreenPosition(), w->GetClientSize()), topRect, stack, path});
     size_t i = 0;
     for (wxWindow* child : w->GetChildren()) {
         std::vector<size_t> sub = path;
         sub.push_back(i++);
         if (!child->IsTopLevel())
-            CollectShown(child, topRect, topArea, sub, out);
+            CollectShown(child, top, topRect, stack, sub, out);
     }
 }
 
-// Whether b is drawn over a: a smaller top-level window stands in front of
-// a larger one (menus, lists and dialogs over the main window), and of two
-// children the one made later (the toolkit paints them in that order).
+// Whether b is drawn over a: of two top-level windows the one higher in the
+// stacking (or, unknown, the smaller: menus, lists and dialogs over the
+// main window), and of two children the one made later (the toolkit paints
+// them in that order).
 bool InFront(const Shown& b, const Shown& a)
 {
-    if (b.m_TopRect != a.m_TopRect || b.m_TopArea != a.m_TopArea)
-        return b.m_TopArea < a.m_TopArea;
+    if (b.m_Top != a.m_Top) {
+        if (b.m_Stack >= 0 && a.m_Stack >= 0)
+            return b.m_Stack > a.m_Stack;
+        return static_cast<long>(b.m_TopRect.width) * b.m_TopRect.height <
+               static_cast<long>(a.m_TopRect.width) * a.m_TopRect.height;
+    }
     const size_t n = std::min(a.m_Path.size(), b.m_Path.size());
     for (size_t i = 0; i < n; ++i)
         if (a.m_Path[i] != b.m_Path[i])
@@ -166,11 +212,14 @@ constexpr int GlyphDepth = 13;
 std::vector<TextBox> TextBoxesOn(const wxRect& screenRect)
 {
     std::vector<Shown> shown;
+    const std::vector<unsigned long> stacking = StackingOrder();
     for (wxWindow* top : wxTopLevelWindows) {
         if (!top->IsShown())
             continue;
         const wxRect rect(top->GetScreenPosition(), top->GetClientSize());
-        CollectShown(top, rect, static_cast<long>(rect.width) * rect.height, {}, shown);
+        const auto at = std::find(stacking.begin(), stacking.end(), XWindowOf(top));
+        const int stack = at == stacking.end() ? -1 : static_cast<int>(at - stacking.begin());
+        CollectShown(top, top, rect, stack, {}, shown);
     }
     std::vector<TextBox> out;
     for (const Shown& s : shown) {
@@ -187,6 +236,17 @@ std::vector<TextBox> TextBoxesOn(const wxRect& screenRect)
         // judged instead.
         if (!w->IsTopLevel() && !dynamic_cast<CScrolledWindow*>(w))
             AddBox(out, shown, s, s.m_Rect, what);
+        // The cells of a grid's whole lines on the screen that hold an item.
+        if (auto* grid = dynamic_cast<CGrid*>(w)) {
+            const int cells = std::min(grid->m_RowsPerPage * grid->m_Columns, grid->m_RowCount - grid->m_FirstRow * grid->m_Columns);
+            for (int cell = 0; cell < cells; ++cell) {
+                const GridCellRect c = ComputeCellRect(cell, grid->m_ContentWidth, grid->m_Columns, grid->m_RowHeight);
+                const wxRect rect(s.m_Rect.x + grid->m_BufferLeft + c.x,
+                                  s.m_Rect.y + grid->m_BufferTop + grid->m_PixelOffset + c.y, c.width, grid->m_RowHeight);
+                if (s.m_Rect.Contains(rect))
+                    AddBox(out, shown, s, rect, what + " cell " + std::to_string(cell));
+            }
+        }
         auto* list = dynamic_cast<CScrolledWindow*>(w);
         if (list && (dynamic_cast<CComboPopDown*>(w) || dynamic_cast<CInputPopdown*>(w)) && list->m_RowHeight > 4)
             for (int i = 0; i < list->m_RowsPerPage; ++i) {
