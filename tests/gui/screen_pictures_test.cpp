@@ -124,6 +124,10 @@ TEST_F(ScreenPicturesTest, the_main_window_at_start_shows_the_encyclopedia_and_t
 {
     CFrameMain* main = Start();
     ExpectReferencePicture(WindowPicture(main), "main_window_start");
+    // The grid's bar labels stand where Tahoma's stood, level with its buttons.
+    CGridControls* bar = MovieFilterGrid->m_Controls;
+    ASSERT_TRUE(bar && bar->IsShown());
+    ExpectTahomaBaselines(bar, {{"the order label", wxRect(0, 0, 34, bar->GetSize().GetHeight()), 7, 8}});
 
     // A click on a cell opens that cell's movie, and the selection frame
     // leaves the cell it was on: the grid and the page as they show it.
@@ -248,6 +252,8 @@ TEST_F(ScreenPicturesTest, typed_words_show_their_suggestions_in_the_title_and_t
         ASSERT_TRUE(PumpUntil([&c] { return c.panel->m_Popdown->IsShownOnScreen(); }));
         HoldCaret(c.panel->m_Input);
         ExpectReferencePicture(ScreenPicture(c.panel->GetScreenRect()), c.name);
+        // The typed text stands where Tahoma's stood, in the box's white field.
+        ExpectTahomaBaselines(c.panel->m_Input, {{"the typed text", wxRect(4, 1, 20, 20), 2, 10}});
         CInputPopdown* list = c.panel->m_Popdown;
         std::vector<PlacedText> rows;
         for (int i = 0; i < 4; ++i) {
@@ -290,6 +296,9 @@ TEST_F(ScreenPicturesTest, print_list_opens_the_export_panel)
     ExpectWindowPicture(frame, "export_panel");
     auto* exporter = dynamic_cast<CPanelPrintResults*>(frame->m_Panel);
     ASSERT_NE(exporter, nullptr);
+    ExpectTahomaBaselines(exporter, {{"the folder", wxRect(10, 18, 300, 22), 22, 10},
+                                     {"txt file", wxRect(87, 47, 60, 22), 52, 10},
+                                     {"iPod notes", wxRect(204, 47, 80, 22), 52, 10}});
     EXPECT_GT(exporter->m_FileNameX, ExportNameBoxLeast) << "the panel did not widen for the folder's name";
 }
 
