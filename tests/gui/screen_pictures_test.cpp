@@ -21,6 +21,7 @@
 #include "search/grid_controls.h"
 #include "search/input.h"
 #include "search/input_popdown.h"
+#include "search/nb_results.h"
 #include "search/panel_item_filtered_search.h"
 #include "search/panel_item_string_search.h"
 #include "search/panel_person_filtered_search.h"
@@ -128,6 +129,14 @@ TEST_F(ScreenPicturesTest, the_main_window_at_start_shows_the_encyclopedia_and_t
     CGridControls* bar = MovieFilterGrid->m_Controls;
     ASSERT_TRUE(bar && bar->IsShown());
     ExpectTahomaBaselines(bar, {{"the order label", wxRect(0, 0, 34, bar->GetSize().GetHeight()), 7, 8}});
+    // So does the result-count sentence, on one line or two.
+    CNbResults* sentence = ItemFilteredSearchPanel->m_Sentence;
+    ASSERT_TRUE(sentence && sentence->IsShown());
+    if (sentence->m_Points == 10 || sentence->m_Line2.empty())
+        ExpectTahomaBaselines(sentence, {{"the sentence", wxRect(4, 0, 60, 27), 4, sentence->m_Points}});
+    else
+        ExpectTahomaBaselines(sentence, {{"the sentence's first line", wxRect(4, 0, 60, 13), 0, 8},
+                                         {"its second line", wxRect(4, 13, 60, 14), 11, 8}});
 
     // A click on a cell opens that cell's movie, and the selection frame
     // leaves the cell it was on: the grid and the page as they show it.
