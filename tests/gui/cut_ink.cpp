@@ -56,7 +56,8 @@ std::pair<Rgb, double> CommonColour(const wxImage& image, const wxRect& r)
             best = colour;
         }
     const double share = r.IsEmpty() ? 0.0 : static_cast<double>(most) / (r.GetWidth() * r.GetHeight());
-    return {Rgb{static_cast<int>(best >> 16), static_cast<int>((best >> 8) & 255), static_cast<int>(best & 255)}, share};
+    const Rgb colour{static_cast<int>(best >> 16), static_cast<int>((best >> 8) & 255), static_cast<int>(best & 255)};
+    return {colour, share};
 }
 
 // The ground of an area: each channel's median. A tiled ground has many
@@ -238,11 +239,13 @@ std::vector<TextBox> TextBoxesOn(const wxRect& screenRect)
             AddBox(out, shown, s, s.m_Rect, what);
         // The cells of a grid's whole lines on the screen that hold an item.
         if (auto* grid = dynamic_cast<CGrid*>(w)) {
-            const int cells = std::min(grid->m_RowsPerPage * grid->m_Columns, grid->m_RowCount - grid->m_FirstRow * grid->m_Columns);
+            const int cells = std::min(grid->m_RowsPerPage * grid->m_Columns,
+                                       grid->m_RowCount - grid->m_FirstRow * grid->m_Columns);
             for (int cell = 0; cell < cells; ++cell) {
                 const GridCellRect c = ComputeCellRect(cell, grid->m_ContentWidth, grid->m_Columns, grid->m_RowHeight);
                 const wxRect rect(s.m_Rect.x + grid->m_BufferLeft + c.x,
-                                  s.m_Rect.y + grid->m_BufferTop + grid->m_PixelOffset + c.y, c.width, grid->m_RowHeight);
+                                  s.m_Rect.y + grid->m_BufferTop + grid->m_PixelOffset + c.y, c.width,
+                                  grid->m_RowHeight);
                 if (s.m_Rect.Contains(rect))
                     AddBox(out, shown, s, rect, what + " cell " + std::to_string(cell));
             }
@@ -281,7 +284,9 @@ std::string CutGlyphs(const wxImage& shot, const wxRect& screenRect, const std::
                 continue;
             const Edge& e = edges[side];
             // The corners are left out: frames round them off.
-            const auto lineRect = [&](int in) { return wxRect(e.m_At(Corner, in), e.m_At(e.m_Length - 1 - Corner, in)); };
+            const auto lineRect = [&](int in) {
+                return wxRect(e.m_At(Corner, in), e.m_At(e.m_Length - 1 - Corner, in));
+            };
             // A frame drawn along the edge is a line mostly of one colour
             // apart from the ground: the text's edge is the first line inside.
             int in = 0;
@@ -293,7 +298,9 @@ std::string CutGlyphs(const wxImage& shot, const wxRect& screenRect, const std::
                     break;
                 ++in;
             }
-            const auto far = [&](const wxPoint& p, const Rgb& from, int d) { return Distance(At(shot, p.x, p.y), from) >= d; };
+            const auto far = [&](const wxPoint& p, const Rgb& from, int d) {
+                return Distance(At(shot, p.x, p.y), from) >= d;
+            };
             int run = 0;
             for (int a = Corner; a < e.m_Length - Corner; ++a) {
                 const wxPoint p = e.m_At(a, in), q = e.m_At(a, in + 1), deep = e.m_At(a, in + GlyphDepth);
@@ -306,11 +313,13 @@ std::string CutGlyphs(const wxImage& shot, const wxRect& screenRect, const std::
                 // that goes on deeper than a glyph is tall a line across.
                 if (run > 10 || !far(q, ground, 200) || (r.Contains(deep) && far(deep, ground, 200)))
                     continue;
-                const Rgb c = At(shot, p.x, p.y), g = ground;
+                const auto rgb = [](const Rgb& c) {
+                    return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b);
+                };
                 found += " " + box.m_What + " (" + std::to_string(r.x) + "," + std::to_string(r.y) + " " +
-                         std::to_string(r.width) + "x" + std::to_string(r.height) + ") " + e.m_Name + " at (" + std::to_string(p.x) + "," + std::to_string(p.y) +
-                         ") ink " + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) +
-                         " on " + std::to_string(g.r) + "," + std::to_string(g.g) + "," + std::to_string(g.b) + ";";
+                         std::to_string(r.width) + "x" + std::to_string(r.height) + ") " + e.m_Name + " at (" +
+                         std::to_string(p.x) + "," + std::to_string(p.y) + ") ink " + rgb(At(shot, p.x, p.y)) +
+                         " on " + rgb(ground) + ";";
                 break;
             }
         }

@@ -5,7 +5,11 @@
 // glyph always leaves a row of the background. The boxes are the shown
 // windows on the screen and the parts the self-drawn ones lay out (rows of
 // the menus and lists, cells of the grids), so a cut is found at the edge
-// of whichever box the text stands in.
+// of whichever box the text stands in. The reference pictures are judged
+// so as they are taken (tests/gui/reference_picture.cpp).
+//
+// And where a text's letters stand: the tests of the texts a window draws
+// at fixed places check that their baseline is where Tahoma's stood.
 #pragma once
 
 #include <wx/gdicmn.h>
@@ -35,7 +39,7 @@ std::vector<TextBox> TextBoxesOn(const wxRect& screenRect);
 std::string CutGlyphs(const wxImage& shot, const wxRect& screenRect, const std::vector<TextBox>& boxes);
 
 // The row the letters of the one line of text inside the area stand on: one
-// below the lowest row where its ink (far from the area's commonest colour)
+// below the lowest row where its ink (far from the area's ground colour)
 // is heavy, as the foot of every letter is and the descenders are not; -1
 // where the area holds no ink.
 int TextBaseline(const wxImage& picture, const wxRect& area);

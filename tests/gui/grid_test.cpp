@@ -210,8 +210,9 @@ TEST_F(GridTest, the_texts_of_a_list_row_stand_on_the_baseline_tahoma_gave_them)
     for (int i = 0; i < 3; ++i) {
         grid->CellRect(i);
         const int top = 1 + grid->m_CellY, left = 1 + grid->m_CellX;
-        texts.push_back({"row " + std::to_string(i) + "'s scores", wxRect(left + grid->m_ThumbWidth, top, 100, 27), top + 6, 8});
-        texts.push_back({"row " + std::to_string(i) + "'s year and title", wxRect(left + 150, top, 200, 27), top + 6, 8});
+        const std::string row = "row " + std::to_string(i);
+        texts.push_back({row + "'s scores", wxRect(left + grid->m_ThumbWidth, top, 100, 27), top + 6, 8});
+        texts.push_back({row + "'s year and title", wxRect(left + 150, top, 200, 27), top + 6, 8});
     }
     guitest::ExpectTahomaBaselines(grid, texts);
 }

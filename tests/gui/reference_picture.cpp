@@ -161,7 +161,8 @@ void ExpectReferencePicture(const wxImage& shot, const std::string& name, const 
     // it showed; one made otherwise has no boxes to judge by.
     if (Last.m_Image.IsOk() && Last.m_Image.GetSize() == shot.GetSize() &&
         std::equal(shot.GetData(), shot.GetData() + shot.GetWidth() * shot.GetHeight() * 3, Last.m_Image.GetData())) {
-        EXPECT_EQ(CutGlyphs(shot, Last.m_ScreenRect, Last.m_Boxes), "") << name << ": glyphs cut at the edge of their box";
+        EXPECT_EQ(CutGlyphs(shot, Last.m_ScreenRect, Last.m_Boxes), "")
+            << name << ": glyphs cut at the edge of their box";
     }
     const std::string referencePath = ReferencePictureFolder() + "/" + name + ".png";
     const std::string newPath = NewPictureFolder() + "/" + name + ".png";
