@@ -17,6 +17,8 @@
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 
+#include <algorithm>
+
 const char* const CItemMedias::OwnedTitle = "Owned Videos";
 const char* const CItemMedias::ExistingTitle = "Existing Videos";
 
@@ -270,16 +272,22 @@ void CItemMedias::Draw(wxDC& dc)
     dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
     wxFont bold = m_Font.Bold();
     dc.SetFont(bold);
-    DrawOutlined(dc, m_Title, 5, 1, wxColour(150, 150, 40), wxColour(255, 255, 200));
+    // The texts keep the baseline Tahoma gave them (see TextTopShift): the
+    // title's outline would otherwise stand on the frame's top line.
+    DrawOutlined(dc, m_Title, 5, 1 + TextTopShift(dc), wxColour(150, 150, 40), wxColour(255, 255, 200));
     dc.SetFont(m_Font);
+    const int shift = TextTopShift(dc);
     dc.SetTextForeground(wxColour(140, 140, 140));
     if (!m_Lines.empty()) {
         if (W > 210)
-            dc.DrawText("(click for more info)", m_TitleWidth, 2);
+            dc.DrawText("(click for more info)", m_TitleWidth, 2 + shift);
         else if (W > 180)
-            dc.DrawText("(click for details)", m_TitleWidth, 2);
+            dc.DrawText("(click for details)", m_TitleWidth, 2 + shift);
     } else {
-        const int y = W < 280 ? H / 2 : H / 2 - 7;
+        // Both lines stand whole above the bottom frame: a box as low as the
+        // empty one of a narrow page would have the second cut (a Tahoma
+        // line is 13 rows, the second starts 11 below the first).
+        const int y = std::min(W < 280 ? H / 2 : H / 2 - 7, H - 1 - 11 - 13) + shift;
         const wxString first = m_Owned ? "you don't own any video" : "we don't know any video";
         const wxString second = "of this movie";
         const int room = m_Owned ? W - 35 : W;
@@ -296,7 +304,7 @@ void CItemMedias::Draw(wxDC& dc)
         dc.DrawBitmap(AddBitmap(m_Pressed && m_OverAdd), W - 34, (H - 36) / 2, false);
         dc.SetFont(m_Font);
         dc.SetTextForeground(wxColour(0, 128, 0));
-        dc.DrawText("ADD", W - 32, (H + 14) / 2);
+        dc.DrawText("ADD", W - 32, (H + 14) / 2 + shift);
     }
 }
 
@@ -305,8 +313,9 @@ void CItemMedias::DrawLine(wxDC& dc, const MediaLine& line, int y)
     const int x0 = m_BadgeShift;
     dc.SetFont(m_Font);
     dc.SetTextForeground(*wxBLACK);
+    const int shift = TextTopShift(dc);
     if (line.m_More) {
-        dc.DrawText(line.m_Name, x0 + 9, y + 3);
+        dc.DrawText(line.m_Name, x0 + 9, y + 3 + shift);
         return;
     }
     const wxString& name = line.m_Name;
@@ -344,11 +353,11 @@ void CItemMedias::DrawLine(wxDC& dc, const MediaLine& line, int y)
     } else if (MediaNameIs(name, "UMD")) {
         badge(UmdBadgeBitmap, x0 + 5, y);
     } else {
-        dc.DrawText(name, (x0 - dc.GetTextExtent(name).GetWidth() + 60) / 2, y + 3);
+        dc.DrawText(name, (x0 - dc.GetTextExtent(name).GetWidth() + 60) / 2, y + 3 + shift);
     }
     dc.SetFont(m_Font);
     dc.SetTextForeground(*wxBLACK);
-    dc.DrawText(line.m_Count, x0 + 60, y + 3);
+    dc.DrawText(line.m_Count, x0 + 60, y + 3 + shift);
     if (!line.m_Pack.empty())
-        dc.DrawText(line.m_Pack, x0 + 92, y + 3);
+        dc.DrawText(line.m_Pack, x0 + 92, y + 3 + shift);
 }

@@ -111,7 +111,7 @@ void CPanelNewLoan::Draw(wxDC& dc)
     dc.SetFont(ProgramFont(8, true));
     dc.SetTextForeground(wxColour(255, 255, 255));
     dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
-    dc.DrawText("Borrower:", kBoxX, 7);
+    dc.DrawText("Borrower:", kBoxX, 7 + TextTopShift(dc)); // on Tahoma's baseline (see TextTopShift)
 }
 
 void CPanelNewLoan::OnPaint(wxPaintEvent&)

@@ -95,6 +95,20 @@ const wxFont& OwnedFont()
     return font;
 }
 
+// How far below its place a text of the grid is drawn for its baseline to
+// stand where Tahoma's stood (see TextTopShift): the three fonts are of
+// one size and one ascent.
+int GridTextShift()
+{
+    static const int shift = [] {
+        wxBitmap bitmap(1, 1);
+        wxMemoryDC dc(bitmap);
+        dc.SetFont(BoldFont());
+        return TextTopShift(dc);
+    }();
+    return shift;
+}
+
 const int kAround[8][2] = {{-1, -1}, {-1, 0}, {-1, 1}, {0, -1}, {0, 1}, {1, -1}, {1, 0}, {1, 1}};
 
 // Text drawn over eight outline copies around it, each drawn anew.
@@ -871,6 +885,7 @@ wxMemoryDC& CGrid::BufferDC(std::unique_ptr<wxMemoryDC>& dc, wxBitmap& buffer)
 
 void CGrid::DrawTitleLine(wxDC& dc, const wxString& text, int font, bool hovered, int x, int y)
 {
+    y += GridTextShift();
     if (m_LinesOnPage)
         DrawLineOnPage(dc, text, font, gridcolours::TitleBlue, !hovered, x, y);
     else
@@ -1035,24 +1050,25 @@ void CGrid::DrawOffer(wxDC& dc, int g)
     const wxString price = OfferPriceText(col::PriceCents(row));
     dc.SetTextForeground(Colour(gridcolours::PriceGreen));
     const int pack = col::PackRef(row);
+    const int ty = y + GridTextShift(); // the texts' place; the badges stay
     if (pack != 0) {
-        DrawRowText(dc, price, x + 2, y);
+        DrawRowText(dc, price, x + 2, ty);
         if (InRange(pack, ExistingPackTable.GetSize())) {
             dc.SetTextForeground(Colour(gridcolours::PackBlue));
-            DrawRowText(dc, PackSizeText(col::PackSize(ExistingPackTable[pack])), x + 6, y + 12);
+            DrawRowText(dc, PackSizeText(col::PackSize(ExistingPackTable[pack])), x + 6, ty + 12);
             wxString first, second;
             SplitPackName(latin1::ToWx(col::Text(ExistingPackTable[pack])), first, second);
-            DrawRowText(dc, first, x + 6, y + 24);
+            DrawRowText(dc, first, x + 6, ty + 24);
             if (!second.empty())
-                DrawRowText(dc, second, x + 6, y + 36);
+                DrawRowText(dc, second, x + 6, ty + 36);
         }
     } else {
-        DrawRowText(dc, price, x + 2, y + 5);
+        DrawRowText(dc, price, x + 2, ty + 5);
     }
     const wxString change = PriceChangeText(col::PriceChange(row), PriceChangeDays);
     if (!change.empty()) {
         dc.SetTextForeground(Colour(gridcolours::ChangeRed));
-        DrawRowText(dc, change, (PriceColumnX - W - 55) / 2, y + 5);
+        DrawRowText(dc, change, (PriceColumnX - W - 55) / 2, ty + 5);
     }
     const int media = col::MediaType(row);
     if (InRange(media, MediaTypeTable.GetSize())) {
@@ -1083,7 +1099,7 @@ void CGrid::DrawOffer(wxDC& dc, int g)
         case MediaBadge::Umd: dc.DrawBitmap(UmdBadgeBitmap, b - 4, y + 6, true); break;
         case MediaBadge::None:
             dc.SetTextForeground(Colour(gridcolours::PackBlue));
-            DrawRowText(dc, badge.m_First, b - 11, y + 5);
+            DrawRowText(dc, badge.m_First, b - 11, ty + 5);
             break;
         }
     }
@@ -1160,7 +1176,7 @@ void CGrid::DrawTexts(wxDC& dc, int g, int item, bool hovered, const GridRgb& ba
                               : m_Style == 1 ? x + w - W - tw - (movies ? 4 : 3) : x + (w - tw) / 2;
             ly = usedAllLines ? ty - 5 : ty;
         }
-        DrawStamp(dc, stamp, lx, ly + 12);
+        DrawStamp(dc, stamp, lx, ly + 12 + GridTextShift());
     };
 
     if (m_ListsMovies) {
@@ -1198,11 +1214,12 @@ void CGrid::DrawTexts(wxDC& dc, int g, int item, bool hovered, const GridRgb& ba
         dc.SetFont(NormalFont());
         const int p = PopularityPercent(col::Votes(movie));
         const OutlinedColours pc = PopularityColours(p);
-        DrawOutlinedOn(dc, wxString(std::to_string(p) + "%"), rx + 1, ty + 6, pc, background);
+        const int shift = GridTextShift();
+        DrawOutlinedOn(dc, wxString(std::to_string(p) + "%"), rx + 1, ty + 6 + shift, pc, background);
         rx += 45;
         const int r = col::Rating(movie);
         const OutlinedColours rc = RatingColours(r);
-        DrawOutlinedOn(dc, RatingText(r), rx + 3, ty + 6, rc, background);
+        DrawOutlinedOn(dc, RatingText(r), rx + 3, ty + 6 + shift, rc, background);
         if (m_ShowPriceSignal && PriceChangeCount > 0) {
             wxString packText;
             const wxString price = FormatPrice(item, packText);
@@ -1210,12 +1227,12 @@ void CGrid::DrawTexts(wxDC& dc, int g, int item, bool hovered, const GridRgb& ba
             if (!price.empty()) {
                 dc.SetTextForeground(Colour(gridcolours::PriceGreen));
                 if (packText.empty()) {
-                    DrawRowText(dc, price, rx, ty + 6);
+                    DrawRowText(dc, price, rx, ty + 6 + shift);
                 } else {
-                    DrawRowText(dc, price, rx, ty);
+                    DrawRowText(dc, price, rx, ty + shift);
                     dc.SetTextForeground(Colour(gridcolours::PackBlue));
                     const int extra = static_cast<int>(packText.length()) - static_cast<int>(price.length());
-                    DrawRowText(dc, packText, extra == 0 || extra == 1 ? rx : rx - 6, ty + 12);
+                    DrawRowText(dc, packText, extra == 0 || extra == 1 ? rx : rx - 6, ty + 12 + shift);
                 }
             }
         }
@@ -1232,7 +1249,7 @@ void CGrid::DrawTexts(wxDC& dc, int g, int item, bool hovered, const GridRgb& ba
             ty += 20;
         }
         auto year = [&](const wxString& text, int yx, int yy) {
-            DrawStamp(dc, TheStamps.Get(dc, text, 0, gridcolours::TitleBlue, TextStamps::Plain), yx, yy);
+            DrawStamp(dc, TheStamps.Get(dc, text, 0, gridcolours::TitleBlue, TextStamps::Plain), yx, yy + shift);
         };
         if (series) {
             year(FormatNumberOrUnknown(col::Year(movie)), tx, ty + 2);
@@ -1259,7 +1276,8 @@ void CGrid::DrawTexts(wxDC& dc, int g, int item, bool hovered, const GridRgb& ba
         }
         if (series && !wrapped.m_Widths.empty()) {
             const int sx = tx + (wrapped.m_Widths.back() - R) + 10;
-            DrawStamp(dc, TheStamps.Get(dc, "series", 1, gridcolours::SeriesRed, TextStamps::Outlined), sx - 1, lastTy + 5);
+            DrawStamp(dc, TheStamps.Get(dc, "series", 1, gridcolours::SeriesRed, TextStamps::Outlined), sx - 1,
+                      lastTy + 5 + shift);
         }
         if (filmography)
             professionLine(ty, lines >= L, true, 0);

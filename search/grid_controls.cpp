@@ -229,8 +229,9 @@ void CGridControls::OnPaint(wxPaintEvent&)
     dc.SetTextForeground(wxColour(48, 48, 58));
     dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
     const bool orderShown = GridOrderLabelShown(m_OrderBox != nullptr, m_Grid && m_Grid->m_VideosMode);
+    const int y = 7 + TextTopShift(dc); // on Tahoma's baseline (see TextTopShift)
     for (int i = orderShown ? 0 : 1; i < 4; ++i)
-        dc.DrawText(l.m_Labels[i], l.m_LabelX[i], 7);
+        dc.DrawText(l.m_Labels[i], l.m_LabelX[i], y);
 }
 
 void CGridControls::OnCommand(wxCommandEvent& event)

@@ -130,31 +130,34 @@ void CInput::OnPaint(wxPaintEvent&)
     dc.DrawRectangle(1, 1, m_Width - 19, 20);
     dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
     const wxColour blue(0, 35, 255);
+    // The texts keep the baseline Tahoma gave them (see TextTopShift).
+    dc.SetFont(normal);
+    const int shift = TextTopShift(dc);
     if (plan.m_Placeholder) {
         const bool movies = CurrentList ? CurrentList->m_ListsMovies : m_ListsMovies;
-        dc.SetFont(normal);
         dc.SetTextForeground(wxColour(180, 180, 180));
-        dc.DrawText(SearchBoxPlaceholder(movies), 10, 2);
+        dc.DrawText(SearchBoxPlaceholder(movies), 10, 2 + shift);
     } else {
         if (!m_Chosen.empty()) {
             dc.SetFont(bold);
             dc.SetTextForeground(wxColour(47, 34, 136));
-            dc.DrawText(m_Chosen, plan.m_ChosenX, 2);
+            dc.DrawText(m_Chosen, plan.m_ChosenX, 2 + TextTopShift(dc));
             dc.SetPen(wxPen(wxColour(148, 167, 235), 1));
             dc.DrawLine(plan.m_SeparatorX, 0, plan.m_SeparatorX, 22);
         }
         dc.SetFont(normal);
         dc.SetTextForeground(blue);
-        dc.DrawText(m_Typed, plan.m_TypedX, 2);
+        dc.DrawText(m_Typed, plan.m_TypedX, 2 + shift);
     }
     if (plan.m_Completion) {
         dc.SetFont(normal);
         const wxSize extent = dc.GetTextExtent(m_Completion);
         dc.SetPen(*wxTRANSPARENT_PEN);
         dc.SetBrush(wxBrush(wxColour(216, 208, 200)));
-        dc.DrawRectangle(plan.m_CompletionBandX, 3, plan.m_CompletionBandWidth, extent.GetHeight());
+        // The band keeps Tahoma's rows, under the text moved down to them.
+        dc.DrawRectangle(plan.m_CompletionBandX, 3, plan.m_CompletionBandWidth, extent.GetHeight() + shift);
         dc.SetTextForeground(blue);
-        dc.DrawText(m_Completion, plan.m_CompletionTextX, 2);
+        dc.DrawText(m_Completion, plan.m_CompletionTextX, 2 + shift);
     }
     dc.DrawBitmap(plan.m_ColouredEraser ? EraserBitmap() : EraserIdleBitmap(), plan.m_EraserX, 1, false);
     dc.SetPen(wxPen(wxColour(148, 167, 235), 1));

@@ -347,7 +347,7 @@ void CInputPopdown::Draw()
         }
         dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
         dc.SetTextForeground(wxColour(0, 35, 255));
-        dc.DrawText(s, 3, top - 1);
+        dc.DrawText(s, 3, top - 1 + TextTopShift(dc)); // on Tahoma's baseline (see TextTopShift)
     });
     // Entries of this page that the pass has not published yet.
     if (available < std::min(m_RowCount, m_FirstRow + m_BufferRows) && m_Search.Filling() &&

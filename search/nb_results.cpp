@@ -126,11 +126,13 @@ void CNbResults::OnPaint(wxPaintEvent&)
     dc.SetFont(SentenceFont(m_Points));
     dc.SetTextForeground(wxColour(47, 34, 136));
     dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+    // The lines keep the baseline Tahoma gave them (see TextTopShift).
+    const int shift = TextTopShift(dc);
     if (m_Points == 10 || m_Line2.empty()) {
-        dc.DrawText(m_Line1, 4, 4);
+        dc.DrawText(m_Line1, 4, 4 + shift);
     } else {
-        dc.DrawText(m_Line1, 4, 0);
-        dc.DrawText(m_Line2, 4, 11);
+        dc.DrawText(m_Line1, 4, shift);
+        dc.DrawText(m_Line2, 4, 11 + shift);
     }
 }
 

@@ -414,7 +414,7 @@ void CPanelItemFilteredSearch::OnPaint(wxPaintEvent&)
         dc.SetFont(ProgramFont(10, true));
         dc.SetTextForeground(wxColour(48, 48, 58));
         dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
-        const int y = m_Places.m_HeadingY;
+        const int y = m_Places.m_HeadingY + TextTopShift(dc); // on Tahoma's baseline (see TextTopShift)
         dc.DrawText("videos", (PriceColumnX - m_VideosWidth) / 2 + 10, y);
         dc.DrawText("movies", (m_Width + PriceColumnX + 20 - m_MoviesWidth) / 2, y);
     }

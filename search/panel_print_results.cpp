@@ -205,10 +205,12 @@ void CPanelPrintResults::Draw(wxDC& dc)
     dc.SetFont(GetFont());
     dc.SetTextForeground(*wxBLACK);
     dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+    // The texts keep the baseline Tahoma gave them (see TextTopShift).
+    const int shift = TextTopShift(dc);
     dc.DrawText(ExportFolderText(m_FileNameX - 15, [&dc](const wxString& s) { return dc.GetTextExtent(s).GetWidth(); }),
-                10, 22);
-    dc.DrawText("txt file", 87, 52);
-    dc.DrawText("iPod notes", 204, 52);
+                10, 22 + shift);
+    dc.DrawText("txt file", 87, 52 + shift);
+    dc.DrawText("iPod notes", 204, 52 + shift);
 }
 
 void CPanelPrintResults::OnPaint(wxPaintEvent&)

@@ -81,7 +81,7 @@ void CSearchPanelBase::Draw(wxDC& dc)
         dc.SetFont(ProgramFont(10, true));
         dc.SetTextForeground(wxColour(56, 104, 156));
         dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
-        dc.DrawText(m_Heading, 12, 10);
+        dc.DrawText(m_Heading, 12, 10 + TextTopShift(dc)); // on Tahoma's baseline (see TextTopShift)
     }
     DrawBorder(dc);
 }

@@ -220,15 +220,17 @@ void CPanelScanHDD::Draw(wxDC& dc)
     dc.SetFont(GetFont());
     dc.SetTextForeground(*wxBLACK);
     dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+    // The lines keep the baseline Tahoma gave them (see TextTopShift).
+    const int shift = TextTopShift(dc);
     auto centred = [&](const ScanTextLine& line) {
         const wxSize size = dc.GetTextExtent(line.m_Text);
-        dc.DrawText(line.m_Text, ScanCentredX(size.GetWidth()), line.m_Y);
+        dc.DrawText(line.m_Text, ScanCentredX(size.GetWidth()), line.m_Y + shift);
     };
     if (m_State == ScanPanelState::Choosing) {
         for (const ScanTextLine& line : ScanChoosingLines())
             centred(line);
         const wxSize size = dc.GetTextExtent(ScanBoxText);
-        dc.DrawText(ScanBoxText, ScanBoxTextX(size.GetWidth()), kScanBoxTextY);
+        dc.DrawText(ScanBoxText, ScanBoxTextX(size.GetWidth()), kScanBoxTextY + shift);
         return;
     }
     ScanCounts counts;

@@ -191,7 +191,8 @@ void CPanelSettings::Draw(wxDC& dc)
         const wxSize text = dc.GetTextExtent(g.heading);
         const int textLeft = middle - text.GetWidth() / 2;
         const int bottom = g.top + g.height;
-        dc.DrawText(g.heading, textLeft, g.top - text.GetHeight() / 2);
+        // The ink's middle on the edge where Tahoma's stood (see TextTopShift).
+        dc.DrawText(g.heading, textLeft, g.top - text.GetHeight() / 2 + TextTopShift(dc));
         dc.DrawLine(left, g.top, textLeft - 4, g.top);
         dc.DrawLine(textLeft + text.GetWidth() + 4, g.top, right + 1, g.top);
         dc.DrawLine(left, g.top, left, bottom);
@@ -200,8 +201,9 @@ void CPanelSettings::Draw(wxDC& dc)
     }
     dc.SetFont(PanelFont(false));
     dc.SetTextForeground(*wxBLACK);
+    const int shift = TextTopShift(dc);
     for (const SettingsLabel& label : SettingsLabels())
-        dc.DrawText(label.m_Text, label.m_X, label.m_Y);
+        dc.DrawText(label.m_Text, label.m_X, label.m_Y + shift);
 }
 
 void CPanelSettings::OnPaint(wxPaintEvent&)

@@ -611,10 +611,12 @@ void CPanelUpdate::Draw(wxDC& dc)
     italic.SetStyle(wxFONTSTYLE_ITALIC);
     dc.SetFont(italic);
     dc.SetTextForeground(*wxBLACK);
-    dc.DrawText("automatically check for updates when the program starts", 30, m_AutoBox->GetPosition().y - 2);
+    // Every text keeps the baseline Tahoma gave it (see TextTopShift).
+    dc.DrawText("automatically check for updates when the program starts", 30,
+                m_AutoBox->GetPosition().y - 2 + TextTopShift(dc));
     const wxRect area = FailureArea();
     dc.SetFont(ProgramFont(8));
-    int y = area.GetY();
+    int y = area.GetY() + TextTopShift(dc);
     for (const wxString& line : m_FailureLines) {
         const wxSize size = dc.GetTextExtent(line);
         dc.DrawText(line, area.GetX() + (area.GetWidth() - size.GetWidth()) / 2, y);
@@ -623,9 +625,11 @@ void CPanelUpdate::Draw(wxDC& dc)
 
     if (m_Status.StartsWith("Prices")) {
         dc.SetFont(ProgramFont(10));
-        dc.DrawText(m_Status, 20, 10);
-        dc.DrawText(m_Detail, 20, 35);
-        for (const auto& [text, y] : {std::make_pair(m_PricesProgress, 10), std::make_pair(m_ProgramProgress, 35)}) {
+        const int shift = TextTopShift(dc);
+        dc.DrawText(m_Status, 20, 10 + shift);
+        dc.DrawText(m_Detail, 20, 35 + shift);
+        for (const auto& [text, y] :
+             {std::make_pair(m_PricesProgress, 10 + shift), std::make_pair(m_ProgramProgress, 35 + shift)}) {
             dc.SetTextForeground(text.EndsWith("Kb") ? Blue : Green);
             dc.DrawText(text, 200, y);
         }
@@ -634,7 +638,7 @@ void CPanelUpdate::Draw(wxDC& dc)
     dc.SetFont(ProgramFont(10, true));
     auto centred = [&](const wxString& text, int y) {
         const wxSize size = dc.GetTextExtent(text);
-        dc.DrawText(text, (m_Width - size.GetWidth()) / 2, y);
+        dc.DrawText(text, (m_Width - size.GetWidth()) / 2, y + TextTopShift(dc));
     };
     if (m_Layout == 2) {
         centred(m_Status, 8);

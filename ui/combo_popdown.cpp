@@ -265,11 +265,13 @@ void CComboPopDown::Draw()
         const wxSize box(text.empty() ? 0 : extent.x, extent.y);
         DrawMark(dc, row == m_Highlight, row - m_FirstRow == m_HoverRow, y, box);
         dc.SetTextForeground(TextBlue);
-        dc.DrawText(text, 3, y - 1);
+        // The rows keep the baseline Tahoma gave them (see TextTopShift).
+        const int textY = y - 1 + TextTopShift(dc);
+        dc.DrawText(text, 3, textY);
         const ComboHint hint = ComboEntryHint(kind, EntryValue(row), text);
         if (!hint.m_Text.empty()) {
             dc.SetTextForeground(HintGrey);
-            dc.DrawText(hint.m_Text, hint.m_AfterText ? box.x + hint.m_X : hint.m_X, y - 1);
+            dc.DrawText(hint.m_Text, hint.m_AfterText ? box.x + hint.m_X : hint.m_X, textY);
             dc.SetTextForeground(TextBlue);
         }
     });
@@ -288,7 +290,7 @@ void CComboPopDown::DrawFirstRow()
     const wxSize extent = dc.GetTextExtent(text);
     DrawMark(dc, m_Highlight == 0, m_HoverRow == 0, 2, extent);
     dc.SetTextForeground(TextBlue);
-    dc.DrawText(text, 3, 1);
+    dc.DrawText(text, 3, 1 + TextTopShift(dc));
 }
 
 void CComboPopDown::Paint(wxDC& dc)

@@ -320,17 +320,21 @@ void CContextMenu::DrawVideoRow(wxDC& dc, int row, bool highlighted, bool backgr
     dc.SetFont(ProgramFont(8));
     const int x = m_PictureColumnOffset + 87;
     const wxSize text = dc.GetTextExtent(item.m_Text);
-    const int textY = item.m_Barcode.empty() ? top + m_TextOffset : top + m_TextOffset + 6;
+    // The texts keep the baseline Tahoma gave them (see TextTopShift), the
+    // grounds behind them with them.
+    const int shift = TextTopShift(dc);
+    const int textY = (item.m_Barcode.empty() ? top + m_TextOffset : top + m_TextOffset + 6) + shift;
     if (background)
         Fill(dc, x - 1, textY, text.GetWidth() + 2, text.GetHeight(), MenuBackground);
     if (!item.m_Barcode.empty()) {
         const wxString barcode = "# " + item.m_Barcode;
         if (background) {
             const wxSize b = dc.GetTextExtent(barcode);
-            Fill(dc, x - 1, top + m_TextOffset - 5, std::max(100, b.GetWidth() + 2), b.GetHeight(), MenuBackground);
+            Fill(dc, x - 1, top + m_TextOffset - 5 + shift, std::max(100, b.GetWidth() + 2), b.GetHeight(),
+                 MenuBackground);
         }
         dc.SetTextForeground(highlighted ? SelectedText : *wxBLACK);
-        dc.DrawText(barcode, x, top + m_TextOffset - 5);
+        dc.DrawText(barcode, x, top + m_TextOffset - 5 + shift);
     }
     dc.SetTextForeground(highlighted ? SelectedText : GreyText);
     dc.DrawText(item.m_Text, x, textY);
@@ -340,7 +344,8 @@ void CContextMenu::DrawVideoRow(wxDC& dc, int row, bool highlighted, bool backgr
         dc.SetFont(ProgramFont(8, true));
         dc.SetTextForeground(wxColour(0, 128, 0));
         const wxString price = FormatCents(item.m_Price);
-        dc.DrawText(price, m_BufferWidth - dc.GetTextExtent(price).GetWidth() - 21, top + m_TextOffset);
+        dc.DrawText(price, m_BufferWidth - dc.GetTextExtent(price).GetWidth() - 21,
+                    top + m_TextOffset + TextTopShift(dc));
     }
     if (m_Kind >= MenuExistingVideos)
         DrawRowPicture(dc, row);
@@ -383,7 +388,7 @@ void CContextMenu::DrawBadge(wxDC& dc, const MenuItem& item, int top)
     } else {
         dc.SetFont(ProgramFont(8));
         dc.SetTextForeground(*wxBLACK);
-        dc.DrawText(media, (o + 87 - dc.GetTextExtent(media).GetWidth()) / 2, top + 7);
+        dc.DrawText(media, (o + 87 - dc.GetTextExtent(media).GetWidth()) / 2, top + 7 + TextTopShift(dc));
     }
 }
 

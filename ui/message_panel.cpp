@@ -198,9 +198,11 @@ void CPanelMessage::Draw(wxDC& dc)
     dc.SetFont(font);
     dc.SetTextForeground(*wxBLACK);
     dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+    // The lines keep the baseline Tahoma gave them (see TextTopShift).
+    const int shift = TextTopShift(dc);
     auto centred = [&](const wxString& text, int y) {
         wxSize size = dc.GetTextExtent(text);
-        dc.DrawText(text, (m_Width - size.GetWidth()) / 2, y);
+        dc.DrawText(text, (m_Width - size.GetWidth()) / 2, y + shift);
     };
     if (m_Layout.kind == 0) {
         for (size_t i = 0; i < m_TextLines.size(); ++i)
@@ -256,15 +258,15 @@ const wxBitmap& MessageIllustration()
     dc.DrawRectangle(0, 0, 336, 43);
     dc.SetFont(ProgramFont(8, true));
     dc.SetTextForeground(wxColour(56, 104, 156));
-    dc.DrawText("Owned Videos", 10, 6);
+    dc.DrawText("Owned Videos", 10, 6 + TextTopShift(dc));
     dc.SetFont(ProgramFont(8));
     dc.SetTextForeground(wxColour(90, 90, 90));
-    dc.DrawText("no video in your reelkeeping yet", 10, 23);
+    dc.DrawText("no video in your reelkeeping yet", 10, 23 + TextTopShift(dc));
     dc.SetPen(wxPen(wxColour(0, 60, 116)));
     dc.SetBrush(wxBrush(wxColour(250, 250, 255)));
     dc.DrawRoundedRectangle(270, 11, 56, 21, 3);
     dc.SetTextForeground(wxColour(0, 0, 0));
-    dc.DrawText("+ ADD", 281, 14);
+    dc.DrawText("+ ADD", 281, 14 + TextTopShift(dc));
     dc.SelectObject(wxNullBitmap);
     return picture;
 }

@@ -4,6 +4,7 @@
 // a tall menu, the keys, the row pictures with their hover zoom, and what
 // choosing a row does.
 #include "badge_pixels.h"
+#include "cut_ink.h"
 #include "gui_fixture.h"
 #include "picture_state.h"
 #include "reference_picture.h"
@@ -980,6 +981,13 @@ TEST_F(MenuTest, the_existing_videos_of_the_movie_with_most_videos_are_drawn_wit
     ASSERT_GE(heading, 0);
     ASSERT_GE(priced, 0) << "the sample has prices";
     EXPECT_GT(BufferCount(priced, 0, 128, 0), 10) << "the price";
+    {
+        // The price, right of the languages, stands where Tahoma's stood.
+        const wxImage buffer = m_Menu->BackBuffer().ConvertToImage();
+        const int top = priced * m_Menu->m_RowHeight;
+        const wxRect price(m_Menu->m_BufferWidth - 90, top + 1, 70, m_Menu->m_RowHeight - 2);
+        EXPECT_EQ(guitest::TextBaseline(buffer, price), guitest::TahomaBaseline(top + m_Menu->m_TextOffset, 8));
+    }
     EXPECT_GT(BufferCount(item, 137, 166, 224), 40) << "the picture frame";
     EXPECT_GT(BufferCount(item, 238, 243, 251), 400) << "an empty picture cell (no picture index)";
     EXPECT_EQ(m_Menu->m_PictureStates[item], '?');

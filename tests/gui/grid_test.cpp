@@ -3,6 +3,7 @@
 // scroll bar and drag, clicks that open the movie page, the control bar and
 // the result sentence.
 #include "grid_fixture.h"
+#include "tests/gui/cut_ink.h"
 
 #include "app/collection.h"
 #include "app/paths.h"
@@ -193,6 +194,27 @@ TEST_F(GridTest, a_movie_whose_video_is_a_file_on_disk_shows_the_linked_file_mar
     EXPECT_GT(differing(shelf, cellWith("/home/me/Videos/Vertigo.mkv")), 40) << "a Linux path is a linked file";
     EXPECT_GT(differing(shelf, cellWith("C:\\Movies\\Vertigo.avi")), 40) << "so is a Windows path";
     EXPECT_EQ(differing(shelf, cellWith("Videos/Vertigo.mkv")), 0) << "a relative path is a location";
+}
+
+TEST_F(GridTest, the_texts_of_a_list_row_stand_on_the_baseline_tahoma_gave_them)
+{
+    CGrid* grid = ShowEncyclopedia();
+    grid->m_Style = 0;
+    grid->m_ThumbHeight = 25;
+    grid->UpdateLayout(true);
+    Pump(5);
+    ASSERT_EQ(grid->m_RowHeight, 27) << "size 25 in style 0 is a list of one-line rows";
+    // A row's texts are placed 6 below its top: the popularity and rating
+    // from the left, the year and the title from 150 on.
+    std::vector<guitest::PlacedText> texts;
+    for (int i = 0; i < 3; ++i) {
+        grid->CellRect(i);
+        const int top = 1 + grid->m_CellY, left = 1 + grid->m_CellX;
+        const std::string row = "row " + std::to_string(i);
+        texts.push_back({row + "'s scores", wxRect(left + grid->m_ThumbWidth, top, 100, 27), top + 6, 8});
+        texts.push_back({row + "'s year and title", wxRect(left + 150, top, 200, 27), top + 6, 8});
+    }
+    guitest::ExpectTahomaBaselines(grid, texts);
 }
 
 TEST_F(GridTest, arrow_keys_move_the_selection_and_open_the_movie_page)

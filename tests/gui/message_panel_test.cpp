@@ -1,4 +1,5 @@
 // The message panel: sizes, lines, buttons, keys and what the buttons do.
+#include "tests/gui/cut_ink.h"
 #include "tests/gui/gui_fixture.h"
 
 #include "app/paths.h"
@@ -49,6 +50,17 @@ TEST_F(MessagePanelTest, kind_zero_takes_the_callers_lines_and_size)
     EXPECT_EQ(one->m_Lines[0], "One line only");
     EXPECT_EQ(m_Frame->GetTitle(), "You can't do that");
     EXPECT_EQ(m_Frame->m_WindowWidth, m_Frame->GetSize().GetWidth());
+    {
+        // The line stands where Tahoma's stood.
+        wxBitmap bitmap(one->m_Width, one->m_Height);
+        {
+            wxMemoryDC memory(bitmap);
+            one->Draw(memory);
+        }
+        const wxImage image = bitmap.ConvertToImage();
+        EXPECT_EQ(TextBaseline(image, wxRect(0, kMessageTextTop - 4, one->m_Width, 20)),
+                  TahomaBaseline(kMessageTextTop, 10));
+    }
     m_Frame->Close(true);
     Pump();
     m_Frame = ShowMessageLines("You can't do that", "First", "Second");

@@ -1,6 +1,7 @@
 // The "Loan to" dialog on the real windows: Escape typed into it closes it,
 // and a borrower the collection cannot store is refused with a message while
 // the dialog stays for another spelling.
+#include "tests/gui/cut_ink.h"
 #include "tests/gui/gui_fixture.h"
 #include "tests/gui/reference_picture.h"
 
@@ -111,6 +112,7 @@ TEST_F(NewLoanTest, the_dialog_with_a_typed_borrower_is_drawn_as_its_reference_p
     wxRect caret = box->CaretRect();
     caret.Offset(box->GetScreenPosition() - panel->m_Frame->GetScreenPosition());
     ExpectReferencePicture(WindowPicture(panel->m_Frame), "loan_window", {caret});
+    ExpectTahomaBaselines(panel, {{"Borrower:", wxRect(CPanelNewLoan::kBoxX, 3, 100, CPanelNewLoan::kBoxY - 4), 7, 8}});
 }
 
 TEST_F(NewLoanTest, a_borrower_outside_latin1_is_refused_with_a_message_and_the_dialog_stays)

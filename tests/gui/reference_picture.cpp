@@ -1,5 +1,6 @@
 #include "tests/gui/reference_picture.h"
 
+#include "tests/gui/cut_ink.h"
 #include "tests/gui/gui_fixture.h"
 
 #include "search/input.h"
@@ -27,6 +28,19 @@ std::string NewPictureFolder()
 }
 
 std::string ReferencePictureFolder() { return std::string(REELKEEPER_TEST_DATA) + "/screens"; }
+
+namespace {
+
+// The last picture taken: its part of the screen and the boxes of the
+// windows shown there then, for the judging of its texts.
+struct LastPicture {
+    wxImage m_Image;
+    wxRect m_ScreenRect;
+    std::vector<TextBox> m_Boxes;
+};
+LastPicture Last;
+
+} // namespace
 
 wxImage ScreenPicture(const wxRect& screenRect, bool keepPointer)
 {
@@ -62,6 +76,7 @@ wxImage ScreenPicture(const wxRect& screenRect, bool keepPointer)
         }
     }
     XDestroyImage(x);
+    Last = {image, screenRect, TextBoxesOn(screenRect)};
     return image;
 }
 
@@ -142,6 +157,13 @@ wxImage DifferencePicture(const wxImage& reference, const wxImage& shot, const s
 void ExpectReferencePicture(const wxImage& shot, const std::string& name, const std::vector<wxRect>& ignore)
 {
     ASSERT_TRUE(shot.IsOk()) << name << ": no picture of the screen";
+    // A picture of the screen is judged for cut glyphs against the windows
+    // it showed; one made otherwise has no boxes to judge by.
+    if (Last.m_Image.IsOk() && Last.m_Image.GetSize() == shot.GetSize() &&
+        std::equal(shot.GetData(), shot.GetData() + shot.GetWidth() * shot.GetHeight() * 3, Last.m_Image.GetData())) {
+        EXPECT_EQ(CutGlyphs(shot, Last.m_ScreenRect, Last.m_Boxes), "")
+            << name << ": glyphs cut at the edge of their box";
+    }
     const std::string referencePath = ReferencePictureFolder() + "/" + name + ".png";
     const std::string newPath = NewPictureFolder() + "/" + name + ".png";
     const std::string diffPath = NewPictureFolder() + "/" + name + ".diff.png";

@@ -4,6 +4,7 @@
 // tree (the window stays responsive, ends after the folder in hand or the
 // item in hand, and a real scan keeps and saves what it recorded), and the
 // report written and opened when "Finished" is pressed.
+#include "tests/gui/cut_ink.h"
 #include "tests/gui/gui_fixture.h"
 #include "tests/gui/reference_picture.h"
 
@@ -354,6 +355,16 @@ TEST_F(ScanWindowTest, the_window_is_drawn_as_its_pictures_while_choosing_scanni
     CPanelScanHDD* panel = Open();
     ASSERT_NE(panel, nullptr);
     ExpectWindowPicture(panel->m_Frame, "scan_choosing");
+    {
+        std::vector<PlacedText> texts;
+        for (const ScanTextLine& line : ScanChoosingLines())
+            texts.push_back({line.m_Text.utf8_string(), wxRect(0, line.m_Y - 5, kScanPanelWidth, 22), line.m_Y, 10});
+        // Right of the box, which stands level with it.
+        const int boxRight = panel->m_SubfoldersBox->GetRect().GetRight();
+        texts.push_back({ScanBoxText, wxRect(boxRight + 2, kScanBoxTextY - 5, kScanPanelWidth - boxRight - 2, 22),
+                         kScanBoxTextY, 10});
+        ExpectTahomaBaselines(panel, texts);
+    }
     panel->PressButton(10); // "Scan preview"
     Pump(5);
     ASSERT_EQ(Panel()->State(), ScanPanelState::Scanning);

@@ -3,6 +3,7 @@
 // the movie page of Casablanca (cast and videos), the person page, both
 // filter panels with a value chosen and a list open, the title and the name
 // search with their suggestions, and the result-list export panel.
+#include "tests/gui/cut_ink.h"
 #include "tests/gui/gui_fixture.h"
 #include "tests/gui/reference_picture.h"
 
@@ -20,6 +21,7 @@
 #include "search/grid_controls.h"
 #include "search/input.h"
 #include "search/input_popdown.h"
+#include "search/nb_results.h"
 #include "search/panel_item_filtered_search.h"
 #include "search/panel_item_string_search.h"
 #include "search/panel_person_filtered_search.h"
@@ -123,6 +125,18 @@ TEST_F(ScreenPicturesTest, the_main_window_at_start_shows_the_encyclopedia_and_t
 {
     CFrameMain* main = Start();
     ExpectReferencePicture(WindowPicture(main), "main_window_start");
+    // The grid's bar labels stand where Tahoma's stood, level with its buttons.
+    CGridControls* bar = MovieFilterGrid->m_Controls;
+    ASSERT_TRUE(bar && bar->IsShown());
+    ExpectTahomaBaselines(bar, {{"the order label", wxRect(0, 0, 34, bar->GetSize().GetHeight()), 7, 8}});
+    // So does the result-count sentence, on one line or two.
+    CNbResults* sentence = ItemFilteredSearchPanel->m_Sentence;
+    ASSERT_TRUE(sentence && sentence->IsShown());
+    if (sentence->m_Points == 10 || sentence->m_Line2.empty())
+        ExpectTahomaBaselines(sentence, {{"the sentence", wxRect(4, 0, 60, 27), 4, sentence->m_Points}});
+    else
+        ExpectTahomaBaselines(sentence, {{"the sentence's first line", wxRect(4, 0, 60, 13), 0, 8},
+                                         {"its second line", wxRect(4, 13, 60, 14), 11, 8}});
 
     // A click on a cell opens that cell's movie, and the selection frame
     // leaves the cell it was on: the grid and the page as they show it.
@@ -185,8 +199,16 @@ TEST_F(ScreenPicturesTest, the_movie_filter_panel_with_a_genre_chosen_and_the_ye
     // the box with its value stays white.
     wxUIActionSimulator().MouseMove(panel->FilterCombo(53)->GetScreenPosition() + wxPoint(20, 10));
     Pump(5);
-    ASSERT_NE(OpenList(panel->FilterCombo(7)), nullptr);
+    CComboPopDown* years = OpenList(panel->FilterCombo(7));
+    ASSERT_NE(years, nullptr);
     ExpectReferencePicture(ScreenPicture(panel->GetScreenRect()), "movie_filter_panel");
+    // The rows stand where Tahoma's stood: a row's text is placed one above
+    // the top of its mark, the pinned first row's as the others.
+    std::vector<PlacedText> rows;
+    for (int i = 0; i < 4; ++i)
+        rows.push_back({"row " + std::to_string(i), wxRect(3, i * PopDownRowHeight, 60, PopDownRowHeight),
+                        i * PopDownRowHeight + 1, 8});
+    ExpectTahomaBaselines(years, rows);
     (void)main;
 }
 
@@ -239,6 +261,15 @@ TEST_F(ScreenPicturesTest, typed_words_show_their_suggestions_in_the_title_and_t
         ASSERT_TRUE(PumpUntil([&c] { return c.panel->m_Popdown->IsShownOnScreen(); }));
         HoldCaret(c.panel->m_Input);
         ExpectReferencePicture(ScreenPicture(c.panel->GetScreenRect()), c.name);
+        // The typed text stands where Tahoma's stood, in the box's white field.
+        ExpectTahomaBaselines(c.panel->m_Input, {{"the typed text", wxRect(4, 1, 20, 20), 2, 10}});
+        CInputPopdown* list = c.panel->m_Popdown;
+        std::vector<PlacedText> rows;
+        for (int i = 0; i < 4; ++i) {
+            const int top = list->m_BufferTop + i * list->m_RowHeight;
+            rows.push_back({"row " + std::to_string(i), wxRect(3, top, 60, list->m_RowHeight), top + 1, 10});
+        }
+        ExpectTahomaBaselines(list, rows);
         RestoreItemPanel();
         RestorePersonPanel();
         Pump(5);
@@ -274,6 +305,9 @@ TEST_F(ScreenPicturesTest, print_list_opens_the_export_panel)
     ExpectWindowPicture(frame, "export_panel");
     auto* exporter = dynamic_cast<CPanelPrintResults*>(frame->m_Panel);
     ASSERT_NE(exporter, nullptr);
+    ExpectTahomaBaselines(exporter, {{"the folder", wxRect(10, 18, 300, 22), 22, 10},
+                                     {"txt file", wxRect(87, 47, 60, 22), 52, 10},
+                                     {"iPod notes", wxRect(204, 47, 80, 22), 52, 10}});
     EXPECT_GT(exporter->m_FileNameX, ExportNameBoxLeast) << "the panel did not widen for the folder's name";
 }
 

@@ -2,6 +2,7 @@
 // database: its boxes open from the settings, each change is stored at once
 // (and reads back) and shows at once on the movie page, in the grids and in
 // the movie filter search; Enter and Escape close it.
+#include "tests/gui/cut_ink.h"
 #include "tests/gui/gui_fixture.h"
 #include "tests/gui/reference_picture.h"
 
@@ -133,6 +134,11 @@ TEST_F(SettingsWindowTest, the_boxes_open_from_the_settings_and_the_window_has_i
     m_Frame->Raise();
     Pump(5);
     ExpectWindowPicture(m_Frame, "settings_window");
+    // Each label stands level with its box, where Tahoma's stood.
+    std::vector<PlacedText> texts;
+    for (const SettingsLabel& label : SettingsLabels())
+        texts.push_back({label.m_Text.utf8_string(), wxRect(label.m_X, label.m_Y - 4, 70, 20), label.m_Y, 8});
+    ExpectTahomaBaselines(m_Frame->m_Panel, texts);
     // Each box on the screen: 12 x 12, its tick whole when it is ticked.
     Pump(10);
     for (CCheckBox* box : panel->m_Boxes)

@@ -3,6 +3,7 @@
 // and closing mid-download, the price installer's run (and its failure), and
 // the keys. No installer without the publisher's signature ever starts.
 #include "tests/gui/gui_fixture.h"
+#include "tests/gui/cut_ink.h"
 
 #include "app/paths.h"
 #include "app/prices.h"
@@ -214,6 +215,10 @@ TEST_F(UpdateWindowTest, opens_contacting_and_says_up_to_date_in_green)
     EXPECT_GT(PixelsOf(panel, wxColour(0, 128, 0), 20, 45), 20) << "the message is green";
     EXPECT_EQ(m_Server.RequestCount("/m1/0"), 0u);
     ExpectWindowPicture(m_Frame, "update_up_to_date");
+    // The texts stand where Tahoma's stood; the bold status is drawn in the
+    // fallback face, whose ascent is Tahoma's there.
+    ExpectTahomaBaselines(panel, {{"the automatic check's label", wxRect(30, 100, 330, 21), 103, 10},
+                                  {"the status", wxRect(0, 18, 400, 24), 23, 10}});
     // Tab passes over the hidden "Retry": "Close" keeps the highlight, and
     // Enter closes.
     panel->OnChar(9);
@@ -309,6 +314,9 @@ TEST_F(UpdateWindowTest, a_signed_program_installer_waits_for_the_exit_and_escap
     EXPECT_EQ(panel->m_ProgramProgress, "downloaded OK");
     EXPECT_EQ(panel->m_CloseButton->m_Caption, "Reelkeeper must close to install the new program");
     ExpectWindowPicture(m_Frame, "update_install_at_exit");
+    ExpectTahomaBaselines(panel, {{"the prices line", wxRect(20, 5, 170, 22), 10, 10},
+                                  {"the program line", wxRect(20, 30, 170, 22), 35, 10},
+                                  {"the program's progress", wxRect(200, 30, 190, 22), 35, 10}});
     EXPECT_FALSE(fs::exists(Native(GetUpdaterFilePath()))) << "the verified copy is held in memory, not in Tmp";
     ASSERT_TRUE(panel->m_ProgramInstaller);
     EXPECT_TRUE(panel->m_ProgramInstaller->Verify(UpdatePublicKey, nullptr));
@@ -692,6 +700,8 @@ TEST_F(UpdateWindowTest, a_refusal_says_why_below_the_buttons_where_nothing_cove
         EXPECT_FALSE(panel->m_ProgramInstaller) << c.name;
         if (&c == &cases[0]) {
             ExpectWindowPicture(m_Frame, "update_refused");
+            ExpectTahomaBaselines(panel, {{"the reason", wxRect(5, CPanelUpdate::kFailureTop - 2, 390, 15),
+                                           CPanelUpdate::kFailureTop, 8}});
         }
         CloseWindows();
     }
