@@ -60,7 +60,7 @@ if [ "$SHORT" = 1 ] && [ -z "${REELKEEPER_CORES:-}" ]; then PIN=(); fi
 REPEAT=${REELKEEPER_USE_PASSES:-1}
 LAST=${REELKEEPER_USE_LAST:-}
 # Waits after a step: what the step started (pictures, timers) is done.
-if [ "$SHORT" = 1 ]; then WARM=2 SETTLE=0.5 TYPED=1 FILES=100; else WARM=5 SETTLE=1 TYPED=2 FILES=2000; fi
+if [ "$SHORT" = 1 ]; then WARM=2 SETTLE=0.5 TYPED=1 ENDS=1 FILES=100; else WARM=5 SETTLE=1 TYPED=2 ENDS=3 FILES=2000; fi
 SCRATCH=$(mktemp -d "${TMPDIR:-/tmp}/use-steps-XXXXXX")
 PAINTS=$SCRATCH/editor_paints
 XVFB_PID="" WM_PID="" APP_PID=""
@@ -192,7 +192,7 @@ steps() {   # one pass of the steps from titles on, in the window of run
   memory titles
   [ "$LAST" = titles ] && return
   xdotool key Escape; sleep "$SETTLE"
-  xdotool key End; sleep 3; xdotool key Home; sleep 3
+  xdotool key End; sleep "$ENDS"; xdotool key Home; sleep "$ENDS"
   memory End/Home
   [ "$LAST" = End/Home ] && return
   # the "Movie Encyclopedia" tab brings the filter panel back; the genre
@@ -304,10 +304,54 @@ run() {   # <name>
 
 install_copy this "$BUILD/reelkeeper"
 [ -n "$OTHER" ] && install_copy other "$OTHER/reelkeeper"
-echo "load before: $(cut -d' ' -f1-3 /proc/loadavg), cores $CORES"
+echo "load before: $(cut -d' ' -f1-3 /proc/loadavg), cores ${PIN[*]:-any}"
+# What the rounds print goes to the log too (the loop stays in this shell,
+# whose exit ends the program).
+exec 3>&1 > >(tee "$SCRATCH/log")
+TEE_PID=$!
 for ROUND in $(seq "$ROUNDS"); do
   r=$ROUND
   if [ -n "$OTHER" ] && [ $((r % 2)) -eq 0 ]; then run other; run this
   else run this; [ -n "$OTHER" ] && run other; fi
 done
+exec >&3 3>&-
+wait "$TEE_PID" 2>/dev/null || true
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
+# The medians of the rounds, per build: the timed steps' ms to the last
+# paint and GUI CPU ms, and the memory after each step.
+python3 - "$SCRATCH/log" "$ROUNDS" <<'PY'
+import re, statistics, sys
+values, order = {}, []
+build = None
+for line in open(sys.argv[1]):
+    m = re.match(r"^(this|other):", line)
+    if m:
+        build = m.group(1)
+        continue
+    if not build:
+        continue
+    m = re.match(r"^  (\S.*?)\s+(\S+) ([0-9.]+) ([0-9]+) ([0-9.]+)$", line)
+    if m:
+        key, figures = m.group(1), (float(m.group(3)), float(m.group(5)))
+    else:
+        m = re.match(r"^  (\S+)\s+rss\s+([0-9.]+)\s+pss\s+([0-9.]+)\s+anon\s+([0-9.]+)", line)
+        if not m:
+            continue
+        key, figures = "memory " + m.group(1), tuple(float(x) for x in m.group(2, 3, 4))
+    if key not in order:
+        order.append(key)
+    values.setdefault((build, key), []).append(figures)
+print("medians of %s rounds (every pass):" % sys.argv[2])
+for key in order:
+    cells = []
+    for b in ("this", "other"):
+        v = values.get((b, key))
+        if not v:
+            continue
+        med = [statistics.median(x[i] for x in v) for i in range(len(v[0]))]
+        if key.startswith("memory "):
+            cells.append("%s rss %.1f pss %.1f anon %.1f" % (b, *med))
+        else:
+            cells.append("%s %.1f ms (GUI CPU %.1f)" % (b, *med))
+    print("  %-20s %s" % (key, "   ".join(cells)))
+PY
