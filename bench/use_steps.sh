@@ -35,8 +35,9 @@
 # from titles on that many times in one process: memory kept for speed
 # stays as it was in a second pass, memory never freed grows again.
 # REELKEEPER_USE_LAST=<step> ends each pass after that step (e.g. space).
-# REELKEEPER_MALLOC_STATS=1 adds, after each step, what the memory allocator
-# holds and what of it is in use (malloc_stats through gdb). REELKEEPER_SHOTS
+# REELKEEPER_MALLOC_STATS=1 adds, after each step, the size of the memory
+# allocator's arenas and what of it is in use (malloc_stats through gdb;
+# pages of an arena given back to the system still count in its size). REELKEEPER_SHOTS
 # names a folder for a picture of the screen after each step.
 # REELKEEPER_HEAPTRACK=<file> runs the program under heaptrack, which writes
 # <file>-<this|other>-<round>.zst (heaptrack_print tells where the memory
@@ -151,7 +152,7 @@ memory() {
       /^Total \(incl. mmap\):/ { total = 1; next }
       total && /system bytes/ { s = $NF } total && /in use bytes/ { u = $NF }
       /^max mmap regions/ { m = $NF } /^max mmap bytes/ { mb = $NF }
-      END { printf "  %-10s malloc: held %6.1f  in use %6.1f  free %6.1f MiB\n", "", s/1048576, u/1048576, (s-u)/1048576 }'
+      END { printf "  %-10s malloc: arenas %6.1f  in use %6.1f  free %6.1f MiB\n", "", s/1048576, u/1048576, (s-u)/1048576 }'
   fi
   if [ -n "${REELKEEPER_SHOTS:-}" ]; then import -window root "$REELKEEPER_SHOTS/$RUN-$PASS-${1//\//-}.png"; fi
 }
@@ -322,11 +323,15 @@ echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
 python3 - "$SCRATCH/log" "$ROUNDS" <<'PY'
 import re, statistics, sys
 values, order = {}, []
-build = None
+build, step_pass = None, 1
 for line in open(sys.argv[1]):
     m = re.match(r"^(this|other):", line)
     if m:
-        build = m.group(1)
+        build, step_pass = m.group(1), 1
+        continue
+    m = re.match(r"^  again \(([0-9]+)\):", line)
+    if m:
+        step_pass = int(m.group(1))
         continue
     if not build:
         continue
@@ -338,10 +343,12 @@ for line in open(sys.argv[1]):
         if not m:
             continue
         key, figures = "memory " + m.group(1), tuple(float(x) for x in m.group(2, 3, 4))
+    if step_pass > 1 and key != "memory start":
+        key += " (pass %d)" % step_pass
     if key not in order:
         order.append(key)
     values.setdefault((build, key), []).append(figures)
-print("medians of %s rounds (every pass):" % sys.argv[2])
+print("medians of %s rounds:" % sys.argv[2])
 for key in order:
     cells = []
     for b in ("this", "other"):
@@ -353,5 +360,5 @@ for key in order:
             cells.append("%s rss %.1f pss %.1f anon %.1f" % (b, *med))
         else:
             cells.append("%s %.1f ms (GUI CPU %.1f)" % (b, *med))
-    print("  %-20s %s" % (key, "   ".join(cells)))
+    print("  %-29s %s" % (key, "   ".join(cells)))
 PY
