@@ -6,8 +6,10 @@
 // quiet time, the milliseconds from the key to the window's mapping and to
 // its last paint are printed, with the paints counted and the CPU time the
 // program's GUI thread spent from the key to then (from its schedstat).
+// With --window the paints watched are those of a window already shown (a
+// key that changes the main window's content): its first number is then "-".
 //
-//   editor_paints <pid> <keysym name | click> [quiet ms] [timeout ms]
+//   editor_paints [--window <id>] <pid> <keysym name | click> [quiet ms] [timeout ms]
 //
 // Exits 1 when no window came within the time, 2 without a display or its
 // extensions. libXdamage is the server library the toolkit already loads;
@@ -27,6 +29,19 @@
 
 extern "C" {
 typedef XID Damage;
+struct XDamageNotifyEvent {
+    int type;
+    unsigned long serial;
+    Bool send_event;
+    Display* display;
+    Drawable drawable;
+    Damage damage;
+    int level;
+    Bool more;
+    Time timestamp;
+    XRectangle area;
+    XRectangle geometry;
+};
 Bool XDamageQueryExtension(Display*, int* eventBase, int* errorBase);
 Status XDamageQueryVersion(Display*, int* major, int* minor);
 Damage XDamageCreate(Display*, Drawable, int level);
@@ -85,12 +100,33 @@ void Toplevels(Display* d, Window root, std::set<Window>& out)
         XFree(kids);
 }
 
+// The window and every window inside it: the toolkit may give a part of
+// the window a server window of its own.
+void Tree(Display* d, Window w, std::set<Window>& out)
+{
+    out.insert(w);
+    Window r, parent, *kids = nullptr;
+    unsigned n = 0;
+    if (!XQueryTree(d, w, &r, &parent, &kids, &n))
+        return;
+    for (unsigned i = 0; i < n; ++i)
+        Tree(d, kids[i], out);
+    if (kids)
+        XFree(kids);
+}
+
 }   // namespace
 
 int main(int argc, char** argv)
 {
+    Window shown = 0;
+    if (argc > 2 && std::string(argv[1]) == "--window") {
+        shown = std::strtoul(argv[2], nullptr, 0);
+        argc -= 2;
+        argv += 2;
+    }
     if (argc < 3) {
-        std::fprintf(stderr, "usage: editor_paints <pid> <keysym> [quiet ms] [timeout ms]\n");
+        std::fprintf(stderr, "usage: editor_paints [--window <id>] <pid> <keysym> [quiet ms] [timeout ms]\n");
         return 2;
     }
     const long pid = std::atol(argv[1]);
@@ -107,11 +143,20 @@ int main(int argc, char** argv)
         return 2;
     const Window root = DefaultRootWindow(d);
     std::set<Window> before;
-    Toplevels(d, root, before);
-    // Maps on the root and inside every frame there is or comes.
-    XSelectInput(d, root, SubstructureNotifyMask);
-    for (Window w : before)
-        XSelectInput(d, w, SubstructureNotifyMask);
+    if (shown) {
+        std::set<Window> tree;
+        Tree(d, shown, tree);
+        for (Window w : tree)
+            XDamageCreate(d, w, kDamageReportRawRectangles);
+    } else {
+        Toplevels(d, root, before);
+        // Maps on the root and inside every frame there is or comes.
+        XSelectInput(d, root, SubstructureNotifyMask);
+        for (Window w : before)
+            XSelectInput(d, w, SubstructureNotifyMask);
+    }
+    // REELKEEPER_PAINTS_VERBOSE=1: every paint's time and place on stderr.
+    const bool verbose = std::getenv("REELKEEPER_PAINTS_VERBOSE") != nullptr;
     const bool click = std::string(argv[2]) == "click";
     const KeySym sym = click ? NoSymbol : XStringToKeysym(argv[2]);
     const KeyCode code = click ? 0 : XKeysymToKeycode(d, sym);
@@ -120,6 +165,11 @@ int main(int argc, char** argv)
     const bool shifted = !click && XkbKeycodeToKeysym(d, code, 0, 0) != sym;
     const KeyCode shift = XKeysymToKeycode(d, XK_Shift_L);
     XSync(d, False);
+    // The damage the window had before the key is not the key's.
+    while (XPending(d)) {
+        XEvent e;
+        XNextEvent(d, &e);
+    }
 
     const double cpu0 = GuiCpuMs(pid);
     const double t0 = NowMs();
@@ -154,7 +204,7 @@ int main(int argc, char** argv)
         XEvent e;
         XNextEvent(d, &e);
         const double at = NowMs();
-        if (e.type == MapNotify) {
+        if (e.type == MapNotify && !shown) {
             const Window w = e.xmap.window;
             if (before.count(w) || watched.count(w))
                 continue;
@@ -167,11 +217,19 @@ int main(int argc, char** argv)
             last = at;
             cpuAtLast = GuiCpuMs(pid);
             ++paints;
+            if (verbose) {
+                const XRectangle& r = reinterpret_cast<const XDamageNotifyEvent&>(e).area;
+                std::fprintf(stderr, "paint %d at %.1f ms, GUI CPU %.1f ms, %dx%d at %d,%d\n", paints, at - t0,
+                             cpuAtLast - cpu0, r.width, r.height, r.x, r.y);
+            }
         }
     }
     XCloseDisplay(d);
-    if (mapped < 0 || last < 0)
+    if (last < 0 || (mapped < 0 && !shown))
         return 1;
-    std::printf("%.1f %.1f %d %.1f\n", mapped, last - t0, paints, cpuAtLast - cpu0);
+    if (shown)
+        std::printf("- %.1f %d %.1f\n", last - t0, paints, cpuAtLast - cpu0);
+    else
+        std::printf("%.1f %.1f %d %.1f\n", mapped, last - t0, paints, cpuAtLast - cpu0);
     return 0;
 }

@@ -8,11 +8,13 @@
 #
 #   bash bench/short_run.sh [--gui] <seconds> <benchmark program> [arguments...]
 #   bash bench/short_run.sh --gui <seconds> --startup <build folder>
+#   bash bench/short_run.sh --gui <seconds> --use-steps <build folder>
 #
 # With --gui the benchmark runs under openbox on the display ctest gave the
 # test (the resource "displays", see scripts/test.sh), else on DISPLAY; the
 # window manager is started here and ended with the run. --startup runs
-# bench/startup.sh once on the sample and the small database instead.
+# bench/startup.sh once on the sample and the small database instead, and
+# --use-steps bench/use_steps.sh's day of use once on the small database.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 GUI=0
@@ -22,6 +24,7 @@ shift
 [ "$#" -gt 0 ] || { echo "usage: short_run.sh [--gui] <seconds> <program> [arguments...]" >&2; exit 2; }
 NAME=$(basename "${2:-$1}")
 if [ "$1" = --startup ]; then NAME=startup; fi
+if [ "$1" = --use-steps ]; then NAME=use_steps; fi
 
 SCRATCH=$(mktemp -d "${TMPDIR:-/tmp}/bench-short-XXXXXX")
 WM_PID=""
@@ -74,6 +77,18 @@ if [ "$1" = --startup ]; then
     echo "error: the start-up benchmark did not end within $LIMIT s" >&2
   elif [ "$status" -ne 0 ]; then
     echo "error: the start-up benchmark failed (status $status)" >&2
+  fi
+  exit "$status"
+fi
+
+if [ "$1" = --use-steps ]; then
+  status=0
+  REELKEEPER_USE_DISPLAY=1 REELKEEPER_SCALE_DATABASE=${REELKEEPER_SCALE_DATABASE:-$2/bench-short/english.movies.dat} \
+    timeout -k 10 "$LIMIT" bash "$ROOT/bench/use_steps.sh" "$2" 1 || status=$?
+  if [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then
+    echo "error: the day of use did not end within $LIMIT s" >&2
+  elif [ "$status" -ne 0 ]; then
+    echo "error: the day of use failed (status $status)" >&2
   fi
   exit "$status"
 fi

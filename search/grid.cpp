@@ -66,6 +66,9 @@ wxEND_EVENT_TABLE()
 
 namespace {
 
+// How often a page drawn without its rows asks whether they have come.
+constexpr int kRowsLookMs = 10;
+
 wxColour Colour(const GridRgb& c) { return wxColour(c.r, c.g, c.b); }
 
 wxFont GridFont(bool bold = false, bool underlined = false)
@@ -835,13 +838,19 @@ void CGrid::Draw()
     m_DrawnFirstRow = m_DrawnBase = plan.m_First;
     m_BufferRows = plan.m_BufferRows;
 
-    // Rows of a list that a pass is still filling: draw what has come and
-    // look again in 100 ms until the rest has come or cannot come any more.
+    // Rows of a list that a pass is still filling: draw what has come, and
+    // again as soon as the page's rows have come, or with those that came
+    // every 100 ms, until the rest has come or cannot come any more. A pass
+    // just started has the first page's rows within milliseconds.
     const long long needed64 = static_cast<long long>(C) * (m_DrawnBase + plan.m_DrawTo);
     const int needed = static_cast<int>(std::min<long long>(needed64, n));
     m_WaitingForRows = m_BoundList && !m_BoundList->Ready(needed);
-    if (m_WaitingForRows && !m_WaitTimer.IsRunning())
-        m_WaitTimer.StartOnce(100);
+    m_RowsNeeded = needed;
+    if (m_WaitingForRows) {
+        m_DrawnWaiting = std::chrono::steady_clock::now();
+        if (!m_WaitTimer.IsRunning())
+            m_WaitTimer.StartOnce(kRowsLookMs);
+    }
 
     if (m_VideosMode)
         FillGroupShades(m_GroupShade, [this](int line) { return IsGroupStart(line); },
@@ -896,6 +905,11 @@ void CGrid::OnWaitTimer(wxTimerEvent&)
 {
     if (!m_WaitingForRows)
         return;
+    if (m_BoundList && !m_BoundList->Ready(m_RowsNeeded) &&
+        std::chrono::steady_clock::now() - m_DrawnWaiting < std::chrono::milliseconds(100)) {
+        m_WaitTimer.StartOnce(kRowsLookMs);
+        return;
+    }
     // Everything on the page is drawn again with the rows that came.
     m_DrawnBase = m_DrawnFirstRow = -999;
     Draw();

@@ -27,6 +27,7 @@
 #include <wx/pen.h>
 #include <wx/timer.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -233,6 +234,9 @@ private:
 
     wxTimer m_WaitTimer;
     bool m_WaitingForRows = false;
+    // The rows the page waits for, and when it was drawn without them.
+    int m_RowsNeeded = 0;
+    std::chrono::steady_clock::time_point m_DrawnWaiting;
     wxBitmap m_SpareBuffer;
     // How far down the back buffer has been drawn on since it was made: a
     // layout clears that much of it, and no page it never wrote.

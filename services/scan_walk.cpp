@@ -16,6 +16,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -260,6 +261,7 @@ bool CScanWalk::Step(std::chrono::steady_clock::time_point deadline)
         m_Started = true;
         if (m_AbortRequested) {
             m_Ended = true;
+            ReleaseMatcher();
             return false;
         }
         m_WorkList.push_back(m_Chosen);
@@ -285,7 +287,19 @@ bool CScanWalk::Step(std::chrono::steady_clock::time_point deadline)
         if (std::chrono::steady_clock::now() >= deadline)
             break;
     }
+    if (m_Ended)
+        ReleaseMatcher();
     return !m_Ended;
+}
+
+void CScanWalk::ReleaseMatcher()
+{
+    // The matcher's facts of every title it looked at (tens of megabytes on
+    // a large database) serve this walk alone.
+    if (!m_Matcher)
+        return;
+    m_Links.m_Match = nullptr;
+    m_Matcher.reset();
 }
 
 bool CScanWalk::SeenFolder(dev_t device, ino_t inode) { return !m_SeenFolders.insert({device, inode}).second; }
@@ -641,6 +655,10 @@ void CScanWorker::Run()
         m_Examined = m_Walk->Examined();
         m_FoldersListed = m_Walk->FoldersListed();
     }
+    // The walk's matcher is freed: its pages go back to the system rather
+    // than stay with the allocator's arena of the workers, unused until the
+    // next scan.
+    malloc_trim(0);
     std::lock_guard<std::mutex> lock(m_Mutex);
     m_Ended = true;
 }

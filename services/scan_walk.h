@@ -197,6 +197,8 @@ private:
     void Emit(ScanOutcome&& outcome);
     void NoteUnreadable(const wxString& folder, int error);
     bool SeenFolder(dev_t device, ino_t inode);
+    // At the walk's end: the matcher of its own goes.
+    void ReleaseMatcher();
 
     wxString m_Chosen;
     wxString m_Current;
