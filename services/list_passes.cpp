@@ -83,10 +83,32 @@ private:
     int32_t* m_Links = nullptr;
 };
 
-// One walk along a chain, shared by its link-by-link part and its stretches.
+// The rows of a walk whose bit is set, appended to a vector: a filter's
+// walk keeps only the few rows it wants instead of writing the whole chain
+// out and reading it back.
+class MarkedRows {
+public:
+    MarkedRows(const std::vector<uint64_t>& marked, std::vector<int>& out) : m_Marked(marked), m_Out(out) {}
+    bool Add(int row)
+    {
+        const size_t word = static_cast<size_t>(row) >> 6;
+        if (word < m_Marked.size() && ((m_Marked[word] >> (row & 63)) & 1))
+            m_Out.push_back(row);
+        return true;
+    }
+    bool Flush() { return true; }
+
+private:
+    const std::vector<uint64_t>& m_Marked;
+    std::vector<int>& m_Out;
+};
+
+// One walk along a chain, shared by its link-by-link part and its
+// stretches, publishing each row to a RowList::Writer or a MarkedRows.
+template <typename Sink>
 class ChainWalk {
 public:
-    ChainWalk(const c4_View& chain, const c4_IntProp& link, int first, RowList::Writer& writer,
+    ChainWalk(const c4_View& chain, const c4_IntProp& link, int first, Sink& writer,
               const std::atomic<bool>* stop)
         : m_Chain(chain), m_Link(link), m_Size(chain.GetSize()), m_Seen(std::max(m_Size, 0)), m_Writer(writer),
           m_Stop(stop), m_Id(first)
@@ -345,7 +367,7 @@ private:
     const c4_IntProp& m_Link;
     const int m_Size;
     Bits m_Seen;
-    RowList::Writer& m_Writer;
+    Sink& m_Writer;
     const std::atomic<bool>* m_Stop;
     int m_Id;
     int m_SinceCheck = 0;
@@ -364,7 +386,14 @@ private:
 PassResult WalkChain(const c4_View& chain, const c4_IntProp& link, int first, RowList::Writer& writer,
                      const std::atomic<bool>* stop)
 {
-    return ChainWalk(chain, link, first, writer, stop).Run();
+    return ChainWalk<RowList::Writer>(chain, link, first, writer, stop).Run();
+}
+
+PassResult WalkChainMarked(const c4_View& chain, const c4_IntProp& link, int first,
+                           const std::vector<uint64_t>& marked, std::vector<int>& rows)
+{
+    MarkedRows sink(marked, rows);
+    return ChainWalk<MarkedRows>(chain, link, first, sink, nullptr).Run();
 }
 
 PassResult RunChainPass(const c4_View& chain, const c4_IntProp& link, RowList& list, RowList::Ticket ticket,
