@@ -6,8 +6,11 @@
 // quiet time, the milliseconds from the key to the window's mapping and to
 // its last paint are printed, with the paints counted and the CPU time the
 // program's GUI thread spent from the key to then (from its schedstat).
+// Given a window, the paints of that window already shown are watched as
+// well, for a key or click that changes a window instead of opening one
+// (its mapping is then printed as 0).
 //
-//   editor_paints <pid> <keysym name | click> [quiet ms] [timeout ms]
+//   editor_paints <pid> <keysym name | click> [quiet ms] [timeout ms] [window id]
 //
 // Exits 1 when no window came within the time, 2 without a display or its
 // extensions. libXdamage is the server library the toolkit already loads;
@@ -90,12 +93,13 @@ void Toplevels(Display* d, Window root, std::set<Window>& out)
 int main(int argc, char** argv)
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: editor_paints <pid> <keysym> [quiet ms] [timeout ms]\n");
+        std::fprintf(stderr, "usage: editor_paints <pid> <keysym> [quiet ms] [timeout ms] [window id]\n");
         return 2;
     }
     const long pid = std::atol(argv[1]);
     const double quietMs = argc > 3 ? std::atof(argv[3]) : 1000;
     const double timeoutMs = argc > 4 ? std::atof(argv[4]) : 20000;
+    const Window shown = argc > 5 ? std::strtoul(argv[5], nullptr, 0) : 0;
     Display* d = XOpenDisplay(nullptr);
     if (!d)
         return 2;
@@ -119,6 +123,8 @@ int main(int argc, char** argv)
         return 2;
     const bool shifted = !click && XkbKeycodeToKeysym(d, code, 0, 0) != sym;
     const KeyCode shift = XKeysymToKeycode(d, XK_Shift_L);
+    if (shown)
+        XDamageCreate(d, shown, kDamageReportRawRectangles);
     XSync(d, False);
 
     const double cpu0 = GuiCpuMs(pid);
@@ -137,7 +143,7 @@ int main(int argc, char** argv)
     XFlush(d);
 
     std::set<Window> watched;
-    double mapped = -1, last = -1, cpuAtLast = cpu0;
+    double mapped = shown ? 0 : -1, last = -1, cpuAtLast = cpu0;
     int paints = 0;
     const int fd = ConnectionNumber(d);
     for (;;) {
