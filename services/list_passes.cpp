@@ -28,6 +28,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -97,11 +98,25 @@ public:
         return true;
     }
     bool Flush() { return true; }
+    bool Wants(int row) const
+    {
+        const size_t word = static_cast<size_t>(row) >> 6;
+        return word < m_Marked.size() && ((m_Marked[word] >> (row & 63)) & 1);
+    }
 
 private:
     const std::vector<uint64_t>& m_Marked;
     std::vector<int>& m_Out;
 };
+
+// A sink that keeps few of the rows has them noted as the first walk of the
+// stretches meets them, and put in the chain's order from the stretches'
+// order: the second walk, whose every read waits on memory once the chain
+// no longer fits the caches, is left out.
+template <typename Sink>
+struct KeepsFew : std::false_type {};
+template <>
+struct KeepsFew<MarkedRows> : std::true_type {};
 
 // One walk along a chain, shared by its link-by-link part and its
 // stretches, publishing each row to a RowList::Writer or a MarkedRows.
@@ -182,7 +197,10 @@ private:
         m_Chain.ReadInts(m_Link, 0, m_Size, m_Next);
         if (!FindStretches() || !OrderStretches())
             return false;
-        PublishStretches();
+        if constexpr (KeepsFew<Sink>::value)
+            PublishNoted();
+        else
+            PublishStretches();
         return true;
     }
 
@@ -230,6 +248,8 @@ private:
             stretch[w] = taken;
             row[w] = m_Start[static_cast<size_t>(taken++)];
             length[w] = 1;
+            if constexpr (KeepsFew<Sink>::value)
+                Note(stretch[w], row[w]);
             return true;
         };
         while (active < kWalkers && take(active))
@@ -259,6 +279,8 @@ private:
                     row[w] = next;
                     __builtin_prefetch(&m_Next[next]);
                     ++length[w];
+                    if constexpr (KeepsFew<Sink>::value)
+                        Note(stretch[w], next);
                 }
                 ++w;
             }
@@ -281,6 +303,51 @@ private:
             m_Order.push_back(s);
         }
         return true;
+    }
+
+    // A row the sink wants, met by the first walk in its stretch; one walker
+    // walks a stretch, so a stretch's rows are noted in their order.
+    void Note(int stretch, int row)
+    {
+        if (m_Writer.Wants(row))
+            m_Noted.push_back({stretch, row});
+    }
+
+    // The noted rows in the order of their stretches along the chain: a
+    // count a stretch, their places from the order, then the rows placed.
+    void PublishNoted()
+    {
+        std::vector<int> place(static_cast<size_t>(m_Stretches) + 1, -1);
+        for (size_t k = 0; k < m_Order.size(); ++k)
+            place[static_cast<size_t>(m_Order[k])] = static_cast<int>(k);
+        std::vector<int> at(m_Order.size() + 1, 0);
+        for (const NotedRow& n : m_Noted) {
+            const int k = place[static_cast<size_t>(n.stretch)];
+            if (k >= 0)
+                ++at[static_cast<size_t>(k) + 1];
+        }
+        for (size_t k = 1; k < at.size(); ++k)
+            at[k] += at[k - 1];
+        std::vector<int> rows(static_cast<size_t>(at.back()));
+        // Rows of stretches off the chain's order (rows that lead into the
+        // chain without being on it) are not the chain's.
+        for (const NotedRow& n : m_Noted) {
+            const int k = place[static_cast<size_t>(n.stretch)];
+            if (k >= 0)
+                rows[static_cast<size_t>(at[static_cast<size_t>(k)]++)] = n.row;
+        }
+        for (int r : rows) {
+            if (!m_Writer.Add(r)) {
+                m_Result.m_End = PassEnd::Stale;
+                return;
+            }
+        }
+        long long walked = 0;
+        for (int stretch : m_Order)
+            walked += m_Length[static_cast<size_t>(stretch)];
+        m_Result.m_Rows += static_cast<int>(walked);
+        if (!m_Writer.Flush() && m_Result.m_End == PassEnd::Done)
+            m_Result.m_End = PassEnd::Stale;
     }
 
     // Walks the stretches side by side again, now in order, into a ring of
@@ -379,6 +446,11 @@ private:
     int m_Stretches = 0;
     Bits m_Starts{0};
     std::vector<int> m_Start, m_Leads, m_Length, m_Order;
+    // The rows a sink that keeps few wants, with their stretches.
+    struct NotedRow {
+        int stretch, row;
+    };
+    std::vector<NotedRow> m_Noted;
 };
 
 } // namespace
