@@ -5,8 +5,11 @@
 // the clock runs from the press to the end of the grid's last paint of that
 // key (the event loop turn that painted it), and the GUI thread's CPU time
 // over the same span is taken from its own clock. Figures per key:
-// paints of the grid, milliseconds to the last paint, GUI CPU milliseconds.
-// Targets for Down: under 100 ms and under 20 ms of GUI CPU.
+// paints of the grid, milliseconds to the last paint, GUI CPU milliseconds,
+// and the longest time between two paints of the grid while the key's
+// scroll is served (longest_gap_ms).
+// Targets for Down: under 100 ms and under 20 ms of GUI CPU; for End and
+// Home an animation without a gap over 33 ms.
 //
 // Needs a display (Xvfb) and the scale database:
 //   reelkeeper_build_db --scale --seed data --out /tmp/reelkeeper-scale
@@ -53,6 +56,10 @@ struct KeysFixture {
     CGrid* grid = nullptr;
     int paints = 0;
     double lastPaintWall = 0, lastPaintCpu = 0;
+    // The longest time between two paints while a key's scroll is served:
+    // an animation stays smooth while none is over 33 ms.
+    double longestGap = 0;
+    bool servingAtLastPaint = false;
 
     bool Open(benchmark::State& state, int width, int height)
     {
@@ -81,7 +88,13 @@ struct KeysFixture {
             event.Skip();
             // Stamped once the paint's turn of the loop is over.
             grid->CallAfter([this] {
-                lastPaintWall = BenchWallMs();
+                const double now = BenchWallMs();
+                // Gaps while the key's scroll is served: its animation.
+                const bool serving = CurrentScrollRequest != -1;
+                if (serving && servingAtLastPaint)
+                    longestGap = std::max(longestGap, now - lastPaintWall);
+                servingAtLastPaint = serving;
+                lastPaintWall = now;
                 lastPaintCpu = GuiThreadCpuMs();
             });
         });
@@ -107,7 +120,7 @@ struct KeysFixture {
 
     struct Felt {
         int paints = 0;
-        double wallMs = 0, cpuMs = 0;
+        double wallMs = 0, cpuMs = 0, longestGapMs = 0;
     };
 
     // Presses and releases the key; returns what it cost up to its last
@@ -121,6 +134,8 @@ struct KeysFixture {
         const double wall0 = BenchWallMs(), cpu0 = GuiThreadCpuMs();
         lastPaintWall = wall0;
         lastPaintCpu = cpu0;
+        longestGap = 0;
+        servingAtLastPaint = false;
         int seen = paintsBefore;
         sim.KeyDown(key);
         sim.KeyUp(key);
@@ -137,6 +152,7 @@ struct KeysFixture {
         felt.paints = paints - paintsBefore;
         felt.wallMs = lastPaintWall - wall0;
         felt.cpuMs = lastPaintCpu - cpu0;
+        felt.longestGapMs = longestGap;
         return felt;
     }
 
@@ -159,6 +175,7 @@ void KeyInGrid(benchmark::State& state, int key, int width, int height)
     if (!f.Open(state, width, height))
         return;
     std::vector<double> paints, walls, cpus;
+    double longestGap = 0;
     const int line = 1000;
     for (auto _ : state) {
         state.PauseTiming();
@@ -173,6 +190,7 @@ void KeyInGrid(benchmark::State& state, int key, int width, int height)
         paints.push_back(felt.paints);
         walls.push_back(felt.wallMs);
         cpus.push_back(felt.cpuMs);
+        longestGap = std::max(longestGap, felt.longestGapMs);
     }
     if (walls.empty())
         return;
@@ -183,6 +201,7 @@ void KeyInGrid(benchmark::State& state, int key, int width, int height)
     state.counters["gui_cpu_ms"] = MedianOf(cpus);
     state.counters["worst_ms"] = *std::max_element(walls.begin(), walls.end());
     state.counters["worst_cpu_ms"] = *std::max_element(cpus.begin(), cpus.end());
+    state.counters["longest_gap_ms"] = longestGap;
     state.counters["lines_a_page"] = f.grid->m_RowsPerPage;
     state.counters["movies"] = f.grid->m_RowCount;
 }

@@ -113,6 +113,43 @@ void WalkOrderChain(int sortOrder, F f)
     }
 }
 
+// The movies whose bit is set in `passing`, in the order of the sort order's
+// chain, appended to `out`. Only these few go anywhere: the walk of a chain
+// not yet in its ordered list keeps them as it goes, and a read of the list
+// stores every row in the next free place but moves on only past a passing
+// one, so that a pass or a miss costs the same and no guess goes wrong.
+void PassingInOrder(int sortOrder, const std::vector<uint64_t>& passing, std::vector<int>& out)
+{
+    const int size = MovieOrderChains.GetSize();
+    if (size == 0)
+        return;
+    const RowList& kept = OrderedListOf(sortOrder);
+    if (kept.Generation() == 0 || !kept.IsFinished()) {
+        const c4_IntProp& link = ChainOf(sortOrder);
+        WalkChainMarked(MovieOrderChains, link, static_cast<int>(link(MovieOrderChains[0])), passing, out);
+        return;
+    }
+    size_t total = 0;
+    for (uint64_t word : passing)
+        total += static_cast<size_t>(__builtin_popcountll(word));
+    const size_t start = out.size();
+    out.resize(start + total + 1);
+    int* to = out.data() + start;
+    const size_t words = passing.size();
+    const int n = kept.Count();
+    size_t k = 0;
+    for (int i = 0; i < n; ++i) {
+        const int r = kept.At(i);
+        const size_t word = static_cast<size_t>(static_cast<unsigned>(r)) >> 6;
+        const size_t bit = word < words ? (passing[word] >> (r & 63)) & 1 : 0;
+        to[k] = r;
+        k += bit;
+        if (k > total) // a row listed twice: the list is no sound order
+            k = total;
+    }
+    out.resize(start + k);
+}
+
 // ---------------------------------------------------------------------------
 // The video-level criteria, prepared once per search.
 
@@ -452,14 +489,25 @@ std::vector<uint64_t> PassingMovies(int code, int value, int currentYear)
     if (code == kListGenre || code == kListGenre2) {
         if (value < 1 || value > 32)
             return bits;
+        // Runs of whole words from movie 0 on (its genres read as none), each
+        // word made of its 64 movies' bits without a branch that a seldom
+        // genre would make the processor guess wrong.
         constexpr int kRun = 4096;
         std::vector<t4_i32> genres(kRun);
-        for (int first = 1; first < movies; first += kRun) {
+        const int shift = value - 1;
+        for (int first = 0; first < movies; first += kRun) {
             const int count = std::min(kRun, movies - first);
             MovieTable.ReadInts(col::Genres, first, count, genres.data());
-            for (int i = 0; i < count; ++i)
-                if ((static_cast<unsigned>(genres[static_cast<size_t>(i)]) >> (value - 1)) & 1u)
-                    set(first + i);
+            if (first == 0)
+                genres[0] = 0;
+            for (int w = 0; w * 64 < count; ++w) {
+                const int from = w * 64, to = std::min(count, from + 64);
+                uint64_t word = 0;
+                for (int i = from; i < to; ++i)
+                    word |= static_cast<uint64_t>((static_cast<unsigned>(genres[static_cast<size_t>(i)]) >> shift) & 1u)
+                            << (i - from);
+                bits[static_cast<size_t>(first + from) >> 6] = word;
+            }
         }
         return bits;
     }
@@ -739,10 +787,7 @@ void MovieFilterSearch::BuildCandidates(const MovieFilterValues& v, int code, in
         // the reads follow each other in memory; the walk in the sort order
         // then only looks up one bit a movie.
         const std::vector<uint64_t> passing = PassingMovies(code, value, year);
-        WalkOrderChain(v.m_SortOrder, [&](int movie) {
-            if ((passing[static_cast<size_t>(movie) >> 6] >> (movie & 63)) & 1)
-                m_Candidates.push_back(movie);
-        });
+        PassingInOrder(v.m_SortOrder, passing, m_Candidates);
         break;
     }
     }

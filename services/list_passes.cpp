@@ -28,6 +28,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -83,10 +84,46 @@ private:
     int32_t* m_Links = nullptr;
 };
 
-// One walk along a chain, shared by its link-by-link part and its stretches.
+// The rows of a walk whose bit is set, appended to a vector: a filter's
+// walk keeps only the few rows it wants instead of writing the whole chain
+// out and reading it back.
+class MarkedRows {
+public:
+    MarkedRows(const std::vector<uint64_t>& marked, std::vector<int>& out) : m_Marked(marked), m_Out(out) {}
+    bool Add(int row)
+    {
+        const size_t word = static_cast<size_t>(row) >> 6;
+        if (word < m_Marked.size() && ((m_Marked[word] >> (row & 63)) & 1))
+            m_Out.push_back(row);
+        return true;
+    }
+    bool Flush() { return true; }
+    bool Wants(int row) const
+    {
+        const size_t word = static_cast<size_t>(row) >> 6;
+        return word < m_Marked.size() && ((m_Marked[word] >> (row & 63)) & 1);
+    }
+
+private:
+    const std::vector<uint64_t>& m_Marked;
+    std::vector<int>& m_Out;
+};
+
+// A sink that keeps few of the rows has them noted as the first walk of the
+// stretches meets them, and put in the chain's order from the stretches'
+// order: the second walk, whose every read waits on memory once the chain
+// no longer fits the caches, is left out.
+template <typename Sink>
+struct KeepsFew : std::false_type {};
+template <>
+struct KeepsFew<MarkedRows> : std::true_type {};
+
+// One walk along a chain, shared by its link-by-link part and its
+// stretches, publishing each row to a RowList::Writer or a MarkedRows.
+template <typename Sink>
 class ChainWalk {
 public:
-    ChainWalk(const c4_View& chain, const c4_IntProp& link, int first, RowList::Writer& writer,
+    ChainWalk(const c4_View& chain, const c4_IntProp& link, int first, Sink& writer,
               const std::atomic<bool>* stop)
         : m_Chain(chain), m_Link(link), m_Size(chain.GetSize()), m_Seen(std::max(m_Size, 0)), m_Writer(writer),
           m_Stop(stop), m_Id(first)
@@ -160,7 +197,10 @@ private:
         m_Chain.ReadInts(m_Link, 0, m_Size, m_Next);
         if (!FindStretches() || !OrderStretches())
             return false;
-        PublishStretches();
+        if constexpr (KeepsFew<Sink>::value)
+            PublishNoted();
+        else
+            PublishStretches();
         return true;
     }
 
@@ -208,6 +248,8 @@ private:
             stretch[w] = taken;
             row[w] = m_Start[static_cast<size_t>(taken++)];
             length[w] = 1;
+            if constexpr (KeepsFew<Sink>::value)
+                Note(stretch[w], row[w]);
             return true;
         };
         while (active < kWalkers && take(active))
@@ -237,6 +279,8 @@ private:
                     row[w] = next;
                     __builtin_prefetch(&m_Next[next]);
                     ++length[w];
+                    if constexpr (KeepsFew<Sink>::value)
+                        Note(stretch[w], next);
                 }
                 ++w;
             }
@@ -259,6 +303,51 @@ private:
             m_Order.push_back(s);
         }
         return true;
+    }
+
+    // A row the sink wants, met by the first walk in its stretch; one walker
+    // walks a stretch, so a stretch's rows are noted in their order.
+    void Note(int stretch, int row)
+    {
+        if (m_Writer.Wants(row))
+            m_Noted.push_back({stretch, row});
+    }
+
+    // The noted rows in the order of their stretches along the chain: a
+    // count a stretch, their places from the order, then the rows placed.
+    void PublishNoted()
+    {
+        std::vector<int> place(static_cast<size_t>(m_Stretches) + 1, -1);
+        for (size_t k = 0; k < m_Order.size(); ++k)
+            place[static_cast<size_t>(m_Order[k])] = static_cast<int>(k);
+        std::vector<int> at(m_Order.size() + 1, 0);
+        for (const NotedRow& n : m_Noted) {
+            const int k = place[static_cast<size_t>(n.stretch)];
+            if (k >= 0)
+                ++at[static_cast<size_t>(k) + 1];
+        }
+        for (size_t k = 1; k < at.size(); ++k)
+            at[k] += at[k - 1];
+        std::vector<int> rows(static_cast<size_t>(at.back()));
+        // Rows of stretches off the chain's order (rows that lead into the
+        // chain without being on it) are not the chain's.
+        for (const NotedRow& n : m_Noted) {
+            const int k = place[static_cast<size_t>(n.stretch)];
+            if (k >= 0)
+                rows[static_cast<size_t>(at[static_cast<size_t>(k)]++)] = n.row;
+        }
+        for (int r : rows) {
+            if (!m_Writer.Add(r)) {
+                m_Result.m_End = PassEnd::Stale;
+                return;
+            }
+        }
+        long long walked = 0;
+        for (int stretch : m_Order)
+            walked += m_Length[static_cast<size_t>(stretch)];
+        m_Result.m_Rows += static_cast<int>(walked);
+        if (!m_Writer.Flush() && m_Result.m_End == PassEnd::Done)
+            m_Result.m_End = PassEnd::Stale;
     }
 
     // Walks the stretches side by side again, now in order, into a ring of
@@ -345,7 +434,7 @@ private:
     const c4_IntProp& m_Link;
     const int m_Size;
     Bits m_Seen;
-    RowList::Writer& m_Writer;
+    Sink& m_Writer;
     const std::atomic<bool>* m_Stop;
     int m_Id;
     int m_SinceCheck = 0;
@@ -357,6 +446,11 @@ private:
     int m_Stretches = 0;
     Bits m_Starts{0};
     std::vector<int> m_Start, m_Leads, m_Length, m_Order;
+    // The rows a sink that keeps few wants, with their stretches.
+    struct NotedRow {
+        int stretch, row;
+    };
+    std::vector<NotedRow> m_Noted;
 };
 
 } // namespace
@@ -364,7 +458,14 @@ private:
 PassResult WalkChain(const c4_View& chain, const c4_IntProp& link, int first, RowList::Writer& writer,
                      const std::atomic<bool>* stop)
 {
-    return ChainWalk(chain, link, first, writer, stop).Run();
+    return ChainWalk<RowList::Writer>(chain, link, first, writer, stop).Run();
+}
+
+PassResult WalkChainMarked(const c4_View& chain, const c4_IntProp& link, int first,
+                           const std::vector<uint64_t>& marked, std::vector<int>& rows)
+{
+    MarkedRows sink(marked, rows);
+    return ChainWalk<MarkedRows>(chain, link, first, sink, nullptr).Run();
 }
 
 PassResult RunChainPass(const c4_View& chain, const c4_IntProp& link, RowList& list, RowList::Ticket ticket,

@@ -16,6 +16,8 @@
 #include "storage/mk4.h"
 
 #include <atomic>
+#include <cstdint>
+#include <vector>
 
 // How a pass ended. In every case the rows it appended stay published and
 // its generation is finished.
@@ -47,3 +49,9 @@ PassResult RunSuggestionPass(const c4_View& words, int firstRow, RowList& list, 
 // that holds the list's generation (and finishes it when it goes away).
 PassResult WalkChain(const c4_View& chain, const c4_IntProp& link, int first, RowList::Writer& writer,
                      const std::atomic<bool>* stop);
+
+// The same walk, appending to `rows` only the rows whose bit is set in
+// `marked` (bit r%64 of word r/64), in the chain's order; a damaged chain
+// ends the rows where the walk link by link would end them.
+PassResult WalkChainMarked(const c4_View& chain, const c4_IntProp& link, int first,
+                           const std::vector<uint64_t>& marked, std::vector<int>& rows);

@@ -521,12 +521,15 @@ TEST_F(MovieFilterTest, a_damaged_chain_ends_the_walk)
 // A chain long enough to be walked in stretches: a genre's list comes in
 // the chain's order whether the program's ordered list of that order is
 // filled or the search walks the chain itself, and a damage in the chain
-// ends the list where a walk link by link ends it.
+// ends the list where a walk link by link ends it. A movie of the genre off
+// the chain, whose link leads into it from a row id where a stretch starts,
+// is not listed.
 TEST_F(MovieFilterTest, a_long_chain_gives_the_same_list_walked_or_read_from_the_ordered_list)
 {
     constexpr int kMany = 70000;
-    MovieTable.SetSize(kMany + 1);
-    MovieOrderChains.SetSize(kMany + 1);
+    constexpr int kOffChain = 70016; // a multiple of 64
+    MovieTable.SetSize(kOffChain + 1);
+    MovieOrderChains.SetSize(kOffChain + 1);
     std::vector<int> order(kMany);
     for (int m = 1; m <= kMany; ++m)
         order[static_cast<size_t>(m - 1)] = m;
@@ -540,6 +543,8 @@ TEST_F(MovieFilterTest, a_long_chain_gives_the_same_list_walked_or_read_from_the
     col::Next(MovieOrderChains[previous]) = 0;
     for (int m = 1; m <= kMany; ++m)
         col::Genres(MovieTable[m]) = m % 3 == 0 ? (1 << 6) : 0;
+    col::Genres(MovieTable[kOffChain]) = 1 << 6;
+    col::Next(MovieOrderChains[kOffChain]) = order[100];
     auto expected = [&](size_t upTo) {
         Rows rows;
         for (size_t i = 0; i < upTo; ++i)
