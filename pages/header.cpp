@@ -200,28 +200,34 @@ void CHeader::Draw(wxDC& dc)
     if (attributes.empty())
         return;
     const int tag = m_PersonForm ? 0 : m_SeriesTagWidth;
+    // The title's lines follow the heights of the face they are drawn in;
+    // the attribute lines and the tag below them stand at fixed places made
+    // for Tahoma, where they keep Tahoma's baselines (see TextTopShift): the
+    // tag's and the first line's are one.
     dc.SetFont(AttributeFont());
     dc.SetTextForeground(*wxBLACK);
+    const int shift = TextTopShift(dc);
     int x;
     if (m_AttributeText.empty()) {
         x = (W + tag) / 2;
     } else {
         x = (tag + W - dc.GetTextExtent(attributes[0]).GetWidth()) / 2;
-        dc.DrawText(attributes[0], x, y);
+        dc.DrawText(attributes[0], x, y + shift);
     }
     if (tag > 0) {
         dc.SetFont(ProgramFont(10, true));
+        const int tagY = y - 2 + TextTopShift(dc);
         const wxString series = "series";
         dc.SetTextForeground(*wxWHITE);
         for (int dy = -1; dy <= 1; ++dy)
             for (int dx = -1; dx <= 1; ++dx)
                 if (dx || dy)
-                    dc.DrawText(series, x - tag + dx, y - 2 + dy);
+                    dc.DrawText(series, x - tag + dx, tagY + dy);
         dc.SetTextForeground(wxColour(207, 48, 48));
-        dc.DrawText(series, x - tag, y - 2);
+        dc.DrawText(series, x - tag, tagY);
         dc.SetFont(AttributeFont());
         dc.SetTextForeground(*wxBLACK);
     }
     if (attributes.size() > 1)
-        dc.DrawText(attributes[1], (W - dc.GetTextExtent(attributes[1]).GetWidth()) / 2 + 1, y + 12);
+        dc.DrawText(attributes[1], (W - dc.GetTextExtent(attributes[1]).GetWidth()) / 2 + 1, y + 12 + shift);
 }

@@ -255,7 +255,8 @@ enum class EditorPaintKind {
     Tile,   // a background bitmap at (x, y); m_Bitmap 0 the panel's, 1 the pack band's
     Fill,   // a rectangle (x, y) to (x2, y2) exclusive, in m_Colour (a tile that failed to load)
     Line,   // (x, y) to (x2, y2) with a pen of m_Colour, m_PenWidth wide
-    Text,   // m_Text with its top left at (x, y) in m_Colour, bold or normal
+    Text,   // m_Text with its top left at (x, y) in m_Colour, bold or normal; (x, y) is where
+            // Tahoma's top stood, the painter keeps its baseline (TextTopShift)
 };
 
 struct EditorPaintPrimitive {

@@ -1,6 +1,8 @@
 // Draws a video editor's paint plan on a device context.
 #include "pages/media_editor_paint.h"
 
+#include "ui/globals.h"
+
 #include <wx/bitmap.h>
 #include <wx/brush.h>
 #include <wx/dc.h>
@@ -51,7 +53,10 @@ void PaintMediaEditorPlan(wxDC& dc, const std::vector<EditorPaintPrimitive>& pla
         case EditorPaintKind::Text:
             dc.SetFont(p.m_Bold ? bold : normal);
             dc.SetTextForeground(ToColour(p.m_Colour));
-            dc.DrawText(p.m_Text, p.m_X, p.m_Y);
+            // The plan's places are Tahoma's: a face of a smaller ascent would
+            // stand its labels above the frame lines' middles and its values
+            // high in their frames.
+            dc.DrawText(p.m_Text, p.m_X, p.m_Y + TextTopShift(dc));
             break;
         }
     }

@@ -796,7 +796,7 @@ void CPanelMedia::OnKeyUp(int keyCode)
 
 // ---- Painting ----------------------------------------------------------------
 
-void CPanelMedia::Draw(wxDC& dc)
+std::vector<EditorPaintPrimitive> CPanelMedia::PaintPlan() const
 {
     const wxFont bold = ProgramFont(8, true);
     MediaEditorPaintInput input;
@@ -808,7 +808,12 @@ void CPanelMedia::Draw(wxDC& dc)
         GetTextExtent(text, &w, nullptr, nullptr, nullptr, &bold);
         return w;
     };
-    PaintMediaEditorPlan(dc, MakeMediaEditorPaintPlan(m_Layout, input), BackgroundTile, SearchBackgroundTile, bold,
+    return MakeMediaEditorPaintPlan(m_Layout, input);
+}
+
+void CPanelMedia::Draw(wxDC& dc)
+{
+    PaintMediaEditorPlan(dc, PaintPlan(), BackgroundTile, SearchBackgroundTile, ProgramFont(8, true),
                          ProgramFont(8));
 }
 

@@ -71,6 +71,8 @@ public:
     // Paints the whole panel on any device context (the paint handler and
     // the tests).
     void Draw(wxDC& dc);
+    // What Draw paints for the mode shown (the tests read its texts).
+    std::vector<EditorPaintPrimitive> PaintPlan() const;
 
     CEditorContent m_Content;
     // Names the editors' callers and tests use, onto the content.

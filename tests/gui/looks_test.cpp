@@ -15,6 +15,7 @@
 #include "search/panel_item_string_search.h"
 #include "services/panel_settings.h"
 #include "tests/gui/check_box_pixels.h"
+#include "tests/gui/cut_ink.h"
 #include "ui/check_box.h"
 #include "ui/scroll_logic.h"
 #include "ui/scrollbar.h"
@@ -193,6 +194,11 @@ TEST_F(ShellTest, a_long_attribute_text_is_drawn_on_two_lines_in_the_movie_heade
     header->Refresh(false);
     const int W = header->GetSize().GetWidth();
     const wxRect second(0, header->m_Layout.m_IconRowY - 22, W, 12);
+    // Each line stands on the baseline Tahoma gave it, 12 below the first.
+    ASSERT_TRUE(RunUntil([header] { return header->IsShownOnScreen(); }));
+    const int y = header->m_Layout.m_IconRowY - 34;
+    ExpectTahomaBaselines(header, {{"the first attribute line", wxRect(0, y, W, 13), y, 8},
+                                   {"the second attribute line", wxRect(0, y + 12, W, 13), y + 12, 8}});
     const wxImage both = ScreenImage(header).GetSubImage(second);
     // The same layout with the first line alone.
     header->m_Layout.m_AttributeLines.resize(1);

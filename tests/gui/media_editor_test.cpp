@@ -7,6 +7,7 @@
 #include "editor_controls.h"
 #include "gui_fixture.h"
 #include "reference_picture.h"
+#include "tests/gui/cut_ink.h"
 
 #include "app/collection.h"
 #include "app/collection_state.h"
@@ -393,6 +394,28 @@ TEST_F(MediaEditorTest, a_shop_button_opens_the_product_page_only_for_a_plain_pr
     EXPECT_TRUE(ShopProductAddress(13, "a b").empty());
 }
 
+// Every label, value and unit the editor draws itself stands on the
+// baseline Tahoma gave it at its place: a label's middle on its frame's top
+// line, a value level in its frame, "hours" and "minutes" level with their
+// boxes.
+static void ExpectEditorTextsOnTahomaBaselines(CPanelMedia* editor)
+{
+    std::vector<PlacedText> texts;
+    for (const EditorPaintPrimitive& p : editor->PaintPlan()) {
+        if (p.m_Kind != EditorPaintKind::Text || p.m_Text.IsEmpty())
+            continue;
+        const wxFont font = ProgramFont(8, p.m_Bold);
+        int w = 0;
+        editor->GetTextExtent(p.m_Text, &w, nullptr, nullptr, nullptr, &font);
+        // Tahoma's line of 8 points, which the next wrapped line (12 below)
+        // leaves free of its ink.
+        texts.push_back({"\"" + S(p.m_Text) + "\" of mode " + std::to_string(editor->m_Mode),
+                         wxRect(p.m_X - 1, p.m_Y, w + 2, 15), p.m_Y, 8});
+    }
+    ASSERT_GE(texts.size(), 3u);
+    ExpectTahomaBaselines(editor, texts);
+}
+
 TEST_F(MediaEditorTest, every_mode_and_transition_of_the_button_row_and_the_pack_chooser_is_reached)
 {
     std::vector<int> seen;
@@ -402,6 +425,7 @@ TEST_F(MediaEditorTest, every_mode_and_transition_of_the_button_row_and_the_pack
         e->m_Frame->Raise();
         Pump(5);
         ExpectWindowPicture(e->m_Frame, "editor_mode_" + std::to_string(e->m_Mode));
+        ExpectEditorTextsOnTahomaBaselines(e);
     };
 
     // A video known in stores: view (0), add (9), stored (2).
@@ -837,6 +861,26 @@ TEST_F(MediaEditorTest, the_editor_paints_its_labelled_frames_on_the_screen)
     const wxImage screen = ScreenImage(editor);
     ASSERT_TRUE(screen.IsOk());
     EXPECT_GT(CountColour(screen, 0, screen.GetHeight(), 19, 117, 215), 300) << "as the screen shows it";
+
+    // Values too wide for a line: the subtitles on two lines, the details on
+    // three, each line on its own baseline and the last above the frame's
+    // bottom.
+    wxString subtitles, details;
+    for (int i = 1; i <= 8; ++i)
+        subtitles += wxString::Format("Subtitle language %d", i) + wxUniChar(0xA4);
+    for (int i = 1; i <= 18; ++i)
+        details += wxString::Format("extra detail %d", i) + wxUniChar(0xA4);
+    editor->m_Content.m_EditView[0].m_SubtitleValues = subtitles;
+    editor->m_Content.m_EditView[0].m_DetailValues = details;
+    editor->ShowMode(ViewOwnedVideo);
+    editor->m_Frame->Raise();
+    Pump(10);
+    ASSERT_EQ(editor->m_Layout.m_Texts.m_Details.Freq(','), 17) << S(editor->m_Layout.m_Texts.m_Details);
+    int lines = 0;
+    for (const EditorPaintPrimitive& p : editor->PaintPlan())
+        lines += p.m_Kind == EditorPaintKind::Text && p.m_Text.StartsWith("extra detail");
+    ASSERT_EQ(lines, 3) << "the details are not wrapped into three lines";
+    ExpectEditorTextsOnTahomaBaselines(editor);
 }
 
 // The screen inside the layout's place of the elements grid: the grid's

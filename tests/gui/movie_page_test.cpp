@@ -5,6 +5,7 @@
 // box corrects a summary that no longer matches the owned videos.
 #include "badge_pixels.h"
 #include "gui_fixture.h"
+#include "tests/gui/cut_ink.h"
 
 #include "app/collection.h"
 #include "app/format.h"
@@ -293,6 +294,18 @@ TEST_F(MoviePageTest, a_series_shows_its_years_and_the_series_tag)
     ASSERT_GE(header->m_Layout.m_AttributeLines.size(), 1u);
     // The red tag is painted.
     EXPECT_GT(CountColour(header, [header](wxDC& dc) { header->Draw(dc); }, wxColour(207, 48, 48)), 10);
+    // On the line below the title, the tag in 10 points bold and the
+    // attributes in 8 stand on one baseline, Tahoma's.
+    ASSERT_FALSE(header->m_AttributeText.empty());
+    const int tag = header->m_SeriesTagWidth, W = header->GetSize().GetWidth();
+    const int y = header->m_Layout.m_IconRowY - 10 - 12 * static_cast<int>(header->m_Layout.m_AttributeLines.size());
+    int width = 0;
+    const wxFont small = ProgramFont(8);
+    header->GetTextExtent(header->m_Layout.m_AttributeLines[0], &width, nullptr, nullptr, nullptr, &small);
+    const int x = (tag + W - width) / 2;
+    ASSERT_TRUE(RunUntil([header] { return header->IsShownOnScreen(); }));
+    ExpectTahomaBaselines(header, {{"the series tag", wxRect(x - tag - 1, y - 1, tag - 4, 16), y - 2, 10},
+                                   {"the attributes", wxRect(x - 1, y, width + 2, 13), y, 8}});
 }
 
 TEST_F(MoviePageTest, the_scan_reports_directions_name_the_icon_and_the_menu_row_the_page_shows)

@@ -5,6 +5,7 @@
 // no-picture form when the server has none; a click that opens a page
 // paints its picture once, at its place, and later only its frame. The
 // person page's header is the header's person form.
+#include "tests/gui/cut_ink.h"
 #include "tests/gui/gui_fixture.h"
 
 #include "app/paths.h"
@@ -244,6 +245,13 @@ TEST_F(PagePicturesTest, the_person_page_shows_its_name_and_sentence_in_the_head
         for (int x = 0; x < shot.GetWidth(); ++x)
             white += shot.GetRed(x, y) == 255 && shot.GetGreen(x, y) == 255 && shot.GetBlue(x, y) == 255;
     EXPECT_GT(white, 40) << "the name's letters";
+    // A sentence below it, two pixels lower in the person form, stands on
+    // the baseline Tahoma gave it.
+    header->m_AttributeText = "born May 20, 1908 in Indiana, Pennsylvania, USA";
+    header->SetItem();
+    ASSERT_EQ(header->m_Layout.m_AttributeLines.size(), 1u);
+    const int y = header->m_Layout.m_IconRowY - 20;
+    guitest::ExpectTahomaBaselines(header, {{"the sentence", wxRect(0, y, shot.GetWidth(), 13), y, 8}});
 
     // A long name wraps in the header's lines rather than running under the icons.
     col::Text(PersonTable[3]) = "Wolfeschlegelsteinhausenbergerdorff, Hubert Blaine Maximilian Alexander";
