@@ -128,7 +128,9 @@ void CPictureZoom::Draw(wxDC& dc, int w, int h)
     if (ZoomCurrentStep == ZoomLastStep && ZoomShowsRolePicture) {
         dc.SetFont(wxFont(8, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, "Tahoma"));
         dc.SetTextForeground(*wxRED);
-        dc.DrawText("character pic", 5, h - 12);
+        // Placed for Tahoma's ascent: a face of a smaller one keeps the
+        // baseline, its letters' feet just above the frame's bottom line.
+        dc.DrawText("character pic", 5, h - 12 + TextTopShift(dc));
     }
     if (ZoomWaitingForBig && DownloadMarkFrames[DownloadMarkPhase].IsOk())
         dc.DrawBitmap(DownloadMarkFrames[DownloadMarkPhase], (w - 12) / 2, (h - 12) / 2, true);

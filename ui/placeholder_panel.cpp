@@ -37,7 +37,8 @@ void CPlaceholderPanel::Draw(wxDC& dc)
     dc.SetFont(ProgramFont(10));
     dc.SetTextForeground(*wxBLACK);
     wxSize size = dc.GetTextExtent(m_Text);
-    dc.DrawText(m_Text, (m_Width - size.GetWidth()) / 2, 10);
+    // On the baseline Tahoma gave it, whatever this face's ascent.
+    dc.DrawText(m_Text, (m_Width - size.GetWidth()) / 2, 10 + TextTopShift(dc));
 }
 
 void CPlaceholderPanel::OnPaint(wxPaintEvent&)

@@ -1,5 +1,6 @@
 // Secondary frames: kinds, modality, closing, the key router and the video
 // editors' lists.
+#include "tests/gui/cut_ink.h"
 #include "tests/gui/gui_fixture.h"
 
 #include "pages/panel_media.h"
@@ -286,6 +287,8 @@ TEST_F(FrameTest, placeholder_dialogs_close_on_their_button_and_escape)
     settings->m_Panel = panel;
     settings->Show();
     EXPECT_EQ(settings->GetClientSize(), wxSize(300, 90));
+    EXPECT_TRUE(PumpUntil([panel] { return panel->IsShownOnScreen(); }));
+    guitest::ExpectTahomaBaselines(panel, {{"the placeholder's text", wxRect(0, 6, 300, 22), 10, 10}});
     panel->OnChar(27);
     Pump();
     EXPECT_TRUE(main->IsEnabled());

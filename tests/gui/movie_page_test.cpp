@@ -399,6 +399,11 @@ TEST_F(MoviePageTest, a_video_box_draws_each_badge_whole_beside_its_region_howev
     for (size_t i = 0; i < std::size(badges); ++i)
         EXPECT_EQ(BadgePixelsSpoiled(drawn, badges[i].bitmap, badges[i].x, 20 + 20 * static_cast<int>(i)), 0)
             << box->m_Lines[i].m_Name.utf8_string();
+    // The region's two lines beside the VHS badge (a line 40 down, below
+    // the box's ground) stand on the baselines Verdana gave them, its ascent
+    // the face's size in pixels as Tahoma's: inside the badge's rows.
+    EXPECT_EQ(guitest::TextBaseline(drawn, wxRect(x0 + 44, 43, 14, 8)), guitest::TahomaBaseline(43, 5)) << "NT";
+    EXPECT_EQ(guitest::TextBaseline(drawn, wxRect(x0 + 44, 51, 14, 8)), guitest::TahomaBaseline(50, 5)) << "SC";
     box->m_Lines.clear();
 }
 

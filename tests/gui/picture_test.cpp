@@ -3,6 +3,7 @@
 // (through the picture thread, from a loopback server) while it is shown,
 // and the hover zoom's steps and frame.
 #include "app/paths.h"
+#include "tests/gui/cut_ink.h"
 #include "tests/gui/reference_picture.h"
 #include "platform/fake_platform.h"
 #include "services/picture_index.h"
@@ -521,5 +522,11 @@ TEST_F(PictureTest, the_zoom_frame_is_four_straight_lines_with_the_mark_and_the_
     // middle and "character pic" in red at the bottom left, as drawn.
     const wxImage marked = draw(true, true);
     guitest::ExpectReferencePicture(marked, "zoom_frame_mark_and_role_label");
+    // The label stands on the baseline Tahoma gave it, its descenders clear
+    // of the frame's bottom line.
+    EXPECT_EQ(guitest::TextBaseline(marked, wxRect(4, h - 16, 80, 18)), guitest::TahomaBaseline(h - 12, 8))
+        << "\"character pic\" placed at y " << h - 12;
+    for (int x = 3; x < w; ++x)
+        EXPECT_TRUE(lit(marked, x, h + 2) && lit(marked, x, h + 3)) << "the frame's bottom line at x " << x;
     ZoomWaitingForBig = ZoomShowsRolePicture = false;
 }
