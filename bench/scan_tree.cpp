@@ -8,6 +8,7 @@
 #include "app/schema.h"
 #include "app/storage_rules.h"
 #include "app/textkeys.h"
+#include "bench/support/title_file_name.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -50,11 +51,7 @@ int main(int argc, char** argv)
             name = "cover " + std::to_string(i) + ".jpg";
         } else if (i % 2 == 0) {
             const int row = 1 + static_cast<int>(random() % static_cast<unsigned>(movies - 1));
-            std::string title(latin1::DisplayTitle(std::string(col::Title(MovieTable[row]))));
-            for (char& c : title)
-                if (c == '/' || static_cast<unsigned char>(c) >= 0x80)
-                    c = '_';
-            name = title + " (" + std::to_string(static_cast<int>(col::Year(MovieTable[row]))) + ").avi";
+            name = TitleAsFileName(row) + " (" + std::to_string(static_cast<int>(col::Year(MovieTable[row]))) + ").avi";
         } else {
             name = "holiday clip " + std::to_string(i) + ".mp4";
         }

@@ -16,6 +16,7 @@
 // left of it, which no user's window takes from it.
 #include "bench/gui_bench_main.h"
 #include "app/textkeys.h"
+#include "bench/support/title_file_name.h"
 #include "services/panel_scan_hdd.h"
 #include "shell/frame_panels.h"
 #include "services/scan_panel_logic.h"
@@ -54,11 +55,8 @@ std::string MakeTree()
                 name = "cover " + std::to_string(i) + ".jpg";
             } else if (i % 2 == 0) {
                 const int row = 1 + static_cast<int>(random() % static_cast<unsigned>(movies - 1));
-                std::string title(latin1::DisplayTitle(std::string(col::Title(MovieTable[row]))));
-                for (char& c : title)
-                    if (c == '/' || static_cast<unsigned char>(c) >= 0x80)
-                        c = '_';
-                name = title + "." + std::to_string(static_cast<int>(col::Year(MovieTable[row]))) + ".720p.mkv";
+                const int year = static_cast<int>(col::Year(MovieTable[row]));
+                name = TitleAsFileName(row) + "." + std::to_string(year) + ".720p.mkv";
             } else {
                 name = "holiday clip " + std::to_string(f) + "-" + std::to_string(i) + ".avi";
             }

@@ -1,6 +1,7 @@
 #include "tests/gui/cut_ink.h"
 
 #include "tests/gui/reference_picture.h"
+#include "tests/gui/x_window.h"
 
 #include "ui/button.h"
 #include "ui/check_box.h"
@@ -25,7 +26,6 @@
 #include <typeinfo>
 
 #include <X11/Xlib.h>
-#include <dlfcn.h>
 
 namespace guitest {
 
@@ -130,20 +130,6 @@ std::vector<unsigned long> StackingOrder()
     return order;
 }
 
-// A top-level window's X window. The toolkit's own functions, looked up in
-// the process, which has them loaded (the tests are built without the
-// toolkit's headers).
-unsigned long XWindowOf(wxWindow* window)
-{
-    using WidgetWindow = void* (*)(void*);
-    using WindowXid = unsigned long (*)(void*);
-    static const auto widgetWindow = reinterpret_cast<WidgetWindow>(dlsym(RTLD_DEFAULT, "gtk_widget_get_window"));
-    static const auto windowXid = reinterpret_cast<WindowXid>(dlsym(RTLD_DEFAULT, "gdk_x11_window_get_xid"));
-    if (!widgetWindow || !windowXid || !window->GetHandle())
-        return 0;
-    void* gdkWindow = widgetWindow(window->GetHandle());
-    return gdkWindow ? windowXid(gdkWindow) : 0;
-}
 
 void CollectShown(wxWindow* w, wxWindow* top, const wxRect& topRect, int stack, std::vector<size_t> path,
                   std::vector<Shown>& out)
@@ -218,7 +204,7 @@ std::vector<TextBox> TextBoxesOn(const wxRect& screenRect)
         if (!top->IsShown())
             continue;
         const wxRect rect(top->GetScreenPosition(), top->GetClientSize());
-        const auto at = std::find(stacking.begin(), stacking.end(), XWindowOf(top));
+        const auto at = std::find(stacking.begin(), stacking.end(), xwindow::WidgetWindow(top->GetHandle()));
         const int stack = at == stacking.end() ? -1 : static_cast<int>(at - stacking.begin());
         CollectShown(top, top, rect, stack, {}, shown);
     }

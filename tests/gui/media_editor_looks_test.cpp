@@ -18,7 +18,6 @@
 #include "search/cell_texts.h"
 #include "search/grid.h"
 #include "shell/collection_links.h"
-#include "tests/gui/tooltip_window.h"
 #include "tests/gui/x_window.h"
 #include "ui/button.h"
 #include "ui/combo.h"
@@ -115,28 +114,6 @@ protected:
         MovePointer(wxPoint(1270, 1010));
     }
 
-    static std::vector<CPanelMedia*> Editors()
-    {
-        std::vector<CPanelMedia*> editors;
-        for (wxWindow* w : wxTopLevelWindows)
-            if (auto* f = dynamic_cast<CFrame*>(w))
-                if (f->m_Kind == FrameMediaEditor && !f->IsBeingDeleted() && f->m_Panel)
-                    editors.push_back(static_cast<CPanelMedia*>(f->m_Panel));
-        return editors;
-    }
-    static CPanelMedia* Editor()
-    {
-        const std::vector<CPanelMedia*> editors = Editors();
-        return editors.empty() ? nullptr : editors.back();
-    }
-    static CPanelMessage* Message()
-    {
-        for (wxWindow* w : wxTopLevelWindows)
-            if (auto* f = dynamic_cast<CFrame*>(w))
-                if (f->m_Kind == FrameMessage && !f->IsBeingDeleted())
-                    return dynamic_cast<CPanelMessage*>(f->m_Panel);
-        return nullptr;
-    }
     // The editor's window on the screen where it says it is: its frame at
     // the centred place it was given (the X server's answer, not the
     // toolkit's), its panel in its place in the frame.

@@ -39,7 +39,6 @@
 #include "tests/gui/road_steps.h"
 #include "tests/gui/x_window.h"
 
-#include <dlfcn.h>
 
 #include <wx/dcmemory.h>
 #include <wx/utils.h>
@@ -97,28 +96,6 @@ protected:
 
     wxString File(const char* name) const { return wxString::FromUTF8(m_Dir.file(name)); }
 
-    static std::vector<CPanelMedia*> Editors()
-    {
-        std::vector<CPanelMedia*> editors;
-        for (wxWindow* w : wxTopLevelWindows)
-            if (auto* f = dynamic_cast<CFrame*>(w))
-                if (f->m_Kind == FrameMediaEditor && !f->IsBeingDeleted() && f->m_Panel)
-                    editors.push_back(static_cast<CPanelMedia*>(f->m_Panel));
-        return editors;
-    }
-    static CPanelMedia* Editor()
-    {
-        const std::vector<CPanelMedia*> editors = Editors();
-        return editors.empty() ? nullptr : editors.back();
-    }
-    static CPanelMessage* Message()
-    {
-        for (wxWindow* w : wxTopLevelWindows)
-            if (auto* f = dynamic_cast<CFrame*>(w))
-                if (f->m_Kind == FrameMessage && !f->IsBeingDeleted())
-                    return dynamic_cast<CPanelMessage*>(f->m_Panel);
-        return nullptr;
-    }
     // Types the text into the combo as the frame's keys would.
     static void Type(CPanelMedia* editor, int kind, const char* text)
     {
@@ -1114,20 +1091,6 @@ protected:
     // one in the process would find its windows' pictures shifted. A window
     // of each kind the program makes is told, as a manager would tell it,
     // that it has no frame, which the toolkit then keeps instead.
-    static unsigned long XWindowOf(wxWindow* window)
-    {
-        // The toolkit's own functions, looked up in the process, which has
-        // them loaded (the tests are built without the toolkit's headers).
-        using WidgetWindow = void* (*)(void*);
-        using WindowXid = unsigned long (*)(void*);
-        static const auto widgetWindow = reinterpret_cast<WidgetWindow>(dlsym(RTLD_DEFAULT, "gtk_widget_get_window"));
-        static const auto windowXid = reinterpret_cast<WindowXid>(dlsym(RTLD_DEFAULT, "gdk_x11_window_get_xid"));
-        if (!widgetWindow || !windowXid || !window->GetHandle())
-            return 0;
-        void* gdkWindow = widgetWindow(window->GetHandle());
-        return gdkWindow ? windowXid(gdkWindow) : 0;
-    }
-
     static void ForgetTheManagersFrames()
     {
         const long styles[] = {wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxMAXIMIZE_BOX | wxCLOSE_BOX |
@@ -1141,7 +1104,7 @@ protected:
             // end the toolkit still waits for a manager's word before it
             // maps a new window.
             unsigned long id = 0;
-            EXPECT_TRUE(RunUntil([&] { return (id = XWindowOf(frame)) != 0; }));
+            EXPECT_TRUE(RunUntil([&] { return (id = xwindow::WidgetWindow(frame->GetHandle())) != 0; }));
             if (id != 0 && xwindow::SetFrameExtents(id, 0, 0, 0, 0)) {
                 EXPECT_TRUE(RunUntil([frame] { return frame->GetSize() == frame->GetClientSize(); }))
                     << "the toolkit still measures its windows as framed";

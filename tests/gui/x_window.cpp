@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include <dlfcn.h>
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -109,35 +111,52 @@ bool WindowManagerRuns()
     return runs;
 }
 
-bool TooltipShown()
+namespace {
+
+bool IsTooltip(Display* display, Window window, Atom type, Atom tooltip)
+{
+    Atom actual = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool is = false;
+    if (XGetWindowProperty(display, window, type, 0, 8, False, XA_ATOM, &actual, &format, &items, &after, &data) ==
+            Success &&
+        data) {
+        const Atom* atoms = reinterpret_cast<const Atom*>(data);
+        for (unsigned long k = 0; k < items; ++k)
+            is = is || atoms[k] == tooltip;
+        XFree(data);
+    }
+    return is;
+}
+
+} // namespace
+
+bool TooltipRect(Rect* rect)
 {
     Display* display = XOpenDisplay(nullptr);
     if (!display)
         return false;
+    XSync(display, False);
+    // A tooltip that goes while it is looked at makes errors on this
+    // connection, which are expected.
     XErrorHandler previous = XSetErrorHandler(IgnoreError);
     const Atom type = XInternAtom(display, "_NET_WM_WINDOW_TYPE", False);
     const Atom tooltip = XInternAtom(display, "_NET_WM_WINDOW_TYPE_TOOLTIP", False);
     Window root = 0, parent = 0;
     Window* children = nullptr;
     unsigned count = 0;
-    bool shown = false;
+    bool found = false;
     if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
-        for (unsigned i = 0; i < count && !shown; ++i) {
-            XWindowAttributes attributes;
-            if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable)
+        for (unsigned i = 0; i < count && !found; ++i) {
+            XWindowAttributes a;
+            if (!XGetWindowAttributes(display, children[i], &a) || a.map_state != IsViewable ||
+                !IsTooltip(display, children[i], type, tooltip))
                 continue;
-            Atom actual = 0;
-            int format = 0;
-            unsigned long items = 0, after = 0;
-            unsigned char* data = nullptr;
-            if (XGetWindowProperty(display, children[i], type, 0, 8, False, XA_ATOM, &actual, &format, &items, &after,
-                                   &data) == Success &&
-                data) {
-                const Atom* atoms = reinterpret_cast<const Atom*>(data);
-                for (unsigned long k = 0; k < items; ++k)
-                    shown = shown || atoms[k] == tooltip;
-                XFree(data);
-            }
+            if (rect)
+                *rect = Rect{a.x, a.y, a.width, a.height};
+            found = true;
         }
         if (children)
             XFree(children);
@@ -145,7 +164,21 @@ bool TooltipShown()
     XSync(display, False);
     XSetErrorHandler(previous);
     XCloseDisplay(display);
-    return shown;
+    return found;
+}
+
+bool TooltipShown() { return TooltipRect(nullptr); }
+
+unsigned long WidgetWindow(void* widget)
+{
+    using WidgetGdkWindow = void* (*)(void*);
+    using GdkWindowXid = unsigned long (*)(void*);
+    static const auto widgetWindow = reinterpret_cast<WidgetGdkWindow>(dlsym(RTLD_DEFAULT, "gtk_widget_get_window"));
+    static const auto windowXid = reinterpret_cast<GdkWindowXid>(dlsym(RTLD_DEFAULT, "gdk_x11_window_get_xid"));
+    if (!widgetWindow || !windowXid || !widget)
+        return 0;
+    void* gdkWindow = widgetWindow(widget);
+    return gdkWindow ? windowXid(gdkWindow) : 0;
 }
 
 } // namespace xwindow

@@ -28,5 +28,15 @@ bool WindowManagerRuns();
 // Whether a tooltip shows: a top-level window on the screen whose
 // _NET_WM_WINDOW_TYPE is the tooltip type, as GTK marks its tooltips.
 bool TooltipShown();
+// The X window of a toolkit widget (a top-level window's handle), 0 while
+// it has none. The toolkit's own functions are looked up in the process,
+// which has them loaded: the tests are built without the toolkit's headers.
+unsigned long WidgetWindow(void* widget);
+struct Rect {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+// The screen rectangle of the tooltip on the screen (when `rect` is not
+// null); false when none shows.
+bool TooltipRect(Rect* rect);
 
 } // namespace xwindow
