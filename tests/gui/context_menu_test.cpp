@@ -249,7 +249,8 @@ protected:
     {
         m_Menu->Refresh();
         m_Menu->Update();
-        PumpFor(40);
+        Settle();
+        AwaitDrawing();
         const wxRect r = m_Menu->GetScreenRect();
         const wxString file = wxFileName::CreateTempFileName("reelkeeper-menu") + ".png";
         const wxString command = wxString::Format("import -window root -crop %dx%d+%d+%d +repage %s", r.width,

@@ -148,11 +148,11 @@ protected:
         return wxColour(r, g, b);
     }
 
+    // The program's paints done and carried out by the X server.
     static void XSync()
     {
-        wxTheApp->Yield(true);
-        wxMilliSleep(5);
-        wxTheApp->Yield(true);
+        guitest::Settle();
+        guitest::AwaitDrawing();
     }
 
     // The row whose colour shows at the list's client point.
