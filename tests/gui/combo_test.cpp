@@ -151,10 +151,8 @@ protected:
     void ClickAt(const wxPoint& p)
     {
         wxUIActionSimulator sim;
-        sim.MouseMove(p);
-        Pump(3);
-        sim.MouseClick();
-        Pump(5);
+        guitest::MovePointer(p);
+        guitest::Click();
     }
     void Click(CCombo* combo) { ClickAt(Centre(combo)); }
 
@@ -162,15 +160,13 @@ protected:
     {
         wxUIActionSimulator sim;
         for (char k : keys) {
-            sim.Char(static_cast<unsigned char>(k));
-            Pump(2);
+            guitest::PressKey(static_cast<unsigned char>(k));
         }
     }
     void Key(int keyCode)
     {
         wxUIActionSimulator sim;
-        sim.Char(keyCode);
-        Pump(2);
+        guitest::PressKey(keyCode);
         // The list's keyboard requests are served as timed steps.
         PumpUntil([] { return CurrentScrollRequest == -1; });
     }
@@ -204,8 +200,7 @@ TEST_F(ComboTest, a_filter_combo_opens_its_list_and_a_click_chooses_the_row_unde
 
     // The list lies over the combo below it.
     wxUIActionSimulator sim;
-    sim.MouseMove(RowPoint(list, 1));
-    Pump(5);
+    guitest::MovePointer(RowPoint(list, 1));
     EXPECT_EQ(list->m_HoverRow, 1);
     EXPECT_FALSE(below->m_Hover);
 
@@ -680,8 +675,7 @@ TEST_F(ComboTest, an_open_list_draws_its_rows_the_highlight_and_the_hover_on_scr
     CComboPopDown* list = picture->m_PopDown;
     // Hover the second row: its outline; the pinned default entry is highlighted.
     wxUIActionSimulator sim;
-    sim.MouseMove(RowPoint(list, 1));
-    Pump(5);
+    guitest::MovePointer(RowPoint(list, 1));
     EXPECT_EQ(list->m_HoverRow, 1);
     EXPECT_TRUE(list->HasCapture());
     const wxImage shot = ScreenImage(list);
@@ -714,8 +708,7 @@ TEST_F(ComboTest, an_open_list_draws_its_rows_the_highlight_and_the_hover_on_scr
     EXPECT_TRUE(SameColour(Pixel(shot, 0, 40), wxColour(148, 167, 235))) << "the left border";
 
     // Onto the combo: the capture goes.
-    sim.MouseMove(Centre(picture));
-    Pump(5);
+    guitest::MovePointer(Centre(picture));
     EXPECT_FALSE(list->HasCapture());
     EXPECT_EQ(list->m_HoverRow, -999);
 }

@@ -304,8 +304,7 @@ TEST_F(GridPicturesTest, a_pause_over_a_cached_picture_zooms_it_and_leaving_hide
 
     // A cell whose picture is not cached opens no zoom.
     const wxRect other = PictureRect(grid, 1);
-    sim.MouseMove(guitest::OnScreen(grid, wxPoint(1 + other.x + other.width / 2, 1 + other.y + other.height / 2)));
-    Pump(40);
+    guitest::MovePointer(guitest::OnScreen(grid, wxPoint(1 + other.x + other.width / 2, 1 + other.y + other.height / 2)));
     EXPECT_FALSE(PictureZoom->IsShown());
     EXPECT_FALSE(grid->m_HoverTimer.IsRunning());
 }

@@ -249,6 +249,7 @@ inline void MovePointer(const wxPoint& screen)
     sim.MouseMove(screen);
     AwaitInput([&input, screen] { return input.m_Pointer == screen; });
 }
+inline void MovePointer(int x, int y) { MovePointer(wxPoint(x, y)); }
 
 // A press and release of the mouse button where the pointer is, waited for
 // until the program has been handed the release.

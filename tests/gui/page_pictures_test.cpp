@@ -287,8 +287,7 @@ protected:
         const wxPoint at = grid->ClientToScreen(
             wxPoint(1 + grid->m_CellX + grid->m_CellWidth / 2, 1 + grid->m_CellY + grid->m_PixelOffset + 12));
         wxUIActionSimulator sim;
-        sim.MouseMove(at);
-        Pump(10);
+        guitest::MovePointer(at);
         sim.MouseClick();
         ASSERT_TRUE(RunUntil([] { return CurrentScrollRequest == -1; }));
         Pump(10);

@@ -245,8 +245,7 @@ TEST_F(TypingTest, a_click_on_a_suggestion_chooses_it_and_the_eraser_starts_afre
     Pump(5);
     const wxPoint row = List()->ClientToScreen(wxPoint(20, 9 + (List()->Selected() - List()->m_FirstRow) * 18));
     wxUIActionSimulator sim;
-    sim.MouseMove(row.x - 5, row.y);
-    Pump(3);
+    guitest::MovePointer(row.x - 5, row.y);
     sim.MouseMove(row);
     ASSERT_TRUE(PumpUntil([] { return List()->m_HoverRow >= 0; }))
         << "list at " << List()->GetScreenRect().x << "," << List()->GetScreenRect().y << " "
