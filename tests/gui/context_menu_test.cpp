@@ -178,8 +178,7 @@ protected:
         m_Menu = ContextMenu;
         ASSERT_NE(m_Menu, nullptr);
         // Without a window manager the keys follow the pointer.
-        m_Sim.MouseMove(guitest::OnScreen(m_Main, wxPoint(500, 400)));
-        PumpFor(30);
+        guitest::MovePointer(guitest::OnScreen(m_Main, wxPoint(500, 400)));
     }
 
     void TearDown() override
@@ -202,10 +201,8 @@ protected:
     void PressTab(int id)
     {
         CButton* tab = m_Main->m_TabButtons[id];
-        m_Sim.MouseMove(guitest::OnScreen(tab, wxPoint(10, 10)));
-        PumpFor(40);
-        m_Sim.MouseDown();
-        PumpFor(40);
+        guitest::MovePointer(guitest::OnScreen(tab, wxPoint(10, 10)));
+        guitest::PressButton();
         m_Sim.MouseUp();
         ASSERT_TRUE(PumpUntil([this] { return m_Menu->IsShownOnScreen(); })) << "the menu of tab " << id;
         PumpFor(40);
@@ -215,8 +212,7 @@ protected:
     void Open(int kind, const wxPoint& at = wxPoint(500, 400))
     {
         const wxPoint screen = m_Main->ClientToScreen(at);
-        m_Sim.MouseMove(screen);
-        PumpFor(30);
+        guitest::MovePointer(screen);
         m_Menu->m_Kind = kind;
         m_Menu->Popup(screen.x, screen.y);
         ASSERT_TRUE(PumpUntil([this] { return m_Menu->IsShownOnScreen(); })) << "kind " << kind;
@@ -231,16 +227,14 @@ protected:
 
     void MoveTo(const wxPoint& p)
     {
-        m_Sim.MouseMove(p);
-        PumpFor(40);
+        guitest::MovePointer(p);
     }
 
     void ClickRow(int row)
     {
         MoveTo(RowPoint(row));
-        m_Sim.MouseDown();
-        PumpFor(30);
-        m_Sim.MouseUp();
+        guitest::PressButton();
+        guitest::ReleaseButton();
         PumpFor(60);
     }
 
@@ -594,9 +588,8 @@ TEST_F(MenuTest, the_menu_closes_after_half_a_second_outside_and_at_once_over_it
 
     // A press outside does not close it at once; 500 ms outside do.
     MoveTo(guitest::OnScreen(m_Main, wxPoint(700, 500)));
-    m_Sim.MouseDown();
-    PumpFor(30);
-    m_Sim.MouseUp();
+    guitest::PressButton();
+    guitest::ReleaseButton();
     PumpFor(100);
     EXPECT_TRUE(m_Menu->IsShown());
     EXPECT_TRUE(PumpUntil([this] { return !m_Menu->IsShown(); }));
@@ -608,21 +601,18 @@ TEST_F(MenuTest, the_menu_closes_after_half_a_second_outside_and_at_once_over_it
     PressTab(ButtonTabTools);
     MoveTo(guitest::OnScreen(tab, wxPoint(10, 10)));
     EXPECT_EQ(m_Menu->m_Selection, MenuOverOpener);
-    m_Sim.MouseDown();
-    PumpFor(40);
+    guitest::PressButton();
     EXPECT_FALSE(m_Menu->IsShown());
-    m_Sim.MouseUp();
-    PumpFor(40);
+    guitest::ReleaseButton();
 }
 
 TEST_F(MenuTest, a_release_runs_the_row_under_the_pointer_and_never_a_heading)
 {
     PressTab(ButtonTabHelp);
     MoveTo(RowPoint(2));
-    m_Sim.MouseDown();
-    PumpFor(30);
+    guitest::PressButton();
     MoveTo(RowPoint(5));
-    m_Sim.MouseUp();
+    guitest::ReleaseButton();
     PumpFor(60);
     EXPECT_EQ(m_Log, (std::vector<std::string>{"web https://reelkeeper.org/55.html"})) << "row 5, where it was released";
 
@@ -942,7 +932,7 @@ TEST_F(MenuTest, a_click_on_either_line_of_an_owned_pack_opens_its_editor)
         // As a quick hand clicks: the pointer warped there, a pause, a click.
         m_Sim.MouseMove(RowPoint(heading + line));
         wxMilliSleep(100);
-        m_Sim.MouseClick();
+        guitest::Click();
         PumpFor(100);
         CPanelMedia* editor = OpenEditor();
         ASSERT_NE(editor, nullptr) << "the click opened no editor";
@@ -1047,9 +1037,9 @@ TEST_F(MenuTest, a_tall_menu_scrolls_by_its_bar_the_wheel_and_the_keys)
     MoveTo(guitest::OnScreen(m_Menu->m_Scrollbar, wxPoint(8, barBottom)));
     EXPECT_EQ(m_Menu->m_Selection, MenuOverScrollbar);
     EXPECT_TRUE(m_Menu->m_Scrollbar->HasCapture());
-    m_Sim.MouseDown();
+    guitest::PressButton();
     PumpFor(60);
-    m_Sim.MouseUp();
+    guitest::ReleaseButton();
     PumpFor(60);
     EXPECT_LT(m_Menu->m_ScrollOffset, offset);
     MoveTo(RowPoint(12));

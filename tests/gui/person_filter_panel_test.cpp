@@ -139,14 +139,12 @@ protected:
 
     void MoveTo(const wxPoint& p)
     {
-        m_Sim.MouseMove(p);
-        Pump(5);
+        guitest::MovePointer(p);
     }
     void ClickAt(const wxPoint& p)
     {
         MoveTo(p);
-        m_Sim.MouseClick();
-        Pump(8);
+        guitest::Click();
     }
     // Opens the combo's list with a click and clicks the visible row.
     void Choose(CCombo* combo, int row)
@@ -255,15 +253,13 @@ TEST_F(PersonFilterPanelTest, the_person_search_menus_rated_row_sets_the_filters
     CFrameMain* main = TheFrameMain();
     CButton* tab = main->m_TabButtons[ButtonTabPersonSearch];
     MoveTo(guitest::OnScreen(tab, wxPoint(10, 10)));
-    m_Sim.MouseDown();
-    Pump(5);
+    guitest::PressButton();
     m_Sim.MouseUp();
     ASSERT_TRUE(PumpUntil([] { return ContextMenu->IsShownOnScreen(); }));
     Pump(5);
     CContextMenu* menu = ContextMenu;
     MoveTo(guitest::OnScreen(menu, wxPoint(40, 1 + menu->m_ScrollOffset + menu->m_RowHeight + menu->m_RowHeight / 2)));
-    m_Sim.MouseDown();
-    Pump(5);
+    guitest::PressButton();
     m_Sim.MouseUp();
     ASSERT_TRUE(PumpUntil([] { return !ContextMenu->IsShown(); }));
     Pump(5);
@@ -344,14 +340,12 @@ protected:
     void Type(const std::string& keys)
     {
         for (char k : keys) {
-            m_Sim.Char(static_cast<unsigned char>(k));
-            Pump(2);
+            guitest::PressKey(static_cast<unsigned char>(k));
         }
     }
     void Key(int keyCode)
     {
-        m_Sim.Char(keyCode);
-        Pump(5);
+        guitest::PressKey(keyCode);
     }
     void ClickCentre(wxWindow* w) { ClickAt(w->ClientToScreen(wxPoint(w->GetSize().x / 2, w->GetSize().y / 2))); }
     bool ExportClosed() { return PumpUntil([] { return ExportPanel() == nullptr; }); }
