@@ -251,6 +251,15 @@ inline void MovePointer(const wxPoint& screen)
 }
 inline void MovePointer(int x, int y) { MovePointer(wxPoint(x, y)); }
 
+// Waits until the program has been told of the pointer where it is now
+// (after the program itself moved it, as a menu's keys do).
+inline void AwaitPointer()
+{
+    InputCounter& input = InputCounter::Armed();
+    const wxPoint at = wxGetMousePosition();
+    AwaitInput([&input, at] { return input.m_Pointer == at; });
+}
+
 // A press and release of the mouse button where the pointer is, waited for
 // until the program has been handed the release.
 inline void Click(int button = wxMOUSE_BTN_LEFT)
