@@ -141,11 +141,11 @@ protected:
         return combo;
     }
 
-    static wxPoint Centre(wxWindow* w) { return w->ClientToScreen(wxPoint(w->GetClientSize().x / 2, 10)); }
+    static wxPoint Centre(wxWindow* w) { return guitest::OnScreen(w, wxPoint(w->GetClientSize().x / 2, 10)); }
     // A point of a visible row of the list.
     static wxPoint RowPoint(CComboPopDown* list, int row, int dy = 8)
     {
-        return list->ClientToScreen(wxPoint(20, row * PopDownRowHeight + dy));
+        return guitest::OnScreen(list, wxPoint(20, row * PopDownRowHeight + dy));
     }
 
     void ClickAt(const wxPoint& p)
@@ -252,7 +252,7 @@ TEST_F(ComboTest, a_second_click_closes_and_a_click_on_another_combo_moves_the_e
     EXPECT_TRUE(rating->m_PopDown->IsScrollbarShown());
 
     // A click on the panel's background ends the edit.
-    ClickAt(m_Panel->ClientToScreen(wxPoint(600, 400)));
+    ClickAt(guitest::OnScreen(m_Panel, wxPoint(600, 400)));
     EXPECT_EQ(ActiveCombo, nullptr);
     EXPECT_FALSE(rating->m_PopDown->IsShown());
     EXPECT_TRUE(m_Panel->m_Changes.empty());
@@ -607,7 +607,7 @@ TEST_F(ComboTest, a_click_after_a_thumb_drag_picks_the_row_drawn_under_the_point
     // Row 3 of the buffer is drawn from y 40 to 56: y 44 lies in it, though
     // 44 / 16 would name the row above.
     const wxString drawn = list->EntryText(13);
-    ClickAt(list->ClientToScreen(wxPoint(20, 44)));
+    ClickAt(guitest::OnScreen(list, wxPoint(20, 44)));
     EXPECT_EQ(year->m_Text, drawn);
 }
 

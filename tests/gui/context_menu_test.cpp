@@ -211,7 +211,7 @@ protected:
     // Pops the menu of the kind up at a point of the main window.
     void Open(int kind, const wxPoint& at = wxPoint(500, 400))
     {
-        const wxPoint screen = m_Main->ClientToScreen(at);
+        const wxPoint screen = guitest::OnScreen(m_Main, at);
         guitest::MovePointer(screen);
         m_Menu->m_Kind = kind;
         m_Menu->Popup(screen.x, screen.y);
@@ -221,7 +221,7 @@ protected:
 
     wxPoint RowPoint(int row, int x = 40) const
     {
-        return m_Menu->ClientToScreen(
+        return guitest::OnScreen(m_Menu,
             wxPoint(x, 1 + m_Menu->m_ScrollOffset + row * m_Menu->m_RowHeight + m_Menu->m_RowHeight / 2));
     }
 
@@ -654,11 +654,11 @@ TEST_F(MenuTest, the_sort_box_opens_its_menu_over_itself_and_a_choice_sorts_the_
     EXPECT_FALSE(m_Menu->IsShown()) << "the current order clicked";
     EXPECT_FALSE(m_Menu->HasCapture());
     EXPECT_EQ(box->m_SortOrder, 8);
-    MoveTo(box->ClientToScreen(wxPoint(34, 9)));
+    MoveTo(guitest::OnScreen(box, wxPoint(34, 9)));
     PumpFor(100);
     EXPECT_FALSE(m_Menu->IsShown()) << "opened again under the resting pointer";
-    MoveTo(box->ClientToScreen(wxPoint(30, -30)));
-    MoveTo(box->ClientToScreen(wxPoint(30, 8)));
+    MoveTo(guitest::OnScreen(box, wxPoint(30, -30)));
+    MoveTo(guitest::OnScreen(box, wxPoint(30, 8)));
     ASSERT_TRUE(PumpUntil([this] { return m_Menu->IsShownOnScreen(); })) << "the box opens its menu again";
     ClickRow(0);
     EXPECT_FALSE(m_Menu->IsShown());
@@ -1091,7 +1091,7 @@ TEST_F(MenuTest, row_pictures_come_from_the_cache_are_requested_once_and_grow_on
     PutPicture(table(items[1]), m_Menu->m_Items[items[1]].m_RecordId, PictureBig, JpegOfSize(300, 400));
     AddMissingPicture(letter(items[2]), m_Menu->m_Items[items[2]].m_RecordId);
     PictureIndexReady = true;
-    m_Menu->Popup(m_Main->ClientToScreen(wxPoint(500, 300)).x, m_Main->ClientToScreen(wxPoint(500, 300)).y);
+    m_Menu->Popup(guitest::OnScreen(m_Main, wxPoint(500, 300)).x, guitest::OnScreen(m_Main, wxPoint(500, 300)).y);
     PumpUntil([this] { return m_Menu->IsShownOnScreen(); });
     guitest::Settle();
     EXPECT_EQ(m_Menu->m_PictureStates[items[0]], 's');
@@ -1116,7 +1116,7 @@ TEST_F(MenuTest, row_pictures_come_from_the_cache_are_requested_once_and_grow_on
     const char kind = waiting >= m_Menu->m_FirstPackRow ? 'k' : 'm';
     const wxString id = PictureId(m_Menu->m_Items[waiting].m_RecordId);
     EXPECT_TRUE(queue.Contains(wxString("s") + kind + id + "|"));
-    m_Menu->Popup(m_Main->ClientToScreen(wxPoint(500, 300)).x, m_Main->ClientToScreen(wxPoint(500, 300)).y);
+    m_Menu->Popup(guitest::OnScreen(m_Main, wxPoint(500, 300)).x, guitest::OnScreen(m_Main, wxPoint(500, 300)).y);
     PumpUntil([this] { return m_Menu->IsShownOnScreen(); });
     guitest::Settle();
     EXPECT_EQ(PictureQueue.Text(), queue) << "a pending picture is not asked for twice";

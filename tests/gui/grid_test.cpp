@@ -255,7 +255,7 @@ TEST_F(GridTest, the_scroll_bar_pages_and_its_thumb_drags_the_page)
     ASSERT_TRUE(bar->IsShown());
     wxUIActionSimulator sim;
     // A press on the down button scrolls one line.
-    const wxPoint down = bar->ClientToScreen(wxPoint(8, bar->GetSize().GetHeight() - 8));
+    const wxPoint down = guitest::OnScreen(bar, wxPoint(8, bar->GetSize().GetHeight() - 8));
     guitest::MovePointer(down);
     sim.MouseDown();
     wxMilliSleep(30);

@@ -495,7 +495,7 @@ TEST_F(MovieFilterPanelTest, optional_filters_come_and_go_through_their_buttons_
     EXPECT_EQ(ContextMenu->m_Items[8].m_Text, "MPAA rating");
     wxUIActionSimulator sim;
     auto clickRow = [&sim](int row) {
-        const wxPoint p = ContextMenu->ClientToScreen(wxPoint(
+        const wxPoint p = guitest::OnScreen(ContextMenu, wxPoint(
             40, 1 + ContextMenu->m_ScrollOffset + row * ContextMenu->m_RowHeight + ContextMenu->m_RowHeight / 2));
         guitest::MovePointer(p);
         guitest::PressButton();

@@ -101,7 +101,7 @@ protected:
     static void ClickAt(wxWindow* window, wxPoint client)
     {
         wxUIActionSimulator sim;
-        const wxPoint p = window->ClientToScreen(client);
+        const wxPoint p = guitest::OnScreen(window, client);
         guitest::MovePointer(p);
         guitest::Click();
     }

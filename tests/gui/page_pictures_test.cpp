@@ -284,7 +284,7 @@ protected:
     static void ClickCell(CGrid* grid, int cell)
     {
         grid->CellRect(cell);
-        const wxPoint at = grid->ClientToScreen(
+        const wxPoint at = guitest::OnScreen(grid,
             wxPoint(1 + grid->m_CellX + grid->m_CellWidth / 2, 1 + grid->m_CellY + grid->m_PixelOffset + 12));
         wxUIActionSimulator sim;
         guitest::MovePointer(at);

@@ -181,7 +181,7 @@ TEST_F(PageWarmUpTest, the_cast_person_under_the_pointer_is_read_ahead_from_the_
     wxUIActionSimulator sim;
     auto pointAt = [&](int pageCell) {
         CastGrid->CellRect(pageCell);
-        sim.MouseMove(guitest::OnScreen(CastGrid, 
+        sim.MouseMove(guitest::OnScreen(CastGrid,
             wxPoint(1 + CastGrid->m_CellX + CastGrid->m_CellWidth / 2, 1 + CastGrid->m_CellY + 12)));
     };
     // The person of the cell under the pointer, on the cast's first line

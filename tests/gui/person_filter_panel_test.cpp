@@ -149,9 +149,9 @@ protected:
     // Opens the combo's list with a click and clicks the visible row.
     void Choose(CCombo* combo, int row)
     {
-        ClickAt(combo->ClientToScreen(wxPoint(combo->GetClientSize().x / 2, 10)));
+        ClickAt(guitest::OnScreen(combo, wxPoint(combo->GetClientSize().x / 2, 10)));
         ASSERT_TRUE(PumpUntil([combo] { return combo->m_PopDown->IsShownOnScreen(); })) << combo->m_Kind;
-        ClickAt(combo->m_PopDown->ClientToScreen(wxPoint(20, row * PopDownRowHeight + 8)));
+        ClickAt(guitest::OnScreen(combo->m_PopDown, wxPoint(20, row * PopDownRowHeight + 8)));
         ASSERT_TRUE(PumpUntil([combo] { return !combo->m_PopDown->IsShown() && ActiveCombo == nullptr; }));
         Pump(5); // the owner hears of the change from the event loop
     }
@@ -321,7 +321,7 @@ protected:
     // Clicks "Print List" and waits for the frame.
     CPanelPrintResults* ClickPrintList(CPanelPersonFilteredSearch* panel)
     {
-        ClickAt(panel->m_PrintList->ClientToScreen(wxPoint(10, 10)));
+        ClickAt(guitest::OnScreen(panel->m_PrintList, wxPoint(10, 10)));
         if (!PumpUntil([] { return ExportPanel() && ExportPanel()->IsShownOnScreen(); }))
             return nullptr;
         CPanelPrintResults* exporter = ExportPanel();
@@ -347,7 +347,7 @@ protected:
     {
         guitest::PressKey(keyCode);
     }
-    void ClickCentre(wxWindow* w) { ClickAt(w->ClientToScreen(wxPoint(w->GetSize().x / 2, w->GetSize().y / 2))); }
+    void ClickCentre(wxWindow* w) { ClickAt(guitest::OnScreen(w, wxPoint(w->GetSize().x / 2, w->GetSize().y / 2))); }
     bool ExportClosed() { return PumpUntil([] { return ExportPanel() == nullptr; }); }
 
     std::string ExportPath(const std::string& name) const { return m_Dir.path() + "/Export/" + name; }

@@ -161,7 +161,7 @@ protected:
         list->Refresh(false);
         list->Update();
         guitest::Settle();
-        wxColour c = ScreenPixel(list->ClientToScreen(wxPoint(x, y)));
+        wxColour c = ScreenPixel(guitest::OnScreen(list, wxPoint(x, y)));
         if (c.Blue() < 64)
             return -1;
         return c.Red() + (c.Green() << 8) + ((c.Blue() - 64) << 16);
@@ -169,7 +169,7 @@ protected:
 
     static wxPoint BarPoint(CRowList* list, int y)
     {
-        return list->m_Scrollbar->ClientToScreen(wxPoint(8, y));
+        return guitest::OnScreen(list->m_Scrollbar, wxPoint(8, y));
     }
 
     void FocusFrame()
