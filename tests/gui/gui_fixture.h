@@ -619,6 +619,8 @@ inline std::string ColourText(const wxColour& c)
 // after a repaint of the whole window unless `repaint` is false.
 inline wxImage ScreenImage(wxWindow* window, bool repaint = true)
 {
+    // A window made or moved a moment ago shows elsewhere until placed.
+    EXPECT_TRUE(RunUntil([window] { return IsPlaced(window); })) << "the window never reached its place";
     if (repaint) {
         window->Refresh();
         window->Update();

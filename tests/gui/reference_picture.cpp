@@ -67,6 +67,8 @@ wxImage ScreenPicture(const wxRect& screenRect, bool keepPointer)
 
 wxImage WindowPicture(wxWindow* window, bool keepPointer)
 {
+    // A window made or moved a moment ago shows elsewhere until placed.
+    EXPECT_TRUE(RunUntil([window] { return IsPlaced(window); })) << "the window never reached its place";
     return ScreenPicture(window->GetScreenRect(), keepPointer);
 }
 
