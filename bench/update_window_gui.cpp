@@ -6,6 +6,7 @@
 #include "bench/bench_short.h"
 #include "app/settings.h"
 #include "services/panel_update.h"
+#include "services/thread.h"
 #include "shell/frame_panels.h"
 #include "tests/support/http_test_server.h"
 #include "ui/frame.h"
@@ -57,6 +58,12 @@ void BM_UpdateWindowRepaintDuringStalledCheck(benchmark::State& state)
     for (int i = 0; i < 20; ++i)
         wxTheApp->Yield(true);
     server.ReleaseStalls();
+    // The closed window's stopper joins the check, which ends once its
+    // mirror answers: it must be done before the server goes, and before
+    // the process ends under it (the toolkit's text conversions it still
+    // uses are gone at exit).
+    if (!WaitForWorkers(std::chrono::seconds(10)))
+        state.SkipWithError("the update check did not end after its window closed");
 }
 BENCHMARK(BM_UpdateWindowRepaintDuringStalledCheck)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(400));
 

@@ -185,8 +185,7 @@ TEST_F(ActionsTest, a_rating_click_on_the_movie_page_changes_icon_counters_and_s
 
     // The right button does what the left does: the same mark un-rates.
     wxUIActionSimulator sim;
-    sim.MouseMove(guitest::OnScreen(rating, wxPoint(131, 12)));
-    Pump(3);
+    guitest::MovePointer(guitest::OnScreen(rating, wxPoint(131, 12)));
     sim.MouseClick(wxMOUSE_BTN_RIGHT);
     ASSERT_TRUE(PumpUntil([&] { return rating->m_Value == IconNone; }));
     EXPECT_EQ(RatedMovieCount, 0);
@@ -345,8 +344,7 @@ TEST_F(ActionsTest, the_person_page_shows_the_person_and_stores_the_rating)
     // The pointer over an icon lights the icons, leaving the header dims them.
     CIcon* rating = PersonPanel->m_RatingIcon;
     wxUIActionSimulator sim;
-    sim.MouseMove(guitest::OnScreen(PersonPanel, wxPoint(PersonPanel->m_Width / 2, PersonPanel->m_Height - 5)));
-    Pump(5);
+    guitest::MovePointer(guitest::OnScreen(PersonPanel, wxPoint(PersonPanel->m_Width / 2, PersonPanel->m_Height - 5)));
     PersonPanel->DimHeaderIcons();
     ASSERT_TRUE(rating->m_Dimmed);
     sim.MouseMove(guitest::OnScreen(rating, wxPoint(50, 12)));

@@ -2,6 +2,8 @@
 // the clicks, hovers and menu and list tab actions driven by mouse events.
 #include "ui/button.h"
 
+#include "tests/gui/gui_fixture.h"
+
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/dcmemory.h>
@@ -442,22 +444,10 @@ TEST_F(ButtonWindow, a_real_pointer_click_on_the_screen_clicks_the_button)
     auto* b = new CButton(m_Panel, 12, "Extract from this pack", false);
     b->Move(100, 50);
     m_Frame->Raise();
-    for (int i = 0; i < 20; ++i) {
-        wxYield();
-        wxMilliSleep(10);
-    }
-    wxUIActionSimulator sim;
-    const wxPoint centre = b->ClientToScreen(wxPoint(b->m_Width / 2, 10));
-    sim.MouseMove(centre);
-    for (int i = 0; i < 10; ++i) {
-        wxYield();
-        wxMilliSleep(10);
-    }
-    sim.MouseClick();
-    for (int i = 0; i < 30 && m_Calls.size() < 2; ++i) {
-        wxYield();
-        wxMilliSleep(10);
-    }
+    const wxPoint centre = guitest::OnScreen(b, wxPoint(b->m_Width / 2, 10));
+    guitest::MovePointer(centre);
+    guitest::Click();
+    EXPECT_TRUE(guitest::RunUntil([this] { return m_Calls.size() >= 2; }));
     EXPECT_EQ(m_Calls, (std::vector<std::string>{"sound", "click 12"}));
     // The pointer rests on the button: hover.
     EXPECT_EQ(b->m_State, ButtonHover);
@@ -468,18 +458,10 @@ TEST_F(ButtonWindow, a_real_pointer_click_on_the_screen_clicks_the_button)
     // double click, which buttons do not take.)
     m_Calls.clear();
     wxMilliSleep(600);
-    sim.MouseDown();
-    for (int i = 0; i < 10; ++i) {
-        wxYield();
-        wxMilliSleep(10);
-    }
+    guitest::PressButton();
     EXPECT_EQ(b->m_State, ButtonPressed);
-    sim.MouseMove(centre + wxPoint(0, 60));
-    sim.MouseUp();
-    for (int i = 0; i < 30; ++i) {
-        wxYield();
-        wxMilliSleep(10);
-    }
+    guitest::MovePointer(centre + wxPoint(0, 60));
+    guitest::ReleaseButton();
     EXPECT_TRUE(m_Calls.empty());
     EXPECT_EQ(b->m_State, ButtonPressed);
 }

@@ -95,14 +95,16 @@ TEST_F(CheckBoxWindow, a_click_toggles_the_box_and_tells_the_panel_its_new_state
     };
     for (const Step& s : steps) {
         // A quick hand: the pointer arrives, 100 ms, the click.
+        guitest::InputCounter& input = guitest::InputCounter::Armed();
+        const long ups = input.m_ButtonUps;
         m_Sim.MouseMove(guitest::OnScreen(s.box, wxPoint(6, 6)));
         wxMilliSleep(100);
         if (s.clicks == 2)
             m_Sim.MouseDblClick();
         else
             m_Sim.MouseClick();
+        guitest::AwaitInput([&] { return input.m_ButtonUps >= ups + s.clicks; });
         EXPECT_TRUE(PumpUntil([&] { return m_Calls.size() >= s.calls.size(); })) << s.tag;
-        Pump(5);
         EXPECT_EQ(m_Calls, s.calls) << s.tag;
         EXPECT_EQ(checkboxpixels::Misdrawn(s.box), "") << s.tag;
     }

@@ -141,20 +141,18 @@ protected:
         return combo;
     }
 
-    static wxPoint Centre(wxWindow* w) { return w->ClientToScreen(wxPoint(w->GetClientSize().x / 2, 10)); }
+    static wxPoint Centre(wxWindow* w) { return guitest::OnScreen(w, wxPoint(w->GetClientSize().x / 2, 10)); }
     // A point of a visible row of the list.
     static wxPoint RowPoint(CComboPopDown* list, int row, int dy = 8)
     {
-        return list->ClientToScreen(wxPoint(20, row * PopDownRowHeight + dy));
+        return guitest::OnScreen(list, wxPoint(20, row * PopDownRowHeight + dy));
     }
 
     void ClickAt(const wxPoint& p)
     {
         wxUIActionSimulator sim;
-        sim.MouseMove(p);
-        Pump(3);
-        sim.MouseClick();
-        Pump(5);
+        guitest::MovePointer(p);
+        guitest::Click();
     }
     void Click(CCombo* combo) { ClickAt(Centre(combo)); }
 
@@ -162,15 +160,13 @@ protected:
     {
         wxUIActionSimulator sim;
         for (char k : keys) {
-            sim.Char(static_cast<unsigned char>(k));
-            Pump(2);
+            guitest::PressKey(static_cast<unsigned char>(k));
         }
     }
     void Key(int keyCode)
     {
         wxUIActionSimulator sim;
-        sim.Char(keyCode);
-        Pump(2);
+        guitest::PressKey(keyCode);
         // The list's keyboard requests are served as timed steps.
         PumpUntil([] { return CurrentScrollRequest == -1; });
     }
@@ -204,8 +200,7 @@ TEST_F(ComboTest, a_filter_combo_opens_its_list_and_a_click_chooses_the_row_unde
 
     // The list lies over the combo below it.
     wxUIActionSimulator sim;
-    sim.MouseMove(RowPoint(list, 1));
-    Pump(5);
+    guitest::MovePointer(RowPoint(list, 1));
     EXPECT_EQ(list->m_HoverRow, 1);
     EXPECT_FALSE(below->m_Hover);
 
@@ -257,7 +252,7 @@ TEST_F(ComboTest, a_second_click_closes_and_a_click_on_another_combo_moves_the_e
     EXPECT_TRUE(rating->m_PopDown->IsScrollbarShown());
 
     // A click on the panel's background ends the edit.
-    ClickAt(m_Panel->ClientToScreen(wxPoint(600, 400)));
+    ClickAt(guitest::OnScreen(m_Panel, wxPoint(600, 400)));
     EXPECT_EQ(ActiveCombo, nullptr);
     EXPECT_FALSE(rating->m_PopDown->IsShown());
     EXPECT_TRUE(m_Panel->m_Changes.empty());
@@ -612,7 +607,7 @@ TEST_F(ComboTest, a_click_after_a_thumb_drag_picks_the_row_drawn_under_the_point
     // Row 3 of the buffer is drawn from y 40 to 56: y 44 lies in it, though
     // 44 / 16 would name the row above.
     const wxString drawn = list->EntryText(13);
-    ClickAt(list->ClientToScreen(wxPoint(20, 44)));
+    ClickAt(guitest::OnScreen(list, wxPoint(20, 44)));
     EXPECT_EQ(year->m_Text, drawn);
 }
 
@@ -680,8 +675,7 @@ TEST_F(ComboTest, an_open_list_draws_its_rows_the_highlight_and_the_hover_on_scr
     CComboPopDown* list = picture->m_PopDown;
     // Hover the second row: its outline; the pinned default entry is highlighted.
     wxUIActionSimulator sim;
-    sim.MouseMove(RowPoint(list, 1));
-    Pump(5);
+    guitest::MovePointer(RowPoint(list, 1));
     EXPECT_EQ(list->m_HoverRow, 1);
     EXPECT_TRUE(list->HasCapture());
     const wxImage shot = ScreenImage(list);
@@ -714,8 +708,7 @@ TEST_F(ComboTest, an_open_list_draws_its_rows_the_highlight_and_the_hover_on_scr
     EXPECT_TRUE(SameColour(Pixel(shot, 0, 40), wxColour(148, 167, 235))) << "the left border";
 
     // Onto the combo: the capture goes.
-    sim.MouseMove(Centre(picture));
-    Pump(5);
+    guitest::MovePointer(Centre(picture));
     EXPECT_FALSE(list->HasCapture());
     EXPECT_EQ(list->m_HoverRow, -999);
 }

@@ -179,8 +179,7 @@ protected:
         m_Menu = ContextMenu;
         ASSERT_NE(m_Menu, nullptr);
         // Without a window manager the keys follow the pointer.
-        m_Sim.MouseMove(guitest::OnScreen(m_Main, wxPoint(500, 400)));
-        PumpFor(30);
+        guitest::MovePointer(guitest::OnScreen(m_Main, wxPoint(500, 400)));
     }
 
     void TearDown() override
@@ -203,46 +202,41 @@ protected:
     void PressTab(int id)
     {
         CButton* tab = m_Main->m_TabButtons[id];
-        m_Sim.MouseMove(guitest::OnScreen(tab, wxPoint(10, 10)));
-        PumpFor(40);
-        m_Sim.MouseDown();
-        PumpFor(40);
-        m_Sim.MouseUp();
+        guitest::MovePointer(guitest::OnScreen(tab, wxPoint(10, 10)));
+        guitest::PressButton();
+        guitest::ReleaseButton();
         ASSERT_TRUE(PumpUntil([this] { return m_Menu->IsShownOnScreen(); })) << "the menu of tab " << id;
-        PumpFor(40);
+        guitest::Settle();
     }
 
     // Pops the menu of the kind up at a point of the main window.
     void Open(int kind, const wxPoint& at = wxPoint(500, 400))
     {
-        const wxPoint screen = m_Main->ClientToScreen(at);
-        m_Sim.MouseMove(screen);
-        PumpFor(30);
+        const wxPoint screen = guitest::OnScreen(m_Main, at);
+        guitest::MovePointer(screen);
         m_Menu->m_Kind = kind;
         m_Menu->Popup(screen.x, screen.y);
         ASSERT_TRUE(PumpUntil([this] { return m_Menu->IsShownOnScreen(); })) << "kind " << kind;
-        PumpFor(30);
+        guitest::Settle();
     }
 
     wxPoint RowPoint(int row, int x = 40) const
     {
-        return m_Menu->ClientToScreen(
+        return guitest::OnScreen(m_Menu,
             wxPoint(x, 1 + m_Menu->m_ScrollOffset + row * m_Menu->m_RowHeight + m_Menu->m_RowHeight / 2));
     }
 
     void MoveTo(const wxPoint& p)
     {
-        m_Sim.MouseMove(p);
-        PumpFor(40);
+        guitest::MovePointer(p);
     }
 
     void ClickRow(int row)
     {
         MoveTo(RowPoint(row));
-        m_Sim.MouseDown();
-        PumpFor(30);
-        m_Sim.MouseUp();
-        PumpFor(60);
+        guitest::PressButton();
+        guitest::ReleaseButton();
+        guitest::Settle();
     }
 
     // The menu's pixels as the X server shows them.
@@ -250,7 +244,8 @@ protected:
     {
         m_Menu->Refresh();
         m_Menu->Update();
-        PumpFor(40);
+        Settle();
+        AwaitDrawing();
         const wxRect r = m_Menu->GetScreenRect();
         const wxString file = wxFileName::CreateTempFileName("reelkeeper-menu") + ".png";
         const wxString command = wxString::Format("import -window root -crop %dx%d+%d+%d +repage %s", r.width,
@@ -306,7 +301,7 @@ protected:
         for (wxWindow* w : std::vector<wxWindow*>(wxTopLevelWindows.begin(), wxTopLevelWindows.end()))
             if (w != MainFrame.load() && !w->IsBeingDeleted())
                 w->Close(true);
-        PumpFor(60);
+        guitest::Settle();
     }
 
     static CPanelMedia* OpenEditor()
@@ -421,8 +416,7 @@ TEST_F(MenuTest, hiding_the_menu_runs_no_event_queued_behind_the_handler_that_hi
     EXPECT_FALSE(m_Menu->IsShown());
     EXPECT_FALSE(m_Menu->HasCapture());
     EXPECT_FALSE(ran) << "an event queued behind the hiding ran inside it";
-    PumpFor(30);
-    EXPECT_TRUE(ran);
+    EXPECT_TRUE(PumpUntil([&ran] { return ran; }));
 }
 
 TEST_F(MenuTest, the_main_windows_arrow_keys_move_the_highlight_of_the_open_menu)
@@ -467,9 +461,8 @@ TEST_F(MenuTest, a_quick_first_click_on_a_tab_opens_its_menu_and_the_menu_stays)
         EXPECT_TRUE(m_Menu->IsShown()) << "the menu of tab " << id << " closed by itself";
         EXPECT_EQ(MenuOpener, tab);
         // A click on the open menu's tab closes it.
-        m_Sim.MouseClick();
+        guitest::Click();
         ASSERT_TRUE(PumpUntil([this] { return !m_Menu->IsShown(); })) << "the menu of tab " << id << " stays";
-        PumpFor(50);
     }
 }
 
@@ -594,9 +587,8 @@ TEST_F(MenuTest, the_menu_closes_after_half_a_second_outside_and_at_once_over_it
 
     // A press outside does not close it at once; 500 ms outside do.
     MoveTo(guitest::OnScreen(m_Main, wxPoint(700, 500)));
-    m_Sim.MouseDown();
-    PumpFor(30);
-    m_Sim.MouseUp();
+    guitest::PressButton();
+    guitest::ReleaseButton();
     PumpFor(100);
     EXPECT_TRUE(m_Menu->IsShown());
     EXPECT_TRUE(PumpUntil([this] { return !m_Menu->IsShown(); }));
@@ -608,22 +600,19 @@ TEST_F(MenuTest, the_menu_closes_after_half_a_second_outside_and_at_once_over_it
     PressTab(ButtonTabTools);
     MoveTo(guitest::OnScreen(tab, wxPoint(10, 10)));
     EXPECT_EQ(m_Menu->m_Selection, MenuOverOpener);
-    m_Sim.MouseDown();
-    PumpFor(40);
+    guitest::PressButton();
     EXPECT_FALSE(m_Menu->IsShown());
-    m_Sim.MouseUp();
-    PumpFor(40);
+    guitest::ReleaseButton();
 }
 
 TEST_F(MenuTest, a_release_runs_the_row_under_the_pointer_and_never_a_heading)
 {
     PressTab(ButtonTabHelp);
     MoveTo(RowPoint(2));
-    m_Sim.MouseDown();
-    PumpFor(30);
+    guitest::PressButton();
     MoveTo(RowPoint(5));
-    m_Sim.MouseUp();
-    PumpFor(60);
+    guitest::ReleaseButton();
+    EXPECT_TRUE(PumpUntil([this] { return !m_Log.empty(); }));
     EXPECT_EQ(m_Log, (std::vector<std::string>{"web https://reelkeeper.org/55.html"})) << "row 5, where it was released";
 
     // On the list of videos on sale a heading does nothing and the menu stays.
@@ -643,8 +632,8 @@ TEST_F(MenuTest, a_release_runs_the_row_under_the_pointer_and_never_a_heading)
 TEST_F(MenuTest, the_sort_box_opens_its_menu_over_itself_and_a_choice_sorts_the_results)
 {
     ItemFilteredSearchPanel->Search(true);
-    PumpFor(100);
-    ASSERT_TRUE(MovieFilterGrid->m_Controls && MovieFilterGrid->m_Controls->m_OrderBox);
+    ASSERT_TRUE(PumpUntil([] { return MovieFilterGrid->m_Controls && MovieFilterGrid->m_Controls->m_OrderBox; }));
+    guitest::Settle();
     COrderedBy* box = MovieFilterGrid->m_Controls->m_OrderBox;
     box->SetOrder(8);
     const wxPoint boxAt = box->ClientToScreen(wxPoint(0, 0));
@@ -666,11 +655,11 @@ TEST_F(MenuTest, the_sort_box_opens_its_menu_over_itself_and_a_choice_sorts_the_
     EXPECT_FALSE(m_Menu->IsShown()) << "the current order clicked";
     EXPECT_FALSE(m_Menu->HasCapture());
     EXPECT_EQ(box->m_SortOrder, 8);
-    MoveTo(box->ClientToScreen(wxPoint(34, 9)));
+    MoveTo(guitest::OnScreen(box, wxPoint(34, 9)));
     PumpFor(100);
     EXPECT_FALSE(m_Menu->IsShown()) << "opened again under the resting pointer";
-    MoveTo(box->ClientToScreen(wxPoint(30, -30)));
-    MoveTo(box->ClientToScreen(wxPoint(30, 8)));
+    MoveTo(guitest::OnScreen(box, wxPoint(30, -30)));
+    MoveTo(guitest::OnScreen(box, wxPoint(30, 8)));
     ASSERT_TRUE(PumpUntil([this] { return m_Menu->IsShownOnScreen(); })) << "the box opens its menu again";
     ClickRow(0);
     EXPECT_FALSE(m_Menu->IsShown());
@@ -682,8 +671,8 @@ TEST_F(MenuTest, the_sort_box_opens_its_menu_over_itself_and_a_choice_sorts_the_
 TEST_F(MenuTest, the_sort_box_draws_its_frame_on_white_with_its_label_centred)
 {
     ItemFilteredSearchPanel->Search(true);
-    PumpFor(100);
-    ASSERT_TRUE(MovieFilterGrid->m_Controls && MovieFilterGrid->m_Controls->m_OrderBox);
+    ASSERT_TRUE(PumpUntil([] { return MovieFilterGrid->m_Controls && MovieFilterGrid->m_Controls->m_OrderBox; }));
+    guitest::Settle();
     COrderedBy* box = MovieFilterGrid->m_Controls->m_OrderBox;
     box->SetOrder(0);
     const wxImage shot = ScreenImage(box);
@@ -770,13 +759,13 @@ TEST_F(MenuTest, the_video_file_menu_lists_files_and_follows_the_keys)
     // Down moves the pointer onto the next file; Up comes back but not onto
     // the first row.
     EXPECT_TRUE(m_Menu->OnNavigationKey(WXK_DOWN));
-    PumpFor(60);
+    guitest::AwaitPointer();
     EXPECT_EQ(m_Menu->m_Selection, 2);
     EXPECT_EQ(m_Main->ScreenToClient(wxGetMousePosition()).y, static_cast<int>(2.5 * 23) + m_Menu->m_Y);
     EXPECT_TRUE(m_Menu->OnNavigationKey(WXK_DOWN));
     EXPECT_EQ(m_Menu->m_Selection, 2) << "the last row";
     EXPECT_TRUE(m_Menu->OnNavigationKey(ScrollLineUp)) << "the scroll code of Up";
-    PumpFor(40);
+    guitest::AwaitPointer();
     EXPECT_EQ(m_Menu->m_Selection, 1);
     EXPECT_TRUE(m_Menu->OnNavigationKey(WXK_UP));
     EXPECT_EQ(m_Menu->m_Selection, 1);
@@ -842,7 +831,7 @@ TEST_F(MenuTest, every_menu_kind_is_drawn_as_its_reference_picture)
     ItemPanel->ShowMovie(m_Movie);
     PersonPanel->ShowPerson(col::PersonRef(CreditTable[col::FirstCredit(MovieTable[m_Movie])]));
     RestorePersonPanel();
-    PumpFor(100);
+    guitest::Settle();
     // The collection in memory has no record index: the page found no
     // record of the movie, the menus read the fixture's.
     CurrentMovieRecord = 1;
@@ -851,10 +840,9 @@ TEST_F(MenuTest, every_menu_kind_is_drawn_as_its_reference_picture)
         ASSERT_TRUE(PumpUntil([this] { return m_Menu->IsShownOnScreen(); }));
         EXPECT_EQ(m_Menu->m_Kind, kind);
         m_Menu->Refresh();
-        PumpFor(40);
         ExpectReferencePicture(WindowPicture(m_Menu, true), name);
         m_Menu->OnEscapeKey();
-        PumpFor(40);
+        guitest::Settle();
         ASSERT_FALSE(m_Menu->IsShown());
     };
     // The sort boxes of the cast, the filmography and the results open
@@ -889,7 +877,7 @@ TEST_F(MenuTest, every_menu_kind_is_drawn_as_its_reference_picture)
     picture("menu_existing_videos", MenuExistingVideos);
     // The results' sort box, over the movie filter panel.
     ItemFilteredSearchPanel->Search(true);
-    PumpFor(100);
+    ASSERT_TRUE(PumpUntil([] { return MovieFilterGrid->m_Controls && MovieFilterGrid->m_Controls->m_OrderBox; }));
     MoveTo(guitest::OnScreen(MovieFilterGrid->m_Controls->m_OrderBox, wxPoint(30, 8)));
     picture("menu_results_order", MenuResultsOrder);
 }
@@ -942,8 +930,9 @@ TEST_F(MenuTest, a_click_on_either_line_of_an_owned_pack_opens_its_editor)
         // As a quick hand clicks: the pointer warped there, a pause, a click.
         m_Sim.MouseMove(RowPoint(heading + line));
         wxMilliSleep(100);
-        m_Sim.MouseClick();
-        PumpFor(100);
+        guitest::Click();
+        PumpUntil([] { return OpenEditor() != nullptr; });
+        guitest::Settle();
         CPanelMedia* editor = OpenEditor();
         ASSERT_NE(editor, nullptr) << "the click opened no editor";
         EXPECT_EQ(editor->m_Mode, ViewOwnedPack);
@@ -1024,9 +1013,12 @@ TEST_F(MenuTest, a_tall_menu_scrolls_by_its_bar_the_wheel_and_the_keys)
     MoveTo(RowPoint(m_Menu->m_Selection));
     // X buttons 4 and 5 are the wheel; button 5 rolls towards the user.
     for (int i = 0; i < 2; ++i) {
+        guitest::InputCounter& input = guitest::InputCounter::Armed();
+        const long wheels = input.m_Wheels;
         if (system("xdotool click 5 >/dev/null 2>&1") != 0)
             ADD_FAILURE() << "xdotool could not roll the wheel";
-        PumpFor(80);
+        guitest::AwaitInput([&input, wheels] { return input.m_Wheels > wheels; });
+        PumpUntil([] { return ScrollRequestQueue.IsIdle(); });
     }
     EXPECT_EQ(m_Menu->m_ScrollOffset, -18) << "nine pixels a notch";
     EXPECT_EQ(m_Menu->m_Scrollbar->ThumbPosition(), 18);
@@ -1038,7 +1030,8 @@ TEST_F(MenuTest, a_tall_menu_scrolls_by_its_bar_the_wheel_and_the_keys)
     // selected row.
     for (int i = 0; i < 10; ++i) {
         m_Menu->OnNavigationKey(WXK_DOWN);
-        PumpFor(60);
+        PumpUntil([] { return ScrollRequestQueue.IsIdle(); });
+        guitest::AwaitPointer();
     }
     EXPECT_EQ(m_Menu->m_Selection, first + 10);
     EXPECT_LT(m_Menu->m_ScrollOffset, -18);
@@ -1054,10 +1047,10 @@ TEST_F(MenuTest, a_tall_menu_scrolls_by_its_bar_the_wheel_and_the_keys)
     MoveTo(guitest::OnScreen(m_Menu->m_Scrollbar, wxPoint(8, barBottom)));
     EXPECT_EQ(m_Menu->m_Selection, MenuOverScrollbar);
     EXPECT_TRUE(m_Menu->m_Scrollbar->HasCapture());
-    m_Sim.MouseDown();
+    guitest::PressButton();
     PumpFor(60);
-    m_Sim.MouseUp();
-    PumpFor(60);
+    guitest::ReleaseButton();
+    PumpUntil([this, offset] { return m_Menu->m_ScrollOffset < offset && ScrollRequestQueue.IsIdle(); });
     EXPECT_LT(m_Menu->m_ScrollOffset, offset);
     MoveTo(RowPoint(12));
     EXPECT_TRUE(m_Menu->HasCapture());
@@ -1073,7 +1066,8 @@ TEST_F(MenuTest, a_pack_video_opens_the_editor_on_the_pack_of_its_heading)
     ASSERT_LT(m_Menu->m_FirstPackRow, m_Menu->m_RowCount) << "the movie is in a pack on sale";
     // Scroll to the end so that the pack rows are in view.
     m_Menu->m_Scrollbar->MenuWheel(-1000);
-    PumpFor(200);
+    PumpUntil([] { return ScrollRequestQueue.IsIdle(); });
+    guitest::Settle();
     int row = m_Menu->m_RowCount - 1;
     ASSERT_NE(m_Menu->m_Items[row].m_State, MenuItemHeading);
     int heading = row;
@@ -1105,8 +1099,9 @@ TEST_F(MenuTest, row_pictures_come_from_the_cache_are_requested_once_and_grow_on
     PutPicture(table(items[1]), m_Menu->m_Items[items[1]].m_RecordId, PictureBig, JpegOfSize(300, 400));
     AddMissingPicture(letter(items[2]), m_Menu->m_Items[items[2]].m_RecordId);
     PictureIndexReady = true;
-    m_Menu->Popup(m_Main->ClientToScreen(wxPoint(500, 300)).x, m_Main->ClientToScreen(wxPoint(500, 300)).y);
-    PumpFor(60);
+    m_Menu->Popup(guitest::OnScreen(m_Main, wxPoint(500, 300)).x, guitest::OnScreen(m_Main, wxPoint(500, 300)).y);
+    PumpUntil([this] { return m_Menu->IsShownOnScreen(); });
+    guitest::Settle();
     EXPECT_EQ(m_Menu->m_PictureStates[items[0]], 's');
     EXPECT_EQ(m_Menu->m_PictureStates[items[1]], 'b');
     EXPECT_EQ(m_Menu->m_PictureStates[items[2]], 'n') << "a failed download is not asked for again";
@@ -1129,8 +1124,9 @@ TEST_F(MenuTest, row_pictures_come_from_the_cache_are_requested_once_and_grow_on
     const char kind = waiting >= m_Menu->m_FirstPackRow ? 'k' : 'm';
     const wxString id = PictureId(m_Menu->m_Items[waiting].m_RecordId);
     EXPECT_TRUE(queue.Contains(wxString("s") + kind + id + "|"));
-    m_Menu->Popup(m_Main->ClientToScreen(wxPoint(500, 300)).x, m_Main->ClientToScreen(wxPoint(500, 300)).y);
-    PumpFor(30);
+    m_Menu->Popup(guitest::OnScreen(m_Main, wxPoint(500, 300)).x, guitest::OnScreen(m_Main, wxPoint(500, 300)).y);
+    PumpUntil([this] { return m_Menu->IsShownOnScreen(); });
+    guitest::Settle();
     EXPECT_EQ(PictureQueue.Text(), queue) << "a pending picture is not asked for twice";
 
     // The picture arrives while the pointer rests on its row: drawn, and the
@@ -1141,7 +1137,8 @@ TEST_F(MenuTest, row_pictures_come_from_the_cache_are_requested_once_and_grow_on
         MoveTo(RowPoint(waiting, 150));
         EXPECT_EQ(m_Menu->m_Selection, waiting);
         m_Menu->OnPictureDownloaded(wxString("s") + kind + id + "|");
-        PumpFor(60);
+        PumpUntil([] { return PictureZoom && PictureZoom->IsShown(); });
+        guitest::Settle();
         EXPECT_EQ(m_Menu->m_PictureStates[waiting], 's');
         EXPECT_TRUE(PictureZoom->IsShown());
         EXPECT_EQ(ZoomStepHeight[ZoomLastStep], 150);
@@ -1165,7 +1162,7 @@ TEST_F(MenuTest, row_pictures_come_from_the_cache_are_requested_once_and_grow_on
 
     // A failed request draws the no-picture image in the rows that wait.
     m_Menu->OnPictureFailed(wxString("s") + kind + id + "|");
-    PumpFor(20);
+    guitest::Settle();
 }
 
 TEST_F(MenuTest, a_picture_for_another_movie_touches_only_rows_waiting_for_it)

@@ -198,7 +198,7 @@ void ExpectListsOnTop(const std::vector<ListCase>& cases)
         // control hovers the list's row.
         const wxRect last = overlaps.empty() ? wxRect() : overlaps.back().m_Sibling->GetRect();
         const wxPoint at = list->GetRect().Intersect(last).GetPosition() + wxPoint(2, 2);
-        const wxPoint screen = list->GetParent()->ClientToScreen(at);
+        const wxPoint screen = guitest::OnScreen(list->GetParent(), at);
         wxUIActionSimulator sim;
         sim.MouseMove(screen);
         EXPECT_TRUE(PumpUntil([list] { return list->m_HoverRow >= 0; })) << c.tag;

@@ -244,8 +244,7 @@ TEST_F(FrameTest, real_keys_from_the_x_server_reach_the_active_frame)
     // Without a window manager the keyboard follows the pointer.
     wxUIActionSimulator sim;
     wxRect r = frame->GetScreenRect();
-    sim.MouseMove(r.GetX() + r.GetWidth() / 2, r.GetY() + 20);
-    Pump(10);
+    guitest::MovePointer(r.GetX() + r.GetWidth() / 2, r.GetY() + 20);
     sim.Char(WXK_TAB);
     EXPECT_TRUE(PumpUntil([panel] { return panel->HighlightedButton() == 11; }))
         << "a Tab typed on the X server did not move the highlight";

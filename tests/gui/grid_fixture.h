@@ -91,7 +91,7 @@ protected:
     static wxPoint CellCentre(CGrid* grid, int pageCell)
     {
         grid->CellRect(pageCell);
-        return grid->ClientToScreen(
+        return guitest::OnScreen(grid,
             wxPoint(1 + grid->m_CellX + grid->m_CellWidth / 2, 1 + grid->m_CellY + grid->m_PixelOffset + 12));
     }
 

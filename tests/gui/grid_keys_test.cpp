@@ -30,12 +30,11 @@ protected:
     {
         CurrentMovie = 0;
         CGrid* grid = ShowEncyclopedia(width, height);
-        wxUIActionSimulator sim;
         // Without a window manager the keyboard follows the pointer, and no
         // focus-in event comes to give a child the keyboard.
-        sim.MouseMove(guitest::OnScreen(grid, wxPoint(grid->m_ClientWidth / 2, -20)));
+        MovePointer(guitest::OnScreen(grid, wxPoint(grid->m_ClientWidth / 2, -20)));
         ItemFilteredSearchPanel->SetFocus();
-        Pump(5);
+        Settle();
         return grid;
     }
 
@@ -49,11 +48,8 @@ protected:
         Pump(10);
     }
 
-    static void Press(int key)
-    {
-        wxUIActionSimulator sim;
-        sim.Char(key);
-    }
+    // A key pressed and released, handed to the program.
+    static void Press(int key) { PressKey(key); }
 };
 
 TEST_F(GridKeysTest, one_down_arrow_scrolls_one_line_in_one_frame_with_few_paints)
@@ -132,7 +128,6 @@ TEST_F(GridKeysTest, end_on_the_last_cell_and_home_on_the_first_keep_the_selecti
     const int first = grid->m_FirstRow;
     const int paints = grid->m_Paints;
     Press(WXK_END);
-    Pump(30);
     ASSERT_TRUE(RunUntil([] { return Idle(); }));
     EXPECT_EQ(grid->m_Selection, n - 1) << "nothing moved: no step back";
     EXPECT_EQ(CurrentMovie, last);
@@ -144,7 +139,6 @@ TEST_F(GridKeysTest, end_on_the_last_cell_and_home_on_the_first_keep_the_selecti
     const int top = grid->ItemAt(0);
     EXPECT_EQ(CurrentMovie, top);
     Press(WXK_HOME);
-    Pump(30);
     ASSERT_TRUE(RunUntil([] { return Idle(); }));
     EXPECT_EQ(grid->m_Selection, 0);
     EXPECT_EQ(CurrentMovie, top);
@@ -178,9 +172,9 @@ TEST_F(GridKeysTest, a_held_down_arrow_moves_line_after_line_through_the_key_rou
     // The X server repeats a held key; the program's key router turns the
     // repeats into one held scroll, which stops at the release.
     const auto start = std::chrono::steady_clock::now();
-    Xdotool("keydown Down");
+    KeyDown(WXK_DOWN);
     RunUntil([] { return false; }, 0.5);
-    Xdotool("keyup Down");
+    KeyUp(WXK_DOWN);
     const auto held =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
     ASSERT_TRUE(RunUntil([] { return Idle(); }));
@@ -333,8 +327,7 @@ TEST_F(GridKeysTest, a_still_pointer_hovers_the_cell_a_scroll_brings_under_it)
     const int k = C;
     grid->CellRect(k);
     const wxPoint inCell(grid->m_CellX + 3, grid->m_CellY + grid->m_PixelOffset + grid->m_RowHeight - 4);
-    wxUIActionSimulator sim;
-    sim.MouseMove(guitest::OnScreen(grid, inCell));
+    MovePointer(guitest::OnScreen(grid, inCell));
     ASSERT_TRUE(RunUntil([grid, k] { return grid->m_HoverRow == k; })) << grid->m_HoverRow;
     auto hoverShown = [grid, inCell] {
         const wxImage screen = ScreenImage(grid);
@@ -355,7 +348,7 @@ TEST_F(GridKeysTest, a_still_pointer_hovers_the_cell_a_scroll_brings_under_it)
         EXPECT_TRUE(hoverShown()) << key;
     }
     // Above the grid: nothing is hovered, before or after a scroll.
-    sim.MouseMove(guitest::OnScreen(grid, wxPoint(grid->m_ClientWidth / 2, -20)));
+    MovePointer(guitest::OnScreen(grid, wxPoint(grid->m_ClientWidth / 2, -20)));
     ASSERT_TRUE(RunUntil([grid] { return grid->m_HoverRow == -999; })) << grid->m_HoverRow;
     const int first = grid->m_FirstRow;
     Press(WXK_DOWN);

@@ -290,7 +290,7 @@ TEST_F(GridPicturesTest, a_pause_over_a_cached_picture_zooms_it_and_leaving_hide
     EXPECT_EQ(ZoomStepWidth[ZoomLastStep], 150);
     // Style 2: centred on the cell, the bottoms on the thumbnail's bottom.
     grid->CellRect(0);
-    const wxPoint cell = grid->ClientToScreen(wxPoint(grid->m_CellX + 1, grid->m_CellY + grid->m_PixelOffset + 1));
+    const wxPoint cell = guitest::OnScreen(grid, wxPoint(grid->m_CellX + 1, grid->m_CellY + grid->m_PixelOffset + 1));
     const int wantX = cell.x + (grid->m_CellWidth - 150) / 2;
     EXPECT_EQ(ZoomStepX[ZoomLastStep], std::max(0, std::min(wantX, WorkAreaWidth - 155)));
     EXPECT_EQ(ZoomStepY[ZoomLastStep], std::max(0, cell.y + T + 5 - 200));
@@ -304,8 +304,7 @@ TEST_F(GridPicturesTest, a_pause_over_a_cached_picture_zooms_it_and_leaving_hide
 
     // A cell whose picture is not cached opens no zoom.
     const wxRect other = PictureRect(grid, 1);
-    sim.MouseMove(guitest::OnScreen(grid, wxPoint(1 + other.x + other.width / 2, 1 + other.y + other.height / 2)));
-    Pump(40);
+    guitest::MovePointer(guitest::OnScreen(grid, wxPoint(1 + other.x + other.width / 2, 1 + other.y + other.height / 2)));
     EXPECT_FALSE(PictureZoom->IsShown());
     EXPECT_FALSE(grid->m_HoverTimer.IsRunning());
 }

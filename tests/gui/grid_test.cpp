@@ -246,8 +246,7 @@ TEST_F(GridTest, arrow_keys_move_the_selection_and_open_the_movie_page)
     EXPECT_GE(lastLine, grid->m_FirstRow);
     EXPECT_LT(lastLine, grid->m_FirstRow + grid->m_RowsPerPage);
     // Down on the last line does nothing; Home comes back to the top.
-    sim.Char(WXK_DOWN);
-    Pump(20);
+    guitest::PressKey(WXK_DOWN);
     EXPECT_EQ(grid->m_Selection, grid->m_RowCount - 1);
     sim.Char(WXK_HOME);
     ASSERT_TRUE(RunUntil([grid] { return grid->m_Selection == 0 && grid->m_FirstRow == 0 && Idle(); }));
@@ -259,8 +258,7 @@ TEST_F(GridTest, the_wheel_scrolls_without_moving_the_selection)
     CGrid* grid = ShowEncyclopedia();
     grid->SelectItem(grid->ItemAt(0));
     wxUIActionSimulator sim;
-    sim.MouseMove(guitest::OnScreen(grid, wxPoint(grid->m_ClientWidth / 2, grid->m_ClientHeight / 2)));
-    Pump(5);
+    guitest::MovePointer(guitest::OnScreen(grid, wxPoint(grid->m_ClientWidth / 2, grid->m_ClientHeight / 2)));
     // X buttons 4 and 5 are the wheel; button 5 rolls towards the user.
     for (int i = 0; i < 3; ++i)
         if (system("xdotool click 5 >/dev/null 2>&1") != 0)
@@ -279,9 +277,8 @@ TEST_F(GridTest, the_scroll_bar_pages_and_its_thumb_drags_the_page)
     ASSERT_TRUE(bar->IsShown());
     wxUIActionSimulator sim;
     // A press on the down button scrolls one line.
-    const wxPoint down = bar->ClientToScreen(wxPoint(8, bar->GetSize().GetHeight() - 8));
-    sim.MouseMove(down);
-    Pump(3);
+    const wxPoint down = guitest::OnScreen(bar, wxPoint(8, bar->GetSize().GetHeight() - 8));
+    guitest::MovePointer(down);
     sim.MouseDown();
     wxMilliSleep(30);
     sim.MouseUp();
@@ -289,16 +286,12 @@ TEST_F(GridTest, the_scroll_bar_pages_and_its_thumb_drags_the_page)
     const int afterButton = grid->m_FirstRow;
     // Dragging the thumb to the bottom shows the last line.
     const int thumbTop = bar->m_ThumbTop;
-    sim.MouseMove(guitest::OnScreen(bar, wxPoint(8, thumbTop + 3)));
-    Pump(3);
-    sim.MouseDown();
-    Pump(3);
+    guitest::MovePointer(guitest::OnScreen(bar, wxPoint(8, thumbTop + 3)));
+    guitest::PressButton();
     for (int y = thumbTop + 3; y < bar->GetSize().GetHeight() + 40; y += 20) {
-        sim.MouseMove(guitest::OnScreen(bar, wxPoint(8, y)));
-        Pump(2);
+        guitest::MovePointer(guitest::OnScreen(bar, wxPoint(8, y)));
     }
-    sim.MouseUp();
-    Pump(10);
+    guitest::ReleaseButton();
     EXPECT_GT(grid->m_FirstRow, afterButton);
     EXPECT_EQ(bar->ThumbPosition(), bar->MaxPosition());
     const int lastLine = (grid->m_RowCount - 1) / grid->m_Columns;
@@ -382,10 +375,8 @@ TEST_F(GridTest, the_control_bar_changes_columns_size_and_style)
     wxUIActionSimulator sim;
     auto press = [&](int id) {
         CButton* b = bar->Button(id);
-        sim.MouseMove(guitest::OnScreen(b, wxPoint(8, 8)));
-        Pump(3);
-        sim.MouseClick();
-        Pump(10);
+        guitest::MovePointer(guitest::OnScreen(b, wxPoint(8, 8)));
+        guitest::Click();
     };
     press(GridButtonFewerColumns);
     EXPECT_EQ(grid->m_Columns, columns - 1);

@@ -121,16 +121,14 @@ TEST_F(GridWallTest, a_click_writes_the_pages_and_opens_the_viewer_on_the_curren
     CFakePlatformScope fake;
     CGrid* grid = ShowEncyclopedia();
     wxUIActionSimulator sim;
-    sim.MouseMove(CellCentre(grid, 2));
-    Pump(5);
+    guitest::MovePointer(CellCentre(grid, 2));
     sim.MouseClick();
     ASSERT_TRUE(RunUntil([grid] { return grid->m_Selection == 2 && Idle(); }));
     fake->m_Opened.clear();
 
     CIcon* icon = dynamic_cast<CIcon*>(grid->m_Controls->m_WallIcon);
     ASSERT_NE(icon, nullptr);
-    sim.MouseMove(guitest::OnScreen(icon, wxPoint(11, 12)));
-    Pump(5);
+    guitest::MovePointer(guitest::OnScreen(icon, wxPoint(11, 12)));
     sim.MouseClick();
     ASSERT_TRUE(RunUntil([&] { return !fake->m_Opened.empty(); }));
     EXPECT_FALSE(icon->m_Pressed);
@@ -166,8 +164,7 @@ TEST_F(GridWallTest, the_title_and_name_search_icons_show_the_filter_panels_list
             return wxString();
         fake->m_Opened.clear();
         wxUIActionSimulator sim;
-        sim.MouseMove(guitest::OnScreen(icon, wxPoint(11, 12)));
-        Pump(5);
+        guitest::MovePointer(guitest::OnScreen(icon, wxPoint(11, 12)));
         sim.MouseClick();
         EXPECT_TRUE(RunUntil([&] { return !fake->m_Opened.empty(); }));
         return fake->m_Opened.empty() ? wxString() : fake->m_Opened[0];

@@ -44,6 +44,10 @@
 #include <unistd.h>
 #include <vector>
 
+// Xlib's round trip, declared alone: its header's macros (None, Status)
+// would reach every test.
+extern "C" int XSync(struct _XDisplay* display, int discard);
+
 namespace guitest {
 
 // No test reaches beyond the loopback interface: a picture-server probe that
@@ -111,15 +115,243 @@ inline wxPoint OnScreen(wxWindow* window, const wxPoint& at)
     return window->ClientToScreen(at);
 }
 
-// A real click at (x, y) of the window.
-inline void ClickAt(wxWindow* window, int x, int y)
+// Counts the pointer and key events the program has been handed, so that a
+// test that sends real input waits until the program has it: a loaded
+// machine can hold the X server's events back for long, and a number of
+// turns of the loop ends on nothing. It sits first among the event
+// filters (the key router hands each key to its frame again, as a copy
+// this counter passes over).
+class InputCounter : public wxEventFilter {
+public:
+    static InputCounter& Armed()
+    {
+        static InputCounter counter;
+        // First in line: a filter before it that takes the event would hide it.
+        if (counter.m_Added)
+            wxEvtHandler::RemoveFilter(&counter);
+        wxEvtHandler::AddFilter(&counter);
+        counter.m_Added = true;
+        return counter;
+    }
+
+    int FilterEvent(wxEvent& event) override
+    {
+        const wxEventType t = event.GetEventType();
+        if (t == wxEVT_KEY_DOWN || t == wxEVT_CHAR_HOOK || t == wxEVT_KEY_UP) {
+            // One key event reaches the filters as the hook, the key itself
+            // and the router's copy: each press or release counts once.
+            const auto& key = static_cast<const wxKeyEvent&>(event);
+            const bool up = t == wxEVT_KEY_UP;
+            const long stamp = key.GetTimestamp();
+            if (stamp == m_KeyStamp && up == m_KeyUp && key.GetRawKeyCode() == m_KeyCode)
+                return Event_Skip;
+            m_KeyStamp = stamp;
+            m_KeyUp = up;
+            m_KeyCode = key.GetRawKeyCode();
+            ++(up ? m_KeyUps : m_KeyDowns);
+            return Event_Skip;
+        }
+        if (t == wxEVT_LEFT_UP || t == wxEVT_MIDDLE_UP || t == wxEVT_RIGHT_UP || t == wxEVT_AUX1_UP ||
+            t == wxEVT_AUX2_UP)
+            ++m_ButtonUps;
+        else if (t == wxEVT_LEFT_DOWN || t == wxEVT_MIDDLE_DOWN || t == wxEVT_RIGHT_DOWN || t == wxEVT_LEFT_DCLICK ||
+                 t == wxEVT_MIDDLE_DCLICK || t == wxEVT_RIGHT_DCLICK || t == wxEVT_AUX1_DOWN || t == wxEVT_AUX2_DOWN)
+            ++m_ButtonDowns;
+        else if (t == wxEVT_MOUSEWHEEL) {
+            // The router hands the wheel to the frame again, as a copy.
+            const auto& wheel = static_cast<const wxMouseEvent&>(event);
+            if (wheel.GetTimestamp() != m_WheelStamp || !wxDynamicCast(event.GetEventObject(), wxTopLevelWindow))
+                ++m_Wheels;
+            m_WheelStamp = wheel.GetTimestamp();
+        } else if (t != wxEVT_MOTION && t != wxEVT_ENTER_WINDOW && t != wxEVT_LEAVE_WINDOW)
+            return Event_Skip;
+        if (auto* window = wxDynamicCast(event.GetEventObject(), wxWindow)) {
+            // A leaving event tells where the pointer went, too.
+            m_Pointer = window->ClientToScreen(static_cast<const wxMouseEvent&>(event).GetPosition());
+            ++m_PointerEvents;
+        }
+        return Event_Skip;
+    }
+
+    long m_KeyDowns = 0, m_KeyUps = 0, m_ButtonDowns = 0, m_ButtonUps = 0, m_Wheels = 0, m_PointerEvents = 0;
+    // Where the last pointer event the program was handed had the pointer.
+    wxPoint m_Pointer{-1, -1};
+
+private:
+    InputCounter() = default;
+    ~InputCounter() override
+    {
+        if (m_Added)
+            wxEvtHandler::RemoveFilter(this);
+    }
+    bool m_Added = false;
+    long m_KeyStamp = -1, m_WheelStamp = -1;
+    bool m_KeyUp = false;
+    wxUint32 m_KeyCode = 0;
+};
+
+// How long a test waits for real input to reach the program: generous, for
+// a loaded machine.
+inline constexpr double InputWait = 10;
+
+// Runs the loop until nothing has been left for it to do for a moment:
+// the events the X server has sent, the paints and layouts the toolkit
+// deferred (its frame clock waits up to a frame's time before the next
+// paint, so a moment is longer than a frame), idle handlers. Bounded: a
+// window that never stops asking for paints ends it at its time.
+inline bool Settle(double seconds = 5, const std::function<bool()>& enough = nullptr)
 {
-    wxUIActionSimulator sim;
-    sim.MouseMove(OnScreen(window, wxPoint(x, y)));
-    Pump(5);
-    sim.MouseClick();
-    Pump(5);
+    const wxLongLong end = wxGetLocalTimeMillis() + static_cast<long>(seconds * 1000);
+    wxLongLong quietSince = -1;
+    while (wxGetLocalTimeMillis() < end) {
+        if (enough && enough())
+            return true;
+        const wxLongLong now = wxGetLocalTimeMillis();
+        if (wxTheApp->Pending()) {
+            quietSince = -1;
+        } else if (quietSince < 0) {
+            quietSince = now;
+        } else if (now - quietSince >= 30) {
+            return true;
+        }
+        wxTheApp->Yield(true);
+        wxTheApp->ProcessIdle();
+        wxMilliSleep(1);
+    }
+    return false;
 }
+
+// Waits until the program has been handed the input sent before: a round
+// trip fetches every event the X server made of it so far, and the loop
+// runs until `handed` holds, or, for input that reached no window of the
+// program, until nothing is left to do; then lets the program take in what
+// the input asked for.
+inline void AwaitInput(const std::function<bool()>& handed)
+{
+    XSync(wxGetX11Display(), 0);
+    Settle(InputWait, handed);
+    Settle();
+}
+
+// Waits until the X server has carried out every drawing the program sent
+// it: a picture read through another connection (a screenshot) can
+// otherwise come before drawing still in the server's queue.
+inline void AwaitDrawing() { XSync(wxGetX11Display(), 0); }
+
+// Moves the pointer to the screen point and waits until the program has
+// been told (a move to where the pointer is, or from off the program's
+// windows to off them again, tells it nothing: the round trip ends that
+// wait).
+inline void MovePointer(const wxPoint& screen)
+{
+    InputCounter& input = InputCounter::Armed();
+    wxUIActionSimulator sim;
+    sim.MouseMove(screen);
+    AwaitInput([&input, screen] { return input.m_Pointer == screen; });
+}
+inline void MovePointer(int x, int y) { MovePointer(wxPoint(x, y)); }
+
+// Waits until the program has been told of the pointer where it is now
+// (after the program itself moved it, as a menu's keys do).
+inline void AwaitPointer()
+{
+    InputCounter& input = InputCounter::Armed();
+    const wxPoint at = wxGetMousePosition();
+    AwaitInput([&input, at] { return input.m_Pointer == at; });
+}
+
+// A press and release of the mouse button where the pointer is, waited for
+// until the program has been handed the release.
+inline void Click(int button = wxMOUSE_BTN_LEFT)
+{
+    InputCounter& input = InputCounter::Armed();
+    const long ups = input.m_ButtonUps;
+    wxUIActionSimulator sim;
+    sim.MouseClick(button);
+    AwaitInput([&input, ups] { return input.m_ButtonUps > ups; });
+}
+
+// The button pressed or released where the pointer is, waited for until
+// the program has it.
+inline void PressButton(int button = wxMOUSE_BTN_LEFT)
+{
+    InputCounter& input = InputCounter::Armed();
+    const long downs = input.m_ButtonDowns;
+    wxUIActionSimulator sim;
+    sim.MouseDown(button);
+    AwaitInput([&input, downs] { return input.m_ButtonDowns > downs; });
+}
+inline void ReleaseButton(int button = wxMOUSE_BTN_LEFT)
+{
+    InputCounter& input = InputCounter::Armed();
+    const long ups = input.m_ButtonUps;
+    wxUIActionSimulator sim;
+    sim.MouseUp(button);
+    AwaitInput([&input, ups] { return input.m_ButtonUps > ups; });
+}
+
+inline void DoubleClick(int button = wxMOUSE_BTN_LEFT)
+{
+    InputCounter& input = InputCounter::Armed();
+    const long ups = input.m_ButtonUps;
+    wxUIActionSimulator sim;
+    sim.MouseDblClick(button);
+    AwaitInput([&input, ups] { return input.m_ButtonUps >= ups + 2; });
+}
+
+// A real click at (x, y) of the window.
+inline void ClickAt(wxWindow* window, int x, int y, int button = wxMOUSE_BTN_LEFT)
+{
+    MovePointer(OnScreen(window, wxPoint(x, y)));
+    Click(button);
+}
+
+// Keys pressed and released, each waited for until the program has been
+// handed its release (and the releases of its modifiers).
+inline int ModifierCount(int modifiers)
+{
+    int n = 0;
+    for (int m : {wxMOD_SHIFT, wxMOD_CONTROL, wxMOD_ALT})
+        n += (modifiers & m) != 0;
+    return n;
+}
+inline void PressKey(int key, int modifiers = wxMOD_NONE)
+{
+    InputCounter& input = InputCounter::Armed();
+    const long ups = input.m_KeyUps;
+    wxUIActionSimulator sim;
+    sim.Char(key, modifiers);
+    AwaitInput([&input, ups, modifiers] { return input.m_KeyUps >= ups + 1 + ModifierCount(modifiers); });
+}
+inline void TypeText(const wxString& text)
+{
+    for (wxUniChar c : text) {
+        const int key = static_cast<int>(c.GetValue());
+        // As the simulator types them: a capital with Shift.
+        if (key >= 'A' && key <= 'Z')
+            PressKey(key + ('a' - 'A'), wxMOD_SHIFT);
+        else
+            PressKey(key);
+    }
+}
+// A key held down or let go (a held key repeats as the X server repeats it).
+inline void KeyDown(int key, int modifiers = wxMOD_NONE)
+{
+    InputCounter& input = InputCounter::Armed();
+    const long downs = input.m_KeyDowns;
+    wxUIActionSimulator sim;
+    sim.KeyDown(key, modifiers);
+    AwaitInput([&input, downs, modifiers] { return input.m_KeyDowns >= downs + 1 + ModifierCount(modifiers); });
+}
+inline void KeyUp(int key, int modifiers = wxMOD_NONE)
+{
+    InputCounter& input = InputCounter::Armed();
+    const long ups = input.m_KeyUps;
+    wxUIActionSimulator sim;
+    sim.KeyUp(key, modifiers);
+    AwaitInput([&input, ups, modifiers] { return input.m_KeyUps >= ups + 1 + ModifierCount(modifiers); });
+}
+
 
 // Real input through the X server's test extension.
 inline void Xdotool(const std::string& arguments)
@@ -387,11 +619,14 @@ inline std::string ColourText(const wxColour& c)
 // after a repaint of the whole window unless `repaint` is false.
 inline wxImage ScreenImage(wxWindow* window, bool repaint = true)
 {
+    // A window made or moved a moment ago shows elsewhere until placed.
+    EXPECT_TRUE(RunUntil([window] { return IsPlaced(window); })) << "the window never reached its place";
     if (repaint) {
         window->Refresh();
         window->Update();
     }
-    Pump(10);
+    Settle();
+    AwaitDrawing();
     const wxRect r = window->GetScreenRect();
     const wxString file = wxFileName::CreateTempFileName("reelkeeper-shot") + ".png";
     const wxString command =

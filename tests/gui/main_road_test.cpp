@@ -128,10 +128,10 @@ TEST_F(MainRoad, a_typed_title_is_chosen_its_movie_opened_and_a_cast_member_show
     Click(w, kLeftSlotX + slotWidth / 2, 600);
     Xdotool("type --delay 60 casablanca");
     Xdotool("key Return");
-    Sleep(800);
     // The title search took the left slot: its search box and sentence
     // replace the filter combos.
-    EXPECT_GT(Changed(filterPanel, Grab(w.x + kLeftSlotX, w.y + kSlotY, slotWidth, 200)), 0.05)
+    EXPECT_TRUE(Eventually(
+        [&] { return Changed(filterPanel, Grab(w.x + kLeftSlotX, w.y + kSlotY, slotWidth, 200)) > 0.05; }, 10))
         << "typing did not start a title search";
 
     // Its grid lists "Casablanca" first: a click opens the movie page.
@@ -205,15 +205,15 @@ TEST_F(MainRoad, keys_reach_the_main_window_once_the_update_window_of_the_start_
     // Escape closes it, as its close box would.
     Xdotool("key Escape");
     ASSERT_TRUE(Eventually([&] { return !shown(); }, 10)) << "Escape did not close the update window";
-    Sleep(500);
-    EXPECT_GT(Changed(dialogArea, Grab(w.x + w.width / 2 - 150, w.y + w.height / 2 - 40, 300, 80)), 0.2)
+    EXPECT_TRUE(Eventually(
+        [&] { return Changed(dialogArea, Grab(w.x + w.width / 2 - 150, w.y + w.height / 2 - 40, 300, 80)) > 0.2; }, 10))
         << "the update window was not on the screen over the main window";
 
     const int slotWidth = (w.width - 30) / 2;
     const std::vector<unsigned long> filterPanel = Grab(w.x + kLeftSlotX, w.y + kSlotY, slotWidth, 200);
     Xdotool("type --delay 60 casablanca");
-    Sleep(800);
-    EXPECT_GT(Changed(filterPanel, Grab(w.x + kLeftSlotX, w.y + kSlotY, slotWidth, 200)), 0.05)
+    EXPECT_TRUE(Eventually(
+        [&] { return Changed(filterPanel, Grab(w.x + kLeftSlotX, w.y + kSlotY, slotWidth, 200)) > 0.05; }, 10))
         << "typing after the update window did not start a title search";
     CloseProgram(w);
 }

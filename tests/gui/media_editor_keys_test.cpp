@@ -204,10 +204,9 @@ TEST_F(MediaEditorKeysTest, the_navigation_keys_walk_the_elements_and_the_reache
         editor = Editor();
         grid = editor->m_ElementGrid;
         // The reached element is framed on the screen, the others not.
-        const wxImage shown = ScreenImage(grid);
         // One element a line: the framed line is the reached element's.
         ASSERT_EQ(grid->m_Columns, 1);
-        for (int line = 0; line < grid->m_RowsPerPage; ++line) {
+        const auto framedPixels = [grid](const wxImage& shown, int line) {
             const wxRect area(1, 1 + line * grid->m_RowHeight, grid->m_ClientWidth, grid->m_RowHeight);
             int framed = 0;
             for (int y = std::max(0, area.y); y < std::min(shown.GetHeight(), area.GetBottom() + 1); ++y)
@@ -215,6 +214,20 @@ TEST_F(MediaEditorKeysTest, the_navigation_keys_walk_the_elements_and_the_reache
                     framed += shown.GetRed(x, y) == gridcolours::SelectedOuter.r &&
                               shown.GetGreen(x, y) == gridcolours::SelectedOuter.g &&
                               shown.GetBlue(x, y) == gridcolours::SelectedOuter.b;
+            return framed;
+        };
+        // The rebuilt editor's grid shows once the toolkit has put it on the
+        // screen over the one it replaced, which a loaded machine delays:
+        // the picture is judged once the reached line shows its frame (or
+        // at the end of the wait).
+        wxImage shown;
+        RunUntil([&] {
+            shown = ScreenImage(grid);
+            const int line = step.element - 1 - grid->m_FirstRow;
+            return line >= 0 && line < grid->m_RowsPerPage && framedPixels(shown, line) >= grid->m_ClientWidth / 2;
+        });
+        for (int line = 0; line < grid->m_RowsPerPage; ++line) {
+            const int framed = framedPixels(shown, line);
             const int element = grid->m_FirstRow + line + 1;
             if (element == step.element)
                 EXPECT_GE(framed, grid->m_ClientWidth / 2)

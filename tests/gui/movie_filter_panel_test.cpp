@@ -118,10 +118,8 @@ protected:
         main->Raise();
         Pump(10);
         wxUIActionSimulator sim;
-        sim.MouseMove(guitest::OnScreen(button, wxPoint(button->GetSize().GetWidth() / 2, 10)));
-        Pump(10);
-        sim.MouseClick();
-        Pump(10);
+        guitest::MovePointer(guitest::OnScreen(button, wxPoint(button->GetSize().GetWidth() / 2, 10)));
+        guitest::Click();
         // Away again, so that the next click is a click and not a double one.
         sim.MouseMove(guitest::OnScreen(main, wxPoint(5, main->GetClientSize().GetHeight() - 5)));
         wxMilliSleep(600);
@@ -497,14 +495,11 @@ TEST_F(MovieFilterPanelTest, optional_filters_come_and_go_through_their_buttons_
     EXPECT_EQ(ContextMenu->m_Items[8].m_Text, "MPAA rating");
     wxUIActionSimulator sim;
     auto clickRow = [&sim](int row) {
-        const wxPoint p = ContextMenu->ClientToScreen(wxPoint(
+        const wxPoint p = guitest::OnScreen(ContextMenu, wxPoint(
             40, 1 + ContextMenu->m_ScrollOffset + row * ContextMenu->m_RowHeight + ContextMenu->m_RowHeight / 2));
-        sim.MouseMove(p);
-        Pump(8);
-        sim.MouseDown();
-        Pump(6);
-        sim.MouseUp();
-        Pump(10);
+        guitest::MovePointer(p);
+        guitest::PressButton();
+        guitest::ReleaseButton();
     };
     clickRow(8);
     ASSERT_TRUE(PumpUntil([] { return !ContextMenu->IsShown(); }));

@@ -102,11 +102,9 @@ protected:
     static void ClickAt(wxWindow* window, wxPoint client)
     {
         wxUIActionSimulator sim;
-        const wxPoint p = window->ClientToScreen(client);
-        sim.MouseMove(p);
-        Pump(3);
-        sim.MouseClick();
-        Pump(5);
+        const wxPoint p = guitest::OnScreen(window, client);
+        guitest::MovePointer(p);
+        guitest::Click();
     }
 
     static wxPoint CellCentre(CGrid* grid, int pageCell)
@@ -206,8 +204,7 @@ TEST_F(MoviePageTest, casablanca_shows_its_title_genres_country_description_and_
     // The pointer over the header lights its icons; leaving dims them again,
     // but for the IMDb icon, which never dims.
     wxUIActionSimulator sim;
-    sim.MouseMove(guitest::OnScreen(ItemPanel, wxPoint(ItemPanel->m_Width / 2, ItemPanel->m_Height - 5)));
-    Pump(3);
+    guitest::MovePointer(guitest::OnScreen(ItemPanel, wxPoint(ItemPanel->m_Width / 2, ItemPanel->m_Height - 5)));
     header->PointerLeft();
     EXPECT_TRUE(header->IconsDimmed());
     sim.MouseMove(guitest::OnScreen(header, wxPoint(header->GetSize().x / 2, 3)));

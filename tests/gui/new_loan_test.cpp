@@ -62,8 +62,7 @@ protected:
             return nullptr;
         CPanelNewLoan* panel = Dialog();
         panel->m_Frame->Raise();
-        m_Sim.MouseMove(guitest::OnScreen(panel, wxPoint(CPanelNewLoan::kWidth / 2, 60)));
-        Pump(10);
+        guitest::MovePointer(guitest::OnScreen(panel, wxPoint(CPanelNewLoan::kWidth / 2, 60)));
         return panel;
     }
     static CPanelNewLoan* Dialog()

@@ -292,11 +292,10 @@ protected:
     static void ClickCell(CGrid* grid, int cell)
     {
         grid->CellRect(cell);
-        const wxPoint at = grid->ClientToScreen(
+        const wxPoint at = guitest::OnScreen(grid,
             wxPoint(1 + grid->m_CellX + grid->m_CellWidth / 2, 1 + grid->m_CellY + grid->m_PixelOffset + 12));
         wxUIActionSimulator sim;
-        sim.MouseMove(at);
-        Pump(10);
+        guitest::MovePointer(at);
         sim.MouseClick();
         ASSERT_TRUE(RunUntil([] { return CurrentScrollRequest == -1; }));
         Pump(10);

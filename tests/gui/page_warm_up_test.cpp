@@ -181,7 +181,7 @@ TEST_F(PageWarmUpTest, the_cast_person_under_the_pointer_is_read_ahead_from_the_
     wxUIActionSimulator sim;
     auto pointAt = [&](int pageCell) {
         CastGrid->CellRect(pageCell);
-        sim.MouseMove(guitest::OnScreen(CastGrid, 
+        sim.MouseMove(guitest::OnScreen(CastGrid,
             wxPoint(1 + CastGrid->m_CellX + CastGrid->m_CellWidth / 2, 1 + CastGrid->m_CellY + 12)));
     };
     // The person of the cell under the pointer, on the cast's first line
@@ -222,6 +222,16 @@ TEST_F(PageWarmUpTest, a_click_on_a_cast_person_beside_the_movie_list_paints_the
     // pictures the pages asked for have come or failed, and what they or
     // the warm-up invalidated is painted now rather than among the click's.
     ASSERT_TRUE(RunUntil([] { return !QueueTimerRunning; }));
+    // Nor of the pointer's last place, which a test before this one chose:
+    // leaving a part of the page that it lit (the header's links) paints
+    // that part again, and the grid lights the cell at the pointer's next
+    // motion, a frame later; coming from off the window gives the window
+    // the keyboard, which paints both pages. It waits in the page's margin
+    // beside the cast, where nothing lights.
+    const wxPoint cast = ItemPanel->ScreenToClient(CastGrid->GetScreenPosition());
+    ASSERT_GE(cast.x, 4);
+    MovePointer(OnScreen(ItemPanel, wxPoint(cast.x - 3, cast.y + 12)));
+    ASSERT_EQ(wxFindWindowAtPoint(wxGetMousePosition()), ItemPanel);
     CButton* tab = main->m_TabButtons[0];
     const wxImage tabBefore = ScreenImage(tab, false);
     main->Update();
@@ -232,11 +242,17 @@ TEST_F(PageWarmUpTest, a_click_on_a_cast_person_beside_the_movie_list_paints_the
     // Clicked as a quick hand clicks, the press right behind the pointer's
     // coming (not after turns of the loop, which a loaded machine makes
     // long), so that the paints counted are the click's.
+    const wxPoint cell = OnScreen(CastGrid, wxPoint(1 + CastGrid->m_CellX + CastGrid->m_CellWidth / 2, 1 + CastGrid->m_CellY + 12));
+    InputCounter& input = InputCounter::Armed();
+    const long ups = input.m_ButtonUps;
     wxUIActionSimulator sim;
-    sim.MouseMove(OnScreen(CastGrid, wxPoint(1 + CastGrid->m_CellX + CastGrid->m_CellWidth / 2, 1 + CastGrid->m_CellY + 12)));
+    sim.MouseMove(cell);
     sim.MouseClick();
-    ASSERT_TRUE(RunUntil([] { return PersonPanel->IsShown(); }, 5));
-    Pump(10);
+    AwaitInput([&input, ups] { return input.m_ButtonUps > ups; });
+    ASSERT_TRUE(RunUntil([] { return PersonPanel->IsShown(); }, 10));
+    // The switch painted, and whatever it asked for after.
+    ASSERT_TRUE(RunUntil([&paints] { return paints.Of(PersonPanel) > 0; }, 10));
+    Settle();
     EXPECT_FALSE(ItemFilteredSearchPanel->IsShown());
     // Laid out once, at the size of the slot it takes.
     EXPECT_EQ(FilmographyGrid->m_PagesDrawn, drawn + 1);

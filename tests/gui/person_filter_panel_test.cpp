@@ -139,21 +139,19 @@ protected:
 
     void MoveTo(const wxPoint& p)
     {
-        m_Sim.MouseMove(p);
-        Pump(5);
+        guitest::MovePointer(p);
     }
     void ClickAt(const wxPoint& p)
     {
         MoveTo(p);
-        m_Sim.MouseClick();
-        Pump(8);
+        guitest::Click();
     }
     // Opens the combo's list with a click and clicks the visible row.
     void Choose(CCombo* combo, int row)
     {
-        ClickAt(combo->ClientToScreen(wxPoint(combo->GetClientSize().x / 2, 10)));
+        ClickAt(guitest::OnScreen(combo, wxPoint(combo->GetClientSize().x / 2, 10)));
         ASSERT_TRUE(PumpUntil([combo] { return combo->m_PopDown->IsShownOnScreen(); })) << combo->m_Kind;
-        ClickAt(combo->m_PopDown->ClientToScreen(wxPoint(20, row * PopDownRowHeight + 8)));
+        ClickAt(guitest::OnScreen(combo->m_PopDown, wxPoint(20, row * PopDownRowHeight + 8)));
         ASSERT_TRUE(PumpUntil([combo] { return !combo->m_PopDown->IsShown() && ActiveCombo == nullptr; }));
         Pump(5); // the owner hears of the change from the event loop
     }
@@ -255,15 +253,13 @@ TEST_F(PersonFilterPanelTest, the_person_search_menus_rated_row_sets_the_filters
     CFrameMain* main = TheFrameMain();
     CButton* tab = main->m_TabButtons[ButtonTabPersonSearch];
     MoveTo(guitest::OnScreen(tab, wxPoint(10, 10)));
-    m_Sim.MouseDown();
-    Pump(5);
+    guitest::PressButton();
     m_Sim.MouseUp();
     ASSERT_TRUE(PumpUntil([] { return ContextMenu->IsShownOnScreen(); }));
     Pump(5);
     CContextMenu* menu = ContextMenu;
     MoveTo(guitest::OnScreen(menu, wxPoint(40, 1 + menu->m_ScrollOffset + menu->m_RowHeight + menu->m_RowHeight / 2)));
-    m_Sim.MouseDown();
-    Pump(5);
+    guitest::PressButton();
     m_Sim.MouseUp();
     ASSERT_TRUE(PumpUntil([] { return !ContextMenu->IsShown(); }));
     Pump(5);
@@ -325,7 +321,7 @@ protected:
     // Clicks "Print List" and waits for the frame.
     CPanelPrintResults* ClickPrintList(CPanelPersonFilteredSearch* panel)
     {
-        ClickAt(panel->m_PrintList->ClientToScreen(wxPoint(10, 10)));
+        ClickAt(guitest::OnScreen(panel->m_PrintList, wxPoint(10, 10)));
         if (!PumpUntil([] { return ExportPanel() && ExportPanel()->IsShownOnScreen(); }))
             return nullptr;
         CPanelPrintResults* exporter = ExportPanel();
@@ -344,16 +340,14 @@ protected:
     void Type(const std::string& keys)
     {
         for (char k : keys) {
-            m_Sim.Char(static_cast<unsigned char>(k));
-            Pump(2);
+            guitest::PressKey(static_cast<unsigned char>(k));
         }
     }
     void Key(int keyCode)
     {
-        m_Sim.Char(keyCode);
-        Pump(5);
+        guitest::PressKey(keyCode);
     }
-    void ClickCentre(wxWindow* w) { ClickAt(w->ClientToScreen(wxPoint(w->GetSize().x / 2, w->GetSize().y / 2))); }
+    void ClickCentre(wxWindow* w) { ClickAt(guitest::OnScreen(w, wxPoint(w->GetSize().x / 2, w->GetSize().y / 2))); }
     bool ExportClosed() { return PumpUntil([] { return ExportPanel() == nullptr; }); }
 
     std::string ExportPath(const std::string& name) const { return m_Dir.path() + "/Export/" + name; }

@@ -122,7 +122,7 @@ protected:
     static void ControlClick(wxWindow* picture, double across = 0.5, double down = 0.5)
     {
         const wxSize size = picture->GetSize();
-        MovePointer(picture->ClientToScreen(wxPoint(static_cast<int>(size.x * across), static_cast<int>(size.y * down))));
+        MovePointer(guitest::OnScreen(picture, wxPoint(static_cast<int>(size.x * across), static_cast<int>(size.y * down))));
         Xdotool("keydown ctrl click 1 keyup ctrl");
         Pump(5);
         // Going to the browser, the window lets the mouse go: no motion
@@ -132,7 +132,7 @@ protected:
     }
     static void LeavePicture(wxWindow* picture)
     {
-        MovePointer(picture->ClientToScreen(wxPoint(picture->GetSize().x + 20, picture->GetSize().y / 2)));
+        MovePointer(guitest::OnScreen(picture, wxPoint(picture->GetSize().x + 20, picture->GetSize().y / 2)));
         PointerAway();
     }
     static void MovePointer(const wxPoint& at)

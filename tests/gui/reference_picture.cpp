@@ -44,16 +44,16 @@ LastPicture Last;
 
 wxImage ScreenPicture(const wxRect& screenRect, bool keepPointer)
 {
-    if (!keepPointer) {
-        wxUIActionSimulator sim;
-        sim.MouseMove(wxGetDisplaySize().GetWidth() - 1, wxGetDisplaySize().GetHeight() - 1);
-    }
-    // Leave events, the hover looks they undo and the paints they ask for.
-    Pump(10);
+    if (!keepPointer)
+        MovePointer(wxPoint(wxGetDisplaySize().GetWidth() - 1, wxGetDisplaySize().GetHeight() - 1));
+    // The leave events handled, then the hover looks they undo and the
+    // paints they ask for.
+    Settle();
     for (wxWindow* w : wxTopLevelWindows)
         if (w->IsShown())
             w->Update();
-    Pump(5);
+    Settle();
+    AwaitDrawing();
     // Read from the X server itself, as a user sees the screen: the
     // toolkit's screen device context may hand back pixels it kept.
     static Display* display = XOpenDisplay(nullptr);
@@ -82,6 +82,8 @@ wxImage ScreenPicture(const wxRect& screenRect, bool keepPointer)
 
 wxImage WindowPicture(wxWindow* window, bool keepPointer)
 {
+    // A window made or moved a moment ago shows elsewhere until placed.
+    EXPECT_TRUE(RunUntil([window] { return IsPlaced(window); })) << "the window never reached its place";
     return ScreenPicture(window->GetScreenRect(), keepPointer);
 }
 

@@ -98,8 +98,7 @@ protected:
             return nullptr;
         CPanelScanHDD* panel = Panel();
         panel->m_Frame->Raise();
-        m_Sim.MouseMove(guitest::OnScreen(panel, wxPoint(kScanPanelWidth / 2, 40)));
-        Pump(10);
+        guitest::MovePointer(guitest::OnScreen(panel, wxPoint(kScanPanelWidth / 2, 40)));
         return panel;
     }
     static CPanelScanHDD* Panel()
@@ -113,10 +112,8 @@ protected:
     }
     void Click(CButton* button)
     {
-        m_Sim.MouseMove(guitest::OnScreen(button, wxPoint(button->m_Width / 2, 10)));
-        Pump(3);
-        m_Sim.MouseClick();
-        Pump(3);
+        guitest::MovePointer(guitest::OnScreen(button, wxPoint(button->m_Width / 2, 10)));
+        guitest::Click();
     }
     static bool Finished() { return Panel() && Panel()->State() == ScanPanelState::Finished; }
 
@@ -169,14 +166,11 @@ TEST_F(ScanWindowTest, a_click_on_the_box_leaves_the_subfolders_out_and_escape_d
     CPanelScanHDD* panel = Open();
     ASSERT_NE(panel, nullptr);
     CCheckBox* box = panel->m_SubfoldersBox;
-    m_Sim.MouseMove(guitest::OnScreen(box, wxPoint(6, 6)));
-    Pump(3);
+    guitest::MovePointer(guitest::OnScreen(box, wxPoint(6, 6)));
     m_Sim.MouseClick();
     ASSERT_TRUE(PumpUntil([box] { return !box->GetValue(); })) << "the click clears the box";
-    m_Sim.MouseMove(guitest::OnScreen(panel, wxPoint(kScanPanelWidth / 2, 40)));
-    Pump(3);
-    m_Sim.Char(WXK_ESCAPE);
-    Pump(10);
+    guitest::MovePointer(guitest::OnScreen(panel, wxPoint(kScanPanelWidth / 2, 40)));
+    guitest::PressKey(WXK_ESCAPE);
     ASSERT_EQ(Panel(), panel) << "Escape leaves the window open";
     EXPECT_EQ(panel->State(), ScanPanelState::Choosing);
     m_Sim.Char(WXK_RETURN);
@@ -437,8 +431,7 @@ TEST_F(ScanMainRoadTest, a_real_scan_shows_its_videos_in_the_owned_list_and_on_t
     CPanelScanHDD* panel = Open();
     ASSERT_NE(panel, nullptr);
     ConnectCollectionSeams();
-    m_Sim.Char(WXK_TAB);
-    Pump(3);
+    guitest::PressKey(WXK_TAB);
     m_Sim.Char(WXK_RETURN); // "Real scan"
     ASSERT_TRUE(RunUntil([] { return Finished(); }));
     EXPECT_EQ(Panel()->m_AddedCount, 1u);

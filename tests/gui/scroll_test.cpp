@@ -104,14 +104,14 @@ protected:
         m_Panel = new wxWindow(m_Frame, wxID_ANY);
         m_Frame->Show();
         PumpUntil([this] { return m_Frame->IsShownOnScreen(); });
-        PumpFor(50);
+        guitest::Settle();
     }
 
     void TearDown() override
     {
         Xdotool("mouseup 1");
         m_Frame->Destroy();
-        PumpFor(50);
+        guitest::Settle();
         ScrollRequestQueue.Clear();
     }
 
@@ -122,7 +122,7 @@ protected:
         auto* list = new CRowList(m_Panel, rows);
         list->LayOut(x, 10, 300, 202);
         m_Panel->SetSize(m_Frame->GetClientSize());
-        PumpFor(50);
+        guitest::Settle();
         return list;
     }
 
@@ -148,11 +148,11 @@ protected:
         return wxColour(r, g, b);
     }
 
+    // The program's paints done and carried out by the X server.
     static void XSync()
     {
-        wxTheApp->Yield(true);
-        wxMilliSleep(5);
-        wxTheApp->Yield(true);
+        guitest::Settle();
+        guitest::AwaitDrawing();
     }
 
     // The row whose colour shows at the list's client point.
@@ -160,8 +160,8 @@ protected:
     {
         list->Refresh(false);
         list->Update();
-        PumpFor(20);
-        wxColour c = ScreenPixel(list->ClientToScreen(wxPoint(x, y)));
+        guitest::Settle();
+        wxColour c = ScreenPixel(guitest::OnScreen(list, wxPoint(x, y)));
         if (c.Blue() < 64)
             return -1;
         return c.Red() + (c.Green() << 8) + ((c.Blue() - 64) << 16);
@@ -169,15 +169,14 @@ protected:
 
     static wxPoint BarPoint(CRowList* list, int y)
     {
-        return list->m_Scrollbar->ClientToScreen(wxPoint(8, y));
+        return guitest::OnScreen(list->m_Scrollbar, wxPoint(8, y));
     }
 
     void FocusFrame()
     {
         // Without a window manager the keyboard follows the pointer.
         wxUIActionSimulator sim;
-        sim.MouseMove(guitest::OnScreen(m_Frame, wxPoint(400, 300)));
-        PumpFor(50);
+        guitest::MovePointer(guitest::OnScreen(m_Frame, wxPoint(400, 300)));
     }
 
     wxFrame* m_Frame = nullptr;
@@ -238,9 +237,8 @@ TEST_F(ScrollWindowTest, a_held_bar_button_repeats_until_release_and_is_drawn_re
     CRowList* list = MakeList(1000);
     CScrollbar* bar = list->m_Scrollbar;
     wxUIActionSimulator sim;
-    sim.MouseMove(BarPoint(list, bar->m_Maths.DownButtonTop() + 9));
-    PumpFor(30);
-    sim.MouseDown();
+    guitest::MovePointer(BarPoint(list, bar->m_Maths.DownButtonTop() + 9));
+    guitest::PressButton();
     PumpFor(300);
     EXPECT_TRUE(bar->m_DownPressed);
     // The pressed look: a white face where the released one is shaded.
@@ -266,9 +264,8 @@ TEST_F(ScrollWindowTest, leaving_the_pressed_up_button_stops_its_repeating)
     list->ScrollToRow(500);
     CScrollbar* bar = list->m_Scrollbar;
     wxUIActionSimulator sim;
-    sim.MouseMove(BarPoint(list, 9));
-    PumpFor(30);
-    sim.MouseDown();
+    guitest::MovePointer(BarPoint(list, 9));
+    guitest::PressButton();
     PumpFor(150);
     EXPECT_TRUE(bar->m_UpPressed);
     EXPECT_LT(list->m_FirstRow, 500);
@@ -278,8 +275,7 @@ TEST_F(ScrollWindowTest, leaving_the_pressed_up_button_stops_its_repeating)
     int first = list->m_FirstRow;
     PumpFor(150);
     EXPECT_EQ(list->m_FirstRow, first) << "the button still held does not scroll off it";
-    sim.MouseUp();
-    PumpFor(30);
+    guitest::ReleaseButton();
 }
 
 TEST_F(ScrollWindowTest, holding_the_track_pages_until_the_thumb_reaches_the_pointer)
@@ -288,8 +284,7 @@ TEST_F(ScrollWindowTest, holding_the_track_pages_until_the_thumb_reaches_the_poi
     CScrollbar* bar = list->m_Scrollbar;
     const int pressY = 18 + 120;
     wxUIActionSimulator sim;
-    sim.MouseMove(BarPoint(list, pressY));
-    PumpFor(30);
+    guitest::MovePointer(BarPoint(list, pressY));
     sim.MouseDown();
     ASSERT_TRUE(PumpUntil([list] { return list->m_FirstRow > 0 && ScrollRequestQueue.IsIdle(); }));
     EXPECT_LT(bar->m_ThumbTop, pressY);
@@ -298,8 +293,7 @@ TEST_F(ScrollWindowTest, holding_the_track_pages_until_the_thumb_reaches_the_poi
     EXPECT_GT(first, 0);
     PumpFor(150);
     EXPECT_EQ(list->m_FirstRow, first) << "no paging once the thumb covers the pointer";
-    sim.MouseUp();
-    PumpFor(30);
+    guitest::ReleaseButton();
 }
 
 TEST_F(ScrollWindowTest, dragging_the_thumb_from_top_to_bottom_gives_the_first_and_last_positions)
@@ -308,31 +302,26 @@ TEST_F(ScrollWindowTest, dragging_the_thumb_from_top_to_bottom_gives_the_first_a
     CScrollbar* bar = list->m_Scrollbar;
     wxUIActionSimulator sim;
     const int grip = bar->m_ThumbTop + bar->ThumbLength() / 2;
-    sim.MouseMove(BarPoint(list, grip));
-    PumpFor(30);
-    sim.MouseDown();
-    PumpFor(30);
+    guitest::MovePointer(BarPoint(list, grip));
+    guitest::PressButton();
     EXPECT_EQ(bar->m_Action, ScrollThumbDrag);
     EXPECT_FALSE(ScrollRequestQueue.IsIdle()) << "the queue counts as busy during a drag";
     for (int y = grip; y <= 260; y += 10) {
-        sim.MouseMove(BarPoint(list, y));
-        PumpFor(10);
+        guitest::MovePointer(BarPoint(list, y));
     }
-    PumpFor(50);
+    guitest::Settle();
     EXPECT_EQ(bar->ThumbPosition(), bar->MaxPosition());
     EXPECT_EQ(list->m_FirstRow, 990);
     EXPECT_EQ(RowShownAt(list, 5, 195), 999);
     for (int y = 260; y >= -40; y -= 10) {
-        sim.MouseMove(BarPoint(list, y));
-        PumpFor(10);
+        guitest::MovePointer(BarPoint(list, y));
     }
-    PumpFor(50);
+    guitest::Settle();
     EXPECT_EQ(bar->ThumbPosition(), 0);
     EXPECT_EQ(list->m_FirstRow, 0);
     EXPECT_EQ(RowShownAt(list, 5, 5), 0);
     EXPECT_EQ(list->m_DragEnds, 0);
-    sim.MouseUp();
-    PumpFor(50);
+    guitest::ReleaseButton();
     EXPECT_TRUE(ScrollRequestQueue.IsIdle());
     EXPECT_EQ(list->m_DragEnds, 1) << "the owner hears of the drag's end once";
 }
@@ -342,7 +331,7 @@ TEST_F(ScrollWindowTest, the_wheel_scrolls_only_a_window_whose_bar_is_shown)
     CRowList* longList = MakeList(1000, 10);
     CRowList* shortList = new CRowList(m_Panel, 5);
     shortList->LayOut(320, 10, 150, 202);
-    PumpFor(50);
+    guitest::Settle();
     EXPECT_FALSE(shortList->IsScrollbarShown());
     int wheelEvents = 0;
     auto onWheel = [&wheelEvents](wxMouseEvent& e) {
@@ -354,8 +343,7 @@ TEST_F(ScrollWindowTest, the_wheel_scrolls_only_a_window_whose_bar_is_shown)
     shortList->Bind(wxEVT_MOUSEWHEEL, onWheel);
 
     wxUIActionSimulator sim;
-    sim.MouseMove(guitest::OnScreen(longList, wxPoint(100, 100)));
-    PumpFor(30);
+    guitest::MovePointer(guitest::OnScreen(longList, wxPoint(100, 100)));
     Xdotool("click 5");
     ASSERT_TRUE(PumpUntil([&] { return wheelEvents > 0 && ScrollRequestQueue.IsIdle(); }));
     EXPECT_EQ(longList->m_FirstRow, 1) << "a notch towards the user scrolls a row down";
@@ -363,8 +351,7 @@ TEST_F(ScrollWindowTest, the_wheel_scrolls_only_a_window_whose_bar_is_shown)
     ASSERT_TRUE(PumpUntil([&] { return wheelEvents > 1 && ScrollRequestQueue.IsIdle(); }));
     EXPECT_EQ(longList->m_FirstRow, 0);
 
-    sim.MouseMove(guitest::OnScreen(shortList, wxPoint(50, 100)));
-    PumpFor(30);
+    guitest::MovePointer(guitest::OnScreen(shortList, wxPoint(50, 100)));
     int drawCalls = shortList->m_DrawCalls;
     Xdotool("click 5");
     ASSERT_TRUE(PumpUntil([&] { return wheelEvents > 2; }));
@@ -378,7 +365,7 @@ TEST_F(ScrollWindowTest, a_window_destroyed_while_served_leaves_the_queue_to_the
     CRowList* first = MakeList(2000000, 10);
     CRowList* second = new CRowList(m_Panel, 1000);
     second->LayOut(320, 10, 150, 202);
-    PumpFor(30);
+    guitest::Settle();
     RequestKeyScroll(first, ScrollEnd);
     ReleaseKeyScroll(ScrollEnd);
     EXPECT_EQ(RequestKeyScroll(second, ScrollPageDown), ScrollRequestResult::Queued);
@@ -413,7 +400,7 @@ TEST_F(ScrollWindowTest, keys_on_a_combos_list_move_its_highlight_and_keep_it_th
 {
     auto* list = new CHighlightList(m_Panel, 50);
     list->LayOut(10, 10, 300, 202);
-    PumpFor(30);
+    guitest::Settle();
     for (int i = 0; i < 12; ++i) {
         RequestKeyScroll(list, ScrollLineDown);
         ReleaseKeyScroll(ScrollLineDown);
@@ -462,7 +449,7 @@ TEST_F(ScrollWindowTest, an_override_serves_with_its_own_timed_steps_and_hands_o
 {
     auto* list = new COwnServingList(m_Panel, 100);
     list->LayOut(10, 10, 300, 202);
-    PumpFor(30);
+    guitest::Settle();
     EXPECT_EQ(RequestCellScroll(list, 7), ScrollRequestResult::Started);
     EXPECT_EQ(list->m_FirstRow, 1) << "the first step runs at once";
     EXPECT_EQ(RequestKeyScroll(list, ScrollEnd), ScrollRequestResult::Queued);
@@ -491,14 +478,15 @@ TEST_F(ScrollWindowTest, the_editor_bar_moves_the_editor_27_pixels_a_step_while_
     bar->SetBarHeight(300);
     bar->SetScrollbar(0, 300, 1500);
     m_Panel->SetSize(m_Frame->GetClientSize());
-    PumpFor(50);
+    guitest::Settle();
     wxUIActionSimulator sim;
-    sim.MouseMove(guitest::OnScreen(bar, wxPoint(8, bar->m_Maths.DownButtonTop() + 9)));
-    PumpFor(30);
+    guitest::MovePointer(guitest::OnScreen(bar, wxPoint(8, bar->m_Maths.DownButtonTop() + 9)));
     sim.MouseDown();
     ASSERT_TRUE(PumpUntil([bar] { return bar->ThumbPosition() > 27; })) << "a held button goes on stepping";
-    sim.MouseUp();
-    PumpFor(100);
+    guitest::ReleaseButton();
+    // The step under way ends; none follows.
+    EXPECT_TRUE(PumpUntil([bar] { return !bar->m_DownPressed && bar->ThumbPosition() % 27 == 0; }));
+    guitest::Settle();
     const int position = bar->ThumbPosition();
     EXPECT_EQ(position % 27, 0) << "a step of nine sub-steps ends before the stepping stops";
     EXPECT_EQ(editor->GetPosition().y, -position);
@@ -519,22 +507,18 @@ TEST_F(ScrollWindowTest, the_editor_bar_moves_the_editor_27_pixels_a_step_while_
 
     // The thumb dragged to the top moves the editor back to 0.
     bar->Update();
-    PumpFor(20);
+    guitest::Settle();
     const int grip = bar->m_ThumbTop + bar->ThumbLength() / 2;
-    sim.MouseMove(guitest::OnScreen(bar, wxPoint(8, grip)));
-    PumpFor(30);
-    sim.MouseDown();
-    PumpFor(30);
+    guitest::MovePointer(guitest::OnScreen(bar, wxPoint(8, grip)));
+    guitest::PressButton();
     EXPECT_EQ(bar->m_Action, ScrollThumbDrag);
     for (int y = grip; y >= -30; y -= 15) {
-        sim.MouseMove(guitest::OnScreen(bar, wxPoint(8, y)));
-        PumpFor(10);
+        guitest::MovePointer(guitest::OnScreen(bar, wxPoint(8, y)));
     }
-    PumpFor(30);
+    guitest::Settle();
     EXPECT_EQ(bar->ThumbPosition(), 0);
     EXPECT_EQ(editor->GetPosition().y, 0);
-    sim.MouseUp();
-    PumpFor(30);
+    guitest::ReleaseButton();
     EXPECT_TRUE(ScrollRequestQueue.IsIdle()) << "the drag gave the queue back";
 }
 

@@ -243,10 +243,9 @@ TEST_F(TypingTest, a_click_on_a_suggestion_chooses_it_and_the_eraser_starts_afre
     ASSERT_TRUE(Keys("type --delay 40 matrix", [] { return ActiveSearchInput && Box()->m_Typed == "matrix"; }));
     ASSERT_TRUE(PumpUntil([] { return List()->IsShownOnScreen(); }));
     Pump(5);
-    const wxPoint row = List()->ClientToScreen(wxPoint(20, 9 + (List()->Selected() - List()->m_FirstRow) * 18));
+    const wxPoint row = guitest::OnScreen(List(), wxPoint(20, 9 + (List()->Selected() - List()->m_FirstRow) * 18));
     wxUIActionSimulator sim;
-    sim.MouseMove(row.x - 5, row.y);
-    Pump(3);
+    guitest::MovePointer(row.x - 5, row.y);
     sim.MouseMove(row);
     ASSERT_TRUE(PumpUntil([] { return List()->m_HoverRow >= 0; }))
         << "list at " << List()->GetScreenRect().x << "," << List()->GetScreenRect().y << " "
@@ -256,7 +255,7 @@ TEST_F(TypingTest, a_click_on_a_suggestion_chooses_it_and_the_eraser_starts_afre
     EXPECT_EQ(Box()->m_Chosen, "matrix");
 
     // The eraser of a box that holds text restarts the search.
-    const wxPoint eraser = Box()->ClientToScreen(wxPoint(Box()->m_Width - 9, 10));
+    const wxPoint eraser = guitest::OnScreen(Box(), wxPoint(Box()->m_Width - 9, 10));
     Xdotool("mousemove " + std::to_string(eraser.x) + " " + std::to_string(eraser.y));
     Pump(5);
     ASSERT_TRUE(Keys("click 1", [] { return Box()->m_EraserClicks == 1; }));

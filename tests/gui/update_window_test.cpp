@@ -114,6 +114,9 @@ protected:
 
     CPanelUpdate* Open()
     {
+        // The pointer off the windows: a button that grows under it (a new
+        // caption) would show lit in the pictures.
+        MovePointer(wxPoint(wxGetDisplaySize().GetWidth() - 1, wxGetDisplaySize().GetHeight() - 1));
         m_Main = MakeMain();
         m_Frame = new CFrame(m_Main, "Checking for updates", FrameUpdate, 0, 0, 0);
         m_Frame->Show();
