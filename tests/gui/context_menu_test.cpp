@@ -246,19 +246,7 @@ protected:
         m_Menu->Update();
         Settle();
         AwaitDrawing();
-        const wxRect r = m_Menu->GetScreenRect();
-        const wxString file = wxFileName::CreateTempFileName("reelkeeper-menu") + ".png";
-        const wxString command = wxString::Format("import -window root -crop %dx%d+%d+%d +repage %s", r.width,
-                                                  r.height, r.x, r.y, file);
-        wxImage image;
-        if (system(command.utf8_str()) == 0) {
-            wxLogNull quiet;
-            image.LoadFile(file, wxBITMAP_TYPE_PNG);
-        }
-        wxRemoveFile(file);
-        wxRemoveFile(file.BeforeLast('.'));
-        EXPECT_TRUE(image.IsOk()) << "no screenshot";
-        return image;
+        return ScreenArea(m_Menu->GetScreenRect());
     }
 
     static int CountColour(const wxImage& image, const wxRect& area, unsigned char r, unsigned char g,

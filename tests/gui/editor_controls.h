@@ -1,14 +1,22 @@
-// The video editor's own buttons and combo boxes, found by their numbers,
-// for the tests that press and fill them.
+// What the video editor's tests share: the editor's own buttons and combo
+// boxes found by their numbers, the open editors and message window, a
+// store pack, and a new collection joined to the windows.
 #pragma once
 
+#include "app/collection.h"
+#include "app/paths.h"
+#include "app/schema.h"
 #include "pages/panel_media.h"
-#include "ui/frame.h"
-#include "ui/message_panel.h"
+#include "shell/collection_links.h"
+#include "tests/support/test_support.h"
 #include "ui/button.h"
 #include "ui/combo.h"
+#include "ui/frame.h"
+#include "ui/message_panel.h"
 
 #include <vector>
+
+#include <gtest/gtest.h>
 
 // The editor's button numbered `id`, or null.
 inline CButton* ButtonOf(CPanelMedia* editor, int id)
@@ -54,4 +62,34 @@ inline CPanelMessage* Message()
             if (f->m_Kind == FrameMessage && !f->IsBeingDeleted())
                 return dynamic_cast<CPanelMessage*>(f->m_Panel);
     return nullptr;
+}
+
+// A pack known in stores, row 1 of the store's packs, of these movies in
+// this order, its video of the store's media type `mediaType`.
+inline void MakeStorePack(const char* name, const std::vector<int>& members, int mediaType)
+{
+    const int n = static_cast<int>(members.size());
+    ExistingPackTable.SetSize(2);
+    col::Text(ExistingPackTable[1]) = name;
+    col::PackSize(ExistingPackTable[1]) = n;
+    ExistingPackVideoTable.SetSize(2);
+    col::MediaType(ExistingPackVideoTable[1]) = mediaType;
+    PackLinkTable.SetSize(n + 1);
+    col::Ref(ExistingPackTable[1]) = 1;
+    for (int l = 1; l <= n; ++l) {
+        col::PackRef(PackLinkTable[l]) = 1;
+        col::Ref(PackLinkTable[l]) = members[static_cast<size_t>(l - 1)];
+        col::NextOfPack(PackLinkTable[l]) = l < n ? l + 1 : 0;
+    }
+}
+
+// A new collection in the folder, with its working copy beside it and the
+// program's folders there, joined to the windows as at start-up.
+inline void OpenNewCollectionWithSeams(const testsupport::TempDir& dir)
+{
+    ProgramPaths::Init(wxString::FromUTF8(dir.path() + "/"), wxString::FromUTF8(dir.path() + "/"));
+    CollectionPath = wxString::FromUTF8(dir.file("MyReelkeeping.reel"));
+    WorkingCopyPath = wxString::FromUTF8(dir.file("work.reel"));
+    ASSERT_EQ(OpenCollection(), CollectionOpenResult::Created);
+    ConnectCollectionSeams();
 }

@@ -260,43 +260,39 @@ inline void AwaitPointer()
     AwaitInput([&input, at] { return input.m_Pointer == at; });
 }
 
+// Sends a mouse button action where the pointer is and waits until the
+// program has been handed `more` further button events of that counter.
+inline void SendButton(const std::function<void(wxUIActionSimulator&)>& send, long InputCounter::*counter,
+                       long more = 1)
+{
+    InputCounter& input = InputCounter::Armed();
+    const long before = input.*counter;
+    wxUIActionSimulator sim;
+    send(sim);
+    AwaitInput([&input, counter, before, more] { return input.*counter >= before + more; });
+}
+
 // A press and release of the mouse button where the pointer is, waited for
 // until the program has been handed the release.
 inline void Click(int button = wxMOUSE_BTN_LEFT)
 {
-    InputCounter& input = InputCounter::Armed();
-    const long ups = input.m_ButtonUps;
-    wxUIActionSimulator sim;
-    sim.MouseClick(button);
-    AwaitInput([&input, ups] { return input.m_ButtonUps > ups; });
+    SendButton([button](wxUIActionSimulator& sim) { sim.MouseClick(button); }, &InputCounter::m_ButtonUps);
 }
 
 // The button pressed or released where the pointer is, waited for until
 // the program has it.
 inline void PressButton(int button = wxMOUSE_BTN_LEFT)
 {
-    InputCounter& input = InputCounter::Armed();
-    const long downs = input.m_ButtonDowns;
-    wxUIActionSimulator sim;
-    sim.MouseDown(button);
-    AwaitInput([&input, downs] { return input.m_ButtonDowns > downs; });
+    SendButton([button](wxUIActionSimulator& sim) { sim.MouseDown(button); }, &InputCounter::m_ButtonDowns);
 }
 inline void ReleaseButton(int button = wxMOUSE_BTN_LEFT)
 {
-    InputCounter& input = InputCounter::Armed();
-    const long ups = input.m_ButtonUps;
-    wxUIActionSimulator sim;
-    sim.MouseUp(button);
-    AwaitInput([&input, ups] { return input.m_ButtonUps > ups; });
+    SendButton([button](wxUIActionSimulator& sim) { sim.MouseUp(button); }, &InputCounter::m_ButtonUps);
 }
 
 inline void DoubleClick(int button = wxMOUSE_BTN_LEFT)
 {
-    InputCounter& input = InputCounter::Armed();
-    const long ups = input.m_ButtonUps;
-    wxUIActionSimulator sim;
-    sim.MouseDblClick(button);
-    AwaitInput([&input, ups] { return input.m_ButtonUps >= ups + 2; });
+    SendButton([button](wxUIActionSimulator& sim) { sim.MouseDblClick(button); }, &InputCounter::m_ButtonUps, 2);
 }
 
 // A real click at (x, y) of the window.
@@ -614,6 +610,25 @@ inline std::string ColourText(const wxColour& c)
     return std::to_string(c.Red()) + "," + std::to_string(c.Green()) + "," + std::to_string(c.Blue());
 }
 
+// The pixels of a rectangle of the screen as the X server shows them (read
+// with ImageMagick's import, which takes them from the root window as a user
+// would see them).
+inline wxImage ScreenArea(const wxRect& r)
+{
+    const wxString file = wxFileName::CreateTempFileName("reelkeeper-shot") + ".png";
+    const wxString command =
+        wxString::Format("import -window root -crop %dx%d+%d+%d +repage %s", r.width, r.height, r.x, r.y, file);
+    wxImage image;
+    if (system(command.utf8_str()) == 0) {
+        wxLogNull quiet;
+        image.LoadFile(file, wxBITMAP_TYPE_PNG);
+    }
+    wxRemoveFile(file);
+    wxRemoveFile(file.BeforeLast('.'));
+    EXPECT_TRUE(image.IsOk()) << "no screenshot";
+    return image;
+}
+
 // The window's pixels as the X server shows them (read with ImageMagick's
 // import, which takes them from the root window as a user would see them),
 // after a repaint of the whole window unless `repaint` is false.
@@ -627,19 +642,7 @@ inline wxImage ScreenImage(wxWindow* window, bool repaint = true)
     }
     Settle();
     AwaitDrawing();
-    const wxRect r = window->GetScreenRect();
-    const wxString file = wxFileName::CreateTempFileName("reelkeeper-shot") + ".png";
-    const wxString command =
-        wxString::Format("import -window root -crop %dx%d+%d+%d +repage %s", r.width, r.height, r.x, r.y, file);
-    wxImage image;
-    if (system(command.utf8_str()) == 0) {
-        wxLogNull quiet;
-        image.LoadFile(file, wxBITMAP_TYPE_PNG);
-    }
-    wxRemoveFile(file);
-    wxRemoveFile(file.BeforeLast('.'));
-    EXPECT_TRUE(image.IsOk()) << "no screenshot";
-    return image;
+    return ScreenArea(window->GetScreenRect());
 }
 
 // The secondary frames of that title that are open (never the main window).

@@ -60,11 +60,7 @@ protected:
             for (int i = 0; i < 8; ++i)
                 (*link)(MovieOrderChains[order[i]]) = order[i + 1];
         DatabaseMovieCount = MovieTable.GetSize();
-        ProgramPaths::Init(wxString::FromUTF8(m_Dir.path() + "/"), wxString::FromUTF8(m_Dir.path() + "/"));
-        CollectionPath = wxString::FromUTF8(m_Dir.file("MyReelkeeping.reel"));
-        WorkingCopyPath = wxString::FromUTF8(m_Dir.file("work.reel"));
-        ASSERT_EQ(OpenCollection(), CollectionOpenResult::Created);
-        ConnectCollectionSeams();
+        ASSERT_NO_FATAL_FAILURE(OpenNewCollectionWithSeams(m_Dir));
         MediaTypeTable.SetSize(2);
         col::Text(MediaTypeTable[1]) = "DVD";
         ExistingVideoTable.SetSize(2);

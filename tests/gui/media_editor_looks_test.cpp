@@ -36,23 +36,6 @@ using namespace guitest;
 
 std::string S(const wxString& s) { return std::string(s.utf8_str()); }
 
-// The pixels of a rectangle of the screen, as a user sees them.
-wxImage ScreenArea(const wxRect& r)
-{
-    const wxString file = wxFileName::CreateTempFileName("reelkeeper-area") + ".png";
-    const wxString command =
-        wxString::Format("import -window root -crop %dx%d+%d+%d +repage %s", r.width, r.height, r.x, r.y, file);
-    wxImage image;
-    if (system(command.utf8_str()) == 0) {
-        wxLogNull quiet;
-        image.LoadFile(file, wxBITMAP_TYPE_PNG);
-    }
-    wxRemoveFile(file);
-    wxRemoveFile(file.BeforeLast('.'));
-    EXPECT_TRUE(image.IsOk()) << "no screenshot";
-    return image;
-}
-
 // Pixels that differ, 0 only for two images of one size that are the same.
 int Differing(const wxImage& a, const wxImage& b)
 {
@@ -87,11 +70,7 @@ protected:
             for (size_t i = 0; i + 1 < order.size(); ++i)
                 (*link)(MovieOrderChains[order[i]]) = order[i + 1];
         DatabaseMovieCount = MovieTable.GetSize();
-        ProgramPaths::Init(wxString::FromUTF8(m_Dir.path() + "/"), wxString::FromUTF8(m_Dir.path() + "/"));
-        CollectionPath = wxString::FromUTF8(m_Dir.file("MyReelkeeping.reel"));
-        WorkingCopyPath = wxString::FromUTF8(m_Dir.file("work.reel"));
-        ASSERT_EQ(OpenCollection(), CollectionOpenResult::Created);
-        ConnectCollectionSeams();
+        ASSERT_NO_FATAL_FAILURE(OpenNewCollectionWithSeams(m_Dir));
         MediaTypeTable.SetSize(2);
         col::Text(MediaTypeTable[1]) = "DVD";
         m_Opened.clear();
@@ -315,18 +294,10 @@ TEST_F(MediaEditorLooksTest, a_held_down_key_walks_a_store_packs_elements_until_
 {
     // The store pack "Sixty" of every film and the three movies.
     const int members = kMovies;
-    ExistingPackTable.SetSize(2);
-    col::Text(ExistingPackTable[1]) = "Sixty";
-    col::PackSize(ExistingPackTable[1]) = members;
-    ExistingPackVideoTable.SetSize(2);
-    col::MediaType(ExistingPackVideoTable[1]) = 0;
-    PackLinkTable.SetSize(members + 1);
-    col::Ref(ExistingPackTable[1]) = 1;
-    for (int l = 1; l <= members; ++l) {
-        col::PackRef(PackLinkTable[l]) = 1;
-        col::Ref(PackLinkTable[l]) = l;
-        col::NextOfPack(PackLinkTable[l]) = l < members ? l + 1 : 0;
-    }
+    std::vector<int> films;
+    for (int m = 1; m <= members; ++m)
+        films.push_back(m);
+    MakeStorePack("Sixty", films, 0);
     ItemPanel->ShowMovie(1);
     OpenMediaFrame("60-pack   Sixty", ViewStorePack, 1, 1);
     ASSERT_TRUE(RunUntil([] { return Editor() != nullptr; }));

@@ -59,11 +59,7 @@ protected:
     {
         ShellTest::SetUp();
         OrderSmallDatabaseMovies();
-        ProgramPaths::Init(wxString::FromUTF8(m_Dir.path() + "/"), wxString::FromUTF8(m_Dir.path() + "/"));
-        CollectionPath = File("MyReelkeeping.reel");
-        WorkingCopyPath = File("work.reel");
-        ASSERT_EQ(OpenCollection(), CollectionOpenResult::Created);
-        ConnectCollectionSeams();
+        ASSERT_NO_FATAL_FAILURE(OpenNewCollectionWithSeams(m_Dir));
         // The store's vocabulary and two videos known in stores of Vertigo.
         MediaTypeTable.SetSize(3);
         col::Text(MediaTypeTable[1]) = "DVD";
@@ -153,24 +149,11 @@ protected:
                 n += image.GetRed(x, y) == r && image.GetGreen(x, y) == g && image.GetBlue(x, y) == b;
         return n;
     }
-    // A pack known in stores, "Suspense", of The Birds and Vertigo.
     // The store pack "Suspense" of these movies (The Birds and Vertigo by
     // default).
     static void AddStorePackSuspense(const std::vector<int>& members = {3, 2})
     {
-        const int n = static_cast<int>(members.size());
-        ExistingPackTable.SetSize(2);
-        col::Text(ExistingPackTable[1]) = "Suspense";
-        col::PackSize(ExistingPackTable[1]) = n;
-        ExistingPackVideoTable.SetSize(2);
-        col::MediaType(ExistingPackVideoTable[1]) = 1;
-        PackLinkTable.SetSize(n + 1);
-        col::Ref(ExistingPackTable[1]) = 1;
-        for (int l = 1; l <= n; ++l) {
-            col::PackRef(PackLinkTable[l]) = 1;
-            col::Ref(PackLinkTable[l]) = members[static_cast<size_t>(l - 1)];
-            col::NextOfPack(PackLinkTable[l]) = l < n ? l + 1 : 0;
-        }
+        MakeStorePack("Suspense", members, 1);
     }
 
     // Stores a new video of each movie into the pack of that name through
