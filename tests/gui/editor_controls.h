@@ -7,6 +7,8 @@
 #include "app/paths.h"
 #include "app/schema.h"
 #include "pages/panel_media.h"
+#include "search/cell_texts.h"
+#include "search/grid.h"
 #include "shell/collection_links.h"
 #include "tests/support/test_support.h"
 #include "ui/button.h"
@@ -14,6 +16,7 @@
 #include "ui/frame.h"
 #include "ui/message_panel.h"
 
+#include <algorithm>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -92,4 +95,31 @@ inline void OpenNewCollectionWithSeams(const testsupport::TempDir& dir)
     WorkingCopyPath = wxString::FromUTF8(dir.file("work.reel"));
     ASSERT_EQ(OpenCollection(), CollectionOpenResult::Created);
     ConnectCollectionSeams();
+}
+
+// Types the text into the editor's combo of that kind as the frame's keys
+// would.
+inline void TypeIntoCombo(CPanelMedia* editor, int kind, const char* text)
+{
+    CCombo* combo = ComboOf(editor, kind);
+    ASSERT_NE(combo, nullptr) << "combo " << kind;
+    combo->StartEdit();
+    for (const char* p = text; *p; ++p)
+        editor->OnChar(static_cast<unsigned char>(*p));
+    combo->EndEdit();
+}
+
+// The pixels of the selection's outer frame colour in that line of a grid
+// of one element a line, in the grid's picture `shown` (`offset` pixels
+// scrolled into the first line).
+inline int FramedPixels(const CGrid* grid, const wxImage& shown, int line, int offset = 0)
+{
+    const wxRect area(1, 1 + line * grid->m_RowHeight + offset, grid->m_ClientWidth, grid->m_RowHeight);
+    int framed = 0;
+    for (int y = std::max(0, area.y); y < std::min(shown.GetHeight(), area.GetBottom() + 1); ++y)
+        for (int x = std::max(0, area.x); x < std::min(shown.GetWidth(), area.GetRight() + 1); ++x)
+            framed += shown.GetRed(x, y) == gridcolours::SelectedOuter.r &&
+                      shown.GetGreen(x, y) == gridcolours::SelectedOuter.g &&
+                      shown.GetBlue(x, y) == gridcolours::SelectedOuter.b;
+    return framed;
 }

@@ -311,13 +311,21 @@ inline int ModifierCount(int modifiers)
         n += (modifiers & m) != 0;
     return n;
 }
-inline void PressKey(int key, int modifiers = wxMOD_NONE)
+// Sends a key action and waits until the program has been handed it and
+// the same action of its modifiers, counted by that counter.
+inline void SendKey(const std::function<void(wxUIActionSimulator&)>& send, long InputCounter::*counter, int modifiers)
 {
     InputCounter& input = InputCounter::Armed();
-    const long ups = input.m_KeyUps;
+    const long before = input.*counter;
     wxUIActionSimulator sim;
-    sim.Char(key, modifiers);
-    AwaitInput([&input, ups, modifiers] { return input.m_KeyUps >= ups + 1 + ModifierCount(modifiers); });
+    send(sim);
+    const long more = 1 + ModifierCount(modifiers);
+    AwaitInput([&input, counter, before, more] { return input.*counter >= before + more; });
+}
+inline void PressKey(int key, int modifiers = wxMOD_NONE)
+{
+    SendKey([key, modifiers](wxUIActionSimulator& sim) { sim.Char(key, modifiers); }, &InputCounter::m_KeyUps,
+            modifiers);
 }
 inline void TypeText(const wxString& text)
 {
@@ -333,19 +341,13 @@ inline void TypeText(const wxString& text)
 // A key held down or let go (a held key repeats as the X server repeats it).
 inline void KeyDown(int key, int modifiers = wxMOD_NONE)
 {
-    InputCounter& input = InputCounter::Armed();
-    const long downs = input.m_KeyDowns;
-    wxUIActionSimulator sim;
-    sim.KeyDown(key, modifiers);
-    AwaitInput([&input, downs, modifiers] { return input.m_KeyDowns >= downs + 1 + ModifierCount(modifiers); });
+    SendKey([key, modifiers](wxUIActionSimulator& sim) { sim.KeyDown(key, modifiers); }, &InputCounter::m_KeyDowns,
+            modifiers);
 }
 inline void KeyUp(int key, int modifiers = wxMOD_NONE)
 {
-    InputCounter& input = InputCounter::Armed();
-    const long ups = input.m_KeyUps;
-    wxUIActionSimulator sim;
-    sim.KeyUp(key, modifiers);
-    AwaitInput([&input, ups, modifiers] { return input.m_KeyUps >= ups + 1 + ModifierCount(modifiers); });
+    SendKey([key, modifiers](wxUIActionSimulator& sim) { sim.KeyUp(key, modifiers); }, &InputCounter::m_KeyUps,
+            modifiers);
 }
 
 

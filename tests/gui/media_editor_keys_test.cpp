@@ -202,16 +202,7 @@ TEST_F(MediaEditorKeysTest, the_navigation_keys_walk_the_elements_and_the_reache
         // The reached element is framed on the screen, the others not.
         // One element a line: the framed line is the reached element's.
         ASSERT_EQ(grid->m_Columns, 1);
-        const auto framedPixels = [grid](const wxImage& shown, int line) {
-            const wxRect area(1, 1 + line * grid->m_RowHeight, grid->m_ClientWidth, grid->m_RowHeight);
-            int framed = 0;
-            for (int y = std::max(0, area.y); y < std::min(shown.GetHeight(), area.GetBottom() + 1); ++y)
-                for (int x = std::max(0, area.x); x < std::min(shown.GetWidth(), area.GetRight() + 1); ++x)
-                    framed += shown.GetRed(x, y) == gridcolours::SelectedOuter.r &&
-                              shown.GetGreen(x, y) == gridcolours::SelectedOuter.g &&
-                              shown.GetBlue(x, y) == gridcolours::SelectedOuter.b;
-            return framed;
-        };
+        const auto framedPixels = [grid](const wxImage& shown, int line) { return FramedPixels(grid, shown, line); };
         // The rebuilt editor's grid shows once the toolkit has put it on the
         // screen over the one it replaced, which a loaded machine delays:
         // the picture is judged once the reached line shows its frame (or

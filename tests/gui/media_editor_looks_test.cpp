@@ -116,15 +116,7 @@ protected:
             return same;
         });
     }
-    static void Type(CPanelMedia* editor, int kind, const char* text)
-    {
-        CCombo* combo = ComboOf(editor, kind);
-        ASSERT_NE(combo, nullptr) << "combo " << kind;
-        combo->StartEdit();
-        for (const char* p = text; *p; ++p)
-            editor->OnChar(static_cast<unsigned char>(*p));
-        combo->EndEdit();
-    }
+    static void Type(CPanelMedia* editor, int kind, const char* text) { TypeIntoCombo(editor, kind, text); }
     // The pointer over the editor's window, away from its controls: without
     // a window manager the keyboard follows the pointer.
     static void PointAtCorner(CPanelMedia* editor)
@@ -334,14 +326,7 @@ TEST_F(MediaEditorLooksTest, a_held_down_key_walks_a_store_packs_elements_until_
     ASSERT_EQ(grid->m_Columns, 1);
     bool seen = false;
     for (int line = 0; line < grid->m_RowsPerPage; ++line) {
-        const wxRect area(1, 1 + line * grid->m_RowHeight + grid->m_PixelOffset, grid->m_ClientWidth,
-                          grid->m_RowHeight);
-        int framed = 0;
-        for (int y = std::max(0, area.y); y < std::min(shown.GetHeight(), area.GetBottom() + 1); ++y)
-            for (int x = std::max(0, area.x); x < std::min(shown.GetWidth(), area.GetRight() + 1); ++x)
-                framed += shown.GetRed(x, y) == gridcolours::SelectedOuter.r &&
-                          shown.GetGreen(x, y) == gridcolours::SelectedOuter.g &&
-                          shown.GetBlue(x, y) == gridcolours::SelectedOuter.b;
+        const int framed = FramedPixels(grid, shown, line, grid->m_PixelOffset);
         const int row = grid->m_FirstRow + line;
         if (row == reached) {
             seen = true;

@@ -95,12 +95,7 @@ protected:
     // Types the text into the combo as the frame's keys would.
     static void Type(CPanelMedia* editor, int kind, const char* text)
     {
-        CCombo* combo = ComboOf(editor, kind);
-        ASSERT_NE(combo, nullptr) << "combo " << kind;
-        combo->StartEdit();
-        for (const char* p = text; *p; ++p)
-            editor->OnChar(static_cast<unsigned char>(*p));
-        combo->EndEdit();
+        TypeIntoCombo(editor, kind, text);
         Pump(3);
     }
     // Picks a pack in the pack chooser as its list would.
