@@ -310,7 +310,7 @@ void CGrid::DrawCellPicture(wxDC& dc, int i, const GridCellPicture& p, bool cove
         static const wxFont label(wxFontInfo(8).Family(wxFONTFAMILY_SWISS).FaceName("Tahoma"));
         dc.SetFont(label);
         dc.SetTextForeground(Colour(gridcolours::RoleLabel));
-        DrawRowText(dc, "char", lx, y + T - 13);
+        DrawRowText(dc, "char", lx, y + T - 13 + TextTopShift(dc));
     }
 }
 

@@ -3,7 +3,9 @@
 // for their pictures from the idle step, and show them as they arrive from
 // a loopback picture server; failures that go to the missing lists; cached,
 // missing and pending pictures; stale pictures fetched again once; the
-// download marks; the hover zoom; and the role-picture contribution.
+// download marks; the hover zoom; a role picture with its label; and the
+// role-picture contribution.
+#include "cut_ink.h"
 #include "grid_fixture.h"
 #include "reference_picture.h"
 
@@ -370,6 +372,53 @@ TEST_F(GridPicturesTest, ctrl_click_on_a_sample_actor_proposes_a_role_and_on_its
     EXPECT_TRUE(CtrlClickAsksConfirmation(grid, 1)) << "an actor is a role";
     EXPECT_NE(PictureContributionName.Find("Humphrey Bogart"), wxNOT_FOUND) << PictureContributionName;
     CloseAllFrames();
+}
+
+// A cached role picture of an actor shows in the movie page's cast with
+// "char" over its bottom, on the baseline Tahoma 8 gave it.
+TEST_F(GridPicturesTest, a_cached_role_picture_shows_in_the_cast_with_its_label_on_tahomas_baseline)
+{
+    HttpTestServer server; // answers every other picture with none
+    PictureBaseUrl = wxString::FromUTF8(server.Url("/RivuzoDev/"));
+    CFrameMain* main = MakeMain(1000, 760);
+    main->m_QueueTimer.SetOwner(&m_Sink);
+    ASSERT_TRUE(ItemPanel);
+    const int casablanca = FindMovie([](c4_RowRef m) {
+        return std::string(col::Title(m)) == "Casablanca" && col::Year(m) == 1942;
+    });
+    ASSERT_GT(casablanca, 0);
+    ItemPanel->ShowMovie(casablanca);
+    Pump(5);
+    CGrid* grid = CastGrid;
+    ASSERT_GE(grid->m_RowCount, 2);
+    ASSERT_EQ(std::string(col::Text(PersonTable[col::RowId(grid->m_Rows[1])])), "Humphrey Bogart");
+    ASSERT_EQ(col::Profession(grid->m_Rows[1]) % 10, 1) << "an acting role";
+
+    // Bogart in Casablanca, white, beside his own picture; the index known.
+    const wxString role = RolePictureId(col::RowId(grid->m_Rows[1]), CurrentMovie);
+    const std::string file =
+        GetPictureFileName(role, PictureTablePersons, PictureSmall, role.Mid(5, 2)).utf8_string();
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+    wxImage white(60, 80);
+    white.SetRGB(wxRect(0, 0, 60, 80), 255, 255, 255);
+    ASSERT_TRUE(white.SaveFile(wxString::FromUTF8(m_Dir.file("white.jpg")), wxBITMAP_TYPE_JPEG));
+    testsupport::WriteFile(file, testsupport::ReadFile(m_Dir.file("white.jpg")));
+    ForgetPictureFolders();
+    PictureIndexReady = true;
+    grid->m_DrawnBase = grid->m_DrawnFirstRow = -999;
+    grid->Draw();
+    ASSERT_TRUE(PumpUntil([grid] { return grid->m_RolePictureState.size() > 1 && grid->m_RolePictureState[1] == 's'; }))
+        << grid->m_RolePictureState;
+    const int W = grid->m_ThumbWidth, T = grid->m_ThumbHeight;
+    ASSERT_GE(W, 36) << "thumbnails this small carry no label";
+
+    // The label stands at the picture's left, 13 above the cell's top plus
+    // the thumbnail's height, alone on the white.
+    grid->CellRect(1);
+    const int x = grid->m_CellX, w = grid->m_CellWidth;
+    const int lx = 1 + (grid->m_Style == 0 ? x + 4 : grid->m_Style == 2 ? x + (w - W) / 2 + 3 : x + w - W + 3);
+    const int y = 1 + grid->m_CellY + grid->m_PixelOffset + T - 13;
+    ExpectTahomaBaselines(grid, {{"the role label", wxRect(lx, y - 1, W - 8, 14), y, 8}});
 }
 
 TEST(RoleContributionName, drops_the_bracketed_parts_of_title_and_name)
