@@ -115,8 +115,11 @@ protected:
     CPanelUpdate* Open()
     {
         // The pointer off the windows: a button that grows under it (a new
-        // caption) would show lit in the pictures.
-        MovePointer(wxPoint(wxGetDisplaySize().GetWidth() - 1, wxGetDisplaySize().GetHeight() - 1));
+        // caption) would show lit in the pictures. No window of the program
+        // is open yet, so the X server moves it: the toolkit's own move with
+        // no window open fails a GTK assertion, and no window would be told.
+        const wxSize screen = wxGetDisplaySize();
+        Xdotool("mousemove " + std::to_string(screen.GetWidth() - 1) + " " + std::to_string(screen.GetHeight() - 1));
         m_Main = MakeMain();
         m_Frame = new CFrame(m_Main, "Checking for updates", FrameUpdate, 0, 0, 0);
         m_Frame->Show();
