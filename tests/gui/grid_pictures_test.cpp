@@ -40,6 +40,21 @@ using namespace std::chrono_literals;
 
 class GridPicturesTest : public GridTest {
 protected:
+    // The sample's Casablanca (1942) on the movie page; its cast grid, null
+    // when the movie or its cast of two at least is missing.
+    static CGrid* ShowCasablancasCast()
+    {
+        const int casablanca = FindMovie([](c4_RowRef m) {
+            return std::string(col::Title(m)) == "Casablanca" && col::Year(m) == 1942;
+        });
+        EXPECT_GT(casablanca, 0) << "no Casablanca in the sample";
+        if (casablanca <= 0)
+            return nullptr;
+        ItemPanel->ShowMovie(casablanca);
+        Pump(5);
+        EXPECT_GE(CastGrid->m_RowCount, 2);
+        return CastGrid->m_RowCount >= 2 ? CastGrid : nullptr;
+    }
     void SetUp() override
     {
         GridTest::SetUp();
@@ -355,14 +370,8 @@ TEST_F(GridPicturesTest, ctrl_click_on_a_sample_actor_proposes_a_role_and_on_its
 {
     MakeMain(1000, 760);
     ASSERT_TRUE(ItemPanel);
-    const int casablanca = FindMovie([](c4_RowRef m) {
-        return std::string(col::Title(m)) == "Casablanca" && col::Year(m) == 1942;
-    });
-    ASSERT_GT(casablanca, 0);
-    ItemPanel->ShowMovie(casablanca);
-    Pump(5);
-    CGrid* grid = CastGrid;
-    ASSERT_GE(grid->m_RowCount, 2);
+    CGrid* grid = ShowCasablancasCast();
+    ASSERT_NE(grid, nullptr);
     auto name = [grid](int g) { return std::string(col::Text(PersonTable[col::RowId(grid->m_Rows[g])])); };
     ASSERT_EQ(name(0), "Michael Curtiz") << "the director leads the cast in the database order";
     ASSERT_EQ(name(1), "Humphrey Bogart");
@@ -383,14 +392,8 @@ TEST_F(GridPicturesTest, a_cached_role_picture_shows_in_the_cast_with_its_label_
     CFrameMain* main = MakeMain(1000, 760);
     main->m_QueueTimer.SetOwner(&m_Sink);
     ASSERT_TRUE(ItemPanel);
-    const int casablanca = FindMovie([](c4_RowRef m) {
-        return std::string(col::Title(m)) == "Casablanca" && col::Year(m) == 1942;
-    });
-    ASSERT_GT(casablanca, 0);
-    ItemPanel->ShowMovie(casablanca);
-    Pump(5);
-    CGrid* grid = CastGrid;
-    ASSERT_GE(grid->m_RowCount, 2);
+    CGrid* grid = ShowCasablancasCast();
+    ASSERT_NE(grid, nullptr);
     ASSERT_EQ(std::string(col::Text(PersonTable[col::RowId(grid->m_Rows[1])])), "Humphrey Bogart");
     ASSERT_EQ(col::Profession(grid->m_Rows[1]) % 10, 1) << "an acting role";
 
