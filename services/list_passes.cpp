@@ -92,8 +92,7 @@ public:
     MarkedRows(const std::vector<uint64_t>& marked, std::vector<int>& out) : m_Marked(marked), m_Out(out) {}
     bool Add(int row)
     {
-        const size_t word = static_cast<size_t>(row) >> 6;
-        if (word < m_Marked.size() && ((m_Marked[word] >> (row & 63)) & 1))
+        if (Wants(row))
             m_Out.push_back(row);
         return true;
     }
