@@ -1654,11 +1654,7 @@ int CGrid::ServeStep()
     return SmoothScrollServing::Ended;
 }
 
-int64_t CGrid::ServingClock()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
+int64_t CGrid::ServingClock() { return TimerClockNow(); }
 
 int CGrid::BeginFrames()
 {

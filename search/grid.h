@@ -20,6 +20,7 @@
 #include "search/grid_layout.h"
 #include "search/grid_pictures.h"
 #include "ui/scrolled_window.h"
+#include "ui/timer.h"
 
 #include <wx/bitmap.h>
 #include <wx/dcmemory.h>
@@ -127,7 +128,7 @@ public:
     wxBitmap m_PictureBitmap;
     wxPen m_CellPen;
     int m_ZoomWidth = 0, m_ZoomHeight = 0;
-    wxTimer m_HoverTimer;
+    CTimer m_HoverTimer;
     int m_Columns = 5;
     int m_Style = -1;
     int m_Selection = -1;

@@ -9,7 +9,7 @@
 #include "search/word_search.h"
 
 #include <wx/bitmap.h>
-#include <wx/timer.h>
+#include "ui/timer.h"
 #include <wx/window.h>
 
 class wxPaintEvent;
@@ -36,7 +36,7 @@ public:
 
     bool m_ListsMovies;
     int m_Width = 0;
-    wxTimer m_CaretTimer;
+    CTimer m_CaretTimer;
     int m_CaretX = 4;
     bool m_CaretShown = false;
     bool m_OverText = true;

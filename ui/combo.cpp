@@ -8,13 +8,13 @@
 #include "ui/frame_main_base.h"
 #include "ui/globals.h"
 #include "ui/panel.h"
+#include "ui/timer.h"
 
 #include <wx/brush.h>
 #include <wx/cursor.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/pen.h>
-#include <wx/timer.h>
 
 #include <algorithm>
 
@@ -54,12 +54,12 @@ void ConnectButtonLinks()
 
 } // namespace
 
-wxTimer& ComboCaretTimer()
+CTimer& ComboCaretTimer()
 {
     if (CFrameMainBase* main = MainFrame.load())
         return main->m_CaretTimer;
     // Windows without the main window (tests, tools) blink with this one.
-    static wxTimer* spare = new wxTimer();
+    static CTimer* spare = new CTimer();
     return *spare;
 }
 
@@ -261,7 +261,7 @@ void CCombo::StartEdit()
         m_Selected = true;
         m_CaretX = 4;
         m_CaretOn = false;
-        wxTimer& timer = ComboCaretTimer();
+        CTimer& timer = ComboCaretTimer();
         timer.SetOwner(this);
         timer.Start(500);
         Repaint();

@@ -35,7 +35,7 @@ class CPanel;
 class wxEraseEvent;
 class wxMouseEvent;
 class wxPaintEvent;
-class wxTimer;
+class CTimer;
 class wxTimerEvent;
 
 class CCombo;
@@ -150,7 +150,7 @@ private:
 
 // The timer that blinks the caret of the combo being edited: the main
 // window's when there is one, else one of the program's own.
-wxTimer& ComboCaretTimer();
+CTimer& ComboCaretTimer();
 
 // The 17 x 18 framed chevron drawn at the right of every combo with a list.
 const wxBitmap& ComboArrowBitmap();

@@ -18,7 +18,7 @@
 #include "ui/menu_rows.h"
 
 #include <wx/bitmap.h>
-#include <wx/timer.h>
+#include "ui/timer.h"
 #include <wx/window.h>
 
 #include <functional>
@@ -108,7 +108,7 @@ public:
     char m_HoverPictureState = '?';
     int m_PictureColumnOffset = 0;
     int m_TextOffset = 0;
-    wxTimer m_Timer;
+    CTimer m_Timer;
     bool m_Pressed = false;
     // The menu closed under the pointer on its current sort order: the sort
     // box beneath opens it again only once the pointer has left the box.

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "ui/frame.h"
+#include "ui/timer.h"
 
 #include <wx/timer.h>
 
@@ -25,7 +26,7 @@ public:
     virtual void SearchPicturesOnWeb() = 0;
 
     CButton* m_TabButtons[7] = {};
-    wxTimer m_CaretTimer;
+    CTimer m_CaretTimer;
     wxTimer m_QueueTimer;
     int m_ClientWidth = 0, m_ClientHeight = 0;
     int m_PanelWidth = 0, m_PanelHeight = 0;

@@ -6,7 +6,7 @@
 #pragma once
 
 #include <wx/bitmap.h>
-#include <wx/timer.h>
+#include "ui/timer.h"
 #include <wx/window.h>
 
 #include <functional>
@@ -94,7 +94,7 @@ public:
     wxString m_IdText;
     wxString m_Path;
     wxBitmap m_Bitmap;
-    wxTimer m_ZoomTimer;
+    CTimer m_ZoomTimer;
     int m_Kind;
     // Called with relayout for the pages (kinds 2 and 3), which lay their
     // picture out again; the editor's kinds size themselves.

@@ -10,7 +10,7 @@
 
 #include <wx/bitmap.h>
 #include <wx/popupwin.h>
-#include <wx/timer.h>
+#include "ui/timer.h"
 
 #include <functional>
 
@@ -66,7 +66,7 @@ public:
     int m_FirstStep = 0;
     int m_Direction = 1;
     int m_Id = 0;
-    wxTimer m_Timer;
+    CTimer m_Timer;
     bool m_Alternate = false;
 
 private:

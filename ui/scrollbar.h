@@ -20,7 +20,7 @@
 #include "ui/scroll_logic.h"
 
 #include <wx/bitmap.h>
-#include <wx/timer.h>
+#include "ui/timer.h"
 #include <wx/window.h>
 
 #include <functional>
@@ -135,7 +135,7 @@ private:
     void OnMouseCaptureLost(wxMouseCaptureLostEvent& event);
 
     Form m_Form;
-    wxTimer m_StepTimer;
+    CTimer m_StepTimer;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -29,7 +29,7 @@
 #include "ui/scroll_logic.h"
 
 #include <wx/bitmap.h>
-#include <wx/timer.h>
+#include "ui/timer.h"
 #include <wx/window.h>
 
 #include <functional>
@@ -160,7 +160,7 @@ private:
 
     Host m_Host;
     SmoothScrollServing m_Serving;
-    wxTimer m_ServingTimer;
+    CTimer m_ServingTimer;
     std::function<int()> m_ServingStep;
     bool m_ServingActive = false;
     unsigned m_ServingGeneration = 0;
