@@ -4,6 +4,7 @@
 // effects of each kind on the other combos of its panel, the owner's
 // notification, the caret on screen and the pixels of an open list.
 #include "gui_fixture.h"
+#include "test_clock.h"
 #include "tests/support/test_support.h"
 
 #include "app/collection.h"
@@ -643,17 +644,23 @@ TEST_F(ComboTest, a_free_text_combo_blinks_its_caret_on_screen_and_is_never_acti
     CCombo* name = new CCombo(m_Panel, 901, "", 20, 20, 200);
     CCombo* year = Filter(7, 20, 80);
     m_Panel->m_Typed = name;
+    // The blink on the test's clock, from the click that starts the edit.
+    ManualTimerClock clock;
     Click(name);
     EXPECT_EQ(ActiveCombo, nullptr);
     EXPECT_TRUE(name->IsEditing());
     Type("Ann");
     EXPECT_EQ(name->m_Text, "ann");
-    // The caret follows the text and blinks every 500 ms.
+    // The caret follows the text and blinks every 500 ms, drawn each time.
     EXPECT_EQ(name->m_CaretX, name->GetTextExtent("ann").x + 4);
-    ASSERT_TRUE(PumpUntil([name] { return name->m_CaretOn; }));
+    EXPECT_FALSE(name->m_CaretOn);
+    const auto caret = [name] { return name->m_CaretOn; };
+    using Trace = std::vector<std::pair<int64_t, bool>>;
+    EXPECT_EQ(ClockTrace(clock, caret, [] { return false; }, 500), (Trace{{500, true}}));
     wxImage on = ScreenImage(name);
     EXPECT_TRUE(SameColour(Pixel(on, name->m_CaretX + 1, 10), *wxBLACK)) << ColourText(Pixel(on, name->m_CaretX + 1, 10));
-    ASSERT_TRUE(PumpUntil([name] { return !name->m_CaretOn; }));
+    EXPECT_EQ(ClockTrace(clock, caret, [] { return false; }, 1000), (Trace{{500, false}, {1000, true}}));
+    EXPECT_EQ(ClockTrace(clock, caret, [] { return false; }, 500), (Trace{{500, false}}));
     wxImage off = ScreenImage(name);
     EXPECT_TRUE(SameColour(Pixel(off, name->m_CaretX + 1, 10), *wxWHITE)) << ColourText(Pixel(off, name->m_CaretX + 1, 10));
     // Opening another combo leaves the free text alone; its panel ends it.

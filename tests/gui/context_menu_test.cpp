@@ -26,6 +26,7 @@
 #include "search/panel_item_string_search.h"
 #include "search/panel_person_filtered_search.h"
 #include "services/thread.h"
+#include "test_clock.h"
 #include "tests/support/test_support.h"
 #include "ui/bitmaps.h"
 #include "ui/button.h"
@@ -41,7 +42,6 @@
 #include <wx/evtloop.h>
 #include <wx/filename.h>
 #include <wx/log.h>
-#include <wx/time.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
@@ -65,16 +65,6 @@ std::string BuildFolder()
     const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
     std::string dir = n > 0 ? std::string(exe, static_cast<size_t>(n)) : std::string();
     return dir.substr(0, dir.rfind('/')) + "/..";
-}
-
-void PumpFor(int ms)
-{
-    const wxLongLong end = wxGetLocalTimeMillis() + ms;
-    do {
-        wxTheApp->Yield(true);
-        wxTheApp->ProcessIdle();
-        wxMilliSleep(2);
-    } while (wxGetLocalTimeMillis() < end);
 }
 
 // The movie of the sample database with the most videos on sale, counting
@@ -438,14 +428,18 @@ TEST_F(MenuTest, the_main_windows_arrow_keys_move_the_highlight_of_the_open_menu
 // release is queued before the menu its press pops up takes the pointer.
 TEST_F(MenuTest, a_quick_first_click_on_a_tab_opens_its_menu_and_the_menu_stays)
 {
+    ManualTimerClock clock;
     for (int id : {ButtonTabTools, ButtonTabPersonSearch, ButtonTabHelp, ButtonTabMovieSearch}) {
         CButton* tab = m_Main->m_TabButtons[id];
         m_Sim.MouseMove(guitest::OnScreen(tab, wxPoint(12, 10)));
         wxMilliSleep(100);
+        guitest::InputCounter& input = guitest::InputCounter::Armed();
+        const long releases = input.m_ButtonUps;
         m_Sim.MouseClick();
         ASSERT_TRUE(PumpUntil([this] { return m_Menu->IsShownOnScreen(); })) << "the menu of tab " << id;
+        guitest::AwaitInput([&input, releases] { return input.m_ButtonUps > releases; });
         // Longer than the closing delay of a pointer outside the menu.
-        PumpFor(MenuClosingDelay + 300);
+        clock.Advance(MenuClosingDelay + 300);
         EXPECT_TRUE(m_Menu->IsShown()) << "the menu of tab " << id << " closed by itself";
         EXPECT_EQ(MenuOpener, tab);
         // A click on the open menu's tab closes it.
@@ -562,24 +556,31 @@ TEST_F(MenuTest, the_person_search_menu_runs_the_rated_search)
 
 TEST_F(MenuTest, the_menu_closes_after_half_a_second_outside_and_at_once_over_its_tab)
 {
+    // The closing delay on the test's clock: the input's own waits take no
+    // time of it.
+    ManualTimerClock clock;
     PressTab(ButtonTabTools);
     CButton* tab = m_Main->m_TabButtons[ButtonTabTools];
     // Out and back within 500 ms keeps it open.
     MoveTo(guitest::OnScreen(m_Main, wxPoint(700, 500)));
     EXPECT_EQ(m_Menu->m_Selection, MenuOutside);
     EXPECT_TRUE(m_Menu->m_Timer.IsRunning());
+    clock.Advance(499);
+    EXPECT_TRUE(m_Menu->IsShown());
     MoveTo(RowPoint(1));
     EXPECT_FALSE(m_Menu->m_Timer.IsRunning());
-    PumpFor(600);
+    clock.Advance(1000);
     EXPECT_TRUE(m_Menu->IsShown());
 
     // A press outside does not close it at once; 500 ms outside do.
     MoveTo(guitest::OnScreen(m_Main, wxPoint(700, 500)));
     guitest::PressButton();
     guitest::ReleaseButton();
-    PumpFor(100);
     EXPECT_TRUE(m_Menu->IsShown());
-    EXPECT_TRUE(PumpUntil([this] { return !m_Menu->IsShown(); }));
+    clock.Advance(499);
+    EXPECT_TRUE(m_Menu->IsShown()) << "closed before half a second outside";
+    clock.Advance(1);
+    EXPECT_FALSE(m_Menu->IsShown()) << "open after half a second outside";
     EXPECT_EQ(MenuOpener, nullptr);
     EXPECT_EQ(tab->m_State, ButtonNormal);
     EXPECT_FALSE(m_Menu->HasCapture());
@@ -644,7 +645,6 @@ TEST_F(MenuTest, the_sort_box_opens_its_menu_over_itself_and_a_choice_sorts_the_
     EXPECT_FALSE(m_Menu->HasCapture());
     EXPECT_EQ(box->m_SortOrder, 8);
     MoveTo(guitest::OnScreen(box, wxPoint(34, 9)));
-    PumpFor(100);
     EXPECT_FALSE(m_Menu->IsShown()) << "opened again under the resting pointer";
     MoveTo(guitest::OnScreen(box, wxPoint(30, -30)));
     MoveTo(guitest::OnScreen(box, wxPoint(30, 8)));
@@ -997,8 +997,20 @@ TEST_F(MenuTest, a_tall_menu_scrolls_by_its_bar_the_wheel_and_the_keys)
     EXPECT_EQ(m_Menu->m_Scrollbar->GetPosition(), wxPoint(m_Menu->m_Width - 20, 1));
     EXPECT_EQ(m_Menu->m_Scrollbar->MaxPosition(), 25 * 23 + 5 - 384);
 
-    // The wheel scrolls the menu; the bar follows.
+    // The wheel scrolls the menu; the bar follows: a pixel a millisecond,
+    // nine a notch, each sub-step on the test's clock.
+    ManualTimerClock clock;
     MoveTo(RowPoint(m_Menu->m_Selection));
+    const auto offset = [this] { return m_Menu->m_ScrollOffset; };
+    const auto stepped = [this] { return !m_Menu->m_Scrollbar->m_Stepping.IsRunning(); };
+    using Trace = std::vector<std::pair<int64_t, int>>;
+    // The sub-steps from the one the action made at once, its time 0.
+    const auto subSteps = [](int from, int step, int count) {
+        Trace trace;
+        for (int i = 1; i < count; ++i)
+            trace.push_back({i, from - i * step});
+        return trace;
+    };
     // X buttons 4 and 5 are the wheel; button 5 rolls towards the user.
     for (int i = 0; i < 2; ++i) {
         guitest::InputCounter& input = guitest::InputCounter::Armed();
@@ -1006,10 +1018,12 @@ TEST_F(MenuTest, a_tall_menu_scrolls_by_its_bar_the_wheel_and_the_keys)
         if (system("xdotool click 5 >/dev/null 2>&1") != 0)
             ADD_FAILURE() << "xdotool could not roll the wheel";
         guitest::AwaitInput([&input, wheels] { return input.m_Wheels > wheels; });
-        PumpUntil([] { return ScrollRequestQueue.IsIdle(); });
+        EXPECT_EQ(offset(), -9 * i - 1) << "notch " << i << ": the first pixel at once";
+        EXPECT_EQ(guitest::ClockTrace(clock, offset, stepped, 1000), subSteps(-9 * i - 1, 1, 9)) << "notch " << i;
     }
     EXPECT_EQ(m_Menu->m_ScrollOffset, -18) << "nine pixels a notch";
     EXPECT_EQ(m_Menu->m_Scrollbar->ThumbPosition(), 18);
+    guitest::Settle();
     const wxPoint pointer = m_Menu->ScreenToClient(wxGetMousePosition());
     EXPECT_EQ(m_Menu->m_Selection, (pointer.y - 1 + 18) / 23) << "the highlight follows the rows under the pointer";
     const int first = m_Menu->m_Selection;
@@ -1018,7 +1032,7 @@ TEST_F(MenuTest, a_tall_menu_scrolls_by_its_bar_the_wheel_and_the_keys)
     // selected row.
     for (int i = 0; i < 10; ++i) {
         m_Menu->OnNavigationKey(WXK_DOWN);
-        PumpUntil([] { return ScrollRequestQueue.IsIdle(); });
+        EXPECT_TRUE(guitest::TickUntil(clock, stepped));
         guitest::AwaitPointer();
     }
     EXPECT_EQ(m_Menu->m_Selection, first + 10);
@@ -1029,17 +1043,19 @@ TEST_F(MenuTest, a_tall_menu_scrolls_by_its_bar_the_wheel_and_the_keys)
     EXPECT_EQ(hit, m_Menu->m_Selection) << "the pointer is on the selected row";
 
     // Over the bar the menu gives the mouse to it; its down arrow scrolls one
-    // step, and back over the rows the menu has the mouse again.
-    const int offset = m_Menu->m_ScrollOffset;
+    // step of nine sub-steps of three pixels, a millisecond apart, and back
+    // over the rows the menu has the mouse again.
+    const int start = m_Menu->m_ScrollOffset;
     const int barBottom = m_Menu->m_Scrollbar->m_Maths.DownButtonTop() + 9;
     MoveTo(guitest::OnScreen(m_Menu->m_Scrollbar, wxPoint(8, barBottom)));
     EXPECT_EQ(m_Menu->m_Selection, MenuOverScrollbar);
     EXPECT_TRUE(m_Menu->m_Scrollbar->HasCapture());
     guitest::PressButton();
-    PumpFor(60);
+    EXPECT_EQ(offset(), start - 3);
+    EXPECT_EQ(guitest::ClockTrace(clock, offset, stepped, 1000), subSteps(start - 3, 3, 9));
     guitest::ReleaseButton();
-    PumpUntil([this, offset] { return m_Menu->m_ScrollOffset < offset && ScrollRequestQueue.IsIdle(); });
-    EXPECT_LT(m_Menu->m_ScrollOffset, offset);
+    EXPECT_EQ(m_Menu->m_ScrollOffset, start - 27);
+    EXPECT_EQ(m_Menu->m_Scrollbar->ThumbPosition(), -m_Menu->m_ScrollOffset);
     MoveTo(RowPoint(12));
     EXPECT_TRUE(m_Menu->HasCapture());
     EXPECT_TRUE(m_Menu->IsShown());

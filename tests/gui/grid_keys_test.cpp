@@ -3,6 +3,7 @@
 // of one line, and End or Home where the selection already is keeps the
 // selection and the movie it opened.
 #include "grid_fixture.h"
+#include "test_clock.h"
 
 #include "pages/panel_item.h"
 #include "search/grid.h"
@@ -45,7 +46,7 @@ protected:
         grid->SelectItem(grid->ItemAt(cell));
         grid->m_Selection = cell;
         grid->ScrollToRow(firstLine);
-        Pump(10);
+        Settle();
     }
 
     // A key pressed and released, handed to the program.
@@ -71,7 +72,7 @@ TEST_F(GridKeysTest, one_down_arrow_scrolls_one_line_in_one_frame_with_few_paint
     const int frames = grid->m_ScrollFramesShown;
     Press(WXK_DOWN);
     ASSERT_TRUE(RunUntil([grid, cell, C] { return grid->m_Selection == cell + C && Idle(); })) << grid->m_Selection;
-    Pump(10);
+    Settle();
     EXPECT_EQ(CurrentMovie, movie);
     EXPECT_EQ(grid->m_FirstRow, std::max(0, line + 2 - P / 2 - P % 2)) << "the selection is centred again";
     EXPECT_EQ(grid->m_PixelOffset, 0) << "the scroll ends on a whole line";
@@ -86,6 +87,35 @@ TEST_F(GridKeysTest, one_down_arrow_scrolls_one_line_in_one_frame_with_few_paint
     ASSERT_TRUE(RunUntil([grid, cell] { return grid->m_Selection == cell && Idle(); })) << grid->m_Selection;
     EXPECT_EQ(grid->m_FirstRow, centred);
     EXPECT_EQ(grid->m_ScrollFramesShown - framesBefore, 1);
+}
+
+// The smooth scroll on the test's clock: 10 ms for every line it crosses
+// (at most 2 s), shown in frames no closer than 16 ms, evenly spaced, the
+// last exactly at the end.
+TEST_F(GridKeysTest, a_smooth_scroll_takes_ten_ms_a_line_in_frames_sixteen_ms_apart)
+{
+    CGrid* grid = Show(1000, 760);
+    const int H = grid->m_RowHeight;
+    SelectCentred(grid, 0, 0);
+    ManualTimerClock clock;
+    for (int key : {WXK_PAGEDOWN, WXK_END}) {
+        const int start = grid->m_Scrollbar->ThumbPosition();
+        const int frames = grid->m_ScrollFramesShown;
+        Press(key);
+        ASSERT_FALSE(Idle()) << "key " << key << ": the scroll waits for its first frame";
+        const auto trace = ClockTrace(clock, [grid] { return grid->m_Scrollbar->ThumbPosition(); }, [] { return Idle(); }, 5000);
+        ASSERT_FALSE(trace.empty()) << "key " << key;
+        EXPECT_TRUE(Idle()) << "key " << key;
+        const int lines = std::min((trace.back().second - start + H - 1) / H, 200);
+        EXPECT_EQ(trace.back().first, 10 * lines) << "key " << key << ": the last frame, exactly at the end";
+        EXPECT_EQ(static_cast<int>(trace.size()), std::max(1, 10 * lines / 16)) << "key " << key;
+        EXPECT_EQ(grid->m_ScrollFramesShown - frames, static_cast<int>(trace.size())) << "key " << key;
+        for (size_t i = 1; i < trace.size(); ++i) {
+            const int64_t gap = trace[i].first - trace[i - 1].first;
+            EXPECT_TRUE(gap >= 16 && gap < 32) << "key " << key << ": frame " << i << " " << gap << " ms after the one before";
+            EXPECT_GT(trace[i].second, trace[i - 1].second) << "key " << key << ": frame " << i;
+        }
+    }
 }
 
 TEST_F(GridKeysTest, page_down_moves_one_line_on_a_page_of_one_line)

@@ -21,6 +21,7 @@
 #include "ui/picture.h"
 #include "ui/picture_queue.h"
 #include "tests/gui/picture_state.h"
+#include "tests/gui/test_clock.h"
 #include "ui/picture_zoom.h"
 #include "pages/page_globals.h"
 #include "shell/thread_events.h"
@@ -284,21 +285,23 @@ TEST_F(GridPicturesTest, a_pause_over_a_cached_picture_zooms_it_and_leaving_hide
     ASSERT_EQ(grid->ItemAt(0), movie);
     ASSERT_EQ(grid->m_PictureState[0], 's');
     const wxRect r = PictureRect(grid, 0);
-    wxUIActionSimulator sim;
-    const wxLongLong rested = wxGetLocalTimeMillis();
-    sim.MouseMove(guitest::OnScreen(grid, wxPoint(1 + r.x + r.width / 2, 1 + r.y + r.height / 2)));
+    // The hover delay and the zoom's steps on the test's clock.
+    ManualTimerClock clock;
+    guitest::MovePointer(guitest::OnScreen(grid, wxPoint(1 + r.x + r.width / 2, 1 + r.y + r.height / 2)));
     // The zoom waits for the pointer to rest 200 ms, no longer.
-    ASSERT_TRUE(RunUntil([grid] { return grid->m_HoverTimer.IsRunning() || PictureZoom->IsShown(); }, 3));
-    if (grid->m_HoverTimer.IsRunning()) {
-        EXPECT_EQ(grid->m_HoverTimer.GetInterval(), 200);
-    }
-    ASSERT_TRUE(RunUntil([] { return PictureZoom->IsShown() || PictureZoomSecond->IsShown(); }, 3));
-    EXPECT_LT(wxGetLocalTimeMillis() - rested, 1500) << "the zoom came late";
+    ASSERT_TRUE(grid->m_HoverTimer.IsRunning());
+    EXPECT_EQ(grid->m_HoverTimer.GetInterval(), 200);
+    const auto zoomShown = [] { return PictureZoom->IsShown() || PictureZoomSecond->IsShown(); };
+    clock.Advance(199);
+    EXPECT_FALSE(zoomShown()) << "the zoom came early";
+    clock.Advance(1);
+    EXPECT_TRUE(zoomShown()) << "the zoom came late";
     // The pop-up grows under the resting pointer: the cell stays hovered and
-    // the zoom stays.
-    Pump(30);
+    // the zoom stays, once the program has heard of the pointer's crossings.
+    EXPECT_TRUE(guitest::TickUntil(clock, [] { return ZoomCurrentStep == ZoomLastStep && !PictureZoom->Animating(); }));
+    guitest::AwaitInput([] { return false; });
     EXPECT_EQ(grid->m_HoverRow, 0);
-    EXPECT_TRUE(PictureZoom->IsShown() || PictureZoomSecond->IsShown());
+    EXPECT_TRUE(zoomShown());
     EXPECT_EQ(PictureZoom->m_Id, movie);
     // 150 x 200 over a thumbnail of T: ten pixels a step.
     const int T = grid->m_ThumbHeight;
@@ -312,12 +315,11 @@ TEST_F(GridPicturesTest, a_pause_over_a_cached_picture_zooms_it_and_leaving_hide
     EXPECT_EQ(ZoomStepX[ZoomLastStep], std::max(0, std::min(wantX, WorkAreaWidth - 155)));
     EXPECT_EQ(ZoomStepY[ZoomLastStep], std::max(0, cell.y + T + 5 - 200));
     // Grown whole, the zoom shows the picture in its frame.
-    ASSERT_TRUE(RunUntil([] { return ZoomCurrentStep == ZoomLastStep && !PictureZoom->Animating(); }, 3));
     CPictureZoom* shown = PictureZoom->IsShown() ? PictureZoom : PictureZoomSecond;
     ExpectReferencePicture(ScreenPicture(shown->GetScreenRect(), true), "zoom");
     // Off the picture: the zoom goes.
-    sim.MouseMove(guitest::OnScreen(grid, wxPoint(grid->m_ClientWidth / 2, -40)));
-    EXPECT_TRUE(RunUntil([] { return !PictureZoom->IsShown() && !PictureZoomSecond->IsShown(); }, 3));
+    guitest::MovePointer(guitest::OnScreen(grid, wxPoint(grid->m_ClientWidth / 2, -40)));
+    EXPECT_TRUE(RunUntil([&zoomShown] { return !zoomShown(); }, 3));
 
     // A cell whose picture is not cached opens no zoom.
     const wxRect other = PictureRect(grid, 1);

@@ -16,6 +16,7 @@
 #include "services/panel_settings.h"
 #include "tests/gui/check_box_pixels.h"
 #include "tests/gui/cut_ink.h"
+#include "tests/gui/test_clock.h"
 #include "ui/check_box.h"
 #include "ui/scroll_logic.h"
 #include "ui/scrollbar.h"
@@ -27,9 +28,11 @@ namespace {
 
 using namespace guitest;
 
-// The search box's caret blinks on the screen: shown, gone, shown again.
+// The search box's caret blinks on the screen every 500 ms: shown, gone,
+// shown again, on the test's clock.
 TEST_F(GridTest, the_search_boxs_caret_blinks_on_the_screen)
 {
+    ManualTimerClock clock;
     ShowEncyclopedia();
     ItemStringSearchPanel->StartSearch('\n');
     CInput* input = ItemStringSearchPanel->m_Input;
@@ -43,9 +46,16 @@ TEST_F(GridTest, the_search_boxs_caret_blinks_on_the_screen)
                 black += shown.GetRed(x, y) == 0 && shown.GetGreen(x, y) == 0 && shown.GetBlue(x, y) == 0;
         return black;
     };
-    for (bool shown : {true, false, true, false})
+    const auto caret = [input] { return input->m_CaretShown; };
+    bool shown = caret();
+    for (int blink = 0; blink < 4; ++blink) {
+        EXPECT_EQ(ClockTrace(clock, caret, [] { return false; }, 500),
+                  (std::vector<std::pair<int64_t, bool>>{{500, !shown}}))
+            << "blink " << blink;
+        shown = caret();
         EXPECT_TRUE(RunUntil([&caretPixels, shown] { return (caretPixels() == 28) == shown; }, 5))
             << (shown ? "the caret never shows" : "the caret never goes");
+    }
 }
 
 // The pixels of a rectangle of the screenshot that differ from the bitmap.

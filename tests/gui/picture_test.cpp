@@ -15,6 +15,7 @@
 #include "ui/picture.h"
 #include "ui/picture_queue.h"
 #include "tests/gui/picture_state.h"
+#include "tests/gui/test_clock.h"
 #include "ui/picture_zoom.h"
 #include "shell/thread_events.h"
 
@@ -51,7 +52,7 @@ protected:
         picture->SetPictureSize(300, 60, 150, 200);
         (kind == 2 ? MoviePagePicture : PersonPagePicture) = picture;
         picture->Show();
-        guitest::Pump(2);
+        guitest::Settle();
         return picture;
     }
     static wxImage Drawn(CPicture* picture)
@@ -320,7 +321,7 @@ TEST_F(PictureTest, a_picture_shown_before_its_window_is_on_the_screen_asks_noth
     EXPECT_NE(picture->m_State, CPicture::Undecided);
     MoviePagePicture = nullptr;
     unshown->Destroy();
-    guitest::Pump(2);
+    EXPECT_TRUE(guitest::RunUntil([unshown] { return !wxTheApp->IsScheduledForDestruction(unshown); }));
 }
 
 TEST_F(PictureTest, cached_files_are_judged_when_shown)
@@ -417,9 +418,12 @@ TEST_F(PictureTest, the_zoom_grows_by_fifteen_pixel_steps_and_shrinks_only_tall_
     CPicture* picture = MakePagePicture();
     // The pointer goes where no zoom reaches: one that a test before left
     // where the zoom grows would end the growth with its events.
-    wxUIActionSimulator().MouseMove(wxGetDisplaySize().GetWidth() - 2, wxGetDisplaySize().GetHeight() - 2);
+    guitest::MovePointer(wxGetDisplaySize().GetWidth() - 2, wxGetDisplaySize().GetHeight() - 2);
     // The new window's activation hides any zoom at once: let it come first.
-    guitest::Pump(10);
+    // From here on the zoom plays on the test's clock and the event loop
+    // does not run.
+    guitest::Settle();
+    ManualTimerClock clock;
     // A picture of natural x natural shown in a box of shown.
     auto hover = [picture](wxSize shown, wxSize natural) {
         picture->SetPictureSize(300, 60, shown.GetWidth(), shown.GetHeight());
@@ -428,39 +432,43 @@ TEST_F(PictureTest, the_zoom_grows_by_fifteen_pixel_steps_and_shrinks_only_tall_
         picture->m_NaturalHeight = natural.GetHeight();
         picture->StartHoverZoom(0);
     };
+    // The step shown and the zoom's height (0 hidden), each millisecond.
+    const auto shown = [] {
+        return std::make_pair(ZoomCurrentStep, PictureZoom->IsShown() ? PictureZoom->GetSize().GetHeight() : 0);
+    };
+    const auto still = [] { return !PictureZoom->Animating(); };
+    using Trace = std::vector<std::pair<int64_t, std::pair<int, int>>>;
+
     hover(wxSize(128, 170), wxSize(150, 200));
     EXPECT_EQ(ZoomLastStep, 2);
     EXPECT_EQ(ZoomStepHeight[0], 170);
     EXPECT_EQ(ZoomStepHeight[1], 185);
     EXPECT_EQ(ZoomStepHeight[2], 200);
     EXPECT_EQ(ZoomStepWidth[2], 150);
-    ASSERT_TRUE(guitest::PumpUntil([] { return PictureZoom->IsShown() && ZoomCurrentStep == 2; }));
+    EXPECT_EQ(shown(), std::make_pair(0, 174)) << "the first step at once";
+    // A step every 20 ms, each drawn at its size, to the full picture.
+    EXPECT_EQ(guitest::ClockTrace(clock, shown, still, 1000), (Trace{{20, {1, 189}}, {40, {2, 204}}}));
     EXPECT_EQ(PictureZoom->GetSize(), wxSize(154, 204));
     PictureZoom->Close();
-    EXPECT_FALSE(PictureZoom->IsShown());
+    EXPECT_FALSE(PictureZoom->IsShown()) << "200 pixels high: hidden at once";
 
     hover(wxSize(150, 200), wxSize(300, 500));
     EXPECT_EQ(ZoomLastStep, 20);
-    ASSERT_TRUE(guitest::PumpUntil([] { return ZoomCurrentStep == 20 && !PictureZoom->Animating(); }));
+    Trace growth;
+    for (int s = 1; s <= 20; ++s)
+        growth.push_back({20 * s, {s, ZoomStepHeight[s] + 4}});
+    EXPECT_EQ(guitest::ClockTrace(clock, shown, still, 1000), growth);
     PictureZoom->Close();
     EXPECT_FALSE(PictureZoom->Growing());
     EXPECT_EQ(PictureZoom->TimerInterval(), 40);
-    // The shrinking steps as the running timer takes them: five steps a
-    // turn, each drawn at its size, until the zoom is gone.
-    std::vector<int> steps{ZoomCurrentStep};
-    std::vector<int> heights{PictureZoom->GetSize().GetHeight()};
-    EXPECT_TRUE(guitest::RunUntil(
-        [&] {
-            if (ZoomCurrentStep != steps.back()) {
-                steps.push_back(ZoomCurrentStep);
-                heights.push_back(PictureZoom->IsShown() ? PictureZoom->GetSize().GetHeight() : 0);
-            }
-            return !PictureZoom->IsShown();
-        },
-        5));
-    EXPECT_EQ(steps, (std::vector<int>{20, 15, 10, 5, 0, -5}));
-    EXPECT_EQ(heights, (std::vector<int>{ZoomStepHeight[20] + 4, ZoomStepHeight[15] + 4, ZoomStepHeight[10] + 4,
-                                         ZoomStepHeight[5] + 4, ZoomStepHeight[0] + 4, 0}));
+    // Taller: it shrinks five steps every 40 ms, each drawn at its size,
+    // until it is gone.
+    EXPECT_EQ(guitest::ClockTrace(clock, shown, still, 1000),
+              (Trace{{40, {15, ZoomStepHeight[15] + 4}},
+                     {80, {10, ZoomStepHeight[10] + 4}},
+                     {120, {5, ZoomStepHeight[5] + 4}},
+                     {160, {0, ZoomStepHeight[0] + 4}},
+                     {200, {-5, 0}}}));
     EXPECT_FALSE(PictureZoom->IsShown());
 }
 
@@ -474,17 +482,25 @@ TEST_F(PictureTest, outside_xp_the_twin_shows_the_odd_steps)
     }
     ZoomLastStep = 4;
     PictureZoom->m_FirstStep = 0;
+    // On the test's clock, the event loop still: nothing but the zoom's own
+    // steps shows or hides the two.
+    ManualTimerClock clock;
+    // The heights of the zoom and of its twin, 0 while hidden.
+    const auto heights = [] {
+        auto height = [](CPictureZoom* zoom) { return zoom->IsShown() ? zoom->GetSize().GetHeight() : 0; };
+        return std::make_pair(height(PictureZoom), height(PictureZoomSecond));
+    };
     PictureZoom->StartZoom(false);
-    PictureZoom->m_Timer.Stop();
-    guitest::Pump(2);
-    EXPECT_TRUE(PictureZoom->IsShown());
+    EXPECT_EQ(heights(), std::make_pair(104, 0));
     EXPECT_EQ(PictureZoom->GetSize(), wxSize(104, 104));
-    ZoomCurrentStep = 1;
-    PictureZoom->ShowStep();
-    guitest::Pump(2);
-    EXPECT_TRUE(PictureZoomSecond->IsShown());
-    EXPECT_EQ(PictureZoomSecond->GetSize(), wxSize(114, 114));
-    EXPECT_EQ(PictureZoom->GetSize(), wxSize(104, 104));
+    // Every 20 ms a step: the twin takes the odd ones and the zoom the even
+    // ones, each shown over the other's last, so that the picture never
+    // blinks.
+    EXPECT_EQ(guitest::ClockTrace(clock, heights, [] { return !PictureZoom->Animating(); }, 1000),
+              (std::vector<std::pair<int64_t, std::pair<int, int>>>{
+                  {20, {104, 114}}, {40, {124, 114}}, {60, {124, 134}}, {80, {144, 134}}}));
+    EXPECT_EQ(PictureZoomSecond->GetSize(), wxSize(134, 134));
+    EXPECT_EQ(PictureZoom->GetSize(), wxSize(144, 144));
     HidePictureZoom();
     EXPECT_FALSE(PictureZoom->IsShown());
     EXPECT_FALSE(PictureZoomSecond->IsShown());

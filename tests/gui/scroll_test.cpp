@@ -4,6 +4,7 @@
 // end, paging up to the pointer, and the wheel that scrolls only a window
 // whose bar is shown.
 #include "gui_fixture.h"
+#include "test_clock.h"
 
 #include "app/startup.h"
 #include "ui/context_menu.h"
@@ -232,25 +233,30 @@ TEST_F(ScrollWindowTest, an_end_on_two_million_rows_reaches_the_exact_last_row)
     EXPECT_EQ(RowShownAt(list, 5, 5), 0);
 }
 
+// The rows a held bar button moves are served on the test's clock: a row
+// at once, then one every 10 ms.
 TEST_F(ScrollWindowTest, a_held_bar_button_repeats_until_release_and_is_drawn_released)
 {
     CRowList* list = MakeList(1000);
     CScrollbar* bar = list->m_Scrollbar;
-    wxUIActionSimulator sim;
+    ManualTimerClock clock;
+    const auto first = [list] { return list->m_FirstRow; };
     guitest::MovePointer(BarPoint(list, bar->m_Maths.DownButtonTop() + 9));
     guitest::PressButton();
-    PumpFor(300);
+    EXPECT_EQ(first(), 1) << "the first row at once";
+    std::vector<std::pair<int64_t, int>> rows;
+    for (int t = 10; t <= 300; t += 10)
+        rows.push_back({t, 1 + t / 10});
+    EXPECT_EQ(guitest::ClockTrace(clock, first, [] { return false; }, 300), rows);
     EXPECT_TRUE(bar->m_DownPressed);
     // The pressed look: a white face where the released one is shaded.
     wxColour face = ScreenPixel(BarPoint(list, bar->m_Maths.DownButtonTop() + 14) + wxPoint(-5, 0));
     EXPECT_EQ(face, *wxWHITE);
-    int whileHeld = list->m_FirstRow;
-    EXPECT_GE(whileHeld, 3);
-    sim.MouseUp();
-    ASSERT_TRUE(PumpUntil([] { return ScrollRequestQueue.IsIdle(); }));
-    int first = list->m_FirstRow;
-    PumpFor(150);
-    EXPECT_EQ(list->m_FirstRow, first);
+    guitest::ReleaseButton();
+    ASSERT_TRUE(guitest::TickUntil(clock, [] { return ScrollRequestQueue.IsIdle(); }));
+    EXPECT_EQ(first(), 31) << "the row under way was the last";
+    clock.Advance(150);
+    EXPECT_EQ(first(), 31);
     EXPECT_FALSE(bar->m_DownPressed);
     EXPECT_EQ(bar->m_Action, ScrollNoAction);
     bar->Update();
@@ -263,17 +269,18 @@ TEST_F(ScrollWindowTest, leaving_the_pressed_up_button_stops_its_repeating)
     CRowList* list = MakeList(1000);
     list->ScrollToRow(500);
     CScrollbar* bar = list->m_Scrollbar;
+    ManualTimerClock clock;
     wxUIActionSimulator sim;
     guitest::MovePointer(BarPoint(list, 9));
     guitest::PressButton();
-    PumpFor(150);
+    clock.Advance(150);
     EXPECT_TRUE(bar->m_UpPressed);
-    EXPECT_LT(list->m_FirstRow, 500);
+    EXPECT_EQ(list->m_FirstRow, 500 - 16) << "a row at once and one every 10 ms";
     sim.MouseMove(BarPoint(list, 9) + wxPoint(60, 0));
-    ASSERT_TRUE(PumpUntil([] { return ScrollRequestQueue.IsIdle(); }));
-    EXPECT_FALSE(bar->m_UpPressed) << "moving off the button draws it released";
+    ASSERT_TRUE(PumpUntil([bar] { return !bar->m_UpPressed; })) << "moving off the button draws it released";
+    ASSERT_TRUE(guitest::TickUntil(clock, [] { return ScrollRequestQueue.IsIdle(); }));
     int first = list->m_FirstRow;
-    PumpFor(150);
+    clock.Advance(150);
     EXPECT_EQ(list->m_FirstRow, first) << "the button still held does not scroll off it";
     guitest::ReleaseButton();
 }
@@ -283,15 +290,15 @@ TEST_F(ScrollWindowTest, holding_the_track_pages_until_the_thumb_reaches_the_poi
     CRowList* list = MakeList(100); // a thumb of 16 on a track of 164: 8 pages to the pointer
     CScrollbar* bar = list->m_Scrollbar;
     const int pressY = 18 + 120;
-    wxUIActionSimulator sim;
+    ManualTimerClock clock;
     guitest::MovePointer(BarPoint(list, pressY));
-    sim.MouseDown();
-    ASSERT_TRUE(PumpUntil([list] { return list->m_FirstRow > 0 && ScrollRequestQueue.IsIdle(); }));
+    guitest::PressButton();
+    ASSERT_TRUE(guitest::TickUntil(clock, [] { return ScrollRequestQueue.IsIdle(); }));
     EXPECT_LT(bar->m_ThumbTop, pressY);
     EXPECT_GT(bar->m_ThumbTop + bar->ThumbLength(), pressY) << "the thumb stops under the pointer";
     int first = list->m_FirstRow;
     EXPECT_GT(first, 0);
-    PumpFor(150);
+    clock.Advance(150);
     EXPECT_EQ(list->m_FirstRow, first) << "no paging once the thumb covers the pointer";
     guitest::ReleaseButton();
 }
@@ -479,27 +486,34 @@ TEST_F(ScrollWindowTest, the_editor_bar_moves_the_editor_27_pixels_a_step_while_
     bar->SetScrollbar(0, 300, 1500);
     m_Panel->SetSize(m_Frame->GetClientSize());
     guitest::Settle();
-    wxUIActionSimulator sim;
+    // The sub-steps on the test's clock.
+    ManualTimerClock clock;
+    const auto position = [bar] { return bar->ThumbPosition(); };
+    const auto stepped = [bar] { return !bar->m_Stepping.IsRunning(); };
     guitest::MovePointer(guitest::OnScreen(bar, wxPoint(8, bar->m_Maths.DownButtonTop() + 9)));
-    sim.MouseDown();
-    ASSERT_TRUE(PumpUntil([bar] { return bar->ThumbPosition() > 27; })) << "a held button goes on stepping";
+    guitest::PressButton();
+    // Held, it goes on stepping: 3 pixels a millisecond, the first at once.
+    EXPECT_EQ(position(), 3);
+    std::vector<std::pair<int64_t, int>> held;
+    for (int t = 1; t <= 12; ++t)
+        held.push_back({t, 3 * (t + 1)});
+    EXPECT_EQ(guitest::ClockTrace(clock, position, [] { return false; }, 12), held);
     guitest::ReleaseButton();
     // The step under way ends; none follows.
-    EXPECT_TRUE(PumpUntil([bar] { return !bar->m_DownPressed && bar->ThumbPosition() % 27 == 0; }));
+    EXPECT_TRUE(guitest::TickUntil(clock, stepped));
+    EXPECT_EQ(position(), 54) << "a step of nine sub-steps ends before the stepping stops";
     guitest::Settle();
-    const int position = bar->ThumbPosition();
-    EXPECT_EQ(position % 27, 0) << "a step of nine sub-steps ends before the stepping stops";
-    EXPECT_EQ(editor->GetPosition().y, -position);
+    EXPECT_EQ(editor->GetPosition().y, -54);
     EXPECT_EQ(editor->GetSize(), wxSize(280, 1500)) << "the editor keeps its size";
     EXPECT_FALSE(bar->m_DownPressed);
-    PumpFor(100);
-    EXPECT_EQ(bar->ThumbPosition(), position);
+    clock.Advance(100);
+    EXPECT_EQ(position(), 54);
     EXPECT_TRUE(ScrollRequestQueue.IsIdle()) << "the editor's bar makes no scroll request";
 
     // The wheel: 10 pixels a notch, limited to the ends.
     bar->EditorWheel(1);
-    EXPECT_EQ(bar->ThumbPosition(), position - 10);
-    EXPECT_EQ(editor->GetPosition().y, -(position - 10));
+    EXPECT_EQ(bar->ThumbPosition(), 44);
+    EXPECT_EQ(editor->GetPosition().y, -44);
     bar->EditorWheel(1000);
     EXPECT_EQ(bar->ThumbPosition(), 0);
     bar->EditorWheel(-1000);
@@ -535,16 +549,24 @@ TEST_F(ScrollWindowTest, the_menu_bar_steps_once_per_press_and_shows_its_arrow_r
     menu->Show();
     ASSERT_TRUE(PumpUntil([menu] { return menu->IsShownOnScreen(); }));
 
+    // The sub-steps on the test's clock.
+    ManualTimerClock clock;
+    const auto position = [bar] { return bar->ThumbPosition(); };
+    const auto stepped = [bar] { return !bar->m_Stepping.IsRunning(); };
     wxUIActionSimulator sim;
     const wxPoint up = guitest::OnScreen(bar, wxPoint(8, 9));
-    sim.MouseMove(up);
-    sim.MouseDown();
-    EXPECT_TRUE(PumpUntil([bar] { return bar->m_UpPressed; }, 10000));
+    guitest::MovePointer(up);
+    guitest::PressButton();
+    EXPECT_TRUE(bar->m_UpPressed);
     EXPECT_TRUE(PumpUntil([up] { return ScreenPixel(up + wxPoint(-5, 5)) == *wxWHITE; }, 10000)) << "drawn pressed";
-    PumpFor(100); // held: still one step
-    sim.MouseUp();
-    // The step's nine sub-steps run on the scroll timer, one a turn.
-    PumpUntil([&] { return offsets.size() >= 9u && !bar->m_UpPressed && ScrollRequestQueue.IsIdle(); }, 10000);
+    // Held or not, one step: nine sub-steps of 3 pixels a millisecond apart,
+    // the first at once.
+    std::vector<std::pair<int64_t, int>> step;
+    for (int t = 1; t < 9; ++t)
+        step.push_back({t, 97 - 3 * t});
+    EXPECT_EQ(position(), 97);
+    EXPECT_EQ(guitest::ClockTrace(clock, position, [] { return false; }, 100), step);
+    guitest::ReleaseButton();
     EXPECT_EQ(bar->ThumbPosition(), 73) << "one step: nine sub-steps of 3 pixels, held or not";
     ASSERT_EQ(offsets.size(), 9u);
     EXPECT_EQ(offsets.back(), -73);
@@ -552,23 +574,27 @@ TEST_F(ScrollWindowTest, the_menu_bar_steps_once_per_press_and_shows_its_arrow_r
     bar->Update();
     EXPECT_TRUE(PumpUntil([up] { return ScreenPixel(up + wxPoint(-5, 5)) != *wxWHITE; }, 10000));
 
-    // A wheel notch away from the user moves the menu nine pixels up.
+    // A wheel notch away from the user moves the menu nine pixels up, a
+    // pixel a millisecond.
     bar->MenuWheel(1);
-    PumpUntil([bar] { return bar->ThumbPosition() <= 64 && ScrollRequestQueue.IsIdle(); }, 10000);
+    step.clear();
+    for (int t = 1; t < 9; ++t)
+        step.push_back({t, 72 - t});
+    EXPECT_EQ(guitest::ClockTrace(clock, position, stepped, 100), step);
     EXPECT_EQ(bar->ThumbPosition(), 64);
     EXPECT_TRUE(ScrollRequestQueue.IsIdle());
 
     // The bar holds the mouse from a press; when the pointer leaves the bar
     // it gives the mouse to the menu and lets the arrow go.
     const wxPoint down = guitest::OnScreen(bar, wxPoint(8, bar->m_Maths.DownButtonTop() + 9));
-    sim.MouseMove(down);
-    sim.MouseDown();
-    EXPECT_TRUE(PumpUntil([bar] { return bar->m_DownPressed && bar->HasCapture(); }, 10000));
+    guitest::MovePointer(down);
+    guitest::PressButton();
+    EXPECT_TRUE(bar->m_DownPressed && bar->HasCapture());
     sim.MouseMove(down + wxPoint(-80, 0));
     EXPECT_TRUE(PumpUntil([menu] { return menu->HasCapture(); }, 10000));
     EXPECT_FALSE(bar->m_DownPressed);
-    sim.MouseUp();
-    PumpUntil([bar] { return bar->ThumbPosition() >= 64 + 27 && ScrollRequestQueue.IsIdle(); }, 10000);
+    guitest::ReleaseButton();
+    EXPECT_TRUE(guitest::TickUntil(clock, stepped));
     EXPECT_EQ(bar->ThumbPosition(), 64 + 27);
     menu->ReleaseMouse();
     menu->Hide();
