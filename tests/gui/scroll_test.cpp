@@ -273,9 +273,14 @@ TEST_F(ScrollWindowTest, leaving_the_pressed_up_button_stops_its_repeating)
     wxUIActionSimulator sim;
     guitest::MovePointer(BarPoint(list, 9));
     guitest::PressButton();
-    clock.Advance(150);
+    EXPECT_EQ(list->m_FirstRow, 499) << "the first row at once";
+    // Up, the first of a row's steps changes the row: its 10 ms pause
+    // follows, and the last step, which changes none, gives the loop a turn.
+    std::vector<std::pair<int64_t, int>> rows;
+    for (int t = 11; t <= 150; t += 11)
+        rows.push_back({t, 499 - t / 11});
+    EXPECT_EQ(guitest::ClockTrace(clock, [list] { return list->m_FirstRow; }, [] { return false; }, 150), rows);
     EXPECT_TRUE(bar->m_UpPressed);
-    EXPECT_EQ(list->m_FirstRow, 500 - 16) << "a row at once and one every 10 ms";
     sim.MouseMove(BarPoint(list, 9) + wxPoint(60, 0));
     ASSERT_TRUE(PumpUntil([bar] { return !bar->m_UpPressed; })) << "moving off the button draws it released";
     ASSERT_TRUE(guitest::TickUntil(clock, [] { return ScrollRequestQueue.IsIdle(); }));
