@@ -231,7 +231,11 @@ for folder in "$TMPDIR" $OPEN_TMPDIR; do
   fi
 done
 
-shm_left=$(comm -13 <(echo "$SHM_BEFORE") <(shm_entries) | grep . | head -n 10 || true)
+# Compared through files: a process substitution is a child the shell never
+# waits for, left a zombie under a process 1 that reaps nothing.
+echo "$SHM_BEFORE" >"$REPORTS/shm-before.txt"
+shm_entries >"$REPORTS/shm-after.txt"
+shm_left=$(comm -13 "$REPORTS/shm-before.txt" "$REPORTS/shm-after.txt" | grep . | head -n 10 || true)
 if [ -n "$shm_left" ]; then
   echo "error: the tests left these in /dev/shm:" >&2
   echo "$shm_left" | sed 's|^|/dev/shm/|' >&2
