@@ -16,6 +16,7 @@
 # every round) on the same pinned cores (REELKEEPER_CORES, default 4-5).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source bench/support/loopback_servers.sh
 BUILD=$(realpath "${1:?build folder}")
 ROUNDS=${2:-5}
 OTHER=${3:+$(realpath "$3")}
@@ -50,7 +51,7 @@ install_copy() {   # <name> <program> <database folder>
   cp "$2" "$dir/reelkeeper"
   ln -s "$3/english.movies.dat" "$dir/Databases/english.movies.dat"
   [ -f "$3/english.movies.prices.dat" ] && ln -s "$3/english.movies.prices.dat" "$dir/Databases/"
-  printf 'auto = N\n' >"$dir/Portable.txt"
+  { printf 'auto = N\n'; loopback_server_settings; } >"$dir/Portable.txt"
 }
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }

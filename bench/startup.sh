@@ -27,6 +27,7 @@
 # database out; REELKEEPER_SCALE_DATABASE names another database in its place.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source bench/support/loopback_servers.sh
 BUILD=$(realpath "${1:-build}")
 RUNS=${2:-7}
 # Starts measured for the memory (REELKEEPER_STARTUP_MEMORY_RUNS).
@@ -92,14 +93,11 @@ if ! wm_runs; then
   done
 fi
 
-# write_settings <installation>: no update check, and the picture servers
-# on 127.0.0.1 where nothing listens, so that a start that is measured asks
+# write_settings <installation>: no update check, and every server on
+# 127.0.0.1 where nothing listens, so that a start that is measured asks
 # nothing of the network (not even a name server).
 write_settings() {
-  {
-    printf 'auto = N\n'
-    for i in 1 2 3; do printf 'pictures%s = http://127.0.0.1:9/RivuzoDev/\n' "$i"; done
-  } >"$1/Portable.txt"
+  { printf 'auto = N\n'; loopback_server_settings; } >"$1/Portable.txt"
 }
 
 # install <name> <database folder> [program]: a portable installation in $SCRATCH/<name>

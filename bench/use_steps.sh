@@ -50,6 +50,7 @@
 # step finds no window or no paint, or the program ends before its time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source bench/support/loopback_servers.sh
 BUILD=$(realpath "${1:?build folder}")
 ROUNDS=${2:-5}
 OTHER=${3:+$(realpath "$3")}
@@ -268,7 +269,7 @@ run() {   # <name>
   dir=$SCRATCH/$1
   RUN=$1 PASS=0
   rm -rf "$dir/Tmp" "$dir/opened.txt" "$dir"/*.reel "$dir/Backup"
-  printf 'auto = N\nscan = %s\n' "$TREE" >"$dir/Portable.txt"
+  { printf 'auto = N\nscan = %s\n' "$TREE"; loopback_server_settings; } >"$dir/Portable.txt"
   local under=()
   [ -n "${REELKEEPER_HEAPTRACK:-}" ] && under=(heaptrack -o "$REELKEEPER_HEAPTRACK-$1-$ROUND")
   ( cd "$dir" && HOME="$dir/home" XDG_CONFIG_HOME="$dir/home/.config" PATH="$dir/bin:$PATH" \

@@ -5,8 +5,9 @@
 # test on each at a time. Beside them, each as soon as its own build (at the
 # lowest priority) ends: a short fuzz run when scripts/fuzz.sh exists, and
 # the worker tests under ThreadSanitizer when scripts/tsan.sh exists.
-# Exits non-zero when anything fails, and also when GUI tests exist but did
-# not all run.
+# Exits non-zero when anything fails, when GUI tests exist but did not all
+# run, and when a program of the tests asked for a name or an address beyond
+# loopback.
 set -euo pipefail
 # The packages come first: every tool below, python3 included, is one of them.
 REELKEEPER_COMMAND="bash scripts/test.sh" bash "$(dirname "$0")/setup.sh"
@@ -15,6 +16,20 @@ SETUP_DONE=1
 # climbing include fails the run before anything builds.
 python3 "$(dirname "$0")/check_includes.py"
 source "$(dirname "$0")/build.sh"
+
+# The tests run in a network of their own with nothing but loopback
+# (tests/support/isolate_main.cpp): this script again, inside it, where the
+# setup and the build find nothing left to do. Where the system allows no
+# such network, the guard below still refuses and records every reach
+# beyond loopback.
+ISOLATE="$BUILD/tests/reelkeeper_isolate"
+if [ "${REELKEEPER_TESTS_ISOLATED:-}" != 1 ]; then
+  if why=$("$ISOLATE" true 2>&1); then
+    export REELKEEPER_TESTS_ISOLATED=1
+    exec "$ISOLATE" bash "$ROOT/scripts/test.sh" "$@"
+  fi
+  echo "note: the tests run in this machine's network (${why:-no isolation}); only the guard keeps them on loopback" >&2
+fi
 
 # The GUI tests run on several X displays at once, one test on each at a
 # time: Xvfb servers started here (each takes a free display number itself),
@@ -115,6 +130,24 @@ if [ "$(id -u)" -eq 0 ]; then
   done
 fi
 
+# Every program of the tests runs with the loopback guard preloaded
+# (tests/support/loopback_guard.cpp): a name look-up or a connection beyond
+# loopback is refused and recorded in the network log, which fails the run.
+# Both lie where the tests' other users may read the one and append to the
+# other.
+NETWORK_DIR=$REPORTS
+rm -f "$REPORTS/network.log"
+if [ -n "$OPEN_TMPDIR" ]; then
+  NETWORK_DIR="$OPEN_TMPDIR/.network"
+  mkdir -m 0711 "$NETWORK_DIR"
+fi
+GUARD="$NETWORK_DIR/reelkeeper_loopback_guard.so"
+install -m 0644 "$BUILD/tests/reelkeeper_loopback_guard.so" "$GUARD"
+NETWORK_LOG="$NETWORK_DIR/network.log"
+: >"$NETWORK_LOG"
+chmod 0666 "$NETWORK_LOG"
+GUARDED=(env "LD_PRELOAD=$GUARD${LD_PRELOAD:+ $LD_PRELOAD}" "REELKEEPER_NETWORK_LOG=$NETWORK_LOG")
+
 # The count of a testsuite attribute in a ctest JUnit report (0 when absent).
 junit_count() { sed -n "s/^[[:space:]]*$2=\"\([0-9]*\)\".*/\1/p" "$1" | head -n 1 | grep . || echo 0; }
 
@@ -157,7 +190,7 @@ fi
 set +m
 
 echo "== headless tests"
-"$REAP" ctest -LE gui --output-on-failure -j "$JOBS" --timeout 600 --output-junit "$REPORTS/headless.xml" || rc=1
+"$REAP" "${GUARDED[@]}" ctest -LE gui --output-on-failure -j "$JOBS" --timeout 600 --output-junit "$REPORTS/headless.xml" || rc=1
 if [ -f "$REPORTS/headless.xml" ]; then
   skipped=$(junit_count "$REPORTS/headless.xml" skipped)
   if [ "$skipped" -gt 0 ]; then echo "note: $skipped headless test(s) skipped" >&2; fi
@@ -178,7 +211,7 @@ if [ "$gui_listed" -gt 0 ]; then
     for n in "${DISPLAY_IDS[@]}"; do printf '%s{"id": "%s", "slots": 1}' "$sep" "$n"; sep=", "; done
     printf ']}]}\n'
   } >"$display_resources"
-  "$REAP" ctest -L gui --output-on-failure -j "${#DISPLAY_IDS[@]}" --resource-spec-file "$display_resources" --timeout 600 \
+  "$REAP" "${GUARDED[@]}" ctest -L gui --output-on-failure -j "${#DISPLAY_IDS[@]}" --resource-spec-file "$display_resources" --timeout 600 \
     --output-junit "$REPORTS/gui.xml" || rc=1
   gui_total=0; gui_skipped=0; gui_failed=0
   if [ -f "$REPORTS/gui.xml" ]; then
@@ -223,7 +256,7 @@ fi
 # The tests remove what they make, whoever owns it: anything left is a fault
 # of the test that made it.
 for folder in "$TMPDIR" $OPEN_TMPDIR; do
-  leftovers=$(find "$folder" -mindepth 1 -maxdepth 1 2>/dev/null | head -n 10)
+  leftovers=$(find "$folder" -mindepth 1 -maxdepth 1 ! -path "$folder/.network" 2>/dev/null | head -n 10)
   if [ -n "$leftovers" ]; then
     echo "error: the tests left these in $folder:" >&2
     echo "$leftovers" >&2
@@ -231,10 +264,21 @@ for folder in "$TMPDIR" $OPEN_TMPDIR; do
   fi
 done
 
-shm_left=$(comm -13 <(echo "$SHM_BEFORE") <(shm_entries) | grep . | head -n 10 || true)
+# Compared through files: a process substitution is a child the shell never
+# waits for, left a zombie under a process 1 that reaps nothing.
+echo "$SHM_BEFORE" >"$REPORTS/shm-before.txt"
+shm_entries >"$REPORTS/shm-after.txt"
+shm_left=$(comm -13 "$REPORTS/shm-before.txt" "$REPORTS/shm-after.txt" | grep . | head -n 10 || true)
 if [ -n "$shm_left" ]; then
   echo "error: the tests left these in /dev/shm:" >&2
   echo "$shm_left" | sed 's|^|/dev/shm/|' >&2
+  rc=1
+fi
+
+if [ -s "$NETWORK_LOG" ]; then
+  [ "$NETWORK_DIR" = "$REPORTS" ] || cp "$NETWORK_LOG" "$REPORTS/network.log"
+  echo "error: programs of the tests asked for names or addresses beyond loopback (refused; all in $REPORTS/network.log):" >&2
+  sed 's/ (pid [0-9]*)//' "$NETWORK_LOG" | sort | uniq -c | sort -rn | head -n 20 >&2
   rc=1
 fi
 

@@ -1,12 +1,16 @@
 // The program's typeface: the Tahoma faces registered at start-up, bold that
-// renders bold, and tab captions narrow enough to leave the separators
-// between the tabs in view.
+// renders bold, tab captions narrow enough to leave the separators between
+// the tabs in view, and the tests' faces held whatever a machine installs.
 #include "tests/gui/gui_fixture.h"
 
 #include "ui/button.h"
 #include "ui/message_panel.h"
 
 #include <wx/dcmemory.h>
+
+#include <fontconfig/fontconfig.h>
+
+#include <cstdlib>
 
 using namespace guitest;
 
@@ -96,6 +100,67 @@ TEST_F(FontsTest, tab_captions_keep_the_separators_between_the_tabs_in_view)
         for (int y : {6, 12, 19})
             EXPECT_TRUE(SameColour(PixelAt(band, x, y), *wxBLACK))
                 << "separator at " << x << "," << y << ": " << ColourText(PixelAt(band, x, y));
+}
+
+// The family fontconfig gives a pattern in the configuration.
+std::string MatchedFamily(FcConfig* config, const char* asked)
+{
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(asked));
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* font = FcFontMatch(config, pattern, &result);
+    FcPatternDestroy(pattern);
+    std::string family = "(none)";
+    FcChar8* name = nullptr;
+    if (font && FcPatternGetString(font, FC_FAMILY, 0, &name) == FcResultMatch)
+        family = reinterpret_cast<const char*>(name);
+    if (font)
+        FcPatternDestroy(font);
+    return family;
+}
+
+// On a machine whose "Verdana" is another face (installed under that name,
+// or made of it by an alias that prefers another face, as here) the tests'
+// configuration still draws the badges' "Verdana" in DejaVu Sans, as the
+// reference pictures were drawn, and leaves the other faces as they were.
+TEST_F(FontsTest, the_faces_the_pictures_were_drawn_with_hold_against_the_machines_aliases)
+{
+    const char* pinned = std::getenv("FONTCONFIG_FILE");
+    ASSERT_TRUE(pinned && *pinned);
+    std::string tests = testsupport::ReadFile(pinned);
+    const size_t include = tests.find("<include");
+    ASSERT_NE(include, std::string::npos) << tests;
+    const size_t from = tests.find('>', include) + 1;
+    const size_t to = tests.find("</include>", from);
+    ASSERT_NE(to, std::string::npos) << tests;
+    const std::string machine = tests.substr(from, to - from);
+
+    testsupport::TempDir dir;
+    std::string aliased = "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
+                          "<fontconfig>\n  <include ignore_missing=\"no\">" + machine + "</include>\n";
+    aliased += "  <alias binding=\"same\"><family>Verdana</family><prefer><family>Liberation Sans</family></prefer>"
+               "</alias>\n</fontconfig>\n";
+    testsupport::WriteFile(dir.file("machine.conf"), aliased);
+    tests.replace(from, to - from, dir.file("machine.conf"));
+
+    FcConfig* config = FcConfigCreate();
+    ASSERT_TRUE(FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(tests.c_str()), FcTrue));
+    ASSERT_TRUE(FcConfigBuildFonts(config));
+    for (const char* file : {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"})
+        FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(file));
+    const struct {
+        const char* asked;
+        const char* drawn;
+    } cases[] = {
+        {"Verdana:weight=bold:pixelsize=7", "DejaVu Sans"}, // the badges' 5-point bold
+        {"Verdana", "DejaVu Sans"},
+        {"Liberation Sans", "Liberation Sans"}, // the alias's own face
+        {"Tahoma:weight=bold", "Tahoma"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MatchedFamily(config, c.asked), c.drawn) << c.asked;
+    FcConfigDestroy(config);
 }
 
 } // namespace

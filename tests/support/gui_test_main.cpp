@@ -17,6 +17,7 @@
 #include <wx/app.h>
 #include <wx/init.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -26,6 +27,9 @@
 #include <string>
 
 
+#include <X11/Xlib.h>
+#include <X11/Xresource.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -109,7 +113,14 @@ void PinFontRendering(const std::string& folder)
     const std::string included = given && *given ? given : "/etc/fonts/fonts.conf";
     const std::string path = folder + "/fonts.conf";
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    // The badges' "Verdana" is the face the pictures were drawn with, DejaVu
+    // Sans, before the machine's rules see the name: whatever it installs
+    // under that name or makes of it by an alias. (Tahoma, the program's
+    // own, is registered from its files.)
     out << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n<fontconfig>\n"
+        << "  <match target=\"pattern\">\n    <test name=\"family\"><string>Verdana</string></test>\n"
+        << "    <edit name=\"family\" mode=\"assign_replace\" binding=\"strong\"><string>DejaVu Sans</string></edit>\n"
+        << "  </match>\n"
         << "  <include ignore_missing=\"no\">" << included << "</include>\n"
         << "  <match target=\"pattern\">\n" << kRenderEdits << "  </match>\n"
         << "  <match target=\"font\">\n" << kRenderEdits << "  </match>\n";
@@ -131,19 +142,48 @@ void PinFontRendering(const std::string& folder)
     setenv("FONTCONFIG_FILE", path.c_str(), 1);
 }
 
-// The toolkit's own font settings, which it hands the text layer over
-// fontconfig's, say the same: its settings file in the tests' own
-// configuration folder (UseOwnHome) comes after the machine's
-// (/etc/gtk-3.0/settings.ini).
-void PinToolkitFontSettings()
+// The X resources the drawing library takes its glyph rendering from, and
+// the toolkit's own settings, say the same as the font configuration:
+// whatever xrdb or a desktop's settings daemon set on the display
+// ("Xft.rgba: rgb", "Xft.hintstyle: hintfull", "Xft.dpi: 120") or the
+// screen reports as its subpixel order. The toolkit has read the display's
+// resources when it opened it, the drawing library reads them when it
+// first draws on the display: this runs in between, before any window.
+void PinDisplayFontSettings()
 {
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    if (!config)
+    using DefaultDisplay = Display* (*)();
+    using DefaultSettings = void* (*)();
+    using SetProperties = void (*)(void*, const char*, ...);
+    const auto display = reinterpret_cast<DefaultDisplay>(dlsym(RTLD_DEFAULT, "gdk_x11_get_default_xdisplay"));
+    const auto settings = reinterpret_cast<DefaultSettings>(dlsym(RTLD_DEFAULT, "gtk_settings_get_default"));
+    const auto set = reinterpret_cast<SetProperties>(dlsym(RTLD_DEFAULT, "g_object_set"));
+    if (!display || !settings || !set || !display() || !settings()) {
+        std::fprintf(stderr, "note: the display's font settings could not be pinned\n");
         return;
-    const std::string folder = std::string(config) + "/gtk-3.0";
-    mkdir(folder.c_str(), 0700);
-    std::ofstream out(folder + "/settings.ini", std::ios::binary | std::ios::trunc);
-    out << "[Settings]\ngtk-xft-antialias=1\ngtk-xft-hinting=1\ngtk-xft-hintstyle=hintslight\ngtk-xft-rgba=none\n";
+    }
+    // The drawing library asks the display's resource database: it is made
+    // again of the display's resource text without its "Xft." lines, and
+    // with no subpixel order, so that the screen's is not asked either.
+    // Everything else of the text stays.
+    Display* x = display();
+    std::string kept;
+    if (const char* given = XResourceManagerString(x)) {
+        const std::string text = given;
+        for (size_t at = 0; at < text.size();) {
+            const size_t end = std::min(text.find('\n', at), text.size());
+            const std::string line = text.substr(at, end - at);
+            const size_t name = line.find_first_not_of(" \t");
+            if (name == std::string::npos || line.compare(name, 3, "Xft") != 0)
+                kept += line + "\n";
+            at = end + 1;
+        }
+    }
+    XrmInitialize();
+    XrmSetDatabase(x, XrmGetStringDatabase((kept + "Xft.rgba: none\n").c_str()));
+    // The toolkit's settings as the application's own, above the display's
+    // resources, a settings daemon's and the settings files.
+    set(settings(), "gtk-xft-antialias", 1, "gtk-xft-hinting", 1, "gtk-xft-hintstyle", "hintslight", "gtk-xft-rgba",
+        "none", "gtk-xft-dpi", 96 * 1024, static_cast<const char*>(nullptr));
 }
 // After each test the program's folders are a scratch folder of the whole
 // run again: a test that pointed them at a folder of its own, removed with
@@ -174,7 +214,6 @@ int main(int argc, char** argv)
     testsupport::UseOwnHome();
     static testsupport::TempDir fonts;
     PinFontRendering(fonts.path());
-    PinToolkitFontSettings();
     // Listing the tests (at discovery time) needs no display.
     if (::testing::GTEST_FLAG(list_tests))
         return RUN_ALL_TESTS();
@@ -189,6 +228,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "GUI tests need a display (start Xvfb and set DISPLAY)\n");
         return 1;
     }
+    PinDisplayFontSettings();
     testsupport::InstallToolkitHooks();
     // The program's fonts are in the configuration before any test reads
     // it, whichever test runs first: a fixture that registered them later
