@@ -321,6 +321,10 @@ void CPanelUpdate::CheckEnded()
         m_Detail = "Please try again later";
         ShowFailure();
         return;
+    case UpdateCheckJob::NotKept:
+        m_Failure = m_Check->m_Failure;
+        ShowError(false);
+        return;
     case UpdateCheckJob::Answered: break;
     }
     UpdateBaseUrl = m_Check->m_BaseUrl;

@@ -676,6 +676,10 @@ TEST_F(UpdateWindowTest, a_refusal_says_why_below_the_buttons_where_nothing_cove
          [&] { m_Server.Serve("/m1/303", program); m_Server.Serve("/m1/303.sig", Sign("303", 127, program, 3000)); },
          "longer than the update center announced"},
         {"incomplete", "127 7600\n0 0\n", [&] { ServeSigned("303", 127, program, 7600); }, "incomplete"},
+        // Mirror 1 answered: what failed is putting its version file in place.
+        {"a folder named up.txt", "127 5000\n0 0\n",
+         [&] { fs::create_directories(Native(wxString(GetDir(FolderKind::Tmp) / "up.txt"))); },
+         "The version file could not be put in place. The file "},
         {"no connection", "",
          [&] {
              for (wxString& mirror : UpdateMirrors)
@@ -704,6 +708,7 @@ TEST_F(UpdateWindowTest, a_refusal_says_why_below_the_buttons_where_nothing_cove
         EXPECT_EQ(fs::exists(Native(GetUpdaterFilePath())), c.kept) << c.name;
         EXPECT_EQ(fs::exists(Native(CPanelUpdate::SignatureFile())), c.kept) << c.name << ": the signature";
         EXPECT_FALSE(panel->m_ProgramInstaller) << c.name;
+        fs::remove(Native(wxString(GetDir(FolderKind::Tmp) / "up.txt")));
         if (&c == &cases[0]) {
             ExpectWindowPicture(m_Frame, "update_refused");
             ExpectTahomaBaselines(panel, {{"the reason", wxRect(5, CPanelUpdate::kFailureTop - 2, 390, 15),

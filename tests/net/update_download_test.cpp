@@ -12,11 +12,14 @@
 
 #include <dirent.h>
 #include <wx/filefn.h>
+#include <wx/filename.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -202,6 +205,15 @@ TEST_F(UpdateDownloadTest, failures_without_a_server_name_their_reason)
     ASSERT_TRUE(WaitForEnd(*noFolder, 10s));
     EXPECT_FALSE(noFolder->Succeeded());
     EXPECT_NE(noFolder->Error().Find("could not be created"), wxNOT_FOUND) << noFolder->Error();
+
+    // A folder in the file's place: the installer came, and cannot be put
+    // where it belongs.
+    const std::string folder = m_Dir.file("folder/ReelkeeperUpdater.exe");
+    ASSERT_TRUE(wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+    auto inPlace = StartUpdateDownload(m_Server.Url("/0"), folder, wxString(), TestLimits());
+    ASSERT_TRUE(WaitForEnd(*inPlace, 10s));
+    EXPECT_EQ(inPlace->Error(), "The installer could not be downloaded. The file " + folder +
+                                    " could not be replaced: " + strerror(EISDIR) + ".");
 }
 
 TEST_F(UpdateDownloadTest, the_stop_at_exit_ends_a_stalled_download_within_a_second)
