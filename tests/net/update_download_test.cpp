@@ -159,19 +159,24 @@ TEST_F(UpdateDownloadTest, only_a_complete_non_empty_200_answer_counts)
     struct Row {
         const char* tag;
         HttpResponse response;
-        const char* reason;   // a piece of the error text
+        const char* reason;   // a piece of the error text: the server's answer in words
     };
     HttpResponse cut = HttpResponse::Ok(std::string(1000, 'c'));
     cut.contentLength = 5000;
     HttpResponse redirect = HttpResponse::Status(302, "moved");
     redirect.headers.emplace_back("Location", "/elsewhere");
     const Row rows[] = {
-        {"not found", HttpResponse::Status(404, "no such file"), "404"},
-        {"an error page with a body", HttpResponse::Status(500, "<html>oops</html>"), "500"},
-        {"forbidden", HttpResponse::Status(403, "denied"), "403"},
-        {"a redirect is not followed", redirect, "302"},
-        {"no content", HttpResponse::Status(204), "204"},
-        {"an empty body", HttpResponse::Ok(""), "empty"},
+        {"not found", HttpResponse::Status(404, "no such file"), "The server answered 404: the file is not there."},
+        {"an error page with a body", HttpResponse::Status(500, "<html>oops</html>"),
+         "The server answered 500: the server has a fault."},
+        {"a bad gateway", HttpResponse::Status(502, "<html>bad gateway</html>"),
+         "The server answered 502: the server has a fault."},
+        {"unavailable", HttpResponse::Status(503, "<html>try later</html>"),
+         "The server answered 503: the server has a fault."},
+        {"forbidden", HttpResponse::Status(403, "denied"), "The server answered 403: access is forbidden."},
+        {"a redirect is not followed", redirect, "The server answered 302: the file has moved."},
+        {"no content", HttpResponse::Status(204), "The server answered 204."},
+        {"an empty body", HttpResponse::Ok(""), "The server sent an empty file."},
         {"a body cut short of its announced length", cut, ""},
     };
     for (const Row& row : rows) {
