@@ -39,6 +39,7 @@ namespace {
 
 constexpr int kWidth = 400;
 constexpr int kHeight = 125;
+constexpr int kAutoBoxTop = 105;
 // How often the timer polls a running check or installer.
 constexpr int kPollMs = 50;
 constexpr int kDownloadPollMs = 300;
@@ -93,6 +94,11 @@ wxRect CPanelUpdate::FailureArea() const
     return wxRect(5, kFailureTop, kWidth - 10, lines * kFailureLineHeight);
 }
 
+int CPanelUpdate::AutoBoxTop(int failureLines)
+{
+    return failureLines > 0 ? kFailureTop + failureLines * kFailureLineHeight + kFailureGap : kAutoBoxTop;
+}
+
 std::vector<wxString> CPanelUpdate::LayFailure(const wxString& text, const std::function<int(const wxString&)>& measure)
 {
     if (text.empty())
@@ -107,11 +113,12 @@ void CPanelUpdate::ShowFailure()
     wxMemoryDC dc;
     dc.SetFont(ProgramFont(8));
     m_FailureLines = LayFailure(m_Failure, [&dc](const wxString& t) { return dc.GetTextExtent(t).GetWidth(); });
-    // The first line has the room the window always keeps; each further
-    // one makes it taller, and the check box moves down with it.
-    const int extra = std::max(0, (int)m_FailureLines.size() - 1) * kFailureLineHeight;
-    m_Height = kHeight + extra;
-    m_AutoBox->Move(10, 105 + extra);
+    // The reason stands apart from the buttons and from the check box, so
+    // that it reads as neither's caption: the box moves down below it and
+    // the window grows by as much.
+    const int boxTop = AutoBoxTop((int)m_FailureLines.size());
+    m_Height = kHeight + boxTop - kAutoBoxTop;
+    m_AutoBox->Move(10, boxTop);
     m_Frame->SetClientSize(m_Width, m_Height);
     SetSize(0, 0, m_Width, m_Height);
     m_Frame->m_WindowHeight = m_Frame->GetSize().GetHeight();
@@ -129,7 +136,7 @@ CPanelUpdate::CPanelUpdate(CFrame* frame) : CPanel(frame, 0, 0, 0, 0), m_Timer(t
     m_CloseButton->Move((kWidth - m_CloseButton->m_Width) / 2, 65);
     m_RetryButton = new CButton(this, 11, "Retry", true);
     m_RetryButton->Hide();
-    m_AutoBox = new CCheckBox(this, wxID_ANY, wxPoint(10, 105), AutoUpdateCheck);
+    m_AutoBox = new CCheckBox(this, wxID_ANY, wxPoint(10, kAutoBoxTop), AutoUpdateCheck);
 
     m_Layout = 1;
     m_Status = "Contacting update center...";

@@ -93,8 +93,8 @@ public:
     bool m_Checking = false;
     bool m_Installing = false;
     // Why the last error happened, drawn whole below the buttons
-    // (FailureArea), in as many lines as it needs; the window grows by the
-    // lines beyond the first.
+    // (FailureArea), in as many lines as it needs; the check box moves down
+    // to clear it by kFailureGap, and the window grows with it.
     wxString m_Failure;
     std::vector<wxString> m_FailureLines;
     // The versions the version file gave, which the signatures must name.
@@ -109,8 +109,11 @@ public:
     // The failure text's lines for the panel's width, in the font it is
     // drawn in (`measure` gives a text's width).
     static std::vector<wxString> LayFailure(const wxString& text, const std::function<int(const wxString&)>& measure);
-    static constexpr int kFailureTop = 89;
+    static constexpr int kFailureTop = 91;
     static constexpr int kFailureLineHeight = 13;
+    static constexpr int kFailureGap = 8;
+    // Where the check box stands with that many lines of failure text.
+    static int AutoBoxTop(int failureLines);
     // Whether the workers of a closed update window are still being
     // stopped; a new window's check waits for them.
     static bool StoppingEarlierWorkers();

@@ -179,18 +179,26 @@ protected:
     {
         return RunUntil([panel] { return !panel->m_Checking && !panel->m_Downloading && !panel->m_Installing; }, 20);
     }
-    // Pixels of the panel's drawing in a colour close to `c` within the rows.
-    static int PixelsOf(CPanelUpdate* panel, const wxColour& c, int top, int bottom)
+    // The panel's drawing, at its size.
+    static wxImage Drawing(CPanelUpdate* panel)
     {
-        wxBitmap bitmap(400, 125, 24);
+        wxBitmap bitmap(panel->m_Width, panel->m_Height, 24);
         {
             wxMemoryDC dc(bitmap);
             panel->Draw(dc);
         }
-        wxImage image = bitmap.ConvertToImage();
+        return bitmap.ConvertToImage();
+    }
+    // Pixels of the panel's drawing in a colour close to `c` within the rows.
+    static int PixelsOf(CPanelUpdate* panel, const wxColour& c, int top, int bottom)
+    {
+        return PixelsOf(Drawing(panel), c, top, bottom);
+    }
+    static int PixelsOf(const wxImage& image, const wxColour& c, int top, int bottom)
+    {
         int n = 0;
-        for (int y = top; y < bottom; ++y)
-            for (int x = 0; x < 400; ++x)
+        for (int y = std::max(0, top); y < std::min(bottom, image.GetHeight()); ++y)
+            for (int x = 0; x < image.GetWidth(); ++x)
                 if (std::abs(image.GetRed(x, y) - c.Red()) < 30 && std::abs(image.GetGreen(x, y) - c.Green()) < 30 &&
                     std::abs(image.GetBlue(x, y) - c.Blue()) < 30)
                     ++n;
@@ -700,7 +708,7 @@ TEST_F(UpdateWindowTest, a_refusal_says_why_below_the_buttons_where_nothing_cove
         EXPECT_NE(panel->m_Failure.Find(c.why), wxNOT_FOUND) << c.name << ": " << panel->m_Failure;
         EXPECT_EQ(panel->GetToolTip(), nullptr) << c.name << ": a tool tip would cover the buttons";
         const wxRect area = panel->FailureArea();
-        EXPECT_TRUE(wxRect(0, 0, 400, 125).Contains(area)) << c.name;
+        EXPECT_TRUE(wxRect(0, 0, panel->m_Width, panel->m_Height).Contains(area)) << c.name;
         EXPECT_FALSE(area.Intersects(panel->m_RetryButton->GetRect())) << c.name;
         EXPECT_FALSE(area.Intersects(panel->m_CloseButton->GetRect())) << c.name;
         EXPECT_FALSE(area.Intersects(panel->m_AutoBox->GetRect())) << c.name;
@@ -826,6 +834,24 @@ TEST_F(UpdateWindowTest, a_refusal_is_told_whole_on_the_lines_it_needs_and_leave
             room.Inflate(0, 2); // not even touching
             EXPECT_FALSE(area.Intersects(room)) << c.name;
         }
+        // The reason's ink stands clear of the buttons above it and of the
+        // check box below it, which it would seem to caption.
+        const wxImage drawing = Drawing(panel);
+        int firstInk = -1, lastInk = -1;
+        for (int y = panel->m_RetryButton->GetRect().GetBottom() + 1; y < panel->m_AutoBox->GetPosition().y; ++y)
+            if (PixelsOf(drawing, *wxBLACK, y, y + 1) > 0) {
+                firstInk = firstInk < 0 ? y : firstInk;
+                lastInk = y;
+            }
+        ASSERT_GE(firstInk, 0) << c.name << ": no reason drawn between the buttons and the box";
+        EXPECT_GE(firstInk - panel->m_RetryButton->GetRect().GetBottom() - 1, 4) << c.name << ": close to the buttons";
+        EXPECT_GE(panel->m_AutoBox->GetPosition().y - lastInk - 1, 6) << c.name << ": close to the check box";
+        // The box stays inside the window, as the screen shows it.
+        const wxRect box = panel->m_AutoBox->GetRect();
+        EXPECT_TRUE(wxRect(wxPoint(0, 0), panel->GetClientSize()).Contains(box)) << c.name;
+        EXPECT_TRUE(wxRect(wxPoint(0, 0), m_Frame->GetClientSize()).Contains(box)) << c.name;
+        EXPECT_TRUE(RunUntil([panel] { return checkboxpixels::Misdrawn(panel->m_AutoBox).empty(); }, 5))
+            << c.name << ": " << checkboxpixels::Misdrawn(panel->m_AutoBox);
         // Every line is drawn.
         for (size_t i = 0; i < panel->m_FailureLines.size(); ++i) {
             const int top = area.GetTop() + (int)i * CPanelUpdate::kFailureLineHeight;
