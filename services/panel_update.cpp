@@ -27,6 +27,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <mutex>
+#include <system_error>
+#include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cstdio>
@@ -67,7 +70,55 @@ void RemoveFile(const wxString& path)
 // The stoppers of closed windows still at work.
 std::atomic<int> Stoppers{0};
 
+// Every stopper's thread, joined before the program ends (or, at the
+// latest, as the process ends), so that no installer outlives the program.
+class StopperThreads {
+public:
+    ~StopperThreads() { JoinAll(); }
+    void Add(std::function<void()> stop)
+    {
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        std::thread thread([stop = std::move(stop), done] {
+            stop();
+            done->store(true, std::memory_order_release);
+        });
+        std::lock_guard<std::mutex> lock(m_Lock);
+        // The stoppers of windows closed earlier in the run are long done.
+        for (auto it = m_Threads.begin(); it != m_Threads.end();) {
+            if (it->second->load(std::memory_order_acquire)) {
+                it->first.join();
+                it = m_Threads.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        m_Threads.emplace_back(std::move(thread), std::move(done));
+    }
+    void JoinAll()
+    {
+        std::vector<std::pair<std::thread, std::shared_ptr<std::atomic<bool>>>> threads;
+        {
+            std::lock_guard<std::mutex> lock(m_Lock);
+            threads.swap(m_Threads);
+        }
+        for (auto& thread : threads)
+            thread.first.join();
+    }
+
+private:
+    std::mutex m_Lock;
+    std::vector<std::pair<std::thread, std::shared_ptr<std::atomic<bool>>>> m_Threads;
+};
+
+StopperThreads& AllStoppers()
+{
+    static StopperThreads threads;
+    return threads;
+}
+
 } // namespace
+
+void JoinUpdateWindowStoppers() { AllStoppers().JoinAll(); }
 
 bool CPanelUpdate::StoppingEarlierWorkers() { return Stoppers.load(std::memory_order_acquire) > 0; }
 
@@ -245,7 +296,7 @@ void CPanelUpdate::StopOwnWorkers()
         RunningWorkers.fetch_sub(1, std::memory_order_acq_rel);
     };
     try {
-        std::thread(stop).detach();
+        AllStoppers().Add(stop);
     } catch (const std::system_error&) {
         stop(); // no thread to be had: the window waits after all
     }

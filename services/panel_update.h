@@ -17,7 +17,8 @@
 // every worker to stop and hands them to a stopper thread (counted among the
 // running workers, so that the exit waits for it as for any worker), which
 // waits for them, ends the price installer and puts the previous prices
-// back. The window goes at once.
+// back. The window goes at once; the program's end joins every stopper
+// (JoinUpdateWindowStoppers), so that no installer outlives it.
 #pragma once
 
 #include "services/download.h"
@@ -49,6 +50,10 @@ extern CPanelUpdate* UpdatePanel;
 extern wxString UpdateBaseUrl;
 // The time limits of the check and the downloads; tests shorten them.
 extern TransferLimits UpdateTransferLimits;
+
+// Waits for the stoppers of every closed update window: the exit calls it
+// once it has stopped the workers, before the program ends.
+void JoinUpdateWindowStoppers();
 
 class CPanelUpdate : public CPanel {
 public:

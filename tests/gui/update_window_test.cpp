@@ -4,6 +4,7 @@
 // the keys. No installer without the publisher's signature ever starts.
 #include "tests/gui/gui_fixture.h"
 #include "tests/gui/cut_ink.h"
+#include "tests/gui/program_process.h"
 
 #include "app/paths.h"
 #include "app/prices.h"
@@ -31,6 +32,7 @@
 #include <sstream>
 
 using namespace guitest;
+using testprocess::Alive;
 using testsupport::HttpResponse;
 using testsupport::HttpTestServer;
 using namespace std::chrono_literals;
@@ -600,22 +602,6 @@ TEST_F(UpdateWindowTest, closing_the_window_while_the_price_installer_runs_ends_
 
 namespace {
 
-// Whether a process lives (a zombie waiting for its reaper does not).
-bool Alive(pid_t pid)
-{
-    // A process that ends while its stat is read fails the read (ESRCH),
-    // which the stream library throws: it is gone then.
-    std::string text;
-    try {
-        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-        text.assign(std::istreambuf_iterator<char>(stat), std::istreambuf_iterator<char>());
-    } catch (const std::exception&) {
-        return false;
-    }
-    const size_t paren = text.rfind(')');
-    return paren != std::string::npos && paren + 2 < text.size() && text[paren + 2] != 'Z';
-}
-
 TEST_F(UpdateWindowTest, closing_during_the_price_install_ends_the_installer_with_its_children)
 {
     struct Case {
@@ -888,19 +874,19 @@ TEST_F(UpdateWindowTest, closing_during_a_price_install_never_waits_on_the_gui_t
     EXPECT_TRUE(WaitForWorkers(10s));
 }
 
-// The same when the whole program closes: within the exit's bounded wait
-// for its workers the installer is ended and the previous prices are back.
+// The same when the whole program closes: the main window's end waits for
+// the update window's stopper, so that by then the installer is ended and
+// the previous prices are back.
 TEST_F(UpdateWindowTest, closing_the_program_during_a_price_install_ends_it_within_the_exit)
 {
     pid_t shell = 0;
     ASSERT_NO_FATAL_FAILURE(StartStubbornPriceInstall(shell));
-    // The main window's going stops the workers and takes the update window;
-    // the exit then waits for the workers, at most this long.
+    // The main window's going stops the workers and takes the update window
+    // (its panel goes last).
     m_Main->Destroy();
     MainFrame = nullptr;
-    Pump(3);
-    EXPECT_EQ(UpdatePanel, nullptr);
-    EXPECT_TRUE(WaitForWorkers(std::chrono::milliseconds(kWorkerPolls * kExitPollMs))) << "a worker outlived the exit";
+    ASSERT_TRUE(PumpUntil([] { return UpdatePanel == nullptr; }));
+    EXPECT_EQ(RunningWorkers.load(), 0) << "a worker outlived the exit";
     EXPECT_FALSE(Alive(shell)) << "the installer outlived the exit";
     ASSERT_TRUE(LoadPrices()) << "the prices set aside are not back";
     EXPECT_EQ(InstalledPriceVersion(), 5000);
