@@ -103,6 +103,7 @@ void BeginTransfer(DownloadTarget& target)
     DropTemp(target);
     target.m_NothingReceived = true;
     target.m_CreateFailed = false;
+    target.m_NotPlaced = false;
     target.m_TooLarge = false;
     target.m_Stopped = false;
     target.m_WriteErrno = 0;
@@ -150,6 +151,7 @@ size_t CurlWriteCallback(char* data, size_t size, size_t count, void* userdata)
         std::string pattern = file + ".XXXXXX";
         int fd = mkstemp(pattern.data());
         if (fd < 0) {
+            t.m_WriteErrno = errno ? errno : EIO;
             t.m_CreateFailed = true;
             return 0;
         }
@@ -157,6 +159,7 @@ size_t CurlWriteCallback(char* data, size_t size, size_t count, void* userdata)
         t.m_TempPath = pattern;
         t.m_Stream = fdopen(fd, "wb");
         if (!t.m_Stream) {
+            t.m_WriteErrno = errno ? errno : EIO;
             close(fd);
             t.m_CreateFailed = true;
             return 0;
@@ -277,13 +280,17 @@ bool FinishTransfer(DownloadTarget& t, CURL* handle, CURLcode result, const Body
             t.m_Error = why;
         return false;
     };
-    auto writeFailed = [&t, &fail](int error) {
-        return fail("The file " + t.m_File + " could not be written: " + strerror(error ? error : EIO));
+    auto notPlaced = [&t, &fail](const wxString& why) {
+        t.m_NotPlaced = true;
+        return fail(why);
+    };
+    auto writeFailed = [&t, &notPlaced](int error) {
+        return notPlaced("The file " + t.m_File + " could not be written: " + strerror(error ? error : EIO) + ".");
     };
     if (t.m_Stopped)
         return fail("The transfer was stopped.");
     if (t.m_CreateFailed)
-        return fail("The file " + t.m_File + " could not be created.");
+        return notPlaced("The file " + t.m_File + " could not be created: " + strerror(t.m_WriteErrno) + ".");
     if (t.m_WriteErrno)
         return writeFailed(t.m_WriteErrno);
     if (t.m_TooLarge)
@@ -323,7 +330,7 @@ bool FinishTransfer(DownloadTarget& t, CURL* handle, CURLcode result, const Body
     }
     const std::string file = t.m_File.utf8_string();
     if (rename(t.m_TempPath.c_str(), file.c_str()) != 0)
-        return fail("The file " + t.m_File + " could not be replaced: " + strerror(errno));
+        return notPlaced("The file " + t.m_File + " could not be replaced: " + strerror(errno) + ".");
     t.m_TempPath.clear();
     if (t.m_Sync)
         SyncFolder(FolderOf(file));

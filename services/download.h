@@ -51,6 +51,9 @@ struct DownloadTarget {
     FILE* m_Stream = nullptr;      // open while the body arrives
     bool m_NothingReceived = true; // cleared by the first body byte
     bool m_CreateFailed = false;   // the temporary file could not be made
+    // The answer was good but this side could not keep it: its file could
+    // not be made, written or put in place of the target's.
+    bool m_NotPlaced = false;
     bool m_TooLarge = false;       // the body passed m_Limit
     bool m_Sync = false;           // flush the file and its folder to disk
     long m_Status = 0;             // the final HTTP status, 0 before one came

@@ -27,6 +27,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <mutex>
+#include <system_error>
+#include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cstdio>
@@ -39,6 +42,7 @@ namespace {
 
 constexpr int kWidth = 400;
 constexpr int kHeight = 125;
+constexpr int kAutoBoxTop = 105;
 // How often the timer polls a running check or installer.
 constexpr int kPollMs = 50;
 constexpr int kDownloadPollMs = 300;
@@ -66,7 +70,55 @@ void RemoveFile(const wxString& path)
 // The stoppers of closed windows still at work.
 std::atomic<int> Stoppers{0};
 
+// Every stopper's thread, joined before the program ends (or, at the
+// latest, as the process ends), so that no installer outlives the program.
+class StopperThreads {
+public:
+    ~StopperThreads() { JoinAll(); }
+    void Add(std::function<void()> stop)
+    {
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        std::thread thread([stop = std::move(stop), done] {
+            stop();
+            done->store(true, std::memory_order_release);
+        });
+        std::lock_guard<std::mutex> lock(m_Lock);
+        // The stoppers of windows closed earlier in the run are long done.
+        for (auto it = m_Threads.begin(); it != m_Threads.end();) {
+            if (it->second->load(std::memory_order_acquire)) {
+                it->first.join();
+                it = m_Threads.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        m_Threads.emplace_back(std::move(thread), std::move(done));
+    }
+    void JoinAll()
+    {
+        std::vector<std::pair<std::thread, std::shared_ptr<std::atomic<bool>>>> threads;
+        {
+            std::lock_guard<std::mutex> lock(m_Lock);
+            threads.swap(m_Threads);
+        }
+        for (auto& thread : threads)
+            thread.first.join();
+    }
+
+private:
+    std::mutex m_Lock;
+    std::vector<std::pair<std::thread, std::shared_ptr<std::atomic<bool>>>> m_Threads;
+};
+
+StopperThreads& AllStoppers()
+{
+    static StopperThreads threads;
+    return threads;
+}
+
 } // namespace
+
+void JoinUpdateWindowStoppers() { AllStoppers().JoinAll(); }
 
 bool CPanelUpdate::StoppingEarlierWorkers() { return Stoppers.load(std::memory_order_acquire) > 0; }
 
@@ -93,6 +145,11 @@ wxRect CPanelUpdate::FailureArea() const
     return wxRect(5, kFailureTop, kWidth - 10, lines * kFailureLineHeight);
 }
 
+int CPanelUpdate::AutoBoxTop(int failureLines)
+{
+    return failureLines > 0 ? kFailureTop + failureLines * kFailureLineHeight + kFailureGap : kAutoBoxTop;
+}
+
 std::vector<wxString> CPanelUpdate::LayFailure(const wxString& text, const std::function<int(const wxString&)>& measure)
 {
     if (text.empty())
@@ -107,11 +164,12 @@ void CPanelUpdate::ShowFailure()
     wxMemoryDC dc;
     dc.SetFont(ProgramFont(8));
     m_FailureLines = LayFailure(m_Failure, [&dc](const wxString& t) { return dc.GetTextExtent(t).GetWidth(); });
-    // The first line has the room the window always keeps; each further
-    // one makes it taller, and the check box moves down with it.
-    const int extra = std::max(0, (int)m_FailureLines.size() - 1) * kFailureLineHeight;
-    m_Height = kHeight + extra;
-    m_AutoBox->Move(10, 105 + extra);
+    // The reason stands apart from the buttons and from the check box, so
+    // that it reads as neither's caption: the box moves down below it and
+    // the window grows by as much.
+    const int boxTop = AutoBoxTop((int)m_FailureLines.size());
+    m_Height = kHeight + boxTop - kAutoBoxTop;
+    m_AutoBox->Move(10, boxTop);
     m_Frame->SetClientSize(m_Width, m_Height);
     SetSize(0, 0, m_Width, m_Height);
     m_Frame->m_WindowHeight = m_Frame->GetSize().GetHeight();
@@ -129,7 +187,7 @@ CPanelUpdate::CPanelUpdate(CFrame* frame) : CPanel(frame, 0, 0, 0, 0), m_Timer(t
     m_CloseButton->Move((kWidth - m_CloseButton->m_Width) / 2, 65);
     m_RetryButton = new CButton(this, 11, "Retry", true);
     m_RetryButton->Hide();
-    m_AutoBox = new CCheckBox(this, wxID_ANY, wxPoint(10, 105), AutoUpdateCheck);
+    m_AutoBox = new CCheckBox(this, wxID_ANY, wxPoint(10, kAutoBoxTop), AutoUpdateCheck);
 
     m_Layout = 1;
     m_Status = "Contacting update center...";
@@ -238,7 +296,7 @@ void CPanelUpdate::StopOwnWorkers()
         RunningWorkers.fetch_sub(1, std::memory_order_acq_rel);
     };
     try {
-        std::thread(stop).detach();
+        AllStoppers().Add(stop);
     } catch (const std::system_error&) {
         stop(); // no thread to be had: the window waits after all
     }
@@ -320,6 +378,10 @@ void CPanelUpdate::CheckEnded()
         m_Status = "Update service temporarily down";
         m_Detail = "Please try again later";
         ShowFailure();
+        return;
+    case UpdateCheckJob::NotKept:
+        m_Failure = m_Check->m_Failure;
+        ShowError(false);
         return;
     case UpdateCheckJob::Answered: break;
     }

@@ -17,7 +17,8 @@
 // every worker to stop and hands them to a stopper thread (counted among the
 // running workers, so that the exit waits for it as for any worker), which
 // waits for them, ends the price installer and puts the previous prices
-// back. The window goes at once.
+// back. The window goes at once; the program's end joins every stopper
+// (JoinUpdateWindowStoppers), so that no installer outlives it.
 #pragma once
 
 #include "services/download.h"
@@ -49,6 +50,10 @@ extern CPanelUpdate* UpdatePanel;
 extern wxString UpdateBaseUrl;
 // The time limits of the check and the downloads; tests shorten them.
 extern TransferLimits UpdateTransferLimits;
+
+// Waits for the stoppers of every closed update window: the exit calls it
+// once it has stopped the workers, before the program ends.
+void JoinUpdateWindowStoppers();
 
 class CPanelUpdate : public CPanel {
 public:
@@ -93,8 +98,8 @@ public:
     bool m_Checking = false;
     bool m_Installing = false;
     // Why the last error happened, drawn whole below the buttons
-    // (FailureArea), in as many lines as it needs; the window grows by the
-    // lines beyond the first.
+    // (FailureArea), in as many lines as it needs; the check box moves down
+    // to clear it by kFailureGap, and the window grows with it.
     wxString m_Failure;
     std::vector<wxString> m_FailureLines;
     // The versions the version file gave, which the signatures must name.
@@ -109,8 +114,11 @@ public:
     // The failure text's lines for the panel's width, in the font it is
     // drawn in (`measure` gives a text's width).
     static std::vector<wxString> LayFailure(const wxString& text, const std::function<int(const wxString&)>& measure);
-    static constexpr int kFailureTop = 89;
+    static constexpr int kFailureTop = 91;
     static constexpr int kFailureLineHeight = 13;
+    static constexpr int kFailureGap = 8;
+    // Where the check box stands with that many lines of failure text.
+    static int AutoBoxTop(int failureLines);
     // Whether the workers of a closed update window are still being
     // stopped; a new window's check waits for them.
     static bool StoppingEarlierWorkers();

@@ -275,11 +275,21 @@ void UpdateCheckJob::Run()
                 break;
             if (base.empty())
                 continue;
-            if (!PerformTransfer(handle, target, base + "up.txt"))
-                continue;
+            if (!PerformTransfer(handle, target, base + "up.txt")) {
+                if (!target.m_NotPlaced)
+                    continue;
+                m_Failure = "The version file could not be put in place. " + target.m_Error;
+                break;
+            }
             std::string text;
+            std::string problem;
+            if (!regularfile::ReadAll(std::string(m_FeedFile.fn_str()), text, kFeedLimitBytes, false, &problem)) {
+                m_Failure = wxString::Format("The version file %s could not be read: %s.", m_FeedFile,
+                                             wxString::FromUTF8(problem));
+                break;
+            }
             UpdateFeed feed;
-            if (ReadWholeFile(m_FeedFile, text, kFeedLimitBytes) && ParseUpdateFeed(text, feed)) {
+            if (ParseUpdateFeed(text, feed)) {
                 m_BaseUrl = base;
                 m_Feed = feed;
                 answered = true;
@@ -288,6 +298,8 @@ void UpdateCheckJob::Run()
         }
         if (m_Abort.load(std::memory_order_acquire)) {
             outcome = Stopped;
+        } else if (!m_Failure.empty()) {
+            outcome = NotKept;
         } else if (answered) {
             outcome = Answered;
         } else {

@@ -148,14 +148,18 @@ wxString InstallerEndText(const InstallerEnd& end);
 // The update check, made by a worker while the window polls it.
 class UpdateCheckJob {
 public:
-    enum Outcome { Running, NoConnection, ServiceDown, Answered, Stopped };
+    // NotKept: a mirror answered, but its version file could not be put
+    // in place or read back here (m_Failure says why).
+    enum Outcome { Running, NoConnection, ServiceDown, Answered, NotKept, Stopped };
 
     UpdateCheckJob(std::vector<wxString> mirrors, wxString publicPage, wxString feedFile, wxString proxy,
                    const TransferLimits& limits = DefaultTransferLimits);
 
     // Tries each mirror's "up.txt" in order; the first that answers with a
     // version file wins. When none does, the public page tells a dead
-    // connection (nothing answered) from a down service (it answered).
+    // connection (nothing answered) from a down service (it answered). An
+    // answer that cannot be kept here ends the check: every mirror's would
+    // meet the same file.
     void Run();
     // Ends the transfer in progress within about a second.
     void Abort() { m_Abort.store(true, std::memory_order_release); }
@@ -164,6 +168,7 @@ public:
     // Valid once Result() is not Running.
     wxString m_BaseUrl;  // the mirror that answered
     UpdateFeed m_Feed;
+    wxString m_Failure;  // why the answer was not kept (NotKept)
 
     const std::vector<wxString> m_Mirrors;
     const wxString m_PublicPage;

@@ -209,6 +209,9 @@ CFrameMain::~CFrameMain()
         const ExitKind kind =
             m_InstallOnExit ? ExitKind::Install : m_RestartOnExit ? ExitKind::Restart : ExitKind::Normal;
         const wxString report = ProgramExitReportText(RunExitSequence(steps, ProgramExitRequest(kind)));
+        // A price installer the update window ran is ended by now, or is
+        // about to be: the program does not end before it.
+        JoinUpdateWindowStoppers();
         if (!report.empty())
             ShowStartupMessage(report, "Message");
     } else {
@@ -216,6 +219,7 @@ CFrameMain::~CFrameMain()
         DetachMainFrame(this);
         if (UpdatePanel)
             UpdatePanel->StopOwnWorkers();
+        JoinUpdateWindowStoppers();
         m_QueueTimer.Stop();
         QueueTimerRunning = false;
         m_CaretTimer.Stop();

@@ -2,6 +2,7 @@
 #include "ui/frame.h"
 
 #include "ui/bitmaps.h"
+#include "ui/close_request.h"
 #include "app/schema.h"
 #include "app/settings.h"
 #include "app/shell_layout.h"
@@ -38,6 +39,7 @@ CFrame::CFrame(wxWindow* parent, const wxString& title, const wxPoint& pos, cons
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     SetIcons(ProgramIcons());
     MakeKeySink();
+    HearCloseWhileDisabled(this, [this] { CloseUnderUpdateWindow(); });
 }
 
 CFrame::CFrame(wxWindow* parent, const wxString& title, int kind, int first, int second, int third)
@@ -208,6 +210,23 @@ void CFrame::OnClose(wxCloseEvent& event)
             main->Close(false);
     }
     event.Skip(); // the toolkit destroys the frame
+}
+
+void CFrame::CloseUnderUpdateWindow()
+{
+    // The update window stops what it runs as the program ends; any other
+    // dialog holds the main window until it has its answer.
+    bool update = false;
+    for (wxWindow* top : wxTopLevelWindows) {
+        const CFrame* dialog = dynamic_cast<const CFrame*>(top);
+        if (!dialog || dialog == this || !dialog->m_Disabler || !dialog->IsShown() || dialog->IsBeingDeleted())
+            continue;
+        if (dialog->m_Kind != FrameUpdate)
+            return;
+        update = true;
+    }
+    if (update)
+        Close(false);
 }
 
 void CFrame::GiveKeyboardBack()

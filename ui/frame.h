@@ -86,6 +86,10 @@ protected:
     void GiveKeyboardBack();
     // A frame disabled by an open dialog raises the dialog instead (true).
     bool PassActivationToDialog();
+    // The main window's close asked by the window manager while a dialog
+    // holds it disabled: it closes when that dialog is the update window
+    // alone.
+    void CloseUnderUpdateWindow();
     void OnEraseBackground(wxEraseEvent& event) {}
     void OnMouseWheel(wxMouseEvent& event);
 

@@ -300,6 +300,21 @@ int ProgramProcess::ExitCode() const { return Exited() ? WEXITSTATUS(m_Status) :
 int ProgramProcess::TermSignal() const { return m_Ended && WIFSIGNALED(m_Status) ? WTERMSIG(m_Status) : 0; }
 bool ProgramProcess::TimedOut() const { return m_Ended && m_GuardFired; }
 
+bool Alive(pid_t pid)
+{
+    // A process that ends while its stat is read fails the read (ESRCH),
+    // which the stream library throws: it is gone then.
+    std::string text;
+    try {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        text.assign(std::istreambuf_iterator<char>(stat), std::istreambuf_iterator<char>());
+    } catch (const std::exception&) {
+        return false;
+    }
+    const size_t paren = text.rfind(')');
+    return paren != std::string::npos && paren + 2 < text.size() && text[paren + 2] != 'Z';
+}
+
 std::string BuiltProgramPath()
 {
     // The test programs live in <build>/tests, the program in <build>.

@@ -114,6 +114,10 @@ private:
     double m_Limit = 0;
 };
 
+// Whether a process lives: it exists and is no zombie (a zombie still
+// answers kill(pid, 0) where process 1 reaps nothing).
+bool Alive(pid_t pid);
+
 // <build>/reelkeeper, the program built beside the test programs.
 std::string BuiltProgramPath();
 

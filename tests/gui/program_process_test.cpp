@@ -14,19 +14,11 @@
 #include <thread>
 #include <vector>
 
+using testprocess::Alive;
 using testprocess::Launch;
 using testprocess::ProgramProcess;
 
 namespace {
-
-// Whether the process runs: it exists and is no zombie (a zombie still
-// answers kill(pid, 0) where process 1 reaps nothing).
-bool Alive(int pid)
-{
-    const std::string stat = testsupport::ReadFile("/proc/" + std::to_string(pid) + "/stat");
-    const size_t close = stat.rfind(')');
-    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
-}
 
 Launch Shell(const std::string& script, double limit = 30)
 {

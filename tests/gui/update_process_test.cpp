@@ -13,10 +13,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,6 +35,7 @@ namespace fs = std::filesystem;
 namespace {
 
 using road::ActiveWindow;
+using testprocess::Alive;
 using road::Eventually;
 using road::Place;
 using road::Placed;
@@ -104,9 +109,63 @@ protected:
         m_Program.reset();
     }
 
+    // The installed prices become a copy of the sample's own (the build's
+    // file is never the installation's), and the update centre serves a
+    // signed price installer newer than any that removes them, ignores
+    // SIGTERM and never ends by itself.
+    void ServeStubbornPrices()
+    {
+        const fs::path prices = m_Install.dir() / "Databases" / "english.movies.prices.dat";
+        m_Prices = fs::exists(prices) ? testsupport::ReadFile(prices.string()) : std::string();
+        fs::remove(prices);
+        if (!m_Prices.empty())
+            testsupport::WriteFile(prices.string(), m_Prices);
+        m_InstallerPid = (m_Install.dir() / "installer-pid").string();
+        const std::string installer = "#!/bin/sh\ntrap '' TERM\nrm -f \"${1#/D=}/Databases/english.movies.prices.dat\"\n"
+                                      "echo $$ > '" + m_InstallerPid + ".part'\nmv '" + m_InstallerPid + ".part' '" +
+                                      m_InstallerPid + "'\nexec sleep 60\n";
+        const long long version = 999999999;
+        m_Server.Serve("/update1/up.txt", "126 1\n" + std::to_string(version) + " " +
+                                              std::to_string(installer.size()) + "\n");
+        m_Server.Serve("/update1/0", installer);
+        m_Server.Serve("/update1/0.sig", m_Key.Sign("0", version, installer));
+        m_Install.WriteSettings("auto = Y\nupdatekey = " + m_Key.PublicHex().ToStdString() + "\n",
+                                m_Server.BaseUrl());
+    }
+    // Starts the program and waits until the price installer runs: the main
+    // window, with the installer's process and the update window.
+    unsigned long StartUntilInstalling(pid_t& installer, unsigned long& update)
+    {
+        fs::remove(m_InstallerPid);
+        installer = 0;
+        update = 0;
+        const unsigned long main = StartMainWindow();
+        if (main == 0)
+            return 0;
+        if (!Eventually([this] { return fs::exists(m_InstallerPid); }, 30)) {
+            ADD_FAILURE() << "the price installer never ran\n" << m_Install.Messages();
+            return 0;
+        }
+        std::istringstream(testsupport::ReadFile(m_InstallerPid)) >> installer;
+        EXPECT_GT(installer, 0);
+        Eventually([&update] { return (update = xwindow::Find("^Downloading updates$")) != 0; }, 10);
+        EXPECT_NE(update, 0u) << "no update window while the installer runs";
+        return main;
+    }
+    // Whether the prices the installer removed are back as they were.
+    bool PricesKept() const
+    {
+        const fs::path prices = m_Install.dir() / "Databases" / "english.movies.prices.dat";
+        if (!fs::exists(prices))
+            return m_Prices.empty();
+        return !m_Prices.empty() && testsupport::ReadFile(prices.string()) == m_Prices;
+    }
+
     testsupport::HttpTestServer m_Server;
     testsupport::TestKey m_Key;
     std::string m_Record;
+    std::string m_Prices;
+    std::string m_InstallerPid;
 };
 
 TEST_F(UpdateRoad, a_click_on_the_install_button_ends_the_program_and_starts_the_installer_once)
@@ -242,6 +301,91 @@ TEST_F(UpdateRoad, the_sample_installation_of_run_sh_starts_without_asking_the_u
     EXPECT_EQ(xwindow::Find("^(Checking for updates|Could not connect)$"), 0u) << "the update window opened";
     EXPECT_EQ(ActiveWindow(), main);
     CloseProgram(main);
+}
+
+// The main window's close while the update window installs prices (the
+// window manager's close of it, as Alt+F4 or its close box asks): the
+// program ends, and with it the installer, which ignores SIGTERM; the prices
+// it removed are back.
+TEST_F(UpdateRoad, the_main_windows_close_during_a_stubborn_price_install_ends_the_program_and_the_install)
+{
+    ServeStubbornPrices();
+    pid_t installer = 0;
+    unsigned long update = 0;
+    const unsigned long main = StartUntilInstalling(installer, update);
+    ASSERT_NE(main, 0u);
+    ASSERT_GT(installer, 0);
+    ASSERT_TRUE(xwindow::RequestClose(main));
+    ASSERT_TRUE(m_Program->Wait(30)) << "the main window's close was not heard\n" << m_Install.Messages();
+    EXPECT_EQ(m_Program->ExitCode(), 0) << m_Install.Messages();
+    EXPECT_FALSE(Alive(installer)) << "the installer outlived the program";
+    EXPECT_TRUE(PricesKept()) << "the prices the installer removed are not back";
+    m_Program.reset();
+}
+
+// Each close of the update window during that install takes the window
+// away while the main window goes on answering the window manager, then
+// ends the installer and puts the prices back; the program goes on, and its
+// own close leaves nothing running.
+TEST_F(UpdateRoad, each_close_of_the_update_window_during_a_stubborn_price_install_ends_it_and_keeps_the_prices)
+{
+    ServeStubbornPrices();
+    struct Case {
+        const char* name;
+        std::function<void(unsigned long update)> close;
+    };
+    const Case cases[] = {
+        {"Escape", [](unsigned long) { Xdotool("key Escape"); }},
+        {"the window manager's close", [](unsigned long update) { xwindow::RequestClose(update); }},
+        {"Abort", [](unsigned long update) {
+             const Placed w = Place(update);
+             road::QuickClick(w.x + 200, w.y + 75);
+         }},
+    };
+    for (const Case& c : cases) {
+        pid_t installer = 0;
+        unsigned long update = 0;
+        const unsigned long main = StartUntilInstalling(installer, update);
+        ASSERT_NE(main, 0u) << c.name;
+        ASSERT_GT(installer, 0) << c.name;
+        ASSERT_NE(update, 0u) << c.name;
+        ASSERT_TRUE(Eventually([update] { return ActiveWindow() == update; }, 5)) << c.name << ": no keys";
+        c.close(update);
+        // The stop of the installer's group takes two seconds of grace and
+        // more: the window is gone, and then the main window answers the
+        // window manager, long before, unless the GUI thread sits the stop
+        // out once the window has gone.
+        bool goneFirst = false, answeredFirst = false;
+        int answers = 0, slowest = 0;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_TRUE(Eventually(
+            [&] {
+                if (xwindow::Find("^Downloading updates$") != 0)
+                    return !Alive(installer);
+                goneFirst = goneFirst || Alive(installer);
+                const int took = xwindow::Ping(main, 10);
+                const bool running = Alive(installer);
+                if (took >= 0) {
+                    ++answers;
+                    slowest = std::max(slowest, took);
+                    answeredFirst = answeredFirst || running;
+                }
+                return !running;
+            },
+            30))
+            << c.name << ": the installer lives on";
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        std::printf("[ close ] %s: installer ended after %lld ms; %d answers of the main window, the slowest in %d ms\n",
+                    c.name, static_cast<long long>(ms.count()), answers, slowest);
+        EXPECT_TRUE(goneFirst) << c.name << ": the window stayed until the installer's end";
+        EXPECT_TRUE(answeredFirst) << c.name << ": the main window did not answer while the installer was stopped";
+        EXPECT_EQ(xwindow::Find("^Downloading updates$"), 0u) << c.name << ": the window stayed";
+        EXPECT_GE(xwindow::Ping(main, 10), 0) << c.name << ": the main window does not answer";
+        // The prices come back once the group has ended.
+        EXPECT_TRUE(Eventually([this] { return PricesKept(); }, 10)) << c.name;
+        CloseProgram(main);
+        EXPECT_TRUE(PricesKept()) << c.name;
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // the keys. No installer without the publisher's signature ever starts.
 #include "tests/gui/gui_fixture.h"
 #include "tests/gui/cut_ink.h"
+#include "tests/gui/program_process.h"
 
 #include "app/paths.h"
 #include "app/prices.h"
@@ -31,6 +32,7 @@
 #include <sstream>
 
 using namespace guitest;
+using testprocess::Alive;
 using testsupport::HttpResponse;
 using testsupport::HttpTestServer;
 using namespace std::chrono_literals;
@@ -179,18 +181,26 @@ protected:
     {
         return RunUntil([panel] { return !panel->m_Checking && !panel->m_Downloading && !panel->m_Installing; }, 20);
     }
-    // Pixels of the panel's drawing in a colour close to `c` within the rows.
-    static int PixelsOf(CPanelUpdate* panel, const wxColour& c, int top, int bottom)
+    // The panel's drawing, at its size.
+    static wxImage Drawing(CPanelUpdate* panel)
     {
-        wxBitmap bitmap(400, 125, 24);
+        wxBitmap bitmap(panel->m_Width, panel->m_Height, 24);
         {
             wxMemoryDC dc(bitmap);
             panel->Draw(dc);
         }
-        wxImage image = bitmap.ConvertToImage();
+        return bitmap.ConvertToImage();
+    }
+    // Pixels of the panel's drawing in a colour close to `c` within the rows.
+    static int PixelsOf(CPanelUpdate* panel, const wxColour& c, int top, int bottom)
+    {
+        return PixelsOf(Drawing(panel), c, top, bottom);
+    }
+    static int PixelsOf(const wxImage& image, const wxColour& c, int top, int bottom)
+    {
         int n = 0;
-        for (int y = top; y < bottom; ++y)
-            for (int x = 0; x < 400; ++x)
+        for (int y = std::max(0, top); y < std::min(bottom, image.GetHeight()); ++y)
+            for (int x = 0; x < image.GetWidth(); ++x)
                 if (std::abs(image.GetRed(x, y) - c.Red()) < 30 && std::abs(image.GetGreen(x, y) - c.Green()) < 30 &&
                     std::abs(image.GetBlue(x, y) - c.Blue()) < 30)
                     ++n;
@@ -592,22 +602,6 @@ TEST_F(UpdateWindowTest, closing_the_window_while_the_price_installer_runs_ends_
 
 namespace {
 
-// Whether a process lives (a zombie waiting for its reaper does not).
-bool Alive(pid_t pid)
-{
-    // A process that ends while its stat is read fails the read (ESRCH),
-    // which the stream library throws: it is gone then.
-    std::string text;
-    try {
-        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-        text.assign(std::istreambuf_iterator<char>(stat), std::istreambuf_iterator<char>());
-    } catch (const std::exception&) {
-        return false;
-    }
-    const size_t paren = text.rfind(')');
-    return paren != std::string::npos && paren + 2 < text.size() && text[paren + 2] != 'Z';
-}
-
 TEST_F(UpdateWindowTest, closing_during_the_price_install_ends_the_installer_with_its_children)
 {
     struct Case {
@@ -676,6 +670,10 @@ TEST_F(UpdateWindowTest, a_refusal_says_why_below_the_buttons_where_nothing_cove
          [&] { m_Server.Serve("/m1/303", program); m_Server.Serve("/m1/303.sig", Sign("303", 127, program, 3000)); },
          "longer than the update center announced"},
         {"incomplete", "127 7600\n0 0\n", [&] { ServeSigned("303", 127, program, 7600); }, "incomplete"},
+        // Mirror 1 answered: what failed is putting its version file in place.
+        {"a folder named up.txt", "127 5000\n0 0\n",
+         [&] { fs::create_directories(Native(wxString(GetDir(FolderKind::Tmp) / "up.txt"))); },
+         "The version file could not be put in place. The file "},
         {"no connection", "",
          [&] {
              for (wxString& mirror : UpdateMirrors)
@@ -696,7 +694,7 @@ TEST_F(UpdateWindowTest, a_refusal_says_why_below_the_buttons_where_nothing_cove
         EXPECT_NE(panel->m_Failure.Find(c.why), wxNOT_FOUND) << c.name << ": " << panel->m_Failure;
         EXPECT_EQ(panel->GetToolTip(), nullptr) << c.name << ": a tool tip would cover the buttons";
         const wxRect area = panel->FailureArea();
-        EXPECT_TRUE(wxRect(0, 0, 400, 125).Contains(area)) << c.name;
+        EXPECT_TRUE(wxRect(0, 0, panel->m_Width, panel->m_Height).Contains(area)) << c.name;
         EXPECT_FALSE(area.Intersects(panel->m_RetryButton->GetRect())) << c.name;
         EXPECT_FALSE(area.Intersects(panel->m_CloseButton->GetRect())) << c.name;
         EXPECT_FALSE(area.Intersects(panel->m_AutoBox->GetRect())) << c.name;
@@ -704,6 +702,7 @@ TEST_F(UpdateWindowTest, a_refusal_says_why_below_the_buttons_where_nothing_cove
         EXPECT_EQ(fs::exists(Native(GetUpdaterFilePath())), c.kept) << c.name;
         EXPECT_EQ(fs::exists(Native(CPanelUpdate::SignatureFile())), c.kept) << c.name << ": the signature";
         EXPECT_FALSE(panel->m_ProgramInstaller) << c.name;
+        fs::remove(Native(wxString(GetDir(FolderKind::Tmp) / "up.txt")));
         if (&c == &cases[0]) {
             ExpectWindowPicture(m_Frame, "update_refused");
             ExpectTahomaBaselines(panel, {{"the reason", wxRect(5, CPanelUpdate::kFailureTop - 2, 390, 15),
@@ -821,6 +820,24 @@ TEST_F(UpdateWindowTest, a_refusal_is_told_whole_on_the_lines_it_needs_and_leave
             room.Inflate(0, 2); // not even touching
             EXPECT_FALSE(area.Intersects(room)) << c.name;
         }
+        // The reason's ink stands clear of the buttons above it and of the
+        // check box below it, which it would seem to caption.
+        const wxImage drawing = Drawing(panel);
+        int firstInk = -1, lastInk = -1;
+        for (int y = panel->m_RetryButton->GetRect().GetBottom() + 1; y < panel->m_AutoBox->GetPosition().y; ++y)
+            if (PixelsOf(drawing, *wxBLACK, y, y + 1) > 0) {
+                firstInk = firstInk < 0 ? y : firstInk;
+                lastInk = y;
+            }
+        ASSERT_GE(firstInk, 0) << c.name << ": no reason drawn between the buttons and the box";
+        EXPECT_GE(firstInk - panel->m_RetryButton->GetRect().GetBottom() - 1, 4) << c.name << ": close to the buttons";
+        EXPECT_GE(panel->m_AutoBox->GetPosition().y - lastInk - 1, 6) << c.name << ": close to the check box";
+        // The box stays inside the window, as the screen shows it.
+        const wxRect box = panel->m_AutoBox->GetRect();
+        EXPECT_TRUE(wxRect(wxPoint(0, 0), panel->GetClientSize()).Contains(box)) << c.name;
+        EXPECT_TRUE(wxRect(wxPoint(0, 0), m_Frame->GetClientSize()).Contains(box)) << c.name;
+        EXPECT_TRUE(RunUntil([panel] { return checkboxpixels::Misdrawn(panel->m_AutoBox).empty(); }, 5))
+            << c.name << ": " << checkboxpixels::Misdrawn(panel->m_AutoBox);
         // Every line is drawn.
         for (size_t i = 0; i < panel->m_FailureLines.size(); ++i) {
             const int top = area.GetTop() + (int)i * CPanelUpdate::kFailureLineHeight;
@@ -857,19 +874,19 @@ TEST_F(UpdateWindowTest, closing_during_a_price_install_never_waits_on_the_gui_t
     EXPECT_TRUE(WaitForWorkers(10s));
 }
 
-// The same when the whole program closes: within the exit's bounded wait
-// for its workers the installer is ended and the previous prices are back.
+// The same when the whole program closes: the main window's end waits for
+// the update window's stopper, so that by then the installer is ended and
+// the previous prices are back.
 TEST_F(UpdateWindowTest, closing_the_program_during_a_price_install_ends_it_within_the_exit)
 {
     pid_t shell = 0;
     ASSERT_NO_FATAL_FAILURE(StartStubbornPriceInstall(shell));
-    // The main window's going stops the workers and takes the update window;
-    // the exit then waits for the workers, at most this long.
+    // The main window's going stops the workers and takes the update window
+    // (its panel goes last).
     m_Main->Destroy();
     MainFrame = nullptr;
-    Pump(3);
-    EXPECT_EQ(UpdatePanel, nullptr);
-    EXPECT_TRUE(WaitForWorkers(std::chrono::milliseconds(kWorkerPolls * kExitPollMs))) << "a worker outlived the exit";
+    ASSERT_TRUE(PumpUntil([] { return UpdatePanel == nullptr; }));
+    EXPECT_EQ(RunningWorkers.load(), 0) << "a worker outlived the exit";
     EXPECT_FALSE(Alive(shell)) << "the installer outlived the exit";
     ASSERT_TRUE(LoadPrices()) << "the prices set aside are not back";
     EXPECT_EQ(InstalledPriceVersion(), 5000);

@@ -1,9 +1,11 @@
 // The X requests of x_window.h, through Xlib.
 #include "tests/gui/x_window.h"
 
+#include <chrono>
 #include <cstdio>
 
 #include <dlfcn.h>
+#include <sys/select.h>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -168,6 +170,61 @@ bool TooltipRect(Rect* rect)
 }
 
 bool TooltipShown() { return TooltipRect(nullptr); }
+
+int Ping(unsigned long window, double seconds)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return -1;
+    XSync(display, False);
+    // A window that goes while it is pinged makes errors on this connection.
+    XErrorHandler previous = XSetErrorHandler(IgnoreError);
+    const Window root = DefaultRootWindow(display);
+    const Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
+    const Atom ping = XInternAtom(display, "_NET_WM_PING", False);
+    // The answer goes to the root window, to whoever listens there for the
+    // changes of its children (the window manager, and this connection).
+    XSelectInput(display, root, SubstructureNotifyMask);
+    static long serial = 0;
+    const long stamp = ++serial + 1000;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = protocols;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(ping);
+    event.xclient.data.l[1] = stamp;
+    event.xclient.data.l[2] = static_cast<long>(window);
+    const auto start = std::chrono::steady_clock::now();
+    const auto end = start + std::chrono::milliseconds(static_cast<long>(seconds * 1000));
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XFlush(display);
+    int took = -1;
+    const int fd = ConnectionNumber(display);
+    while (took < 0 && std::chrono::steady_clock::now() < end) {
+        while (took < 0 && XPending(display)) {
+            XEvent answer;
+            XNextEvent(display, &answer);
+            if (answer.type == ClientMessage && answer.xclient.message_type == protocols &&
+                static_cast<Atom>(answer.xclient.data.l[0]) == ping && answer.xclient.data.l[1] == stamp &&
+                static_cast<Window>(answer.xclient.data.l[2]) == window)
+                took = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                            std::chrono::steady_clock::now() - start)
+                                            .count());
+        }
+        if (took >= 0)
+            break;
+        fd_set read;
+        FD_ZERO(&read);
+        FD_SET(fd, &read);
+        timeval wait{0, 20000};
+        select(fd + 1, &read, nullptr, nullptr, &wait);
+    }
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    XCloseDisplay(display);
+    return took;
+}
 
 unsigned long WidgetWindow(void* widget)
 {

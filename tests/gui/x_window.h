@@ -18,6 +18,11 @@ Size SizeOf(unsigned long window);
 // Asks the window to close, as a window manager's close box does
 // (WM_DELETE_WINDOW); false when the display cannot be opened.
 bool RequestClose(unsigned long window);
+// Pings the window as a window manager does (_NET_WM_PING) and waits for its
+// answer, which the program's GUI thread gives as it handles its events:
+// the milliseconds the answer took, -1 when none came within the seconds
+// (a window that is gone answers none).
+int Ping(unsigned long window, double seconds);
 // Sets the window's _NET_FRAME_EXTENTS (left, right, top, bottom) as a
 // window manager says how wide its frame around the window is; false when
 // the display cannot be opened.

@@ -10,6 +10,7 @@
 #include "tests/support/transfer_limits.h"
 
 #include <gtest/gtest.h>
+#include <wx/filename.h>
 
 #include <sodium.h>
 #include <sys/inotify.h>
@@ -18,7 +19,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <poll.h>
 #include <string>
@@ -418,6 +421,24 @@ TEST_F(UpdateCheckTest, closed_ports_everywhere_is_no_connection)
     UpdateCheckJob job({closed + "/", closed + "/", closed + "/"}, closed + "/page", m_Dir.file("up.txt"), wxString(),
                        ShortLimits());
     EXPECT_EQ(RunCheck(job), UpdateCheckJob::NoConnection);
+}
+
+// A version file that came whole but cannot be put in place here (a folder
+// bears its name) is told as such, not as a mirror that did not answer; the
+// check asks no further mirror, which would meet the same folder.
+TEST_F(UpdateCheckTest, an_answer_that_cannot_be_put_in_place_says_so)
+{
+    m_Server.Serve("/one/up.txt", "127 5000000\n5000 300000\n");
+    m_Server.Serve("/two/up.txt", "127 5000000\n5000 300000\n");
+    m_Server.Serve("/page", "<html>hello</html>");
+    ASSERT_TRUE(wxFileName::Mkdir(m_Dir.file("up.txt")));
+    UpdateCheckJob job = Job(Mirrors("/one/", "/two/", "/three/"), "/page");
+    EXPECT_EQ(RunCheck(job), UpdateCheckJob::NotKept);
+    EXPECT_EQ(job.m_Failure, "The version file could not be put in place. The file " + m_Dir.file("up.txt") +
+                                 " could not be replaced: " + strerror(EISDIR) + ".");
+    EXPECT_EQ(m_Server.RequestCount("/two/up.txt"), 0u);
+    EXPECT_EQ(m_Server.RequestCount("/page"), 0u);
+
 }
 
 TEST_F(UpdateCheckTest, an_abort_ends_a_check_stalled_on_a_mirror)

@@ -12,11 +12,14 @@
 
 #include <dirent.h>
 #include <wx/filefn.h>
+#include <wx/filename.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -156,19 +159,24 @@ TEST_F(UpdateDownloadTest, only_a_complete_non_empty_200_answer_counts)
     struct Row {
         const char* tag;
         HttpResponse response;
-        const char* reason;   // a piece of the error text
+        const char* reason;   // a piece of the error text: the server's answer in words
     };
     HttpResponse cut = HttpResponse::Ok(std::string(1000, 'c'));
     cut.contentLength = 5000;
     HttpResponse redirect = HttpResponse::Status(302, "moved");
     redirect.headers.emplace_back("Location", "/elsewhere");
     const Row rows[] = {
-        {"not found", HttpResponse::Status(404, "no such file"), "404"},
-        {"an error page with a body", HttpResponse::Status(500, "<html>oops</html>"), "500"},
-        {"forbidden", HttpResponse::Status(403, "denied"), "403"},
-        {"a redirect is not followed", redirect, "302"},
-        {"no content", HttpResponse::Status(204), "204"},
-        {"an empty body", HttpResponse::Ok(""), "empty"},
+        {"not found", HttpResponse::Status(404, "no such file"), "The server answered 404: the file is not there."},
+        {"an error page with a body", HttpResponse::Status(500, "<html>oops</html>"),
+         "The server answered 500: the server has a fault."},
+        {"a bad gateway", HttpResponse::Status(502, "<html>bad gateway</html>"),
+         "The server answered 502: the server has a fault."},
+        {"unavailable", HttpResponse::Status(503, "<html>try later</html>"),
+         "The server answered 503: the server has a fault."},
+        {"forbidden", HttpResponse::Status(403, "denied"), "The server answered 403: access is forbidden."},
+        {"a redirect is not followed", redirect, "The server answered 302: the file has moved."},
+        {"no content", HttpResponse::Status(204), "The server answered 204."},
+        {"an empty body", HttpResponse::Ok(""), "The server sent an empty file."},
         {"a body cut short of its announced length", cut, ""},
     };
     for (const Row& row : rows) {
@@ -202,6 +210,15 @@ TEST_F(UpdateDownloadTest, failures_without_a_server_name_their_reason)
     ASSERT_TRUE(WaitForEnd(*noFolder, 10s));
     EXPECT_FALSE(noFolder->Succeeded());
     EXPECT_NE(noFolder->Error().Find("could not be created"), wxNOT_FOUND) << noFolder->Error();
+
+    // A folder in the file's place: the installer came, and cannot be put
+    // where it belongs.
+    const std::string folder = m_Dir.file("folder/ReelkeeperUpdater.exe");
+    ASSERT_TRUE(wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+    auto inPlace = StartUpdateDownload(m_Server.Url("/0"), folder, wxString(), TestLimits());
+    ASSERT_TRUE(WaitForEnd(*inPlace, 10s));
+    EXPECT_EQ(inPlace->Error(), "The installer could not be downloaded. The file " + folder +
+                                    " could not be replaced: " + strerror(EISDIR) + ".");
 }
 
 TEST_F(UpdateDownloadTest, the_stop_at_exit_ends_a_stalled_download_within_a_second)
