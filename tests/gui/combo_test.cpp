@@ -651,11 +651,29 @@ TEST_F(ComboTest, a_free_text_combo_blinks_its_caret_on_screen_and_is_never_acti
     // The caret follows the text and blinks every 500 ms.
     EXPECT_EQ(name->m_CaretX, name->GetTextExtent("ann").x + 4);
     ASSERT_TRUE(PumpUntil([name] { return name->m_CaretOn; }));
-    wxImage on = ScreenImage(name);
-    EXPECT_TRUE(SameColour(Pixel(on, name->m_CaretX + 1, 10), *wxBLACK)) << ColourText(Pixel(on, name->m_CaretX + 1, 10));
-    ASSERT_TRUE(PumpUntil([name] { return !name->m_CaretOn; }));
-    wxImage off = ScreenImage(name);
-    EXPECT_TRUE(SameColour(Pixel(off, name->m_CaretX + 1, 10), *wxWHITE)) << ColourText(Pixel(off, name->m_CaretX + 1, 10));
+    // The look, with the timer stopped and its ticks given here, on the
+    // screen as each tick left it (no repaint before the shot): the bar of
+    // 2 by 14 pixels black at its place while shown, white while hidden,
+    // and the columns beside it white throughout.
+    ComboCaretTimer().Stop();
+    const int caretX = name->m_CaretX;
+    auto misdrawn = [name, caretX](bool shown) {
+        const wxImage shot = ScreenImage(name, false);
+        int wrong = 0;
+        for (int y = 4; y < 18; ++y)
+            for (int x = caretX - 1; x < caretX + 3; ++x) {
+                const bool bar = x >= caretX && x < caretX + 2;
+                wrong += !SameColour(Pixel(shot, x, y), bar && shown ? *wxBLACK : *wxWHITE);
+            }
+        return wrong;
+    };
+    for (const bool shown : {true, false, true, false}) {
+        if (name->m_CaretOn != shown)
+            name->CaretTick();
+        EXPECT_TRUE(RunUntil([&misdrawn, shown] { return misdrawn(shown) == 0; }, 5))
+            << (shown ? "the shown" : "the hidden") << " caret: " << misdrawn(shown) << " pixels misdrawn";
+    }
+    ComboCaretTimer().Start(500);
     // Opening another combo leaves the free text alone; its panel ends it.
     Click(year);
     EXPECT_EQ(ActiveCombo, year);
