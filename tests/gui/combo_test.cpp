@@ -651,18 +651,37 @@ TEST_F(ComboTest, a_free_text_combo_blinks_its_caret_on_screen_and_is_never_acti
     EXPECT_TRUE(name->IsEditing());
     Type("Ann");
     EXPECT_EQ(name->m_Text, "ann");
-    // The caret follows the text and blinks every 500 ms, drawn each time.
+    // The caret follows the text and blinks every 500 ms.
     EXPECT_EQ(name->m_CaretX, name->GetTextExtent("ann").x + 4);
     EXPECT_FALSE(name->m_CaretOn);
     const auto caret = [name] { return name->m_CaretOn; };
     using Trace = std::vector<std::pair<int64_t, bool>>;
     EXPECT_EQ(ClockTrace(clock, caret, [] { return false; }, 500), (Trace{{500, true}}));
-    wxImage on = ScreenImage(name);
-    EXPECT_TRUE(SameColour(Pixel(on, name->m_CaretX + 1, 10), *wxBLACK)) << ColourText(Pixel(on, name->m_CaretX + 1, 10));
     EXPECT_EQ(ClockTrace(clock, caret, [] { return false; }, 1000), (Trace{{500, false}, {1000, true}}));
     EXPECT_EQ(ClockTrace(clock, caret, [] { return false; }, 500), (Trace{{500, false}}));
-    wxImage off = ScreenImage(name);
-    EXPECT_TRUE(SameColour(Pixel(off, name->m_CaretX + 1, 10), *wxWHITE)) << ColourText(Pixel(off, name->m_CaretX + 1, 10));
+    // The look, with the timer stopped and its ticks given here, on the
+    // screen as each tick left it (no repaint before the shot): the bar of
+    // 2 by 14 pixels black at its place while shown, white while hidden,
+    // and the columns beside it white throughout.
+    ComboCaretTimer().Stop();
+    const int caretX = name->m_CaretX;
+    auto misdrawn = [name, caretX](bool shown) {
+        const wxImage shot = ScreenImage(name, false);
+        int wrong = 0;
+        for (int y = 4; y < 18; ++y)
+            for (int x = caretX - 1; x < caretX + 3; ++x) {
+                const bool bar = x >= caretX && x < caretX + 2;
+                wrong += !SameColour(Pixel(shot, x, y), bar && shown ? *wxBLACK : *wxWHITE);
+            }
+        return wrong;
+    };
+    for (const bool shown : {true, false, true, false}) {
+        if (name->m_CaretOn != shown)
+            name->CaretTick();
+        EXPECT_TRUE(RunUntil([&misdrawn, shown] { return misdrawn(shown) == 0; }, 5))
+            << (shown ? "the shown" : "the hidden") << " caret: " << misdrawn(shown) << " pixels misdrawn";
+    }
+    ComboCaretTimer().Start(500);
     // Opening another combo leaves the free text alone; its panel ends it.
     Click(year);
     EXPECT_EQ(ActiveCombo, year);

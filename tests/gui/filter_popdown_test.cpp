@@ -235,6 +235,23 @@ TEST_F(FilterPopDownTest, a_scrolled_list_keeps_its_default_entry_pinned_on_top)
     EXPECT_TRUE(RunUntil([&] { return DifferingPixels(shown(below), belowBefore) > 0; }, 5))
         << "the rows did not move on the screen";
     EXPECT_EQ(DifferingPixels(shown(pinned), pinnedBefore), 0) << "the default entry scrolled away";
+    // The row under the pointer in the scrolled list is outlined where it
+    // is shown, and no other row is.
+    const int hovered = 2;
+    MovePointer(OnScreen(list, wxPoint(20, hovered * PopDownRowHeight + 8)));
+    ASSERT_TRUE(RunUntil([list] { return list->m_HoverRow == hovered; }));
+    const wxRect band(1, hovered * PopDownRowHeight, width, PopDownRowHeight);
+    auto outline = [list, width](const wxRect& area, bool inside) {
+        const wxImage shot = ScreenImage(list, false);
+        int n = 0;
+        for (int y = 0; y < shot.GetHeight(); ++y)
+            for (int x = 1; x < 1 + width; ++x)
+                n += area.Contains(x, y) == inside && shot.GetRed(x, y) == 193 && shot.GetGreen(x, y) == 181 &&
+                     shot.GetBlue(x, y) == 168;
+        return n;
+    };
+    EXPECT_TRUE(RunUntil([&] { return outline(band, true) > 20 && outline(band, false) == 0; }, 5))
+        << outline(band, true) << " outline pixels on the hovered row, " << outline(band, false) << " elsewhere";
     genre->EndEdit();
     ASSERT_TRUE(RunUntil([list] { return !list->IsShown(); }));
 }

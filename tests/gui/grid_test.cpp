@@ -337,9 +337,11 @@ TEST_F(GridTest, a_second_click_frames_its_cell_and_takes_the_frame_from_the_fir
     // The pointer away, so that no hover look is judged with the frames.
     sim.MouseMove(guitest::OnScreen(grid, wxPoint(grid->m_ClientWidth / 2, -30)));
     ASSERT_TRUE(RunUntil([grid] { return grid->m_HoverRow == -999; }));
-    const wxImage image = Screenshot(grid).ConvertToImage();
-    EXPECT_TRUE(framed(image, 3)) << "the cell clicked last is framed";
-    EXPECT_EQ(CountColour(image, cellRect(1), gridcolours::SelectedOuter), 0) << "the first cell kept its frame";
+    // What the clicks left on the screen, without a repaint of the grid.
+    const auto shown = [grid] { return ScreenImage(grid, false); };
+    EXPECT_TRUE(RunUntil([&] { return framed(shown(), 3); }, 5)) << "the cell clicked last is framed";
+    EXPECT_TRUE(RunUntil([&] { return CountColour(shown(), cellRect(1), gridcolours::SelectedOuter) == 0; }, 5))
+        << "the first cell kept its frame";
 }
 
 TEST_F(GridTest, the_cell_under_the_pointer_is_lit_and_unlit_when_the_pointer_leaves)
@@ -348,21 +350,23 @@ TEST_F(GridTest, the_cell_under_the_pointer_is_lit_and_unlit_when_the_pointer_le
     CGrid* grid = ShowEncyclopedia();
     grid->CellRect(2);
     const wxRect cell(1 + grid->m_CellX, 1 + grid->m_CellY, grid->m_CellWidth, grid->m_RowHeight);
-    const auto cellPixels = [&] { return Screenshot(grid).ConvertToImage().GetSubImage(cell); };
+    // The hover colour's pixels in the cell, as the pointer's moves left the
+    // screen (no repaint of the grid before the shot): the lit cell's
+    // ground, beside its picture and under its texts, is of that colour.
+    const auto hoverPixels = [&] { return CountColour(ScreenImage(grid, false), cell, gridcolours::Hover); };
+    const int ground = cell.width * cell.height - grid->m_ThumbWidth * grid->m_ThumbHeight;
     wxUIActionSimulator sim;
     const wxPoint away = guitest::OnScreen(grid, wxPoint(grid->m_ClientWidth / 2, -30));
     sim.MouseMove(away);
     ASSERT_TRUE(RunUntil([grid] { return grid->m_HoverRow == -999; }));
-    const wxImage unlit = cellPixels();
+    EXPECT_TRUE(RunUntil([&] { return hoverPixels() == 0; }, 5)) << "a cell is lit before the pointer came";
     sim.MouseMove(CellCentre(grid, 2));
     ASSERT_TRUE(RunUntil([grid] { return grid->m_HoverRow == 2; }));
-    wxImage lit;
-    EXPECT_TRUE(RunUntil([&] { return guitest::DifferingPixels(unlit, lit = cellPixels()) > cell.width; }))
-        << "the cell under the pointer is drawn as the others";
+    EXPECT_TRUE(RunUntil([&] { return hoverPixels() >= ground / 2; }, 5))
+        << hoverPixels() << " pixels of the hover colour in the cell under the pointer, of " << ground;
     sim.MouseMove(away);
     ASSERT_TRUE(RunUntil([grid] { return grid->m_HoverRow == -999; }));
-    EXPECT_TRUE(RunUntil([&] { return guitest::DifferingPixels(unlit, cellPixels()) == 0; }))
-        << "the lit look stayed after the pointer left";
+    EXPECT_TRUE(RunUntil([&] { return hoverPixels() == 0; }, 5)) << "the lit look stayed after the pointer left";
 }
 
 TEST_F(GridTest, the_control_bar_changes_columns_size_and_style)

@@ -65,7 +65,10 @@ int DifferingFrom(const wxImage& shot, const wxRect& area, const wxBitmap& bitma
 }
 
 // A scroll bar's buttons are drawn pressed while held and released after;
-// while its thumb is dragged, the track it left is drawn as track.
+// while its thumb is dragged up or down, the track it left is drawn as
+// track. Each button is pressed where its list can go no further, so that
+// no scrolling repaints the bar under the test: the screen shows what the
+// press and the release drew.
 TEST_F(GridTest, the_scroll_bars_buttons_show_pressed_while_held_and_its_track_follows_the_dragged_thumb)
 {
     CGrid* grid = ShowEncyclopedia();
@@ -80,14 +83,20 @@ TEST_F(GridTest, the_scroll_bars_buttons_show_pressed_while_held_and_its_track_f
         wxRect area;
         const wxBitmap* released;
         const wxBitmap* held;
+        bool atEnd; // pressed with the list at its end, else at its top
     };
     const Button buttons[] = {
-        {"up", 9, &bar->m_UpPressed, wxRect(0, 0, 17, 18), &ScrollUpBitmap, &ScrollUpPressedBitmap},
+        {"up", 9, &bar->m_UpPressed, wxRect(0, 0, 17, 18), &ScrollUpBitmap, &ScrollUpPressedBitmap, false},
         {"down", downTop + 9, &bar->m_DownPressed, wxRect(0, downTop, 17, 18), &ScrollDownBitmap,
-         &ScrollDownPressedBitmap},
+         &ScrollDownPressedBitmap, true},
     };
     for (const Button& b : buttons) {
-        EXPECT_EQ(DifferingFrom(ScreenImage(bar), b.area, *b.released), 0) << b.name;
+        bar->SetThumbPosition(b.atEnd ? bar->MaxPosition() : 0);
+        ASSERT_TRUE(RunUntil([] { return Idle(); })) << b.name;
+        EXPECT_TRUE(
+            RunUntil([bar, &b] { return DifferingFrom(ScreenImage(bar, false), b.area, *b.released) == 0; }, 5))
+            << "the " << b.name << " button is not drawn released before the press";
+        const int position = bar->ThumbPosition();
         sim.MouseMove(OnScreen(bar, wxPoint(8, b.y)));
         sim.MouseDown();
         ASSERT_TRUE(RunUntil([&b] { return *b.pressed; })) << b.name;
@@ -98,35 +107,41 @@ TEST_F(GridTest, the_scroll_bars_buttons_show_pressed_while_held_and_its_track_f
         EXPECT_TRUE(
             RunUntil([bar, &b] { return DifferingFrom(ScreenImage(bar, false), b.area, *b.released) == 0; }, 5))
             << "the " << b.name << " button is not drawn released again";
+        EXPECT_EQ(bar->ThumbPosition(), position) << "the list scrolled under the " << b.name << " button";
     }
 
-    // The thumb dragged down by 150 pixels, still held.
-    const int thumbTop = bar->m_ThumbTop;
-    sim.MouseMove(OnScreen(bar, wxPoint(8, thumbTop + 3)));
-    ASSERT_TRUE(RunUntil([] { return Idle(); }));
-    sim.MouseDown();
-    ASSERT_TRUE(RunUntil([bar] { return bar->m_Action == ScrollThumbDrag; }));
-    for (int dy = 10; dy <= 150; dy += 10) {
-        sim.MouseMove(OnScreen(bar, wxPoint(8, thumbTop + 3 + dy)));
-        ASSERT_TRUE(RunUntil([bar, thumbTop, dy] { return bar->m_ThumbTop >= thumbTop + dy - 2; })) << dy;
-    }
-    ASSERT_TRUE(RunUntil([bar] { return !bar->m_DragLoopRunning; }));
-    const int top = bar->m_ThumbTop;
-    ASSERT_GT(top, thumbTop + bar->ThumbLength()) << "the thumb left its old place whole";
-    auto trackShown = [bar, top] {
+    // The pixels of the track, besides the thumb at `top`, that are not the
+    // track's colour, and of the thumb that are not its image's.
+    auto misdrawn = [bar, downTop](int top) {
         const wxImage shot = ScreenImage(bar, false);
         int wrong = 0;
-        for (int y = ScrollbarMaths::ButtonLength; y < top; ++y)
+        for (int y = ScrollbarMaths::ButtonLength; y < downTop; ++y)
             for (int x = 0; x < 17; ++x)
-                wrong += !(shot.GetRed(x, y) == 207 && shot.GetGreen(x, y) == 210 && shot.GetBlue(x, y) == 221);
-        return wrong;
+                if (y < top || y >= top + bar->ThumbLength())
+                    wrong += !(shot.GetRed(x, y) == 207 && shot.GetGreen(x, y) == 210 && shot.GetBlue(x, y) == 221);
+        return wrong + DifferingFrom(shot, wxRect(0, top, 17, bar->ThumbLength()), bar->m_ThumbBitmap);
     };
-    EXPECT_TRUE(RunUntil([&trackShown] { return trackShown() == 0; }, 5))
-        << trackShown() << " pixels above the dragged thumb are not the track's";
-    EXPECT_EQ(DifferingFrom(ScreenImage(bar, false), wxRect(0, top, 17, bar->ThumbLength()), bar->m_ThumbBitmap), 0)
-        << "the thumb is not drawn where it went";
-    sim.MouseUp();
-    ASSERT_TRUE(RunUntil([bar] { return bar->m_Action == ScrollNoAction && Idle(); }));
+    // The thumb, at the bottom after the down button, dragged up by 150
+    // pixels and back down to the bottom, still held at each look.
+    for (const int dir : {-1, 1}) {
+        const int thumbTop = bar->m_ThumbTop;
+        sim.MouseMove(OnScreen(bar, wxPoint(8, thumbTop + 3)));
+        ASSERT_TRUE(RunUntil([] { return Idle(); }));
+        sim.MouseDown();
+        ASSERT_TRUE(RunUntil([bar] { return bar->m_Action == ScrollThumbDrag; }));
+        for (int d = 10; d <= 150; d += 10) {
+            sim.MouseMove(OnScreen(bar, wxPoint(8, thumbTop + 3 + dir * d)));
+            ASSERT_TRUE(RunUntil([bar, thumbTop, d, dir] { return dir * (bar->m_ThumbTop - thumbTop) >= d - 2; }))
+                << dir * d;
+        }
+        ASSERT_TRUE(RunUntil([bar] { return !bar->m_DragLoopRunning; }));
+        const int top = bar->m_ThumbTop;
+        ASSERT_GT(std::abs(top - thumbTop), bar->ThumbLength()) << "the thumb left its old place whole";
+        EXPECT_TRUE(RunUntil([&misdrawn, top] { return misdrawn(top) == 0; }, 5))
+            << misdrawn(top) << " pixels of the bar misdrawn with the thumb dragged " << (dir < 0 ? "up" : "down");
+        sim.MouseUp();
+        ASSERT_TRUE(RunUntil([bar] { return bar->m_Action == ScrollNoAction && Idle(); }));
+    }
 }
 
 // The rating icon lights the part under the pointer: each part looks its
@@ -248,13 +263,21 @@ TEST_F(GridTest, a_long_description_scrolls_its_lines_on_the_screen)
     const wxImage first = lines(0, rows);
     // Beside the bar, the frame's line parts it from the text: each pixel of
     // that column between the ground's rows above and below the lines is the
-    // colour of the frame's left edge.
-    const wxImage whole = ScreenImage(box);
+    // colour of the frame's left edge, as the layout that brought the bar
+    // left the screen.
     const int W = box->m_BoxWidth, H = box->m_BoxHeight;
-    int apart = 0;
-    for (int y = 3; y < H - 2; ++y)
-        apart += !SameColour(PixelAt(wxBitmap(whole), W - 19, y), PixelAt(wxBitmap(whole), 0, y));
-    EXPECT_EQ(apart, 0) << "pixels of the line beside the bar are not the frame's";
+    auto apart = [box, W, H] {
+        const wxImage whole = ScreenImage(box, false);
+        const auto at = [&whole](int x, int y) {
+            return wxColour(whole.GetRed(x, y), whole.GetGreen(x, y), whole.GetBlue(x, y));
+        };
+        int off = 0;
+        for (int y = 3; y < H - 2; ++y)
+            off += !SameColour(at(W - 19, y), at(0, y));
+        return off;
+    };
+    EXPECT_TRUE(RunUntil([&apart] { return apart() == 0; }, 5))
+        << apart() << " pixels of the line beside the bar are not the frame's";
     box->ScrollToRow(1);
     ASSERT_TRUE(RunUntil([box] { return box->m_FirstRow == 1 && ScrollRequestQueue.IsIdle(); }));
     const wxImage below = first.GetSubImage(wxRect(0, h, first.GetWidth(), (rows - 1) * h));
@@ -305,9 +328,21 @@ struct KeptInputTexts {
     int m_Words;
 };
 
+// The pixels of exactly that colour in the columns from `from` up to `to`
+// of a search box's text area.
+int InkColumns(const wxImage& box, int from, int to, const wxColour& c)
+{
+    int n = 0;
+    for (int y = 1; y < 21 && y < box.GetHeight(); ++y)
+        for (int x = std::max(from, 1); x < to && x < box.GetWidth() - 19; ++x)
+            n += box.GetRed(x, y) == c.Red() && box.GetGreen(x, y) == c.Green() && box.GetBlue(x, y) == c.Blue();
+    return n;
+}
+
 // Chosen words stand apart from the word being typed: a line of the box's
 // frame colour runs down the box between them, and only while words are
-// chosen.
+// chosen; the chosen words are dark violet left of it, the typed word blue
+// right of it.
 TEST_F(GridTest, chosen_words_in_the_search_box_are_parted_from_the_typed_word_by_a_line)
 {
     ShowEncyclopedia();
@@ -325,6 +360,15 @@ TEST_F(GridTest, chosen_words_in_the_search_box_are_parted_from_the_typed_word_b
     input->Redraw();
     EXPECT_TRUE(RunUntil([input] { return InnerFrameColumns(ScreenImage(input, false)).size() == 1; }, 5))
         << "no line parts the chosen word from the typed one";
+    const wxColour violet(47, 34, 136), blue(0, 35, 255);
+    const wxImage shot = ScreenImage(input, false);
+    const std::vector<int> line = InnerFrameColumns(shot);
+    ASSERT_EQ(line.size(), 1u);
+    const int at = line[0], end = shot.GetWidth();
+    EXPECT_GT(InkColumns(shot, 0, at, violet), 10) << "the chosen word is not dark violet";
+    EXPECT_EQ(InkColumns(shot, at, end, violet), 0) << "dark violet right of the line";
+    EXPECT_GT(InkColumns(shot, at, end, blue), 5) << "the typed word is not blue";
+    EXPECT_EQ(InkColumns(shot, 0, at, blue), 0) << "blue left of the line";
 }
 
 // An empty search box shows its grey placeholder and the grey eraser; a

@@ -273,16 +273,25 @@ TEST_F(MediaEditorKeysTest, tab_redraws_the_buttons_it_passes_and_keypad_enter_p
     ASSERT_TRUE(add && other);
     ASSERT_EQ(editor->HighlightedButton(), 11);
     ASSERT_TRUE(RunUntil([add, other] { return add->IsShownOnScreen() && other->IsShownOnScreen(); }));
-    // The buttons as the screen shows them, repainted by nothing but the
-    // editor's own redraws.
-    const wxImage addBefore = ScreenImage(add), otherBefore = ScreenImage(other);
+    // The buttons' caption ink as the screen shows them, repainted by
+    // nothing but the editor's own redraws: the highlighted caption is
+    // bold, with more dark pixels than the plain one.
+    auto ink = [](CButton* button, bool repaint = false) {
+        const wxImage shot = ScreenImage(button, repaint);
+        int n = 0;
+        for (int y = 2; y < shot.GetHeight() - 2; ++y)
+            for (int x = 3; x < shot.GetWidth() - 3; ++x)
+                n += shot.GetRed(x, y) < 80 && shot.GetGreen(x, y) < 80 && shot.GetBlue(x, y) < 80;
+        return n;
+    };
+    const int addBefore = ink(add, true), otherBefore = ink(other, true);
     editor->OnChar(WXK_TAB);
     ASSERT_EQ(editor->HighlightedButton(), 10);
-    EXPECT_TRUE(RunUntil([add, &addBefore] { return DifferingPixels(ScreenImage(add, false), addBefore) > 0; }, 5))
-        << "the button Tab reached is drawn as before";
-    EXPECT_TRUE(
-        RunUntil([other, &otherBefore] { return DifferingPixels(ScreenImage(other, false), otherBefore) > 0; }, 5))
-        << "the button Tab left is drawn as before";
+    EXPECT_TRUE(RunUntil([&] { return ink(add) > addBefore; }, 5))
+        << "the button Tab reached is not drawn bold: " << ink(add) << " dark pixels, " << addBefore << " before";
+    EXPECT_TRUE(RunUntil([&] { return ink(other) < otherBefore; }, 5))
+        << "the button Tab left is still drawn bold: " << ink(other) << " dark pixels, " << otherBefore
+        << " before";
     editor->OnChar(WXK_TAB);
     editor->OnChar(WXK_TAB);
     ASSERT_EQ(editor->HighlightedButton(), 10);

@@ -72,8 +72,9 @@ protected:
     {
         return ShowsQuarters(window, {expected, expected, expected, expected});
     }
-    // A JPEG of four quarters in the given colours.
-    static std::string QuarteredJpeg(int width, int height, const Quarters& colours)
+    // A JPEG of four quarters in the given colours, inside a black band of
+    // `band` pixels.
+    static std::string QuarteredJpeg(int width, int height, const Quarters& colours, int band = 0)
     {
         wxImage image(width, height);
         const wxRect quarters[4] = {wxRect(0, 0, width / 2, height / 2), wxRect(width / 2, 0, width - width / 2, height / 2),
@@ -81,6 +82,10 @@ protected:
                                     wxRect(width / 2, height / 2, width - width / 2, height - height / 2)};
         for (int i = 0; i < 4; ++i)
             image.SetRGB(quarters[i], colours[i].Red(), colours[i].Green(), colours[i].Blue());
+        if (band > 0)
+            for (const wxRect& side : {wxRect(0, 0, width, band), wxRect(0, height - band, width, band),
+                                       wxRect(0, 0, band, height), wxRect(width - band, 0, band, height)})
+                image.SetRGB(side, 0, 0, 0);
         testsupport::TempDir dir;
         image.SaveFile(wxString::FromUTF8(dir.file("q.jpg")), wxBITMAP_TYPE_JPEG);
         return testsupport::ReadFile(dir.file("q.jpg"));
@@ -134,18 +139,21 @@ TEST_F(PagePicturesTest, both_pages_show_their_cached_pictures_and_lay_out_aroun
 }
 
 // A cached poster fills its frame whole: on the screen every pixel of the
-// window's edge is the frame's colour, and the picture reaches the frame on
-// every side, each corner inside it of its own quarter's colour.
+// window's edge is the frame's colour, and the whole picture fills the
+// inside, its black band and its quarters each where the picture has them
+// (a picture drawn from a part of itself, or moved, moves the band's inner
+// edges or the seams).
 TEST_F(PagePicturesTest, a_cached_poster_fills_its_frame_to_the_edge)
 {
-    PutInCache("Items/02/0000002.jpg", QuarteredJpeg(170, 200, m_Poster));
+    const int width = 170, height = 200, band = 16;
+    PutInCache("Items/02/0000002.jpg", QuarteredJpeg(width, height, m_Poster, band));
     ShowPages();
     CPicture* poster = ItemPanel->m_Poster;
     ASSERT_EQ(poster->m_State, CPicture::SmallShown);
     ASSERT_TRUE(RunUntil([this, poster] { return ShowsQuarters(poster, m_Poster); }));
     const wxImage shot = ScreenImage(poster);
     const int w = shot.GetWidth(), h = shot.GetHeight();
-    ASSERT_EQ(w, PictureWidthFor(170, 200));
+    ASSERT_EQ(w, PictureWidthFor(width, height));
     // The frame's colour give or take a shade: where its lines meet, at the
     // top left, the drawing blends the corner a shade darker.
     auto frame = [&shot](int x, int y) {
@@ -160,13 +168,33 @@ TEST_F(PagePicturesTest, a_cached_poster_fills_its_frame_to_the_edge)
         for (int x : {0, w - 1})
             offFrame += !frame(x, y);
     EXPECT_EQ(offFrame, 0) << "pixels of the poster's edge are not the frame's";
-    const wxPoint corners[4] = {{1, 1}, {w - 2, 1}, {1, h - 2}, {w - 2, h - 2}};
-    for (int i = 0; i < 4; ++i) {
-        const wxColour c = PixelAt(wxBitmap(shot), corners[i].x, corners[i].y);
-        EXPECT_TRUE(std::abs(c.Red() - m_Poster[i].Red()) < 24 && std::abs(c.Green() - m_Poster[i].Green()) < 24 &&
-                    std::abs(c.Blue() - m_Poster[i].Blue()) < 24)
-            << "corner " << i << " inside the frame is " << ColourText(c);
-    }
+    // Inside the frame, the picture scaled to w - 2 by h - 2: each pixel of
+    // the band's colour or of its quarter's (give or take what JPEG's
+    // blocks shift), but for a few pixels beside the edges between colours,
+    // which JPEG (its colours kept at half the resolution) and the scaling
+    // blur.
+    const int blur = 5;
+    auto near = [blur](int at, int edge) { return std::abs(at - edge) < blur; };
+    const int bandX = 1 + band * (w - 2) / width, bandY = 1 + band * (h - 2) / height;
+    const int seamX = 1 + (w - 2) / 2, seamY = 1 + (h - 2) / 2;
+    int misplaced = 0;
+    std::string first;
+    for (int y = 1; y < h - 1; ++y)
+        for (int x = 1; x < w - 1; ++x) {
+            if (near(x, bandX) || near(x, w - bandX) || near(y, bandY) || near(y, h - bandY) || near(x, seamX) ||
+                near(y, seamY))
+                continue;
+            const bool inBand = x < bandX || x >= w - bandX || y < bandY || y >= h - bandY;
+            const wxColour c = inBand ? *wxBLACK : m_Poster[(y < seamY ? 0 : 2) + (x < seamX ? 0 : 1)];
+            if (std::abs(shot.GetRed(x, y) - c.Red()) < 40 && std::abs(shot.GetGreen(x, y) - c.Green()) < 40 &&
+                std::abs(shot.GetBlue(x, y) - c.Blue()) < 40)
+                continue;
+            if (misplaced++ == 0)
+                first = "(" + std::to_string(x) + ", " + std::to_string(y) + ") of " + std::to_string(w) + " by " +
+                        std::to_string(h) + ", " + ColourText(PixelAt(wxBitmap(shot), x, y));
+        }
+    EXPECT_EQ(misplaced, 0) << "pixels inside the frame are not of the picture's colour there, the first at "
+                            << first;
 }
 
 TEST_F(PagePicturesTest, missing_pictures_are_asked_for_and_shown_when_they_arrive)
