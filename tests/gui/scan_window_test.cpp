@@ -21,6 +21,7 @@
 #include "shell/collection_links.h"
 #include "platform/fake_platform.h"
 #include "services/panel_scan_hdd.h"
+#include "services/scan_match.h"
 #include "services/scan_report.h"
 #include "tests/gui/check_box_pixels.h"
 #include "ui/button.h"
@@ -258,7 +259,9 @@ TEST_F(ScanWindowTest, finished_writes_the_report_opens_it_and_closes_and_an_emp
     std::ifstream in(U(path));
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text.rfind("***************************************************\n* WARNING", 0), 0u) << text;
-    EXPECT_NE(text.find((m_Tree / "sub" / "holiday.avi").string() + "\n"), std::string::npos) << text;
+    EXPECT_NE(text.find((m_Tree / "sub" / "holiday.avi").string() + "  (" + ScanNoTitleReason + ")\n"),
+              std::string::npos)
+        << text;
     EXPECT_NE(text.find((m_Tree / "Rear.Window.1954.mkv").string() + "\n=> Rear Window (1954)"), std::string::npos)
         << text;
     EXPECT_EQ(text.find("notes.txt"), std::string::npos);
