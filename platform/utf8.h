@@ -15,4 +15,11 @@ namespace utf8 {
 bool IsStrict(const char* data, size_t size);
 inline bool IsStrict(const std::string& bytes) { return IsStrict(bytes.data(), bytes.size()); }
 
+// Whether the code point is a format character (Unicode category Cf): the
+// zero-width joiners and spaces, the byte order mark, the directional marks,
+// embeddings and isolates, the soft hyphen, the tags. Each draws nothing, or
+// changes how its neighbours are drawn, so two texts that differ only by one
+// look alike.
+bool IsFormatCharacter(char32_t c);
+
 } // namespace utf8

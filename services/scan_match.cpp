@@ -190,6 +190,16 @@ void ReplaceLooseHalf(std::string& s, const char* to)
 
 } // namespace
 
+const char* const ScanNoTitleReason = "no movie of the database has a title that fits this name";
+const char* const ScanTiedReason =
+    "several movies fit this name alike: its year, or more words of the title, would tell them apart";
+const char* const ScanEverydayWordReason = "a single everyday word, and no well-known film of that title";
+const char* const ScanSeriesReason = "the series of that title, but no episode is named";
+const char* const ScanBoxSetReason = "a box set of several films: each film is added on its own";
+const char* const ScanDashReason = "the name begins with a dash, as no title does";
+const char* const ScanNoWordReason = "the name holds no word to look a title up by";
+const char* const ScanProgramNameReason = "a name that a program gives to a new recording, not a title";
+
 namespace {
 
 // The key of a name whose "&" and "½" were dealt with, and its article;
@@ -573,9 +583,17 @@ struct ScannedNameReading {
     std::vector<Beside> beside;
     std::vector<int> ids; // per word its WordIds number, -1 when no title has it
     bool episode = false; // it names an episode: only a series can be the movie
-    // Something beside the title's words says the file is a film's: release
-    // tags or a bracketed part that were cut.
-    bool tagged = false;
+    // Where the name spells an episode out ("Episode 5", "Season 1 Episode
+    // 4", "Ep 2"), the place of that word; 0 none. A film's title may hold
+    // such words ("Star Wars Ep. IV"), so this reading is the second one.
+    size_t spelledEpisode = 0;
+    // Something beside the title's words says the file is a released film's:
+    // a bracketed part or a site's address (where it came from), a release
+    // group after the release tags, or a cut that only films have (a
+    // director's cut, "unrated", "remastered"). A quality or edit word
+    // ("HD", "1080p", "final", a rip) says nothing of the kind: people's own
+    // clips carry them too.
+    bool released = false;
     // It names several films: a box-set word, or a range of years
     // ("1999-2003").
     bool boxSet = false;
@@ -585,6 +603,41 @@ struct ScannedNameReading {
 namespace {
 
 using NameReading = ScannedNameReading;
+
+// Whether a word after the first release tag (at `tagAt`) is no tag, edition
+// word, number or episode marker: the name of the group that released the
+// file ("x264-SPARKS").
+bool HoldsReleaseGroup(const std::vector<std::string>& words, size_t tagAt)
+{
+    for (size_t i = tagAt; i < words.size(); ++i) {
+        const std::string& w = words[i];
+        const std::string& next = i + 1 < words.size() ? words[i + 1] : std::string();
+        if (IsReleaseTag(w, next)) {
+            // A tag only with the word after it ("web" "dl"): that word is
+            // its second half.
+            if (!IsReleaseTag(w, std::string()))
+                ++i;
+            continue;
+        }
+        if (!IsEditionWord(w) && !AllDigits(w) && !IsEpisodeMarker(w))
+            return true;
+    }
+    return false;
+}
+
+// Whether the words name a cut that only a released film has.
+bool HoldsFilmCut(const std::vector<std::string>& words)
+{
+    static const WordList cuts{"unrated", "uncut", "remastered", "restored", "theatrical", "criterion", "imax",
+                               "dubbed", "subbed", "vostfr"};
+    for (size_t i = 0; i < words.size(); ++i) {
+        if (cuts.Holds(words[i]))
+            return true;
+        if ((words[i] == "directors" || words[i] == "director") && i + 1 < words.size() && words[i + 1] == "cut")
+            return true;
+    }
+    return false;
+}
 
 NameReading ReadName(const wxString& name)
 {
@@ -597,7 +650,7 @@ NameReading ReadName(const wxString& name)
             n.erase(open, close == std::string::npos ? std::string::npos : close - open + 1);
             n.insert(open, " ");
             ++open;
-            r.tagged = true;
+            r.released = true;
         }
     }
     // A site's address in front ("www.site.org - Title") is where the file
@@ -606,7 +659,7 @@ NameReading ReadName(const wxString& name)
         const size_t end = n.find_first_of(" _", 4);
         if (end != std::string::npos) {
             n.erase(0, end);
-            r.tagged = true;
+            r.released = true;
         }
     }
     // "1999-2003": the years of several films.
@@ -643,9 +696,11 @@ NameReading ReadName(const wxString& name)
         }
         if (IsReleaseTag(words[i], next)) {
             end = i;
+            r.released = HoldsReleaseGroup(words, i);
             break;
         }
     }
+    r.released = r.released || HoldsFilmCut(words);
     if (end < words.size()) {
         for (size_t i = end; i-- > 1;) {
             int year = 0;
@@ -657,12 +712,18 @@ NameReading ReadName(const wxString& name)
     }
     for (size_t i = end; i < words.size() && !r.episode; ++i)
         r.episode = IsEpisodeMarker(words[i]);
-    r.tagged = r.tagged || end < words.size();
     words.resize(end);
     r.words = words;
     r.years.assign(words.size(), 0);
     for (size_t i = 1; i < words.size(); ++i)
         YearOf(words[i], r.years[i]);
+    for (size_t i = 1; i + 1 < words.size() && !r.episode && !r.spelledEpisode; ++i) {
+        const std::string& number = words[i + 1];
+        // "episode" reads as "ep" here.
+        if ((words[i] == "ep" && AllDigits(number) && number.size() <= 3) ||
+            (words[i] == "season" && AllDigits(number) && number.size() <= 2))
+            r.spelledEpisode = i;
+    }
     for (size_t i = 0; i < words.size(); ++i) {
         const std::string& w = words[i];
         // The number of a disc of the set ("Disc 1") is no word of the title.
@@ -1701,24 +1762,31 @@ struct ScanMatcher::Impl {
             if (!word && reading.range.size() == 2)
                 titled = TitleHolds(movie, reading.range[0]) && TitleHolds(movie, reading.range[1]);
             if (!titled)
-                return refuse("a box set of several films: each film is added on its own");
+                return refuse(ScanBoxSetReason);
         }
+        // The words that stand for the title: a word beside it ("final",
+        // "HD") is a tag, unless the title has it too.
         std::string only;
         size_t words = 0;
-        bool article = false;
+        bool article = false, year = false;
         for (size_t i = 0; i < reading.words.size(); ++i) {
+            const std::string& w = reading.words[i];
             if (reading.beside[i] == ScannedNameReading::Article) {
                 article = true;
-            } else {
+            } else if (reading.years[i] != 0) {
+                year = true;
+            } else if (reading.beside[i] == ScannedNameReading::Foreign || TitleHolds(movie, w)) {
                 ++words;
-                only = reading.words[i];
+                only = w;
             }
         }
-        if (words != 1 || reading.tagged || disc)
+        // A year, a release group, an episode marker or a disc folder says
+        // the file is no clip of one's own.
+        if (words != 1 || year || reading.released || reading.episode || disc)
             return true;
         c4_RowRef row = MovieTable[movie];
         if (col::SeriesId(row) != 0 && !reading.episode)
-            return refuse("the series of that title, but no episode is named");
+            return refuse(ScanSeriesReason);
         if (!IsEverydayWord(only))
             return true;
         const int votes = static_cast<int>(col::Votes(row));
@@ -1729,10 +1797,12 @@ struct ScanMatcher::Impl {
         const bool titleArticle = StringOf(col::Title(row)).find(", (") != std::string::npos;
         if (votes == 0 && (article || !titleArticle) && DirectorWellKnown(movie))
             return true;
-        return refuse("a single everyday word, and no well-known film of that title");
+        return refuse(ScanEverydayWordReason);
     }
 
     int m_DirectorProfession = -2; // -2: not looked up yet
+    // The last BestMovie found two movies that fit alike.
+    bool m_Tied = false;
     std::vector<std::string> m_Scratch;
 
     // A mark per movie row for the word pass's lists (see WordPass).
@@ -1911,19 +1981,44 @@ ScannedWordPass ScanMatcher::WordPass(const std::string& key)
 
 int ScanMatcher::Match(const wxString& name, ScanMatchNote* note, ScannedNameSource source)
 {
+    auto refuse = [note](const char* reason) {
+        if (note)
+            note->m_Reason = reason;
+        return 0;
+    };
     if (note)
         note->m_Reason.clear();
     // "--help", "-x": what a command line was given, not a title.
     if (name.StartsWith("-"))
-        return 0;
+        return refuse(ScanDashReason);
     NameReading reading = ReadName(name);
     if (reading.words.empty())
-        return 0;
-    const int movie = BestMovie(name, reading);
+        return refuse(ScanNoWordReason);
+    // The names that programs give a new file ("Untitled.mov") are no
+    // title, whatever film bears the word.
+    if (reading.words.size() == 1 &&
+        InList(reading.words[0], {"untitled", "video", "movie", "clip", "recording", "capture", "output", "export"}))
+        return refuse(ScanProgramNameReason);
+    m_Impl->m_Tied = false;
+    int movie = BestMovie(name, reading);
+    if (movie == 0 && reading.spelledEpisode > 0) {
+        // "Mad Men Season 1 Episode 4": the series, read up to the episode.
+        NameReading episode = reading;
+        const size_t n = reading.spelledEpisode;
+        episode.words.resize(n);
+        episode.years.resize(n);
+        episode.beside.resize(n);
+        episode.episode = true;
+        episode.spelledEpisode = 0;
+        m_Impl->m_Tied = false;
+        movie = BestMovie(name, episode);
+        if (movie != 0)
+            reading = std::move(episode);
+    }
     if (movie == 0) {
-        if (reading.boxSet && note)
-            note->m_Reason = "a box set of several films: each film is added on its own";
-        return 0;
+        if (reading.boxSet)
+            return refuse(ScanBoxSetReason);
+        return refuse(m_Impl->m_Tied ? ScanTiedReason : ScanNoTitleReason);
     }
     return m_Impl->Confirmed(movie, reading, source == ScannedNameSource::DiscFolder, note) ? movie : 0;
 }
@@ -1931,11 +2026,6 @@ int ScanMatcher::Match(const wxString& name, ScanMatchNote* note, ScannedNameSou
 // The movie whose title accounts best for the name, 0 none (see Match).
 int ScanMatcher::BestMovie(const wxString& name, ScannedNameReading& reading)
 {
-    // The names that programs give a new file ("Untitled.mov") are no
-    // title, whatever film bears the word.
-    if (reading.words.size() == 1 &&
-        InList(reading.words[0], {"untitled", "video", "movie", "clip", "recording", "capture", "output", "export"}))
-        return 0;
     const int movieCount = MovieTable.GetSize();
 
     // The candidates: the titles holding the name's words in sequence, and
@@ -2069,8 +2159,10 @@ int ScanMatcher::BestMovie(const wxString& name, ScannedNameReading& reading)
         if (!best)
             return 0;
         // Two movies that fit alike: the votes tell them apart, or nothing does.
-        if (runnerUp && bestFit.votes <= runnerUpFit.votes)
+        if (runnerUp && bestFit.votes <= runnerUpFit.votes) {
+            m_Impl->m_Tied = true;
             return 0;
+        }
         return best;
     };
 

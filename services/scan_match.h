@@ -13,12 +13,15 @@
 // fits best is taken (its year, fewest words of its own left out, the
 // article), then the most voted; two that fit alike give none.
 //
-// A name of one word and nothing else (no year, no tag, no disc folder) is
+// A name of one word and nothing else (no year, no release group, no disc
+// folder; a quality or edit word such as "HD" or "final" says nothing) is
 // what people call their own clips ("wedding", "dog"): when that word is
 // one of everyday speech, it gives a film only when the film is well known
 // (its votes, or for a film without votes those of its director's other
 // films), and a series only with an episode marker. A box set, which no
-// one movie stands for, is said to be one.
+// one movie stands for, is said to be one. A series episode spelled out
+// ("Mad Men Season 1 Episode 4") is read as S01E04 is, unless a film's title
+// holds those words.
 //
 // The candidates come from the title word index (TitleWordIndex,
 // TitleSuggestionWords, TitleWordRows): the titles holding the name's words
@@ -80,11 +83,20 @@ struct ScannedWordPass {
 // bought disc, not a clip of one's own).
 enum class ScannedNameSource { File, DiscFolder };
 
-// Why a name gave no movie, when there is more to say than that no title
-// fits it: the report lists it beside the file.
+// Why a name gave no movie: the report lists it beside the file.
 struct ScanMatchNote {
-    wxString m_Reason; // "" when nothing more is to be said
+    wxString m_Reason; // "" when a movie was found
 };
+
+// The reasons a name gives no movie, in the report's words.
+extern const char* const ScanNoTitleReason;      // no title fits the name
+extern const char* const ScanTiedReason;         // several fit it alike
+extern const char* const ScanEverydayWordReason; // one everyday word, no well-known film
+extern const char* const ScanSeriesReason;       // a series without an episode
+extern const char* const ScanBoxSetReason;       // a box set of several films
+extern const char* const ScanDashReason;         // begins with a dash
+extern const char* const ScanNoWordReason;       // no word at all
+extern const char* const ScanProgramNameReason;  // "untitled", "output", "video"
 
 struct ScannedNameReading; // a name as the check against a title reads it
 
@@ -97,7 +109,7 @@ public:
     ScanMatcher& operator=(const ScanMatcher&) = delete;
 
     // The movie row the name stands for; 0 when none, with the reason in
-    // `note` when one is to be given.
+    // `note`.
     int Match(const wxString& name, ScanMatchNote* note = nullptr,
               ScannedNameSource source = ScannedNameSource::File);
 

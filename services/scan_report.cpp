@@ -56,13 +56,12 @@ namespace {
 
 bool IsControl(unsigned c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029; }
 
-// The directional embeddings, overrides and isolates: unescaped, one would
-// turn the rest of its line round, so that a name reads as another.
-bool IsBidiControl(unsigned c) { return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069); }
-
-// The backslash itself too: else a name holding a backslash and an "n"
-// would read exactly as one holding a line feed.
-bool IsEscaped(unsigned c) { return IsControl(c) || IsBidiControl(c) || c == '\\'; }
+// The format characters: unescaped, a directional override would turn the
+// rest of its line round, and a zero-width joiner or a byte order mark would
+// make two names that differ look alike. The backslash itself too: else a
+// name holding a backslash and an "n" would read exactly as one holding a
+// line feed.
+bool IsEscaped(unsigned c) { return IsControl(c) || utf8::IsFormatCharacter(c) || c == '\\'; }
 
 wxString EscapeOf(unsigned c)
 {
@@ -71,7 +70,12 @@ wxString EscapeOf(unsigned c)
     case '\t': return "\\t";
     case '\r': return "\\r";
     case '\\': return "\\\\";
-    default: return c > 0xFF ? wxString::Format("\\u%04X", c) : wxString::Format("\\x%02X", c);
+    default:
+        // "\x" is kept for the control characters of one byte, which a name
+        // that is not UTF-8 shows so too; "\U" for those beyond four digits.
+        if (c <= 0xFF && IsControl(c))
+            return wxString::Format("\\x%02X", c);
+        return c > 0xFFFF ? wxString::Format("\\U%08X", c) : wxString::Format("\\u%04X", c);
     }
 }
 

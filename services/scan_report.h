@@ -23,12 +23,13 @@ wxString ScanForumAddress();
 // A path as the report shows it: every control character (and the two
 // Unicode line breaks) as an escape ("\n", "\t", "\r", "\x1B", "\u2028"),
 // so that no file's name can start a line of its own in the report; the
-// bidirectional controls U+202A-202E and U+2066-2069 too ("\u202E"), so that
-// none can turn the rest of its line round; and the backslash itself as
-// "\\", so that every escape reads one way only.
+// format characters too ("\u202E", "\u200D", "\uFEFF", "\U000E0041"), so
+// that none can turn the rest of its line round or make two names look
+// alike; and the backslash itself as "\\", so that every escape reads one
+// way only.
 wxString ReportPathText(const wxString& path);
 // Whether the text holds a control character or a Unicode line break (what
-// no recorded location may hold; a backslash or a bidirectional control may).
+// no recorded location may hold; a backslash or a format character may).
 bool HoldsControlCharacter(const wxString& text);
 
 // The bytes of a file name that is not UTF-8, as the report shows it: its

@@ -525,14 +525,17 @@ void CScanWalk::HandleItem(const ScanItem& item)
     // can, and learns that a disc folder's name stands for a bought disc.
     ScanMatchNote note;
     int movie = 0;
-    if (!item.m_Name.empty())
+    if (item.m_Name.empty())
+        note.m_Reason = "a disc folder with no folder above it whose name could tell its movie";
+    else
         movie = m_Matcher ? m_Matcher->m_Matcher.Match(item.m_Name, &note,
                                                        item.IsDisc() ? ScannedNameSource::DiscFolder
                                                                      : ScannedNameSource::File)
                           : m_Links.m_Match(item.m_Name);
     if (movie <= 0 || movie >= MovieTable.GetSize()) {
         outcome.m_Kind = ScanOutcome::NoMovie;
-        outcome.m_Reason = note.m_Reason;
+        // A matcher of the caller's own says no more than that.
+        outcome.m_Reason = note.m_Reason.empty() ? wxString(ScanNoTitleReason) : note.m_Reason;
         Emit(std::move(outcome));
         return;
     }
@@ -563,12 +566,11 @@ void CScanTally::Apply(const ScanOutcome& outcome, bool preview,
     switch (outcome.m_Kind) {
     case ScanOutcome::Already: ++m_Counts.m_Already; return;
     case ScanOutcome::NoMovie:
-        ++m_Counts.m_Failed;
-        m_NotAddedText += path + (outcome.m_Reason.empty() ? wxString() : "  (" + outcome.m_Reason + ")") + "\n";
-        return;
     case ScanOutcome::NotStorable:
+        // Every file that cannot be added says why.
         ++m_Counts.m_Failed;
-        m_NotAddedText += path + "  (" + outcome.m_Reason + ")\n";
+        m_NotAddedText += path + "  (" + (outcome.m_Reason.empty() ? wxString(ScanNoTitleReason) : outcome.m_Reason) +
+                          ")\n";
         return;
     case ScanOutcome::FolderNote: m_NotAddedText += path + "  (" + outcome.m_Reason + ")\n"; return;
     case ScanOutcome::Matched: break;

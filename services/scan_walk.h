@@ -120,7 +120,7 @@ struct ScanOutcome {
     Kind m_Kind = NoMovie;
     ScanItem m_Item;   // for FolderNote: m_Path is the folder
     int m_Movie = 0;   // Matched
-    wxString m_Reason; // NotStorable, FolderNote; NoMovie when the matcher said why
+    wxString m_Reason; // NoMovie, NotStorable, FolderNote: why, in the report's words
     size_t m_Folder = 0; // the folder's place in the walk's order (0: the chosen one)
 };
 
@@ -135,8 +135,8 @@ public:
     ScanCounts m_Counts; // m_Examined stays 0: the walk counts those
     unsigned int m_Recorded = 0;
     // Per matched item its path, "=> " with the movie, and an empty line;
-    // per unmatched item its path (and why, when it was matched but cannot
-    // be recorded); per folder that could not be read its path and reason.
+    // per item that cannot be added its path and why; per folder that could
+    // not be read its path and reason.
     wxString m_AddedText;
     wxString m_NotAddedText;
 };
@@ -179,9 +179,8 @@ public:
     // The folder being walked now.
     const wxString& CurrentFolder() const { return m_Current; }
     // Report lines: per matched item its path, "=> " with the movie, and an
-    // empty line; per unmatched item its path (and why, when it was matched
-    // but could not be recorded); per folder that could not be read its path
-    // and the reason.
+    // empty line; per item that cannot be added its path and why; per folder
+    // that could not be read its path and the reason.
     const wxString& AddedText() const { return m_Tally.m_AddedText; }
     const wxString& NotAddedText() const { return m_Tally.m_NotAddedText; }
     // How many folders were listed (for the benchmark's figures).

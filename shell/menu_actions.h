@@ -9,7 +9,7 @@ void ConnectMenuActions();
 
 // Runs row `row` of the menu kind (the rows are those the menu shows).
 void RunMenuRow(CContextMenu& menu, int kind, int row);
-// "add from on an existing video": the existing videos of the movie page to
+// "add from an existing video": the existing videos of the movie page to
 // pick a model from (MenuKind 13) at the pointer; a box whose one entry is
 // a single video takes it at once, without a menu. False, and nothing
 // shown, when the box lists no video.

@@ -5,6 +5,8 @@
 //   reelkeeper_build_db --sample data --out build/Databases [--price-day 2026-12-15]
 //   reelkeeper_build_db --scale [--movies N] [--persons N] [--credits N] [--seed data] --out DIR
 //
+// The output folder is made when it is missing.
+//
 // --seed makes the scale database's titles and names of the sample's words.
 //
 // The prices are dated the day of the build, or SOURCE_DATE_EPOCH's day when
@@ -12,11 +14,16 @@
 #include "tools/lib/database_writer.h"
 #include "tools/lib/sources.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 namespace {
 
@@ -34,6 +41,25 @@ bool PositiveNumber(const char* text, int& out)
     if (!end || *end || v <= 0 || v > 100000000)
         return false;
     out = static_cast<int>(v);
+    return true;
+}
+
+// Makes the output folder (and the folders above it) when it is missing, so
+// that the files have a place before the database is built: a large scale
+// database takes a while. False with the reason when it cannot be made or
+// written into.
+bool PrepareOutputFolder(const std::string& folder, std::string* error)
+{
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) {
+        *error = "the output folder " + folder + " cannot be made: " + ec.message();
+        return false;
+    }
+    if (access(folder.c_str(), W_OK | X_OK) != 0) {
+        *error = "the output folder " + folder + " cannot be written into: " + std::strerror(errno);
+        return false;
+    }
     return true;
 }
 
@@ -75,9 +101,13 @@ int main(int argc, char** argv)
     if (out.empty() || scale == !sample.empty() || (!scale && !seedFolder.empty()))
         return Usage();
 
+    std::string error;
+    if (!PrepareOutputFolder(out, &error)) {
+        std::fprintf(stderr, "reelkeeper_build_db: %s\n", error.c_str());
+        return 1;
+    }
     const auto start = std::chrono::steady_clock::now();
     tools::Database db;
-    std::string error;
     if (scale) {
         tools::Database seed;
         if (!seedFolder.empty() && !tools::LoadSampleDatabase(seedFolder, seed, &error)) {

@@ -145,7 +145,7 @@ MenuRows FilterRows(const std::vector<wxString>& labels)
     return rows;
 }
 
-MenuRows AddVideoRows() { return FixedRows({"add from scratch", "add from on an existing video"}, 190, 50); }
+MenuRows AddVideoRows() { return FixedRows({"add from scratch", "add from an existing video"}, 190, 50); }
 
 // ---- Kind 10 -------------------------------------------------------------------
 

@@ -61,4 +61,21 @@ TEST(StrictUtf8, texts_beyond_unicode_are_not_encodable)
     EXPECT_FALSE(utf8::IsEncodable("a" + wxString(wxUniChar(0xD800))));
 }
 
+// Every range of the format characters at both its ends, and the code points
+// just outside them.
+TEST(StrictUtf8, format_characters_are_told_at_every_edge_of_their_ranges)
+{
+    const char32_t format[] = {0x00AD, 0x0600, 0x0605, 0x061C, 0x06DD, 0x070F, 0x0890, 0x0891, 0x08E2,
+                               0x180E, 0x200B, 0x200D, 0x200F, 0x202A, 0x202E, 0x2060, 0x2064, 0x2066,
+                               0x206F, 0xFEFF, 0xFFF9, 0xFFFB, 0x110BD, 0x110CD, 0x13430, 0x1343F,
+                               0x1BCA0, 0x1BCA3, 0x1D173, 0x1D17A, 0xE0001, 0xE0020, 0xE007F};
+    const char32_t other[] = {0, 'a', 0x0A, 0x7F, 0x85, 0x00AC, 0x00AE, 0x05FF, 0x0606, 0x200A, 0x2010,
+                              0x2028, 0x2029, 0x2065, 0x202F, 0xFEFE, 0xFF00, 0xFFFC, 0x13440, 0x1D17B,
+                              0xE0000, 0xE0002, 0xE0080, 0x10FFFF};
+    for (char32_t c : format)
+        EXPECT_TRUE(utf8::IsFormatCharacter(c)) << std::hex << static_cast<unsigned>(c);
+    for (char32_t c : other)
+        EXPECT_FALSE(utf8::IsFormatCharacter(c)) << std::hex << static_cast<unsigned>(c);
+}
+
 } // namespace

@@ -9,6 +9,7 @@
 #include "app/shell_layout.h"
 #include "app/storage_rules.h"
 #include "app/textkeys.h"
+#include "services/scan_match.h"
 #include "tests/gui/road_steps.h"
 #include "tests/gui/x_window.h"
 #include "tests/support/test_support.h"
@@ -36,7 +37,8 @@ protected:
 const char* const kPersonalClips[] = {
     "family birthday 2019.mp4", "kids playing in the garden.avi", "my wedding.mkv", "first steps.avi",
     "GOPR0042.MP4",             "VID_20190612_143000.mp4",        "DSC_0001.avi",   "new video 2.mp4",
-    "untitled.mov",             "Holiday in Spain 2018.mp4",
+    "untitled.mov",             "Holiday in Spain 2018.mp4",      "wedding_final.mp4", "dog_HD.mp4",
+    "party.720p.mp4",
 };
 
 TEST_F(ScanMainRoad, tools_scan_my_video_files_records_a_folder_trees_videos_and_opens_its_report)
@@ -115,14 +117,19 @@ TEST_F(ScanMainRoad, tools_scan_my_video_files_records_a_folder_trees_videos_and
         << text;
     EXPECT_NE(text.find((tree / "Classics" / "Extras" / "xqzvw kjqpf.mkv").string()), std::string::npos) << text;
     EXPECT_EQ(text.find(".srt"), std::string::npos) << text;
-    // Every clip is listed among the files that cannot be added, none is
-    // taken for a movie.
+    // Every clip is listed among the files that cannot be added, with the
+    // reason; none is taken for a movie.
     const size_t added = text.find("* The added files *");
     for (const char* clip : kPersonalClips) {
-        const size_t at = text.find((tree / "Home" / clip).string() + "\n");
+        const size_t at = text.find((tree / "Home" / clip).string() + "  (");
         EXPECT_NE(at, std::string::npos) << clip << "\n" << text;
         EXPECT_LT(at, added) << clip << " was added\n" << text;
+        const size_t end = text.find('\n', at);
+        EXPECT_TRUE(end != std::string::npos && end > at && text[end - 1] == ')') << clip << "\n" << text;
     }
+    EXPECT_NE(text.find((tree / "Classics" / "Extras" / "xqzvw kjqpf.mkv").string() + "  (" + ScanNoTitleReason + ")\n"),
+              std::string::npos)
+        << text;
 
     CloseProgram(main);
     ASSERT_FALSE(HasFatalFailure());

@@ -21,6 +21,7 @@
 #include "shell/collection_links.h"
 #include "platform/fake_platform.h"
 #include "services/panel_scan_hdd.h"
+#include "services/scan_match.h"
 #include "services/scan_report.h"
 #include "tests/gui/check_box_pixels.h"
 #include "ui/button.h"
@@ -33,8 +34,10 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace fs = std::filesystem;
 using namespace guitest;
@@ -145,10 +148,24 @@ TEST_F(ScanWindowTest, the_window_offers_a_preview_first_and_tab_then_enter_star
     EXPECT_EQ(checkboxpixels::Misdrawn(panel->m_SubfoldersBox), "");
     ScreenImage(panel).SaveFile(TestOutputPath("scan_window_choosing.png"), wxBITMAP_TYPE_PNG);
 
+    // Each button as drawn with its highlight before Tab.
+    CButton* const buttons[] = {panel->m_FirstButton, panel->m_RealScanButton};
+    std::vector<wxImage> before;
+    for (CButton* button : buttons)
+        before.push_back(ScreenImage(button));
     m_Sim.Char(WXK_TAB);
     ASSERT_TRUE(PumpUntil([panel] { return panel->m_RealScanButton && panel->m_RealScanButton->m_Bold; }))
         << "Tab moves the highlight";
     EXPECT_FALSE(panel->m_FirstButton->m_Bold);
+    // Both buttons repaint: the screen, as Tab left it, shows each in the
+    // look a fresh paint gives it now.
+    for (size_t i = 0; i < std::size(buttons); ++i) {
+        CButton* button = buttons[i];
+        EXPECT_TRUE(RunUntil([&] { return DifferingPixels(ScreenImage(button, false), before[i]) > 0; }))
+            << U(button->m_Caption) << " still shows its old highlight";
+        const wxImage shown = ScreenImage(button, false);
+        EXPECT_EQ(DifferingPixels(shown, ScreenImage(button)), 0) << U(button->m_Caption);
+    }
     m_Sim.Char(WXK_RETURN);
     ASSERT_TRUE(RunUntil([] { return Finished(); }));
     EXPECT_EQ(Panel()->m_Frame->GetTitle(), "Real scan");
@@ -258,7 +275,9 @@ TEST_F(ScanWindowTest, finished_writes_the_report_opens_it_and_closes_and_an_emp
     std::ifstream in(U(path));
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text.rfind("***************************************************\n* WARNING", 0), 0u) << text;
-    EXPECT_NE(text.find((m_Tree / "sub" / "holiday.avi").string() + "\n"), std::string::npos) << text;
+    EXPECT_NE(text.find((m_Tree / "sub" / "holiday.avi").string() + "  (" + ScanNoTitleReason + ")\n"),
+              std::string::npos)
+        << text;
     EXPECT_NE(text.find((m_Tree / "Rear.Window.1954.mkv").string() + "\n=> Rear Window (1954)"), std::string::npos)
         << text;
     EXPECT_EQ(text.find("notes.txt"), std::string::npos);
@@ -280,9 +299,11 @@ TEST_F(ScanWindowTest, finished_writes_the_report_opens_it_and_closes_and_an_emp
 // scan ends.
 TEST_F(ScanWindowTest, the_counters_on_the_screen_change_with_each_video_counted_while_the_scan_runs)
 {
-    Touch(m_Tree / "Vertigo.1958.avi");
+    // The unmatched one first (by name): only the failed count changes then,
+    // and the end's repaint comes two videos later.
+    Touch(m_Tree / "Holiday.avi");
     Touch(m_Tree / "Rear.Window.1954.mkv");
-    Touch(m_Tree / "holiday.avi");
+    Touch(m_Tree / "Vertigo.1958.avi");
     // Each name is matched only once the test lets it through.
     auto allowed = std::make_shared<std::atomic<int>>(0);
     auto calls = std::make_shared<std::atomic<int>>(0);
@@ -312,6 +333,9 @@ TEST_F(ScanWindowTest, the_counters_on_the_screen_change_with_each_video_counted
     for (unsigned n = 1; n <= 3; ++n) {
         *allowed = static_cast<int>(n);
         ASSERT_TRUE(RunUntil([&] { return counted() == n; }, 30)) << n;
+        if (n == 1) {
+            EXPECT_EQ(Panel()->m_FailedCount, 1u) << "the first name is the unmatched one";
+        }
         if (n < 3) {
             ASSERT_EQ(Panel()->State(), ScanPanelState::Scanning) << n;
         }

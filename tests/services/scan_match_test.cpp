@@ -516,54 +516,173 @@ TEST_F(ScanMatchSample, a_name_of_one_word_gives_a_film_only_when_the_film_is_we
     EXPECT_LE(recorded * 10, clips) << "at most 1 clip in 10 recorded";
 }
 
-// A one-word name left unmatched for want of anything that says it is the
-// film is listed with that reason, and so is a series named without an
-// episode; a name that fits no title at all has no reason to give.
-TEST_F(ScanMatchSample, a_one_word_name_left_unmatched_says_why)
+// Every name left unmatched says why: for want of anything that says a
+// one-word name is the film, a series named without an episode, a box set,
+// several titles that fit alike, a name no title fits, a name that begins
+// with a dash, one that programs give their recordings, one with no word.
+TEST_F(ScanMatchSample, a_name_left_unmatched_says_why)
 {
     struct ReasonCase {
         const char* name;
-        const char* reason; // "" none
+        const char* reason; // nullptr: it gives a movie
     };
     const ReasonCase cases[] = {
-        {"wedding", "a single everyday word, and no well-known film of that title"},
-        {"dog", "a single everyday word, and no well-known film of that title"},
-        {"friends", "the series of that title, but no episode is named"},
-        {"Matrix Trilogy (1999-2003)", "a box set of several films: each film is added on its own"},
-        {"The Matrix Trilogy", "a box set of several films: each film is added on its own"},
-        {"Indiana Jones Complete Collection", "a box set of several films: each film is added on its own"},
-        {"Scary Movie 1-4 Collection", "a box set of several films: each film is added on its own"},
-        {"Xyzzy", ""},
-        {"Inception", ""},
-        {"wedding 1978", ""},
+        {"wedding", ScanEverydayWordReason},
+        {"dog", ScanEverydayWordReason},
+        {"party", ScanEverydayWordReason},
+        {"test", ScanEverydayWordReason},
+        {"friends", ScanSeriesReason},
+        {"Matrix Trilogy (1999-2003)", ScanBoxSetReason},
+        {"The Matrix Trilogy", ScanBoxSetReason},
+        {"Indiana Jones Complete Collection", ScanBoxSetReason},
+        {"Scary Movie 1-4 Collection", ScanBoxSetReason},
+        // Three films of that title, none with votes.
+        {"Heat", ScanTiedReason},
+        {"Crash", ScanTiedReason},
+        {"Xyzzy", ScanNoTitleReason},
+        {"VID_20200101_120000", ScanNoTitleReason},
+        {"family birthday 2019", ScanNoTitleReason},
+        {"my wedding", ScanNoTitleReason},
+        {"rec", ScanNoTitleReason},
+        {"--help", ScanDashReason},
+        {"-rf", ScanDashReason},
+        {"- Titanic (1997)", ScanDashReason},
+        {"output", ScanProgramNameReason},
+        {"Untitled", ScanProgramNameReason},
+        {"...", ScanNoWordReason},
+        {"[www.site.org]", ScanNoWordReason},
+        {"Inception", nullptr},
+        {"wedding 1978", nullptr},
     };
     ScanMatcher matcher;
     for (const ReasonCase& c : cases) {
         ScanMatchNote note;
-        matcher.Match(wxString::FromUTF8(c.name), &note);
-        EXPECT_EQ(std::string(note.m_Reason.utf8_str()), c.reason) << c.name;
+        const int got = matcher.Match(wxString::FromUTF8(c.name), &note);
+        EXPECT_EQ(got != 0, c.reason == nullptr) << c.name << " gave " << Describe(got);
+        EXPECT_EQ(std::string(note.m_Reason.utf8_str()), c.reason ? c.reason : "") << c.name;
     }
 }
 
-// The scan lists such a name with its reason among the files it cannot add;
-// the film's disc folder of the same one word is a bought disc, and added.
-TEST_F(ScanMatchSample, a_scan_lists_a_one_word_clip_with_its_reason)
+// Every line of the scan's files that cannot be added holds the file and
+// why; the film's disc folder of the same one word as a clip is a bought
+// disc, and added.
+TEST_F(ScanMatchSample, a_scan_lists_every_file_it_cannot_add_with_its_reason)
 {
     testsupport::TempDir dir;
     namespace fs = std::filesystem;
     const fs::path root = fs::u8path(dir.path()) / "videos";
     fs::create_directories(root / "Dog" / "VIDEO_TS");
     std::ofstream(root / "Dog" / "VIDEO_TS" / "VIDEO_TS.IFO") << "x";
-    std::ofstream(root / "wedding.mp4") << "x";
-    std::ofstream(root / "Xyzzy.mp4") << "x";
+    const std::pair<const char*, const char*> refused[] = {
+        {"- Titanic (1997).avi", ScanDashReason},
+        {"--help.mkv", ScanDashReason},
+        {"-rf.avi", ScanDashReason},
+        {"VID_20200101_120000.mp4", ScanNoTitleReason},
+        {"Xyzzy.mp4", ScanNoTitleReason},
+        {"dog.mp4", ScanEverydayWordReason},
+        {"family birthday 2019.mp4", ScanNoTitleReason},
+        {"my wedding.mkv", ScanNoTitleReason},
+        {"output.mp4", ScanProgramNameReason},
+        {"party.mp4", ScanEverydayWordReason},
+        {"rec.avi", ScanNoTitleReason},
+        {"test.avi", ScanEverydayWordReason},
+        {"wedding.mp4", ScanEverydayWordReason},
+    };
+    for (const auto& file : refused)
+        std::ofstream(root / file.first) << "x";
     CScanWalk walk(wxString::FromUTF8(root.u8string()), true, true);
     walk.RunToEnd();
     const std::string prefix = root.u8string() + "/";
-    EXPECT_EQ(std::string(walk.NotAddedText().utf8_str()),
-              prefix + "Xyzzy.mp4\n" + prefix +
-                  "wedding.mp4  (a single everyday word, and no well-known film of that title)\n");
+    std::string expected;
+    for (const auto& file : refused)
+        expected += prefix + file.first + "  (" + file.second + ")\n";
+    EXPECT_EQ(std::string(walk.NotAddedText().utf8_str()), expected);
+    EXPECT_EQ(walk.Counts().m_Failed, std::size(refused));
     EXPECT_NE(std::string(walk.AddedText().utf8_str()).find(prefix + "Dog/VIDEO_TS\n=> Dog (2022)"), std::string::npos)
         << walk.AddedText();
+}
+
+// A quality or edit word beside one everyday word ("final", "HD", a
+// picture size, a rip) is no sign of a film: such names are clips of one's
+// own as much as the word alone. A year, a release group, a site or a cut
+// that only films have is one; and a word that is not an everyday one
+// needs none.
+TEST_F(ScanMatchSample, a_quality_or_edit_word_beside_one_everyday_word_gives_no_film)
+{
+    const NameCase clips[] = {
+        {"wedding_final", nullptr, 0},  {"wedding final", nullptr, 0},  {"wedding HD", nullptr, 0},
+        {"wedding 1080p", nullptr, 0},  {"wedding_proper", nullptr, 0}, {"beach_final", nullptr, 0},
+        {"vacation_final", nullptr, 0}, {"party_final", nullptr, 0},    {"party.720p", nullptr, 0},
+        {"test.final", nullptr, 0},     {"dog_HD", nullptr, 0},         {"family.dvdrip", nullptr, 0},
+        {"The Wedding HD", nullptr, 0}, {"dog.x264", nullptr, 0},       {"party.WEB-DL", nullptr, 0},
+        {"beach 720p final", nullptr, 0},
+    };
+    ExpectEachGivesItsMovie(clips);
+    ScanMatcher matcher;
+    for (const NameCase& c : clips) {
+        ScanMatchNote note;
+        matcher.Match(wxString::FromUTF8(c.name), &note);
+        EXPECT_EQ(std::string(note.m_Reason.utf8_str()), ScanEverydayWordReason) << c.name;
+    }
+    const NameCase films[] = {
+        {"Dog.2022.1080p", "Dog", 2022},
+        {"Dog (2022) HD", "Dog", 2022},
+        {"Dog.1080p.BluRay.x264-SPARKS", "Dog", 2022},
+        {"[YTS] Dog", "Dog", 2022},
+        {"Dog.Unrated", "Dog", 2022},
+        {"wedding 1978 final", "Wedding, (A)", 1978},
+        {"Inception.1080p", "Inception", 2010},
+        {"Inception_final", "Inception", 2010},
+        {"The Final Cut", "Final Cut, (The)", 2004},
+    };
+    ExpectEachGivesItsMovie(films);
+}
+
+// A one-word name that lacks the article of the title it is ("paper" for
+// "The Paper") is a word of its own, even when the film's director is well
+// known; with the article it is the film.
+TEST_F(ScanMatchSample, an_everyday_word_without_the_titles_article_gives_no_film_of_no_votes)
+{
+    const char* const words[] = {"bay", "dead", "group", "hand", "paper", "toy", "walk", "wall", "whale"};
+    const std::pair<const char*, int> films[] = {
+        {"Bay, (The)", 2012},  {"Dead, (The)", 1987}, {"Group, (The)", 1966},
+        {"Hand, (The)", 1981}, {"Paper, (The)", 1994}, {"Toy, (The)", 1982},
+        {"Walk, (The)", 2015}, {"Wall, (The)", 2017}, {"Whale, (The)", 2022},
+    };
+    ScanMatcher matcher;
+    for (size_t i = 0; i < std::size(words); ++i) {
+        const int film = MovieRow(films[i].first, films[i].second);
+        ASSERT_NE(film, 0) << films[i].first;
+        ASSERT_EQ(col::Votes(MovieTable[film]), 0) << films[i].first;
+        ScanMatchNote note;
+        EXPECT_EQ(matcher.Match(words[i], &note), 0) << words[i];
+        EXPECT_EQ(std::string(note.m_Reason.utf8_str()), ScanEverydayWordReason) << words[i];
+        const std::string withArticle = std::string("The ") + words[i];
+        EXPECT_EQ(matcher.Match(wxString::FromUTF8(withArticle)), film) << withArticle;
+    }
+}
+
+// An episode spelled out gives the series as S01E04 and 1x04 do, unless a
+// film's title holds the words ("Star Wars Ep. IV").
+TEST_F(ScanMatchSample, a_series_episode_spelled_out_gives_its_series)
+{
+    const NameCase cases[] = {
+        {"Breaking Bad Episode 5", "Breaking Bad", 0},
+        {"Breaking Bad S01E05", "Breaking Bad", 0},
+        {"Friends - Episode 12", "Friends", 0},
+        {"Friends 1x12", "Friends", 0},
+        {"Mad Men Season 1 Episode 4", "Mad Men", 0},
+        {"Mad.Men.Season.1", "Mad Men", 0},
+        {"Dexter.Season.2.Episode.3", "Dexter", 0},
+        {"Sherlock Ep 2", "Sherlock", 0},
+        {"Sherlock.Ep.02.720p", "Sherlock", 0},
+        {"Star Wars Episode IV A New Hope", "Star Wars Ep. IV: A New Hope", 1977},
+        {"Star Wars Episode VI", "Star Wars Ep. VI: Return of the Jedi", 1983},
+        // No series of the name: no movie.
+        {"Inception Episode 2", nullptr, 0},
+        {"Xyzzy Season 1 Episode 4", nullptr, 0},
+    };
+    ExpectEachGivesItsMovie(cases);
 }
 
 // A title holding a word that the name lacks is not the name's movie, even

@@ -151,8 +151,19 @@ TEST(ScanReportText, control_characters_of_a_path_become_escapes_and_other_bytes
          "\xe2\x80\xaa\xe2\x80\xab\xe2\x80\xac\xe2\x80\xad\xe2\x81\xa6\xe2\x81\xa7\xe2\x81\xa8\xe2\x81\xa9",
          "\\u202A\\u202B\\u202C\\u202D\\u2066\\u2067\\u2068\\u2069", false},
         {"the Unicode paragraph separator", "/a\xe2\x80\xa9" "b.avi", "/a\\u2029b.avi", true},
-        {"the characters beside them stay", "\xe2\x80\x8e\xe2\x80\xaf\xe2\x81\xa5\xe2\x81\xaa",
-         "\xe2\x80\x8e\xe2\x80\xaf\xe2\x81\xa5\xe2\x81\xaa", false},
+        // Two names that differ only by a character that draws nothing must
+        // not read alike.
+        {"a zero-width joiner", "/films/Alien\xe2\x80\x8d.avi", "/films/Alien\\u200D.avi", false},
+        {"a byte order mark", "\xef\xbb\xbf/films/Alien.avi", "\\uFEFF/films/Alien.avi", false},
+        {"a zero-width space and the directional marks", "a\xe2\x80\x8b\xe2\x80\x8e\xe2\x80\x8f\xd8\x9c",
+         "a\\u200B\\u200E\\u200F\\u061C", false},
+        {"a soft hyphen", "Ali\xc2\xad" "en.avi", "Ali\\u00ADen.avi", false},
+        {"a word joiner and an invisible operator", "\xe2\x81\xa0\xe2\x81\xa4\xe2\x81\xaa",
+         "\\u2060\\u2064\\u206A", false},
+        {"a tag character beyond four digits", "Alien\xf3\xa0\x81\x81.avi", "Alien\\U000E0041.avi", false},
+        // Spaces and unassigned code points beside them draw as they are.
+        {"the characters beside them stay", "\xe2\x80\xaf\xe2\x81\xa5\xe2\x80\x8a\xef\xbf\xbc",
+         "\xe2\x80\xaf\xe2\x81\xa5\xe2\x80\x8a\xef\xbf\xbc", false},
     };
     for (const Row& row : rows) {
         const wxString path = wxString::FromUTF8(row.path);
@@ -172,6 +183,7 @@ TEST(ScanReportText, control_characters_of_a_path_become_escapes_and_other_bytes
         // A name's own "\xE9" differs from the byte shown so.
         {"a backslash among them", "\xe9\\xE9", "\\xE9\\\\xE9"},
         {"a bidirectional override among them", "\xe9\xe2\x80\xae", "\\xE9\\u202E"},
+        {"a zero-width joiner among them", "\xe9\xe2\x80\x8d", "\\xE9\\u200D"},
     };
     for (const Bytes& name : names)
         EXPECT_EQ(std::string(UndecodableNameText(name.bytes).utf8_str()), name.shown) << name.tag;

@@ -8,6 +8,7 @@
 #include "app/collection.h"
 #include "app/records.h"
 #include "app/schema.h"
+#include "services/scan_match.h"
 #include "services/scan_report.h"
 #include "services/scan_walk.h"
 
@@ -361,7 +362,8 @@ TEST_F(ScanWalkTest, a_tree_is_walked_breadth_first_with_discs_as_one_video_and_
                                  P("Films/Casablanca/BDMV") + "\n=> Casablanca (1942)\n\n" +
                                  P("Films/Matrix/AVCHD") + "\n=> The Matrix (1999)\n\n";
     EXPECT_EQ(added, expected);
-    EXPECT_EQ(U(walk->NotAddedText()), P("unknown film.avi") + "\n");
+    EXPECT_EQ(U(walk->NotAddedText()), P("unknown film.avi") + "  (" + ScanNoTitleReason + ")\n")
+        << "every file that cannot be added says why";
     EXPECT_TRUE(Locations().empty()) << "a preview records nothing";
 }
 
@@ -397,6 +399,27 @@ TEST_F(ScanWalkTest, a_chosen_disc_folder_is_one_video_named_by_its_parent)
     ASSERT_EQ(Locations(), (std::vector<std::string>{P("Alien/VIDEO_TS")}));
     const int mediaRow = col::MediaType(OwnedVideoTable[1]) + 1;
     EXPECT_EQ(std::string(col::Text(UserMediaTypeTable[mediaRow])), "VIDEO_TS");
+}
+
+// A disc folder at the top (of a drive, or named without the folder
+// above it) has no name to be matched by, and says so.
+TEST_F(ScanWalkTest, a_disc_folder_with_no_folder_above_it_is_listed_with_its_reason)
+{
+    Touch(root / "VIDEO_TS/VTS_01_1.VOB");
+    struct WorkingFolder {
+        fs::path m_Before = fs::current_path();
+        explicit WorkingFolder(const fs::path& to) { fs::current_path(to); }
+        ~WorkingFolder() { fs::current_path(m_Before); }
+    };
+    std::unique_ptr<CScanWalk> walk;
+    {
+        const WorkingFolder in(root);
+        walk = Walk("VIDEO_TS", true, true);
+    }
+    EXPECT_EQ(walk->Counts().m_Failed, 1u);
+    EXPECT_EQ(U(walk->NotAddedText()),
+              "VIDEO_TS  (a disc folder with no folder above it whose name could tell its movie)\n");
+    EXPECT_TRUE(asked.empty()) << "there is no name to match";
 }
 
 TEST_F(ScanWalkTest, a_real_scan_records_each_match_once_under_its_real_path_and_a_second_scan_adds_nothing)

@@ -265,7 +265,7 @@ TEST(MenuRowsTest, fixed_menus_have_their_texts_counts_and_sizes)
     EXPECT_EQ(Texts(ToolRows()),
               (std::vector<std::string>{"Add an owned video", "Scan my video files", "Update", "Settings", "Exit"}));
     EXPECT_EQ(S(HelpRows().m_Items[7].m_Text), "Locate the automatic backups");
-    EXPECT_EQ(Texts(AddVideoRows()), (std::vector<std::string>{"add from scratch", "add from on an existing video"}));
+    EXPECT_EQ(Texts(AddVideoRows()), (std::vector<std::string>{"add from scratch", "add from an existing video"}));
 }
 
 TEST(MenuRowsTest, help_rows_are_separated_into_groups_and_open_their_pages)
