@@ -15,4 +15,12 @@ namespace utf8 {
 bool IsStrict(const char* data, size_t size);
 inline bool IsStrict(const std::string& bytes) { return IsStrict(bytes.data(), bytes.size()); }
 
+// Whether the code point is a format character (Unicode category Cf, as of
+// Unicode 15): the invisible marks that steer how text around them is shown,
+// such as the bidirectional overrides and isolates (U+202A to U+202E, U+2066
+// to U+2069), the zero-width space and joiners (U+200B to U+200D), the soft
+// hyphen and the byte-order mark used inside a text. Shown, text holding one
+// may read as another text than it is.
+bool IsFormatCharacter(char32_t code);
+
 } // namespace utf8

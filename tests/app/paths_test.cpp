@@ -8,7 +8,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -245,6 +247,36 @@ TEST(DatabaseSearch, portable_mode_without_a_database_lists_only_the_program_fol
                                    "locations:\n\n" + dir.file("prog/Databases/english.movies.dat"));
 }
 
+// Whatever bears the database's name but is no file is listed with what it
+// is, so that the message names the cause.
+TEST(DatabaseSearch, a_database_that_is_no_file_is_listed_with_what_it_is)
+{
+    struct Row {
+        const char* tag;
+        std::function<void(const std::string&)> make;
+        const char* reason;
+    } rows[] = {
+        {"a named pipe", [](const std::string& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0); },
+         " (it is a named pipe (FIFO), not a file)"},
+        {"a folder", [](const std::string& file) { fs::create_directory(file); }, " (it is a folder, not a file)"},
+        {"a loop of links", [](const std::string& file) { fs::create_symlink(file, file); },
+         " (Too many levels of symbolic links)"},
+        {"nothing", [](const std::string&) {}, ""},
+    };
+    for (const Row& row : rows) {
+        TempDir dir;
+        const std::string file = dir.file("prog/Databases/english.movies.dat");
+        fs::create_directories(dir.file("prog/Databases"));
+        row.make(file);
+        CFakePlatform platform;
+        DatabaseSearchResult result = DatabaseSearch(true, dir.file("prog/"), platform);
+        EXPECT_FALSE(result.m_Found) << row.tag;
+        EXPECT_EQ(S(result.m_Message), "ERROR: the file \"english.movies.dat\" couldn't be found\n\nSearched those "
+                                       "locations:\n\n" + file + row.reason)
+            << row.tag;
+    }
+}
+
 TEST(DatabaseSearch, portable_mode_falls_back_to_an_installed_database)
 {
     TempDir dir;
@@ -342,10 +374,19 @@ TEST(ProgramFolder, portable_mode_follows_portable_txt_beside_the_executable)
     WriteFile(dir.file("Portable.txt"), "");
     InitProgramFolder(dir.file("reelkeeper"));
     EXPECT_TRUE(PortableMode);
+    // Anything of that name asks for it: the settings then say what is
+    // wrong with it, and the database is looked for beside the program.
     fs::remove(dir.file("Portable.txt"));
     fs::create_directory(dir.file("Portable.txt"));
     InitProgramFolder(dir.file("reelkeeper"));
-    EXPECT_FALSE(PortableMode) << "a folder of that name is no settings file";
+    EXPECT_TRUE(PortableMode) << "a folder";
+    fs::remove(dir.file("Portable.txt"));
+    fs::create_symlink(dir.file("Portable.txt"), dir.file("Portable.txt"));
+    InitProgramFolder(dir.file("reelkeeper"));
+    EXPECT_TRUE(PortableMode) << "a link to itself";
+    fs::remove(dir.file("Portable.txt"));
+    InitProgramFolder(dir.file("reelkeeper"));
+    EXPECT_FALSE(PortableMode);
     PortableMode = false;
 }
 

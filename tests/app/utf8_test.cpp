@@ -61,4 +61,49 @@ TEST(StrictUtf8, texts_beyond_unicode_are_not_encodable)
     EXPECT_FALSE(utf8::IsEncodable("a" + wxString(wxUniChar(0xD800))));
 }
 
+// The invisible format characters, at both edges of their ranges, and the
+// visible or control characters beside them, which are no format characters.
+TEST(StrictUtf8, format_characters_are_the_invisible_marks_of_category_cf)
+{
+    struct Row {
+        const char* tag;
+        char32_t code;
+        bool format;
+    } rows[] = {
+        {"the soft hyphen", 0x00AD, true},
+        {"the no-break space before it", 0x00A0, false},
+        {"the registered sign after it", 0x00AE, false},
+        {"the Arabic number sign", 0x0600, true},
+        {"the Arabic letter mark", 0x061C, true},
+        {"the Mongolian vowel separator", 0x180E, true},
+        {"the zero-width space", 0x200B, true},
+        {"the zero-width joiner", 0x200D, true},
+        {"the right-to-left mark", 0x200F, true},
+        {"the hyphen after it", 0x2010, false},
+        {"the left-to-right embedding", 0x202A, true},
+        {"the right-to-left override", 0x202E, true},
+        {"the narrow no-break space after it", 0x202F, false},
+        {"the word joiner", 0x2060, true},
+        {"the invisible plus", 0x2064, true},
+        {"the unassigned U+2065", 0x2065, false},
+        {"the right-to-left isolate", 0x2067, true},
+        {"the pop directional isolate", 0x2069, true},
+        {"the nominal digit shapes", 0x206F, true},
+        {"the zero-width no-break space", 0xFEFF, true},
+        {"the interlinear annotation anchor", 0xFFF9, true},
+        {"the replacement character", 0xFFFD, false},
+        {"the last Egyptian hieroglyph format control", 0x1343F, true},
+        {"a musical symbol beam", 0x1D173, true},
+        {"the language tag", 0xE0001, true},
+        {"the tag latin small letter a", 0xE0061, true},
+        {"the cancel tag", 0xE007F, true},
+        {"the variation selector 17 after the tags", 0xE0100, false},
+        {"a plain letter", 'a', false},
+        {"a tab, a control character", 0x09, false},
+        {"a C1 control", 0x85, false},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(utf8::IsFormatCharacter(row.code), row.format) << row.tag;
+}
+
 } // namespace
