@@ -2,15 +2,14 @@
 // folders, the database search, and the collection and working-copy paths.
 #include "app/paths.h"
 #include "platform/fake_platform.h"
+#include "tests/app/not_a_file.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <optional>
-#include <sys/stat.h>
 
 namespace {
 
@@ -251,19 +250,9 @@ TEST(DatabaseSearch, portable_mode_without_a_database_lists_only_the_program_fol
 // is, so that the message names the cause.
 TEST(DatabaseSearch, a_database_that_is_no_file_is_listed_with_what_it_is)
 {
-    struct Row {
-        const char* tag;
-        std::function<void(const std::string&)> make;
-        const char* reason;
-    } rows[] = {
-        {"a named pipe", [](const std::string& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0); },
-         " (it is a named pipe (FIFO), not a file)"},
-        {"a folder", [](const std::string& file) { fs::create_directory(file); }, " (it is a folder, not a file)"},
-        {"a loop of links", [](const std::string& file) { fs::create_symlink(file, file); },
-         " (Too many levels of symbolic links)"},
-        {"nothing", [](const std::string&) {}, ""},
-    };
-    for (const Row& row : rows) {
+    std::vector<testsupport::NotAFile> rows = testsupport::ThingsThatAreNoFile();
+    rows.push_back({"nothing", [](const std::string&) {}, ""});
+    for (const testsupport::NotAFile& row : rows) {
         TempDir dir;
         const std::string file = dir.file("prog/Databases/english.movies.dat");
         fs::create_directories(dir.file("prog/Databases"));
@@ -272,7 +261,8 @@ TEST(DatabaseSearch, a_database_that_is_no_file_is_listed_with_what_it_is)
         DatabaseSearchResult result = DatabaseSearch(true, dir.file("prog/"), platform);
         EXPECT_FALSE(result.m_Found) << row.tag;
         EXPECT_EQ(S(result.m_Message), "ERROR: the file \"english.movies.dat\" couldn't be found\n\nSearched those "
-                                       "locations:\n\n" + file + row.reason)
+                                       "locations:\n\n" + file +
+                                           (*row.reason ? std::string(" (") + row.reason + ")" : std::string()))
             << row.tag;
     }
 }

@@ -5,6 +5,7 @@
 #include "app/paths.h"
 #include "app/settings.h"
 #include "platform/fake_platform.h"
+#include "tests/app/not_a_file.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -503,23 +504,7 @@ TEST_F(Settings, an_unreadable_portable_txt_gives_defaults_and_is_never_overwrit
 // portable mode as well and is refused the same way.
 TEST_F(Settings, what_is_no_file_as_the_settings_file_is_refused_with_its_reason_and_left)
 {
-    struct Row {
-        const char* tag;
-        std::function<void(const std::string&)> make;
-        const char* reason;
-    } rows[] = {
-        {"a named pipe", [](const std::string& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0); },
-         "could not be read: it is a named pipe (FIFO), not a file"},
-        {"a folder", [](const std::string& file) { fs::create_directories(file + "/inside"); },
-         "could not be read: it is a folder, not a file"},
-        {"a loop of links",
-         [](const std::string& file) {
-             fs::create_symlink(file + ".other", file);
-             fs::create_symlink(file, file + ".other");
-         },
-         "could not be read: Too many levels of symbolic links"},
-    };
-    for (const Row& row : rows) {
+    for (const testsupport::NotAFile& row : testsupport::ThingsThatAreNoFile()) {
         for (const bool portable : {true, false}) {
             if (!portable && std::string(row.tag) != "a named pipe")
                 continue; // the configuration file's write says what is wrong with it
@@ -537,14 +522,13 @@ TEST_F(Settings, what_is_no_file_as_the_settings_file_is_refused_with_its_reason
             wxString message;
             EXPECT_FALSE(ReadSettings(1280, 1024, &message)) << tag;
             EXPECT_NE(message.Find(wxString::FromUTF8(file)), wxNOT_FOUND) << tag << ": " << message;
-            EXPECT_NE(message.Find(row.reason), wxNOT_FOUND) << tag << ": " << message;
+            EXPECT_NE(message.Find(wxString("could not be read: ") + row.reason), wxNOT_FOUND) << tag << ": " << message;
             EXPECT_NE(message.Find("starts with the default settings"), wxNOT_FOUND) << tag << ": " << message;
             EXPECT_EQ(ExportFileName, "list") << tag;
             message.clear();
             WriteSettingsAtExit(StartWindowGeometry, &message);
             EXPECT_EQ(fs::symlink_status(file).type(), before.type()) << tag << ": it was replaced";
             fs::remove_all(file);
-            fs::remove(file + ".other");
         }
     }
     ExecutablePath.clear();
