@@ -6,8 +6,9 @@
 #include <wx/app.h>
 #include <wx/filename.h>
 #include <wx/log.h>
-#include <wx/generic/msgdlgg.h>
 #include <wx/msgdlg.h>
+// After the base that it extends.
+#include <wx/generic/msgdlgg.h>
 #include <wx/sound.h>
 #include <wx/window.h>
 

@@ -129,8 +129,9 @@ TEST(BoundedReads, every_text_file_is_read_up_to_the_size_of_its_kind_and_refuse
             // why, and the defaults (or the built-in list) serve instead.
             EXPECT_FALSE(out.taken) << tag;
             EXPECT_NE(out.told.find(reader.reason), std::string::npos) << tag << ": " << out.told;
-            if (reader.name != "contrib.txt")
+            if (reader.name != "contrib.txt") {
                 EXPECT_NE(out.told.find(path), std::string::npos) << tag << ": " << out.told;
+            }
             EXPECT_EQ(static_cast<long long>(fs::file_size(path)), size) << tag << ": the file was changed";
         }
     }
