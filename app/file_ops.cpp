@@ -390,16 +390,40 @@ bool DecodeRecord(const unsigned char* p, RewriteRecord& r)
     return true;
 }
 
-bool ReadExactlyAt(int fd, void* buffer, size_t size, uint64_t at)
+bool ReadExactlyAt(IFileOps& ops, int fd, void* buffer, size_t size, uint64_t at)
 {
-    return ::pread(fd, buffer, size, (off_t)at) == (ssize_t)size;
+    return ops.ReadAt(fd, buffer, size, (off_t)at) == (ssize_t)size;
+}
+
+// The first stretch of [at, to) that the file holds data for, as
+// [dataFrom, dataTo): the holes of a sparse file read as zeros without being
+// read. A file system that cannot tell holds data throughout. False when
+// only holes are left.
+bool NextData(int fd, uint64_t at, uint64_t to, uint64_t& dataFrom, uint64_t& dataTo)
+{
+    if (at >= to)
+        return false;
+    const off_t data = ::lseek(fd, (off_t)at, SEEK_DATA);
+    if (data < 0) {
+        if (errno == ENXIO)
+            return false;
+        dataFrom = at;
+        dataTo = to;
+        return true;
+    }
+    if ((uint64_t)data >= to)
+        return false;
+    const off_t hole = ::lseek(fd, data, SEEK_HOLE);
+    dataFrom = (uint64_t)data;
+    dataTo = hole < 0 ? to : std::min<uint64_t>((uint64_t)hole, to);
+    return dataTo > dataFrom;
 }
 
 // A storage's two end marks (a skip mark, then the commit mark) just before `end`.
-bool IsStorageEnd(int fd, uint64_t end)
+bool IsStorageEnd(IFileOps& ops, int fd, uint64_t end)
 {
     unsigned char m[16];
-    if (end < 24 || !ReadExactlyAt(fd, m, sizeof m, end - 16))
+    if (end < 24 || !ReadExactlyAt(ops, fd, m, sizeof m, end - 16))
         return false;
     const bool skip = (m[0] & 0xe0) == 0x80 && m[1] == 0 && m[2] == 0 && m[3] == 0 && GetU32(m + 4) > 0 &&
                       GetU32(m + 4) <= end - 16;
@@ -407,33 +431,47 @@ bool IsStorageEnd(int fd, uint64_t end)
     return skip && commit;
 }
 
-bool IsZeros(int fd, uint64_t from, uint64_t to)
+bool IsZeros(IFileOps& ops, int fd, uint64_t from, uint64_t to)
 {
     unsigned char buffer[4096];
-    while (from < to) {
-        const size_t n = (size_t)std::min<uint64_t>(to - from, sizeof buffer);
-        if (!ReadExactlyAt(fd, buffer, n, from))
-            return false;
-        if (!std::all_of(buffer, buffer + n, [](unsigned char c) { return c == 0; }))
-            return false;
-        from += n;
+    uint64_t at = 0, end = 0;
+    while (NextData(fd, from, to, at, end)) {
+        while (at < end) {
+            const size_t n = (size_t)std::min<uint64_t>(end - at, sizeof buffer);
+            if (!ReadExactlyAt(ops, fd, buffer, n, at))
+                return false;
+            if (!std::all_of(buffer, buffer + n, [](unsigned char c) { return c == 0; }))
+                return false;
+            at += n;
+        }
+        from = end;
     }
     return true;
 }
 
 // The position just past the last byte before `to` that is not zero; 0
-// when there is none.
-uint64_t EndOfNonZero(int fd, uint64_t to)
+// when there is none. Only the stretches that hold data are read, the last
+// first.
+uint64_t EndOfNonZero(IFileOps& ops, int fd, uint64_t to)
 {
-    unsigned char buffer[1 << 16];
-    while (to > 0) {
-        const size_t n = (size_t)std::min<uint64_t>(to, sizeof buffer);
-        if (!ReadExactlyAt(fd, buffer, n, to - n))
-            return to;
-        for (size_t i = n; i > 0; --i)
-            if (buffer[i - 1] != 0)
-                return to - n + i;
-        to -= n;
+    std::vector<std::pair<uint64_t, uint64_t>> stretches;
+    uint64_t from = 0, at = 0, end = 0;
+    while (NextData(fd, from, to, at, end)) {
+        stretches.emplace_back(at, end);
+        from = end;
+    }
+    std::vector<unsigned char> buffer(1 << 16);
+    for (auto stretch = stretches.rbegin(); stretch != stretches.rend(); ++stretch) {
+        uint64_t upTo = stretch->second;
+        while (upTo > stretch->first) {
+            const size_t n = (size_t)std::min<uint64_t>(upTo - stretch->first, buffer.size());
+            if (!ReadExactlyAt(ops, fd, buffer.data(), n, upTo - n))
+                return upTo;
+            for (size_t i = n; i > 0; --i)
+                if (buffer[i - 1] != 0)
+                    return upTo - n + i;
+            upTo -= n;
+        }
     }
     return 0;
 }
@@ -445,11 +483,11 @@ uint64_t EndOfNonZero(int fd, uint64_t to)
 // marks reached the file, or only their last 0 to 7 (a write that keeps its
 // tail still makes the file as long as the whole write would have; 8 and
 // more are the second mark whole, which leads to the old end itself).
-bool IsTornFirstWrite(int fd, uint64_t size, uint64_t& keep)
+bool IsTornFirstWrite(IFileOps& ops, int fd, uint64_t size, uint64_t& keep)
 {
     const uint64_t marksAt = kSectorSize - 2 * kMarkSize;
     const uint64_t inSector = size % kSectorSize;
-    if ((inSector <= marksAt && (inSector != 0 || size < kSectorSize)) || IsStorageEnd(fd, size))
+    if ((inSector <= marksAt && (inSector != 0 || size < kSectorSize)) || IsStorageEnd(ops, fd, size))
         return false;
     // The marks' bytes [from, to) reached the file; those before `from` are zeros.
     unsigned char m[2 * kMarkSize] = {};
@@ -458,14 +496,14 @@ bool IsTornFirstWrite(int fd, uint64_t size, uint64_t& keep)
     if (inSector != 0) {
         to = (size_t)(inSector - marksAt); // 1 to 15
         at = size - to;
-        if (!ReadExactlyAt(fd, m, to, at))
+        if (!ReadExactlyAt(ops, fd, m, to, at))
             return false;
         for (size_t i = 0; i < to; ++i)
             if (i % kMarkSize < 4 && m[i] != (i % kMarkSize == 0 ? 0x80 : 0))
                 return false;
     } else {
         at = size - sizeof m;
-        if (!ReadExactlyAt(fd, m, sizeof m, at))
+        if (!ReadExactlyAt(ops, fd, m, sizeof m, at))
             return false;
         while (from < sizeof m && m[from] == 0)
             ++from;
@@ -476,7 +514,7 @@ bool IsTornFirstWrite(int fd, uint64_t size, uint64_t& keep)
     // With none of the marks' bytes but zeros, only a storage's end is
     // taken as the old content.
     auto fits = [&](uint64_t old) {
-        if (old > at || (old == 0 ? from == to : !IsStorageEnd(fd, old)) || !IsZeros(fd, old, at))
+        if (old > at || (old == 0 ? from == to : !IsStorageEnd(ops, fd, old)) || !IsZeros(ops, fd, old, at))
             return false;
         const std::string marks = SkipMark(at - old) + SkipMark(at + kMarkSize - old);
         return std::memcmp(marks.data() + from, m + from, to - from) == 0;
@@ -490,7 +528,7 @@ bool IsTornFirstWrite(int fd, uint64_t size, uint64_t& keep)
     }
     // The first distance is cut: the old content ends within the last 8
     // bytes before the zeros (the end of its commit mark may be zeros).
-    const uint64_t last = EndOfNonZero(fd, at);
+    const uint64_t last = EndOfNonZero(ops, fd, at);
     for (uint64_t old = last; old <= std::min(last + kMarkSize, at); ++old) {
         if (fits(old)) {
             keep = old;
@@ -513,17 +551,19 @@ struct InFileRewrite {
 };
 
 // What a rewrite that was cut short left at the end of the open file. Only
-// reads: a file that cannot be read is left to its reader to report.
-InFileRewrite InspectRewrite(int fd)
+// reads: a file that cannot be read is left to its reader to report. No
+// rewrite makes a file longer than kLargestRewrite: a longer file is looked
+// at no further, whatever it holds.
+InFileRewrite InspectRewrite(IFileOps& ops, int fd)
 {
     InFileRewrite found;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || st.st_size < (off_t)kMarkSize)
+    if (::fstat(fd, &st) != 0 || st.st_size < (off_t)kMarkSize || (uint64_t)st.st_size > kLargestRewrite)
         return found;
     const uint64_t size = (uint64_t)st.st_size;
     unsigned char tail[kRecordSize + kMarkSize];
     const size_t have = (size_t)std::min<uint64_t>(size, sizeof tail);
-    if (!ReadExactlyAt(fd, tail + sizeof tail - have, have, size - have))
+    if (!ReadExactlyAt(ops, fd, tail + sizeof tail - have, have, size - have))
         return found;
     const unsigned char* last = tail + sizeof tail - kMarkSize;
 
@@ -537,7 +577,7 @@ InFileRewrite InspectRewrite(int fd)
     }
     if (distance == 0) {
         uint64_t keep = 0;
-        if (IsTornFirstWrite(fd, size, keep)) {
+        if (IsTornFirstWrite(ops, fd, size, keep)) {
             found.state = InFileRewrite::State::Unfinished;
             found.keep = keep;
         }
@@ -551,9 +591,9 @@ InFileRewrite InspectRewrite(int fd)
         // An empty file being rewritten: its front is still the zeros
         // (or the hole) the rewrite put there, never a storage's header.
         unsigned char head[8];
-        ours = ReadExactlyAt(fd, head, sizeof head, 0) && std::all_of(head, head + 8, [](unsigned char c) { return c == 0; });
+        ours = ReadExactlyAt(ops, fd, head, sizeof head, 0) && std::all_of(head, head + 8, [](unsigned char c) { return c == 0; });
     } else {
-        ours = IsStorageEnd(fd, keep);
+        ours = IsStorageEnd(ops, fd, keep);
     }
     if (ours) {
         found.state = InFileRewrite::State::Unfinished;
@@ -586,7 +626,7 @@ class CContentReader {
 public:
     CContentReader(IFileOps& ops, int fd) : m_Ops(ops), m_Fd(fd)
     {
-        const InFileRewrite found = InspectRewrite(fd);
+        const InFileRewrite found = InspectRewrite(ops, fd);
         switch (found.state) {
         case InFileRewrite::State::None: break;
         case InFileRewrite::State::Unfinished:
@@ -685,7 +725,7 @@ RecoveryResult FinishRewriteInFile(IFileOps& ops, const std::string& target, con
         const int fd = regularfile::Open(target, O_RDONLY);
         if (fd < 0)
             return RecoveryResult::Nothing;
-        const InFileRewrite::State state = InspectRewrite(fd).state;
+        const InFileRewrite::State state = InspectRewrite(ops, fd).state;
         ::close(fd);
         if (state == InFileRewrite::State::None)
             return RecoveryResult::Nothing;
@@ -702,7 +742,7 @@ RecoveryResult FinishRewriteInFile(IFileOps& ops, const std::string& target, con
             return RecoveryResult::Left;
         return fail(wxString::Format("%s: %s", targetName, ErrnoText()));
     }
-    const InFileRewrite found = InspectRewrite(fd);
+    const InFileRewrite found = InspectRewrite(ops, fd);
     bool ok = true;
     RecoveryResult result = RecoveryResult::Nothing;
     if (found.state == InFileRewrite::State::Unfinished) {

@@ -222,13 +222,12 @@ DatabaseSearchResult DatabaseSearch(bool portable, const wxString& programFolder
     if (shared.empty() && !tried.empty())
         shared = tried.back();
     result.m_Message = "ERROR: the file \"english.movies.dat\" couldn't be found\n\nSearched those locations:\n\n";
-    // A named pipe or device of that name is never opened (it would hold
-    // the start for ever): the list says what it is.
+    // Whatever bears the name but is no file (a named pipe or device, never
+    // opened, for it would hold the start for ever; a folder; a loop of
+    // links) is listed with what it is.
     auto candidate = [](const wxString& path) {
-        const std::string native(path.fn_str());
-        return regularfile::IsSpecial(native)
-                   ? path + " (" + wxString::FromUTF8(regularfile::Problem(native)) + ")"
-                   : path;
+        const std::string why = regularfile::WhyNotAFile(std::string(path.fn_str()));
+        return why.empty() ? path : path + " (" + wxString::FromUTF8(why) + ")";
     };
     result.m_Message += candidate(shared + DatabaseFile);
     for (const wxString& root : tried) {
@@ -285,11 +284,11 @@ void InitProgramFolder(const wxString& executablePath)
 {
     ExecutablePath = executablePath;
     ProgramFolder = wxFileName(executablePath).GetPath(wxPATH_GET_VOLUME | wxPATH_GET_SEPARATOR);
-    // A named pipe (or a device) of that name asks for portable mode too: it
-    // is then refused with its reason, never taken for the absence of the
-    // file. A folder of that name is no settings file.
+    // Anything of that name asks for portable mode: a named pipe, a folder or
+    // a link that leads nowhere is then refused with its reason when the
+    // settings are read, never taken for the absence of the file.
     const wxString portable = ProgramFolder + "Portable.txt";
-    PortableMode = wxFileName::FileExists(portable) || regularfile::IsSpecial(std::string(portable.fn_str()));
+    PortableMode = regularfile::IsNamed(std::string(portable.fn_str()));
 }
 
 void InitCollectionPaths(const std::vector<wxString>& args)

@@ -97,13 +97,14 @@ bool EnsureConfigFolder(wxString* message)
 // Why the settings file at `path` was not read, for the message that says so.
 wxString ms_UnreadableReason;
 
-// The whole file; false when it cannot be opened or read, with the reason in
-// ms_UnreadableReason. Only a regular file is opened: a named pipe in its
-// place would hold the start for ever.
+// The whole file; false when it cannot be opened or read, or is longer than
+// a settings file may be, with the reason in ms_UnreadableReason. Only a
+// regular file is opened: a named pipe in its place would hold the start for
+// ever.
 bool ReadWholeFile(const wxString& path, std::string& bytes)
 {
     std::string why;
-    const bool ok = regularfile::ReadAll(std::string(path.fn_str()), bytes, 0, true, &why);
+    const bool ok = regularfile::ReadAll(std::string(path.fn_str()), bytes, kSettingsFileLimitBytes, true, &why);
     ms_UnreadableReason = ok ? wxString() : wxString::FromUTF8(why);
     return ok;
 }
@@ -308,8 +309,11 @@ bool ReadPortableFile(wxString* message)
     ms_PortableUnreadable = false;
     ms_ForeignLines.clear();
     ms_KnownKeys.clear();
+    // Anything of that name asked for portable mode: a folder or a link that
+    // leads nowhere is refused with its reason as a named pipe is, never
+    // taken for a missing file.
     const wxString path = PortableFilePath();
-    if (!SettingsFileThere(path))
+    if (!regularfile::IsNamed(std::string(path.fn_str())))
         return true;
     std::string bytes;
     if (!ReadWholeFile(path, bytes)) {

@@ -150,6 +150,10 @@ bool ReplaceSettingLine(const wxString& key, const wxString& value); // on Setti
 // "<XDG config folder>/Reelkeeper/Reelkeeper.conf".
 wxString ConfigStorePath();
 
+// The longest settings file read ("Portable.txt", the configuration file);
+// a longer one is refused as unreadable.
+constexpr long long kSettingsFileLimitBytes = 1024 * 1024;
+
 // Reads every key into its process-wide value (with its default when absent),
 // clamps the styles and reads the proxy. In portable mode it leaves a line
 // for every key in SettingsText. False, with the text of a message for the

@@ -1,11 +1,48 @@
 // Parsing of the freedesktop MIME globs and desktop entries.
 #include "platform/desktop_files.h"
 
+#include "platform/regular_file.h"
+#include "platform/utf8.h"
+
 #include <wx/arrstr.h>
+#include <wx/filename.h>
+#include <wx/log.h>
 #include <wx/tokenzr.h>
 
 #include <cwchar>
+#include <string>
 #include <vector>
+
+namespace {
+
+wxString ReadTextFile(const wxString& path, long long limit)
+{
+    // Only a regular file, and never waiting on it: a named pipe put in the
+    // place of one would hold the program in its open.
+    std::string bytes;
+    const std::string native(path.fn_str());
+    if (!wxFileName::FileExists(path)) {
+        if (regularfile::IsSpecial(native))
+            wxLogWarning("The file %s was not read: %s.", path, wxString::FromUTF8(regularfile::Problem(native)));
+        return wxString();
+    }
+    std::string why;
+    if (!regularfile::ReadAll(native, bytes, limit, true, &why)) {
+        wxLogWarning("The file %s was not read: %s.", path, wxString::FromUTF8(why));
+        return wxString();
+    }
+    if (!utf8::IsStrict(bytes)) {
+        wxLogWarning("The file %s was not read: it is not UTF-8 text.", path);
+        return wxString();
+    }
+    return wxString::FromUTF8(bytes.data(), bytes.size());
+}
+
+} // namespace
+
+wxString ReadMimeGlobsFile(const wxString& path) { return ReadTextFile(path, kMimeGlobsLimitBytes); }
+
+wxString ReadDesktopEntryFile(const wxString& path) { return ReadTextFile(path, kDesktopEntryLimitBytes); }
 
 wxString MimeTypeFromGlobs(const wxString& globs2Text, const wxString& extension)
 {

@@ -5,6 +5,17 @@
 #include <wx/arrstr.h>
 #include <wx/string.h>
 
+// The text of a desktop file, read with the bound of its kind. The text is
+// checked as strict UTF-8, as all text from files is; a file that is longer
+// than its bound, is not UTF-8 or is no regular file is refused whole, said
+// in the log, and reads as empty, as a missing file does. The globs of a
+// whole MIME database (every type of every package) stay far below their
+// bound, and so does an entry with the translations of every language.
+constexpr long long kMimeGlobsLimitBytes = 4 * 1024 * 1024;
+constexpr long long kDesktopEntryLimitBytes = 1024 * 1024;
+wxString ReadMimeGlobsFile(const wxString& path);
+wxString ReadDesktopEntryFile(const wxString& path);
+
 // The MIME type that a shared-mime-info "globs2" text (lines of
 // "weight:type:pattern") gives a file extension ("avi" or ".avi"): the
 // heaviest "*.ext" pattern, compared without regard to case unless the line

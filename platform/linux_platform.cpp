@@ -1,11 +1,9 @@
 // The Linux implementation of CPlatform: freedesktop folders and MIME
 // database, xdg-open, the proxy from the environment, fork and exec.
 #include "platform/platform.h"
-#include "platform/regular_file.h"
 
 #include "platform/desktop_files.h"
 #include "platform/process.h"
-#include "platform/utf8.h"
 
 #include <wx/ffile.h>
 #include <wx/filename.h>
@@ -33,32 +31,6 @@ wxString HomeFolder()
     while (home.size() > 1 && home.EndsWith("/"))
         home.RemoveLast();
     return home;
-}
-
-// A text file of the desktop (the MIME globs, a desktop entry), checked as
-// strict UTF-8 as all text from files is: a file that is not is refused
-// whole, said in the log, and reads as empty, as a missing file does.
-wxString ReadTextFile(const wxString& path)
-{
-    // Only a regular file, and never waiting on it: a named pipe put in the
-    // place of one would hold the program in its open.
-    std::string bytes;
-    const std::string native(path.fn_str());
-    if (!wxFileName::FileExists(path)) {
-        if (regularfile::IsSpecial(native))
-            wxLogWarning("The file %s was not read: %s.", path, wxString::FromUTF8(regularfile::Problem(native)));
-        return wxString();
-    }
-    std::string why;
-    if (!regularfile::ReadAll(native, bytes, 0, true, &why)) {
-        wxLogWarning("The file %s was not read: %s.", path, wxString::FromUTF8(why));
-        return wxString();
-    }
-    if (!utf8::IsStrict(bytes)) {
-        wxLogWarning("The file %s was not read: it is not UTF-8 text.", path);
-        return wxString();
-    }
-    return wxString::FromUTF8(bytes.data(), bytes.size());
 }
 
 wxString StripTrailingSlashes(wxString folder)
@@ -170,7 +142,7 @@ public:
 
         wxString mimeType;
         for (const wxString& dir : dataDirs) {
-            mimeType = MimeTypeFromGlobs(ReadTextFile(dir + "/mime/globs2"), extension);
+            mimeType = MimeTypeFromGlobs(ReadMimeGlobsFile(dir + "/mime/globs2"), extension);
             if (!mimeType.empty())
                 break;
         }
@@ -191,7 +163,7 @@ public:
             return wxString();
 
         for (const wxString& dir : dataDirs) {
-            wxString entry = ReadTextFile(dir + "/applications/" + desktopId);
+            wxString entry = ReadDesktopEntryFile(dir + "/applications/" + desktopId);
             if (entry.empty())
                 continue;
             const wxString exec = ExecFromDesktopEntry(entry);

@@ -61,6 +61,29 @@ inline std::string Problem(const std::string& path, bool followLinks = true)
     return ReasonFor(st.st_mode);
 }
 
+// Why the path is no file to read although something bears its name: as
+// Problem for what it names, and the system's reason when the name leads
+// nowhere (a loop of symbolic links, a link to nothing). Empty for a regular
+// file and for a path that names nothing at all.
+inline std::string WhyNotAFile(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0)
+        return ReasonFor(st.st_mode);
+    const int saved = errno;
+    if (::lstat(path.c_str(), &st) != 0)
+        return std::string();
+    return std::strerror(saved);
+}
+
+// Whether anything at all bears the name: a file, a folder, a pipe, or a
+// symbolic link, whether or not it leads anywhere.
+inline bool IsNamed(const std::string& path)
+{
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
 // Whether the path names a named pipe, a socket or a device (through any
 // symbolic links): something that bears a file's name but is no file, and
 // no folder either.
@@ -115,8 +138,10 @@ inline int Open(const std::string& path, int flags, mode_t mode = 0666, std::str
 }
 
 // Reads the whole regular file at `path` into `bytes`, at most `limit` bytes
-// (0: no bound; a longer file fails with the reason "it is longer than ...").
-// A symbolic link is refused with `followLinks` false. False with the reason.
+// (0: no bound; a longer file fails with the reason "it is longer than ...",
+// told by its size before anything is read, and by the bytes read for a file
+// that grows or tells no size). A symbolic link is refused with `followLinks`
+// false. False with the reason.
 inline bool ReadAll(const std::string& path, std::string& bytes, long long limit = 0, bool followLinks = true,
                     std::string* why = nullptr)
 {
@@ -124,6 +149,14 @@ inline bool ReadAll(const std::string& path, std::string& bytes, long long limit
     const int fd = Open(path, O_RDONLY | (followLinks ? 0 : O_NOFOLLOW), 0, why);
     if (fd < 0)
         return false;
+    struct stat st {};
+    if (limit > 0 && ::fstat(fd, &st) == 0 && static_cast<long long>(st.st_size) > limit) {
+        ::close(fd);
+        if (why)
+            *why = "it is longer than " + std::to_string(limit) + " bytes";
+        errno = EFBIG;
+        return false;
+    }
     char buffer[65536];
     for (;;) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);

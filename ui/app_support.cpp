@@ -7,6 +7,8 @@
 #include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
+// After the base that it extends.
+#include <wx/generic/msgdlgg.h>
 #include <wx/sound.h>
 #include <wx/window.h>
 
@@ -36,7 +38,11 @@ void DefaultStartupMessage(const wxString& text, const wxString& caption)
         std::fflush(stderr);
         return;
     }
-    wxMessageBox(text, caption, wxOK | wxCENTRE);
+    // The toolkit's native box on GTK leaves its window untitled when the
+    // caption is its own default, "Message", the caption of most of these
+    // messages; its generic box keeps every caption.
+    wxGenericMessageDialog box(nullptr, text, caption, wxOK | wxCENTRE);
+    box.ShowModal();
 }
 
 } // namespace

@@ -42,11 +42,13 @@ bool StartsWithWebScheme(const wxString& line)
     return lower.StartsWith("http://") || lower.StartsWith("https://");
 }
 
+// A control character, or an invisible format character (a right-to-left
+// override would show another address than the one opened).
 bool HoldsControlCharacter(const wxString& line)
 {
     for (wxUniChar c : line) {
         const wxUint32 code = c.GetValue();
-        if (code < 0x20 || (code >= 0x7F && code <= 0x9F))
+        if (code < 0x20 || (code >= 0x7F && code <= 0x9F) || utf8::IsFormatCharacter(code))
             return true;
     }
     return false;

@@ -70,8 +70,10 @@ constexpr size_t kMaxContributionSearches = 10;
 // "http://" or "https://" and holds the example text exactly once, with the
 // example text replaced by the words, the first kMaxContributionSearches of
 // them. Nothing for empty words. Such a line that holds a control character
-// (U+0000-001F, U+007F-009F) is skipped: a NUL would cut the address the
-// browser gets, the others are no part of an address. `skippedLines`, when
+// (U+0000-001F, U+007F-009F) or a format character (utf8::IsFormatCharacter)
+// is skipped: a NUL would cut the address the browser gets, a right-to-left
+// override would show another address than the one opened, and none of them
+// is part of an address. `skippedLines`, when
 // given, receives the numbers (from 1) of the lines skipped so.
 std::vector<wxString> ContributionAddresses(const wxString& list, const wxString& example, const wxString& words,
                                             std::vector<size_t>* skippedLines = nullptr);

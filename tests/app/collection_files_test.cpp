@@ -260,6 +260,24 @@ TEST_F(CollectionTest, cut_and_foreign_files_are_refused_and_left_untouched)
     }
 }
 
+// A file of 4 GiB is longer than any storage: it is refused for its size,
+// before anything of it is read (a sparse one, which takes no room).
+TEST_F(CollectionTest, a_collection_too_large_for_a_storage_is_refused_before_it_is_read)
+{
+    testsupport::WriteFile(collection, "");
+    ASSERT_EQ(::truncate(collection.c_str(), 4LL << 30), 0);
+    CCountingFileOps ops;
+    SetFileOps(&ops);
+    wxString message;
+    const CollectionOpenResult r = Open(&message);
+    SetFileOps(nullptr);
+    EXPECT_EQ(r, CollectionOpenResult::OpenFailed);
+    EXPECT_NE(S(message).find(collection), std::string::npos) << S(message);
+    EXPECT_NE(S(message).find("file too large for a storage"), std::string::npos) << S(message);
+    EXPECT_LT(ops.m_Read, 1 << 20) << "read through";
+    EXPECT_EQ(fs::file_size(collection), 4ULL << 30);
+}
+
 TEST_F(CollectionTest, pack_elements_no_pack_reaches_are_refused)
 {
     WriteCollectionFile([] {

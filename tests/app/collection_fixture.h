@@ -41,6 +41,22 @@ inline int32_t StampFrom(uint32_t first)
     return (int32_t)p;
 }
 
+// The operations of the system, with the bytes read through them counted.
+class CCountingFileOps : public CPosixFileOps {
+public:
+    long long m_Read = 0;
+    ssize_t Read(int fd, void* b, size_t n) override { return Count(CPosixFileOps::Read(fd, b, n)); }
+    ssize_t ReadAt(int fd, void* b, size_t n, off_t at) override { return Count(CPosixFileOps::ReadAt(fd, b, n, at)); }
+
+private:
+    ssize_t Count(ssize_t got)
+    {
+        if (got > 0)
+            m_Read += got;
+        return got;
+    }
+};
+
 // The system's file operations, cut short at operation number `failAt`
 // (counted from 0): that operation fails with EIO (a write first writes half
 // its bytes, as a full disk or a crash would). With `crash`, every later

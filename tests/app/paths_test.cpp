@@ -2,6 +2,7 @@
 // folders, the database search, and the collection and working-copy paths.
 #include "app/paths.h"
 #include "platform/fake_platform.h"
+#include "tests/app/not_a_file.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -245,6 +246,27 @@ TEST(DatabaseSearch, portable_mode_without_a_database_lists_only_the_program_fol
                                    "locations:\n\n" + dir.file("prog/Databases/english.movies.dat"));
 }
 
+// Whatever bears the database's name but is no file is listed with what it
+// is, so that the message names the cause.
+TEST(DatabaseSearch, a_database_that_is_no_file_is_listed_with_what_it_is)
+{
+    std::vector<testsupport::NotAFile> rows = testsupport::ThingsThatAreNoFile();
+    rows.push_back({"nothing", [](const std::string&) {}, ""});
+    for (const testsupport::NotAFile& row : rows) {
+        TempDir dir;
+        const std::string file = dir.file("prog/Databases/english.movies.dat");
+        fs::create_directories(dir.file("prog/Databases"));
+        row.make(file);
+        CFakePlatform platform;
+        DatabaseSearchResult result = DatabaseSearch(true, dir.file("prog/"), platform);
+        EXPECT_FALSE(result.m_Found) << row.tag;
+        EXPECT_EQ(S(result.m_Message), "ERROR: the file \"english.movies.dat\" couldn't be found\n\nSearched those "
+                                       "locations:\n\n" + file +
+                                           (*row.reason ? std::string(" (") + row.reason + ")" : std::string()))
+            << row.tag;
+    }
+}
+
 TEST(DatabaseSearch, portable_mode_falls_back_to_an_installed_database)
 {
     TempDir dir;
@@ -342,10 +364,19 @@ TEST(ProgramFolder, portable_mode_follows_portable_txt_beside_the_executable)
     WriteFile(dir.file("Portable.txt"), "");
     InitProgramFolder(dir.file("reelkeeper"));
     EXPECT_TRUE(PortableMode);
+    // Anything of that name asks for it: the settings then say what is
+    // wrong with it, and the database is looked for beside the program.
     fs::remove(dir.file("Portable.txt"));
     fs::create_directory(dir.file("Portable.txt"));
     InitProgramFolder(dir.file("reelkeeper"));
-    EXPECT_FALSE(PortableMode) << "a folder of that name is no settings file";
+    EXPECT_TRUE(PortableMode) << "a folder";
+    fs::remove(dir.file("Portable.txt"));
+    fs::create_symlink(dir.file("Portable.txt"), dir.file("Portable.txt"));
+    InitProgramFolder(dir.file("reelkeeper"));
+    EXPECT_TRUE(PortableMode) << "a link to itself";
+    fs::remove(dir.file("Portable.txt"));
+    InitProgramFolder(dir.file("reelkeeper"));
+    EXPECT_FALSE(PortableMode);
     PortableMode = false;
 }
 

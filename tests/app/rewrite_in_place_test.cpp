@@ -9,7 +9,9 @@
 #include "tests/app/collection_fixture.h"
 
 #include <algorithm>
+#include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -881,6 +883,63 @@ TEST_F(InPlaceRewriteTest, files_that_only_end_like_a_cut_rewrite_are_left_alone
         EXPECT_EQ(testsupport::ReadFile(target), row.bytes) << row.tag;
         EXPECT_EQ(ContentOf(target, dir.file("own/seen.reel")), row.bytes) << row.tag;
     }
+}
+
+// A file longer than any rewrite makes holds no cut rewrite, whatever its end
+// looks like, and is not read through to find out; the hole a cut first
+// write leaves is passed over, not read.
+TEST_F(InPlaceRewriteTest, huge_files_are_looked_at_by_their_size_and_holes_are_not_read)
+{
+    const std::string target = dir.file("own/file.reel");
+    auto isWhole = [](const wxString&) { return true; };
+    const std::string storage = MakeStorage(target, 20, 's');
+    // The two end marks of a first write, past a hole, that lead back to the
+    // storage's end at `old`, with the first `from` bytes of them lost.
+    auto tornFirstWrite = [&](uint64_t end, size_t from) {
+        testsupport::WriteFile(target, storage);
+        ASSERT_EQ(::truncate(target.c_str(), (off_t)end), 0);
+        const uint64_t at = end - 16;
+        std::string marks = std::string("\x80\0\0\0", 4);
+        for (uint64_t d : {at - storage.size(), at + 8 - storage.size()}) {
+            if (marks.size() > 4)
+                marks += std::string("\x80\0\0\0", 4);
+            for (int i = 3; i >= 0; --i)
+                marks += (char)((d >> (8 * i)) & 0xFF);
+        }
+        const int fd = ::open(target.c_str(), O_WRONLY);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::pwrite(fd, marks.data() + from, marks.size() - from, (off_t)(at + from)),
+                  (ssize_t)(marks.size() - from));
+        ::close(fd);
+    };
+    struct Row {
+        const char* tag;
+        std::function<void()> make;
+        RecoveryResult result;
+        uint64_t size; // after the look
+    } rows[] = {
+        {"4 GiB of zeros",
+         [&] {
+             testsupport::WriteFile(target, "");
+             ASSERT_EQ(::truncate(target.c_str(), 4LL << 30), 0);
+         },
+         RecoveryResult::Nothing, 4ULL << 30},
+        {"3 GiB that end as a cut first write would, but no rewrite is that long", [&] { tornFirstWrite(3ULL << 30, 0); },
+         RecoveryResult::Nothing, 3ULL << 30},
+        {"a cut first write past a hole of a gigabyte", [&] { tornFirstWrite(1ULL << 30, 0); },
+         RecoveryResult::Dropped, storage.size()},
+        {"the same, its first distance lost", [&] { tornFirstWrite(1ULL << 30, 10); }, RecoveryResult::Dropped,
+         storage.size()},
+    };
+    for (const Row& row : rows) {
+        row.make();
+        CCountingFileOps ops;
+        wxString error;
+        EXPECT_EQ(RecoverInterruptedRewrite(target, wxString(), isWhole, &error, ops), row.result) << row.tag;
+        EXPECT_EQ(fs::file_size(target), row.size) << row.tag;
+        EXPECT_LT(ops.m_Read, 1 << 20) << row.tag << ": read through";
+    }
+    EXPECT_EQ(testsupport::ReadFile(target), storage) << "the storage itself is kept";
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "app/paths.h"
 #include "app/settings.h"
 #include "platform/fake_platform.h"
+#include "tests/app/not_a_file.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -497,31 +498,38 @@ TEST_F(Settings, an_unreadable_portable_txt_gives_defaults_and_is_never_overwrit
 }
 
 // A named pipe where a settings file should be is never opened (the open
-// would wait for a writer for ever): start-up says what it is, goes on with
-// the defaults, and leaves the pipe as it is.
-TEST_F(Settings, a_named_pipe_as_the_settings_file_is_refused_with_its_name_and_left)
+// would wait for a writer for ever): start-up says what it is, with the
+// file's path, goes on with the defaults, and leaves it as it is. Whatever
+// else bears the name "Portable.txt" (a folder, a loop of links) asks for
+// portable mode as well and is refused the same way.
+TEST_F(Settings, what_is_no_file_as_the_settings_file_is_refused_with_its_reason_and_left)
 {
-    for (const bool portable : {true, false}) {
-        CloseSettingsStore();
-        PortableMode = portable;
-        const std::string file = portable ? PortableFile() : m_Dir.file("config/Reelkeeper/Reelkeeper.conf");
-        fs::create_directories(fs::path(file).parent_path());
-        fs::remove(file);
-        ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0);
-        if (portable) {
-            // It counts as Portable.txt beside the program.
-            InitProgramFolder(m_Dir.file("reelkeeper"));
-            EXPECT_TRUE(PortableMode);
+    for (const testsupport::NotAFile& row : testsupport::ThingsThatAreNoFile()) {
+        for (const bool portable : {true, false}) {
+            if (!portable && std::string(row.tag) != "a named pipe")
+                continue; // the configuration file's write says what is wrong with it
+            const std::string tag = std::string(row.tag) + (portable ? " as Portable.txt" : " as the configuration");
+            CloseSettingsStore();
+            PortableMode = portable;
+            const std::string file = portable ? PortableFile() : m_Dir.file("config/Reelkeeper/Reelkeeper.conf");
+            fs::create_directories(fs::path(file).parent_path());
+            row.make(file);
+            const fs::file_status before = fs::symlink_status(file);
+            if (portable) {
+                InitProgramFolder(m_Dir.file("reelkeeper"));
+                EXPECT_TRUE(PortableMode) << tag << ": it counts as Portable.txt beside the program";
+            }
+            wxString message;
+            EXPECT_FALSE(ReadSettings(1280, 1024, &message)) << tag;
+            EXPECT_NE(message.Find(wxString::FromUTF8(file)), wxNOT_FOUND) << tag << ": " << message;
+            EXPECT_NE(message.Find(wxString("could not be read: ") + row.reason), wxNOT_FOUND) << tag << ": " << message;
+            EXPECT_NE(message.Find("starts with the default settings"), wxNOT_FOUND) << tag << ": " << message;
+            EXPECT_EQ(ExportFileName, "list") << tag;
+            message.clear();
+            WriteSettingsAtExit(StartWindowGeometry, &message);
+            EXPECT_EQ(fs::symlink_status(file).type(), before.type()) << tag << ": it was replaced";
+            fs::remove_all(file);
         }
-        wxString message;
-        EXPECT_FALSE(ReadSettings(1280, 1024, &message)) << portable;
-        EXPECT_NE(message.Find(wxString::FromUTF8(file)), wxNOT_FOUND) << message;
-        EXPECT_NE(message.Find("could not be read: it is a named pipe (FIFO), not a file"), wxNOT_FOUND) << message;
-        EXPECT_EQ(ExportFileName, "list");
-        message.clear();
-        WriteSettingsAtExit(StartWindowGeometry, &message);
-        EXPECT_TRUE(fs::is_fifo(file)) << portable << ": the pipe was replaced";
-        fs::remove(file);
     }
     ExecutablePath.clear();
 }

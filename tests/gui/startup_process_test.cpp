@@ -110,6 +110,29 @@ TEST(StartupProcess, no_database_lists_the_folder_searched_and_ends)
     EXPECT_NE(err.find("Message"), std::string::npos) << err;
 }
 
+// The messages of the start are windows titled as they are: the missing
+// database's, and the settings' of a "Portable.txt" that is a folder (which
+// still asks for portable mode, so that the database beside the program is
+// found). The program is stopped at the message, before it would ask any
+// server.
+TEST(StartupProcess, start_up_messages_are_windows_with_their_title)
+{
+    for (const bool folder : {false, true}) {
+        Installation inst;
+        if (folder) {
+            inst.WriteDatabase(5, 4);
+            fs::remove(inst.dir() / "Portable.txt");
+            fs::create_directory(inst.dir() / "Portable.txt");
+        }
+        testinstall::StartOptions options;
+        options.m_MessagesOnStderr = false;
+        ASSERT_TRUE(inst.PortableInstall::Start(options)) << inst.program().Error();
+        EXPECT_TRUE(WindowAppears("^Message$", 20)) << (folder ? "the settings" : "the database") << inst.Err();
+        EXPECT_FALSE(WindowShown("^Portable Reelkeeper Movie Database")) << "the message comes first";
+        inst.Stop();
+    }
+}
+
 TEST(StartupProcess, a_damaged_database_is_refused_with_a_message)
 {
     Installation inst;

@@ -367,7 +367,15 @@ TEST(PictureContribution, a_line_holding_a_control_character_is_skipped_and_said
         {"delete", "https://a.example/the+abyss\x7f", false},
         {"a C1 control", "https://a.example/\xc2\x9bthe+abyss", false},
         {"the next line", "https://a.example/\xc2\x85the+abyss", false},
+        {"a right-to-left override shows another address", "https://a.example/\xe2\x80\xae" "cod.the+abyss", false},
+        {"a right-to-left isolate", "https://a.example/\xe2\x81\xa7the+abyss", false},
+        {"a zero-width space", "https://a.example/the+abyss/\xe2\x80\x8b", false},
+        {"a zero-width joiner", "https://a.example/\xe2\x80\x8dthe+abyss", false},
+        {"a byte-order mark inside the line", "https://a.example/\xef\xbb\xbfthe+abyss", false},
+        {"a soft hyphen", "https://a.example/the+aby\xc2\xadss/the+abyss", false},
+        {"a tag character", "https://a.example/the+abyss\xf3\xa0\x81\xa1", false},
         {"a no-break space is text", "https://a.example/\xc2\xa0the+abyss", true},
+        {"a letter of another script is text", "https://a.example/\xd7\x90the+abyss", true},
         {"a carriage return before the line feed ends the line", "https://a.example/the+abyss\r", true},
     };
     for (const Row& row : rows) {
@@ -384,7 +392,8 @@ TEST(PictureContribution, a_line_holding_a_control_character_is_skipped_and_said
     TempDir dir;
     const std::string text = std::string("# searches\nhttp://nul.example/") + '\0' + "the+abyss\n" +
                              "https://ok.example/?q=the+abyss\n"
-                             "https://person.example/\ttobin+wesler\n";
+                             "https://person.example/\ttobin+wesler\n"
+                             "https://exe.example/?q=the+abyss\xe2\x80\xaegpj.exe\n";
     const ContributionList list = ReadContributionList(FolderWith(dir, text));
     ASSERT_TRUE(list.m_Problem.empty()) << list.m_Problem;
     wxString last;
@@ -392,8 +401,10 @@ TEST(PictureContribution, a_line_holding_a_control_character_is_skipped_and_said
     testsupport::CapturedLog log;
     const ContributionOutcome out = ContributePicture("The Abyss (1989) [0000007].jpg", last, list, movie.Effects());
     EXPECT_EQ(movie.opened, std::vector<wxString>{"https://ok.example/?q=The+Abyss"});
-    EXPECT_EQ(out.m_SkippedLines, std::vector<size_t>{2});
+    EXPECT_EQ(out.m_SkippedLines, (std::vector<size_t>{2, 5}));
     EXPECT_EQ(log.Text(), "The picture search on line 2 of " + dir.file("contrib.txt") +
+                              " was not opened: it holds a control character.\n"
+                              "The picture search on line 5 of " + dir.file("contrib.txt") +
                               " was not opened: it holds a control character.\n");
     EXPECT_EQ(movie.clipboard, std::vector<wxString>{"The Abyss (1989) [0000007].jpg"});
 }
