@@ -27,6 +27,7 @@
 #include "search/panel_person_string_search.h"
 #include "search/nb_results.h"
 #include "services/thread.h"
+#include "ui/app_support.h"
 #include "ui/combo.h"
 #include "ui/context_menu.h"
 #include "ui/frame.h"
@@ -139,7 +140,7 @@ void Report(const wxString& text)
     if (LocationReport)
         LocationReport(text);
     else
-        wxMessageBox(text, "Message", wxOK | wxCENTRE);
+        ShowTitledMessageBox(text, "Message", nullptr);
 }
 
 } // namespace

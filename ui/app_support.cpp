@@ -38,14 +38,19 @@ void DefaultStartupMessage(const wxString& text, const wxString& caption)
         std::fflush(stderr);
         return;
     }
-    // The toolkit's native box on GTK leaves its window untitled when the
-    // caption is its own default, "Message", the caption of most of these
-    // messages; its generic box keeps every caption.
-    wxGenericMessageDialog box(nullptr, text, caption, wxOK | wxCENTRE);
-    box.ShowModal();
+    ShowTitledMessageBox(text, caption, nullptr);
 }
 
 } // namespace
+
+void ShowTitledMessageBox(const wxString& text, const wxString& caption, wxWindow* parent)
+{
+    // The toolkit's native box on GTK leaves its window untitled when the
+    // caption is its own default, "Message", the caption of most of these
+    // messages; its generic box keeps every caption.
+    wxGenericMessageDialog box(parent, text, caption, wxOK | wxCENTRE);
+    box.ShowModal();
+}
 
 std::function<void(const wxString&, const wxString&)> StartupMessageHook = DefaultStartupMessage;
 

@@ -7,12 +7,17 @@
 
 #include <functional>
 
+class wxWindow;
+
 // The message boxes of start-up and of the crash handler ("Message",
 // "Fatal Error !"; OK button, centred). Tests, and runs with the environment
 // variable REELKEEPER_MESSAGES=stderr, get the texts on stderr instead, so
 // that no modal dialog can hang a run without a user.
 extern std::function<void(const wxString& text, const wxString& caption)> StartupMessageHook;
 void ShowStartupMessage(const wxString& text, const wxString& caption);
+// A modal message box with an OK button that keeps its caption as its title
+// (the start-up messages' box, also the few plain boxes of a running program).
+void ShowTitledMessageBox(const wxString& text, const wxString& caption, wxWindow* parent);
 
 // Registers the program's fonts that the system may lack ("Tahoma" from the
 // Wine fonts when they are installed); a missing file is no error, the
