@@ -62,8 +62,7 @@ struct PanelFixture {
         panel = ItemFilteredSearchPanel;
         panel->Search(true);
         // The whole lists of the three orders, filled once as start-up does.
-        for (int i = 0; i < 2000 && MovieFilterGrid->WaitingForRows(); ++i)
-            SettleEvents();
+        SettleEventsUntil([] { return !MovieFilterGrid->WaitingForRows(); });
         SettleEvents();
         return true;
     }

@@ -72,16 +72,14 @@ struct KeysFixture {
         main = new CFrameMain("grid keys bench", 0, 0, maximized ? 1100 : width, maximized ? 800 : height, maximized);
         MainFrame = main;
         main->Show();
-        for (int i = 0; i < 200 && !main->IsShownOnScreen(); ++i)
-            SettleEvents(1);
+        SettleEventsUntil([this] { return main->IsShownOnScreen(); });
         if (maximized)
             WaitForMaximized(main);
         main->Raise();
         main->SetFocus();
         ItemFilteredSearchPanel->Search(true);
         grid = MovieFilterGrid;
-        for (int i = 0; i < 2000 && grid->WaitingForRows(); ++i)
-            SettleEvents();
+        SettleEventsUntil([this] { return !grid->WaitingForRows(); });
         SettleEvents();
         grid->Bind(wxEVT_PAINT, [this](wxPaintEvent& event) {
             ++paints;
@@ -101,6 +99,7 @@ struct KeysFixture {
         wxUIActionSimulator sim;
         // Without a window manager the keyboard follows the pointer, and no
         // focus-in event gives a child the keyboard.
+        SettleEventsUntil([this] { return testsupport::IsPlaced(grid); });
         sim.MouseMove(grid->ClientToScreen(wxPoint(grid->GetSize().GetWidth() / 2, -20)));
         ItemFilteredSearchPanel->SetFocus();
         SettleEvents();
@@ -115,7 +114,7 @@ struct KeysFixture {
         grid->SelectItem(grid->ItemAt(cell));
         grid->m_Selection = cell;
         grid->ScrollToRow(std::max(0, line + 1 - P / 2 - P % 2));
-        SettleEvents(10);
+        SettleEventsUntil([] { return CurrentScrollRequest == -1; });
     }
 
     struct Felt {

@@ -17,6 +17,7 @@
 #include "bench/support/window_manager.h"
 #include "search/grid.h"
 #include "services/picture_probe.h"
+#include "tests/support/window_place.h"
 #include "ui/globals.h"
 #include "ui/scrollbar.h"
 
@@ -74,6 +75,20 @@ struct FeltInput {
 inline double BenchWallMs()
 {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// Lets the toolkit run until `done` holds or the seconds have passed; true
+// when it held. A count of turns bounds nothing on a loaded machine, where
+// each turn takes longer.
+inline bool SettleEventsUntil(const std::function<bool()>& done, double seconds = 30)
+{
+    const double end = BenchWallMs() + seconds * 1000;
+    while (!done()) {
+        if (BenchWallMs() > end)
+            return done();
+        SettleEvents(1);
+    }
+    return true;
 }
 
 inline double GuiThreadCpuMs()
@@ -243,13 +258,24 @@ inline FeltInput FollowClick(PaintCounter& counter, const wxPoint& screen, const
 
 // Shows the line of the grid's cell `g` (a cell of its whole list) below
 // the top line, and clicks the cell as FollowClick does, until the scroll
-// requests are served too.
-inline FeltInput FollowGridClick(PaintCounter& counter, CGrid* grid, int g)
+// requests are served too. The cell is aimed at once the scroll has been
+// served, its line drawn whole inside the grid and the grid shown in its
+// place on the screen: aimed sooner, the click reaches another cell or no
+// window at all. `aimed` (when given) tells whether that came in time; the
+// click is given either way.
+inline FeltInput FollowGridClick(PaintCounter& counter, CGrid* grid, int g, bool* aimed = nullptr)
 {
     const int C = grid->m_Columns;
     grid->ScrollToRow(std::max(0, g / C - 1));
-    SettleEvents(10);
-    grid->CellRect(g - grid->m_DrawnBase * C);
+    const bool ready = SettleEventsUntil([&] {
+        if (CurrentScrollRequest != -1 || grid->m_DrawnBase == -999 || !testsupport::IsPlaced(grid))
+            return false;
+        const int line = grid->CellRect(g - grid->m_DrawnBase * C);
+        const int top = grid->m_CellY + grid->m_PixelOffset;
+        return line >= 0 && top >= 0 && top + grid->m_RowHeight <= grid->GetClientSize().GetHeight();
+    });
+    if (aimed)
+        *aimed = ready;
     const wxPoint at = grid->ClientToScreen(
         wxPoint(1 + grid->m_CellX + grid->m_CellWidth / 2, 1 + grid->m_CellY + grid->m_PixelOffset + 12));
     return FollowClick(counter, at, [] { return CurrentScrollRequest == -1; });
@@ -372,15 +398,13 @@ private:
 
 // Shows the window's frame and paints the window at once, or, when it is not
 // on the screen yet (a window manager maps the frame a moment later), lets
-// the toolkit run until it was painted (at most 5 s).
+// the toolkit run until it was painted (at most 30 s).
 inline bool ShowAndWaitForPaint(wxWindow* window)
 {
     CPaintWatch watch(window);
     wxGetTopLevelParent(window)->Show();
     window->Update();
-    for (int i = 0; i < 500 && watch.Paints() == 0; ++i)
-        SettleEvents(1);
-    return watch.Paints() > 0;
+    return SettleEventsUntil([&watch] { return watch.Paints() > 0; });
 }
 
 // Marks the benchmark failed when the window was painted fewer than
@@ -396,13 +420,13 @@ inline bool ExpectPaints(benchmark::State& state, const CPaintWatch& watch, long
 }
 
 // Lets the toolkit run until the window manager has maximized the window
-// and its size has held for 200 ms (at most 5 s); false when it never was.
+// and its size has held for 200 ms (at most 30 s); false when it never was.
 inline bool WaitForMaximized(wxTopLevelWindow* window)
 {
     wxSize last;
     double since = BenchWallMs();
     const double start = since;
-    while (BenchWallMs() - start < 5000) {
+    while (BenchWallMs() - start < 30000) {
         SettleEvents(1);
         const wxSize now = window->GetSize();
         if (now != last || !window->IsMaximized()) {

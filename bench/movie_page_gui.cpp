@@ -117,15 +117,15 @@ struct PageFixture {
         if (!CacheSmallPicture(PictureTableMovies, movie))
             return false;
         // The program starts on another movie, with the encyclopedia in
-        // the movie filter grid; the title list is awaited whole.
+        // the movie filter grid; the grid's list is awaited whole.
         CurrentMovie = movie == 1 ? 2 : 1;
         CurrentPerson = 1;
         main = OpenProgramWindow(paints);
         if (!main)
             return false;
         grid = MovieFilterGrid;
-        for (int i = 0; i < 5000 && (grid->WaitingForRows() || !MoviesByTitle.IsFinished()); ++i)
-            SettleEvents(1);
+        SettleEventsUntil(
+            [this] { return !grid->WaitingForRows() && (!grid->m_BoundList || grid->m_BoundList->IsFinished()); });
         SettleEvents();
         for (int g = 0; g < grid->m_RowCount && place < 0; ++g)
             if (grid->ItemAt(g) == movie)
@@ -133,7 +133,7 @@ struct PageFixture {
         return place >= 0;
     }
 
-    FeltInput Click(int g) { return FollowGridClick(paints, grid, g); }
+    FeltInput Click(int g, bool* aimed = nullptr) { return FollowGridClick(paints, grid, g, aimed); }
 
     ~PageFixture()
     {
@@ -166,8 +166,14 @@ void ShowLongestCast(benchmark::State& state, int order, bool cachedPoster)
             f.Click(other);
             state.ResumeTiming();
         }
-        const FeltInput felt = f.Click(f.place);
+        bool aimed = false;
+        const FeltInput felt = f.Click(f.place, &aimed);
         state.SetIterationTime(felt.lastPaintMs / 1000);
+        if (!aimed || CurrentMovie != f.movie) {
+            state.SkipWithError(aimed ? "the click on the movie's cell did not show its page"
+                                      : "the movie's cell never came into view to be clicked");
+            break;
+        }
         runs.push_back(felt);
     }
     if (runs.empty())

@@ -188,8 +188,14 @@ void ShowBusiestPerson(benchmark::State& state, int order)
             SettleEvents();
             state.ResumeTiming();
         }
-        const FeltInput felt = FollowGridClick(f.paints, CastGrid, place);
+        bool aimed = false;
+        const FeltInput felt = FollowGridClick(f.paints, CastGrid, place, &aimed);
         state.SetIterationTime(felt.lastPaintMs / 1000);
+        if (!aimed || CurrentPerson != f.busiest) {
+            state.SkipWithError(aimed ? "the click on the person's cell did not show the person's page"
+                                      : "the person's cell never came into view to be clicked");
+            break;
+        }
         runs.push_back(felt);
     }
     if (runs.empty())

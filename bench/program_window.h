@@ -36,15 +36,13 @@ inline CFrameMain* OpenProgramWindow(PaintCounter& paints)
     StartWindowGeometry.m_Height = 800;
     const int before = paints.m_Paints;
     CFrameMain* main = OpenMainWindow();
-    for (int i = 0; i < 2500 && (paints.m_Paints == before || !main->IsShownOnScreen()); ++i)
-        SettleEvents(1);
+    SettleEventsUntil([&] { return paints.m_Paints != before && main->IsShownOnScreen(); });
     if (paints.m_Paints == before)
         return nullptr;
     WaitForMaximized(main);
     const double painted = BenchWallMs();
     SettleEvents(1);
-    for (int i = 0; i < 2500 && PersonPanel && !PersonPanel->WarmedUp(); ++i)
-        SettleEvents(1);
+    SettleEventsUntil([] { return !PersonPanel || PersonPanel->WarmedUp(); });
     ProgramWarmUpMs() = BenchWallMs() - painted;
     SettleEvents(20);
     return main;

@@ -21,6 +21,7 @@
 #include "ui/globals.h"
 #include "tests/support/collection_state.h"
 #include "tests/support/test_support.h"
+#include "tests/support/window_place.h"
 #include "search/search_globals.h"
 
 #include <gtest/gtest.h>
@@ -91,22 +92,7 @@ inline bool RunUntil(const std::function<bool()>& condition, double seconds = 10
     return condition();
 }
 
-// True once the toolkit shows the window where the window itself says it
-// is. A window moved or shown a moment ago keeps its old place on screen
-// until the toolkit's next layout pass, which a busy machine can hold back
-// for long: a pointer aimed at the new place meanwhile reaches whatever was
-// there before. Windows with a border of their own are not compared (their
-// client area sits inside it).
-inline bool IsPlaced(wxWindow* window)
-{
-    for (wxWindow* w = window; w && !w->IsTopLevel() && w->GetParent(); w = w->GetParent()) {
-        if (w->GetSize() != w->GetClientSize())
-            continue;
-        if (w->ClientToScreen(wxPoint(0, 0)) != w->GetParent()->ClientToScreen(w->GetPosition()))
-            return false;
-    }
-    return true;
-}
+using testsupport::IsPlaced;
 
 // The screen point of (x, y) of the window, once the window is in its place.
 inline wxPoint OnScreen(wxWindow* window, const wxPoint& at)

@@ -33,12 +33,17 @@ using road::Xdotool;
 // The main window, its client area's origin on the screen, once it shows.
 using MainWindow = road::Placed;
 
+// The titles the update window of the start takes on the way to a closed
+// port: it says "Checking for updates" only until the check fails, which a
+// slow machine may show for no longer than a glance.
+constexpr const char* kUpdateWindowTitles = "^(Checking for updates|Could not connect|Could not Update)$";
+
 // Whether a window other than the main one shows (the update window opens at
 // start for a second).
 bool OtherWindowShown()
 {
     const std::string ids = road::Run("xdotool search --onlyvisible --name 'Reelkeeper|Checking|update' 2>/dev/null");
-    return std::count(ids.begin(), ids.end(), '\n') > 1;
+    return std::count(ids.begin(), ids.end(), '\n') > 1 || xwindow::Find(kUpdateWindowTitles) != 0;
 }
 
 // The first movie of the title order whose title holds the word, as the
@@ -96,9 +101,16 @@ protected:
         unsigned long update = 0;
         if (w.id == 0)
             return 0;
-        EXPECT_TRUE(Eventually([&] { return (update = xwindow::Find("Checking for updates")) != 0; }, 10))
+        EXPECT_TRUE(Eventually([&] { return (update = xwindow::Find(kUpdateWindowTitles)) != 0; }, 20))
             << "no update window";
         return update;
+    }
+
+    // Waits until the update window's check has ended on the closed port:
+    // the window then rests, saying so in its title.
+    static bool CheckFailed(unsigned long update)
+    {
+        return Eventually([update] { return xwindow::NameOf(update) == "Could not connect"; }, 20);
     }
 
     // A click at (x, y) of the main window's client area.
@@ -174,13 +186,10 @@ TEST_F(MainRoad, keys_reach_the_main_window_once_the_update_window_of_the_start_
     MainWindow w;
     const unsigned long update = StartWithUpdateWindow(w);
     ASSERT_NE(update, 0u);
-    const auto shown = [update] {
-        const std::string ids = road::Run("xdotool search --onlyvisible --class reelkeeper 2>/dev/null");
-        return ids.find(std::to_string(update)) != std::string::npos;
-    };
+    const auto shown = [update] { return xwindow::Viewable(update); };
     // Its check ends on the closed port ("Could not connect"); the window
     // stays above the main window it disables, and has the keyboard.
-    Sleep(1500);
+    ASSERT_TRUE(CheckFailed(update)) << "the check did not end: " << xwindow::NameOf(update);
     ASSERT_TRUE(shown());
     // Its "auto" box is the program's own, at 12 x 12, ticked, the whole
     // mark drawn.
@@ -225,11 +234,14 @@ TEST_F(MainRoad, keys_reach_the_main_window_once_the_update_window_of_the_start_
 TEST_F(MainRoad, the_first_click_on_a_menu_tab_opens_its_menu_after_the_update_window_and_after_another_menu)
 {
     MainWindow w;
-    ASSERT_NE(StartWithUpdateWindow(w), 0u);
-    Sleep(1500);
+    const unsigned long update = StartWithUpdateWindow(w);
+    ASSERT_NE(update, 0u);
+    ASSERT_TRUE(CheckFailed(update)) << "the check did not end: " << xwindow::NameOf(update);
     Xdotool("key Escape");
-    ASSERT_TRUE(Eventually([] { return !OtherWindowShown(); }, 10)) << "Escape did not close the update window";
-    Sleep(500);
+    ASSERT_TRUE(Eventually([update] { return !xwindow::Viewable(update); }, 10))
+        << "Escape did not close the update window";
+    // The window manager hands the keyboard back to the main window.
+    ASSERT_TRUE(Eventually([&w] { return road::ActiveWindow() == w.id; }, 10)) << "the main window is not active";
 
     struct Tab {
         const char* name;
@@ -329,8 +341,9 @@ TEST_F(MainRoad, an_opened_genre_list_is_drawn_over_the_controls_below_it_and_it
     ASSERT_GT(share(band(), kBoxFill), 0.5) << "the country box is not where it should be";
     const std::vector<unsigned long> grid = Grab(w.x + kLeftSlotX + 10, w.y + 400, slotWidth - 40, 300);
     Click(w, boxX + 40, genreY + 9);
-    const std::vector<unsigned long> opened = band();
-    EXPECT_GT(share(opened, kListBackground), 0.6) << "the opened list's rows are not drawn over the country box";
+    std::vector<unsigned long> opened;
+    EXPECT_TRUE(Eventually([&] { return share(opened = band(), kListBackground) > 0.6; }, 10))
+        << "the opened list's rows are not drawn over the country box";
     EXPECT_LT(share(opened, kBoxFill), 0.01) << "the country box is still drawn over the opened list";
     // The third entry of the list is a genre: the grid shows its movies.
     Click(w, boxX + 40, genreY + 22 + 2 * 16 + 8);

@@ -44,8 +44,6 @@ int Differing(const wxImage& a, const wxImage& b)
     return DifferingPixels(a, b);
 }
 
-void MovePointer(const wxPoint& at) { Xdotool("mousemove " + std::to_string(at.x) + " " + std::to_string(at.y)); }
-
 class MediaEditorLooksTest : public ShellTest {
 protected:
     // Movies beyond the small database's three, enough for a pack whose
@@ -55,6 +53,9 @@ protected:
     void SetUp() override
     {
         ShellTest::SetUp();
+        // No key or button held from before: a held key's repeats keep
+        // the tooltips away and walk the grids.
+        xwindow::ReleaseHeldInput();
         MovieTable.SetSize(kMovies + 1);
         for (int r = 4; r <= kMovies; ++r) {
             col::Title(MovieTable[r]) = wxString::Format("Film %02d", r).utf8_str().data();
@@ -123,7 +124,7 @@ protected:
     {
         const wxPoint at = OnScreen(editor, wxPoint(editor->m_Width - 4, 4));
         MovePointer(at);
-        ASSERT_TRUE(RunUntil([at] { return wxGetMousePosition() == at; }));
+        ASSERT_EQ(wxGetMousePosition(), at);
     }
 
     // A new video of the shown movie, stored as a DVD with the typed fields

@@ -217,9 +217,11 @@ TEST_F(PagePicturesTest, missing_pictures_are_asked_for_and_shown_when_they_arri
     EXPECT_TRUE(PictureQueue.Text().Contains("si0000002|")) << PictureQueue.Text();
     EXPECT_TRUE(PictureQueue.Text().Contains("sp0000003|")) << PictureQueue.Text();
 
+    // Drip-fed downloads: a loaded machine stretches every pause of the
+    // server's and each turn of the picture queue.
     ASSERT_TRUE(PumpUntil([&] {
         return poster->m_State == CPicture::SmallShown && portrait->m_State == CPicture::SmallShown;
-    }));
+    }, 60));
     EXPECT_EQ(server.RequestCount(), 2u) << "each asked for once";
     // Their arrival lays the pages out again around them.
     EXPECT_EQ(poster->GetSize(), wxSize(PictureWidthFor(170, 200), PagePictureHeight));
@@ -233,7 +235,7 @@ TEST_F(PagePicturesTest, missing_pictures_are_asked_for_and_shown_when_they_arri
     // help, and not asked for again.
     PersonPanel->ShowPerson(2);
     EXPECT_EQ(portrait->m_State, CPicture::Downloading);
-    ASSERT_TRUE(PumpUntil([&] { return portrait->m_State == CPicture::NoPicture; }));
+    ASSERT_TRUE(PumpUntil([&] { return portrait->m_State == CPicture::NoPicture; }, 60));
     EXPECT_EQ(portrait->GetToolTipText(), CPicture::NoPictureTip);
     EXPECT_EQ(portrait->GetSize(), wxSize(PagePictureWidth, PagePictureHeight));
     const unsigned asked = server.RequestCount();
@@ -241,7 +243,7 @@ TEST_F(PagePicturesTest, missing_pictures_are_asked_for_and_shown_when_they_arri
     PersonPanel->ShowPerson(2);
     EXPECT_EQ(portrait->m_State, CPicture::NoPicture);
     EXPECT_EQ(server.RequestCount(), asked);
-    EXPECT_TRUE(PumpUntil([] { return !QueueTimerRunning; }));
+    EXPECT_TRUE(PumpUntil([] { return !QueueTimerRunning; }, 60));
 }
 
 TEST_F(PagePicturesTest, the_person_page_shows_its_name_and_sentence_in_the_headers_person_form)

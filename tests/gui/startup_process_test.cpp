@@ -241,7 +241,9 @@ TEST(StartupProcess, the_update_check_opens_its_window_when_auto_is_on)
     // The update centre is a closed port of the loopback interface.
     ASSERT_TRUE(inst.StartOnSmallDatabase("auto = Y\nupdate1 = http://127.0.0.1:1/\nupdate2 = http://127.0.0.1:1/\n"
                                           "update3 = http://127.0.0.1:1/\nupdatepage = http://127.0.0.1:1/\n"));
-    EXPECT_TRUE(WindowAppears("^Checking for updates$", 15)) << inst.Err();
+    // It says "Checking for updates" only until the closed port fails the
+    // check, which a slow machine may show for no longer than a glance.
+    EXPECT_TRUE(WindowAppears("^(Checking for updates|Could not connect|Could not Update)$", 15)) << inst.Err();
     inst.Stop();
 }
 

@@ -3,10 +3,13 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <vector>
 
 #include <dlfcn.h>
 #include <sys/select.h>
 
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -38,6 +41,84 @@ Size SizeOf(unsigned long window)
     }
     XCloseDisplay(display);
     return size;
+}
+
+namespace {
+
+// Errors on this connection (a window that is gone) are expected.
+int IgnoreError(Display*, XErrorEvent*) { return 0; }
+
+// Runs the requests with this connection's errors ignored: the handler is
+// the process's, the toolkit's comes back at once.
+template <typename Requests>
+void IgnoringErrors(Display* display, Requests requests)
+{
+    XSync(display, False);
+    const XErrorHandler previous = XSetErrorHandler(IgnoreError);
+    requests();
+    XSync(display, False);
+    XSetErrorHandler(previous);
+}
+
+} // namespace
+
+std::string NameOf(unsigned long window)
+{
+    std::string name;
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return name;
+    IgnoringErrors(display, [&] {
+        char* fetched = nullptr;
+        if (XFetchName(display, window, &fetched) && fetched)
+            name = fetched;
+        if (fetched)
+            XFree(fetched);
+    });
+    XCloseDisplay(display);
+    return name;
+}
+
+bool Viewable(unsigned long window)
+{
+    bool viewable = false;
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    IgnoringErrors(display, [&] {
+        XWindowAttributes attributes;
+        viewable = XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
+    });
+    XCloseDisplay(display);
+    return viewable;
+}
+
+int ReleaseHeldInput()
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return 0;
+    std::vector<std::string> releases;
+    char keys[32] = {};
+    XQueryKeymap(display, keys);
+    for (int code = 8; code < 256; ++code) {
+        if (!(keys[code / 8] & (1 << (code % 8))))
+            continue;
+        const char* name = XKeysymToString(XkbKeycodeToKeysym(display, static_cast<KeyCode>(code), 0, 0));
+        if (name)
+            releases.push_back(std::string("keyup ") + name);
+    }
+    Window root = 0, child = 0;
+    int rootX = 0, rootY = 0, x = 0, y = 0;
+    unsigned mask = 0;
+    XQueryPointer(display, DefaultRootWindow(display), &root, &child, &rootX, &rootY, &x, &y, &mask);
+    for (int button = 1; button <= 5; ++button)
+        if (mask & (Button1Mask << (button - 1)))
+            releases.push_back("mouseup " + std::to_string(button));
+    XCloseDisplay(display);
+    for (const std::string& release : releases)
+        std::system(("xdotool " + release + " 2>/dev/null").c_str());
+    return static_cast<int>(releases.size());
 }
 
 bool RequestClose(unsigned long window)
@@ -91,9 +172,6 @@ Window CheckWindowOf(Display* display, Window window, Atom check)
     return named;
 }
 
-// Errors on this connection (a check window that is gone) are expected.
-int IgnoreError(Display*, XErrorEvent*) { return 0; }
-
 } // namespace
 
 bool WindowManagerRuns()
@@ -102,13 +180,11 @@ bool WindowManagerRuns()
     if (!display)
         return false;
     const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
-    // The handler is the process's; the toolkit's comes back at once.
-    XSync(display, False);
-    auto previous = XSetErrorHandler(IgnoreError);
-    const Window named = CheckWindowOf(display, DefaultRootWindow(display), check);
-    const bool runs = named != 0 && CheckWindowOf(display, named, check) == named;
-    XSync(display, False);
-    XSetErrorHandler(previous);
+    bool runs = false;
+    IgnoringErrors(display, [&] {
+        const Window named = CheckWindowOf(display, DefaultRootWindow(display), check);
+        runs = named != 0 && CheckWindowOf(display, named, check) == named;
+    });
     XCloseDisplay(display);
     return runs;
 }
@@ -140,17 +216,17 @@ bool TooltipRect(Rect* rect)
     Display* display = XOpenDisplay(nullptr);
     if (!display)
         return false;
-    XSync(display, False);
-    // A tooltip that goes while it is looked at makes errors on this
-    // connection, which are expected.
-    XErrorHandler previous = XSetErrorHandler(IgnoreError);
     const Atom type = XInternAtom(display, "_NET_WM_WINDOW_TYPE", False);
     const Atom tooltip = XInternAtom(display, "_NET_WM_WINDOW_TYPE_TOOLTIP", False);
-    Window root = 0, parent = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
     bool found = false;
-    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+    // A tooltip that goes while it is looked at makes errors on this
+    // connection, which are expected.
+    IgnoringErrors(display, [&] {
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+            return;
         for (unsigned i = 0; i < count && !found; ++i) {
             XWindowAttributes a;
             if (!XGetWindowAttributes(display, children[i], &a) || a.map_state != IsViewable ||
@@ -162,9 +238,7 @@ bool TooltipRect(Rect* rect)
         }
         if (children)
             XFree(children);
-    }
-    XSync(display, False);
-    XSetErrorHandler(previous);
+    });
     XCloseDisplay(display);
     return found;
 }

@@ -15,6 +15,11 @@ struct Size {
     int width = -1, height = -1;
 };
 Size SizeOf(unsigned long window);
+// The window's name (its title), empty when it has none or is gone.
+std::string NameOf(unsigned long window);
+// Whether the window is on the screen (mapped, its parents too); false
+// once it is gone.
+bool Viewable(unsigned long window);
 // Asks the window to close, as a window manager's close box does
 // (WM_DELETE_WINDOW); false when the display cannot be opened.
 bool RequestClose(unsigned long window);
@@ -30,6 +35,11 @@ bool SetFrameExtents(unsigned long window, long left, long right, long top, long
 // Whether a window manager manages the screen: the root window's
 // _NET_SUPPORTING_WM_CHECK names a window that exists and names itself.
 bool WindowManagerRuns();
+// Releases the keys and mouse buttons held down on the display, which a
+// test before this one may have left so: a held key repeats, and each
+// repeat takes a tooltip away and starts its wait anew. Returns how many
+// were held.
+int ReleaseHeldInput();
 // Whether a tooltip shows: a top-level window on the screen whose
 // _NET_WM_WINDOW_TYPE is the tooltip type, as GTK marks its tooltips.
 bool TooltipShown();
