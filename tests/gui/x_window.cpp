@@ -169,6 +169,38 @@ bool TooltipRect(Rect* rect)
 
 bool TooltipShown() { return TooltipRect(nullptr); }
 
+bool HasState(unsigned long window, const std::string& state)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    XSync(display, False);
+    // A window that goes while it is looked at makes errors on this
+    // connection, which are expected.
+    XErrorHandler previous = XSetErrorHandler(IgnoreError);
+    const Atom property = XInternAtom(display, "_NET_WM_STATE", False);
+    const Atom wanted = XInternAtom(display, ("_NET_WM_STATE_" + state).c_str(), False);
+    Atom actual = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool has = false;
+    if (XGetWindowProperty(display, window, property, 0, 32, False, XA_ATOM, &actual, &format, &items, &after,
+                           &data) == Success &&
+        data) {
+        const Atom* atoms = reinterpret_cast<const Atom*>(data);
+        for (unsigned long k = 0; k < items; ++k)
+            has = has || atoms[k] == wanted;
+        XFree(data);
+    }
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    XCloseDisplay(display);
+    return has;
+}
+
+bool Maximized(unsigned long window) { return HasState(window, "MAXIMIZED_VERT") && HasState(window, "MAXIMIZED_HORZ"); }
+
 unsigned long WidgetWindow(void* widget)
 {
     using WidgetGdkWindow = void* (*)(void*);

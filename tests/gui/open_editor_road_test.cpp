@@ -1,0 +1,109 @@
+// The main window beside an open video editor, as a person meets it: the
+// built program started as its own process in a portable folder with the
+// sample database, under openbox with the window maximized, driven by
+// xdotool. A minimize and a restore before Tools > Exit leave the next start
+// maximized.
+#include "app/shell_layout.h"
+#include "tests/gui/road_steps.h"
+#include "tests/gui/x_window.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using road::ActiveWindow;
+using road::Changed;
+using road::Eventually;
+using road::Grab;
+using road::Placed;
+using road::Xdotool;
+
+constexpr int kLeftSlotX = 10, kSlotY = 26;
+
+class OpenEditorRoad : public road::RoadTest {
+protected:
+    OpenEditorRoad() : RoadTest("open-editor-road") {}
+
+    // The program on a maximized main window that has the keyboard; the
+    // folder dialog of the scan reads the system's icon theme and MIME
+    // database, which the installation's own data folder lacks.
+    Placed StartMaximized()
+    {
+        testinstall::StartOptions options = UserStart();
+        for (const auto& variable : m_Install.ProgramEnvironment())
+            if (variable.first == "XDG_DATA_DIRS")
+                options.m_Environment.push_back({"XDG_DATA_DIRS", variable.second + ":/usr/local/share:/usr/share"});
+        const unsigned long id = StartMainWindow(options);
+        EXPECT_TRUE(Eventually([id] { return id != 0 && ActiveWindow() == id && xwindow::Maximized(id); }, 20))
+            << "the main window did not open maximized with the keyboard";
+        // Laid out for its maximized size once its client area fills the
+        // screen's width.
+        Placed w;
+        Eventually([&] { return (w = road::Place(id)).width > MainWindowMinWidth; }, 10);
+        return w;
+    }
+
+    // '+' on the main window opens the editor of a new video, which takes
+    // the keyboard; then the main window is activated again, the editor
+    // staying open beside it. The editor's id, 0 when none came.
+    static unsigned long OpenEditorBeside(const Placed& w)
+    {
+        Xdotool("key plus");
+        unsigned long editor = 0;
+        if (!Eventually(
+                [&] {
+                    editor = ActiveWindow();
+                    return editor != 0 && editor != w.id;
+                },
+                10))
+            return 0;
+        // Off the main window's tabs and its left slot.
+        Xdotool("windowmove " + std::to_string(editor) + " 700 500");
+        Xdotool("windowactivate " + std::to_string(w.id));
+        EXPECT_TRUE(Eventually([&] { return ActiveWindow() == w.id; }, 10)) << "the main window took no keyboard";
+        return editor;
+    }
+
+    // A row of the Tools menu, chosen by quick clicks: the tab, then the row
+    // once the menu shows.
+    static void ChooseToolsRow(const Placed& w, int row)
+    {
+        const TabInfo tools = MainTabs()[5];
+        const auto menuArea = [&] { return Grab(w.x + tools.x, w.y + 24, 140, 23 * 5 + 4); };
+        const std::vector<unsigned long> closed = menuArea();
+        road::QuickClick(w.x + tools.x + 20, w.y + tools.y + 8);
+        ASSERT_TRUE(Eventually([&] { return Changed(closed, menuArea()) > 0.3; }, 10)) << "Tools opened no menu";
+        road::QuickClick(w.x + tools.x + 30, w.y + tools.y + 19 + 23 * row + 11);
+    }
+};
+
+TEST_F(OpenEditorRoad, a_window_minimized_and_restored_beside_an_editor_is_saved_maximized_by_tools_exit)
+{
+    const Placed w = StartMaximized();
+    ASSERT_NE(w.id, 0u);
+    ASSERT_NE(OpenEditorBeside(w), 0u) << "'+' opened no editor";
+
+    // Minimized and restored by the window manager: maximized again, with
+    // the keyboard.
+    Xdotool("windowminimize " + std::to_string(w.id));
+    ASSERT_TRUE(Eventually([&] { return xwindow::HasState(w.id, "HIDDEN"); }, 10)) << "the window was not minimized";
+    Xdotool("windowactivate " + std::to_string(w.id));
+    ASSERT_TRUE(Eventually(
+        [&] { return !xwindow::HasState(w.id, "HIDDEN") && xwindow::Maximized(w.id) && ActiveWindow() == w.id; }, 10))
+        << "the window was not restored maximized";
+
+    // Tools > Exit ends the program, the editor with it.
+    ChooseToolsRow(w, 4);
+    ASSERT_TRUE(m_Program->Wait(20)) << "Tools > Exit did not end the program: " << m_Install.Messages();
+    EXPECT_EQ(m_Program->ExitCode(), 0) << m_Install.Messages();
+    m_Program.reset();
+    EXPECT_EQ(m_Install.Settings()["maximized"], "Y") << "the window maximized at the exit was saved as not maximized";
+}
+
+} // namespace
