@@ -2,7 +2,8 @@
 // built program started as its own process in a portable folder with the
 // sample database, under openbox with the window maximized, driven by
 // xdotool. A minimize and a restore before Tools > Exit leave the next start
-// maximized.
+// maximized, and the main window, not the editor, has the keyboard once the
+// scan window has closed.
 #include "app/shell_layout.h"
 #include "tests/gui/road_steps.h"
 #include "tests/gui/x_window.h"
@@ -104,6 +105,54 @@ TEST_F(OpenEditorRoad, a_window_minimized_and_restored_beside_an_editor_is_saved
     EXPECT_EQ(m_Program->ExitCode(), 0) << m_Install.Messages();
     m_Program.reset();
     EXPECT_EQ(m_Install.Settings()["maximized"], "Y") << "the window maximized at the exit was saved as not maximized";
+}
+
+TEST_F(OpenEditorRoad, after_the_scan_window_the_main_window_keeps_the_keyboard_over_an_open_editor)
+{
+    // The scan starts in an empty folder, which the folder dialog's Enter
+    // chooses.
+    const fs::path tree = m_Install.dir() / "Empty";
+    fs::create_directories(tree);
+    m_Install.WriteSettings("auto = N\nscan = " + tree.string() + "\n");
+    const Placed w = StartMaximized();
+    ASSERT_NE(w.id, 0u);
+    const unsigned long editor = OpenEditorBeside(w);
+    ASSERT_NE(editor, 0u) << "'+' opened no editor";
+
+    // Tools > "Scan my video files": the folder dialog, its folder chosen.
+    ChooseToolsRow(w, 1);
+    unsigned long dialog = 0;
+    ASSERT_TRUE(Eventually([&] { return (dialog = xwindow::Find("Please locate")) != 0 && ActiveWindow() == dialog; }, 10))
+        << "no folder dialog with the keyboard: " << m_Install.Messages();
+    const Placed d = road::Place(dialog);
+    // Enter is taken once the dialog has drawn its folder.
+    road::Settled(d.x, d.y, d.width, d.height,
+                  [](const std::vector<unsigned long>& pixels) { return pixels.size() > 1 && pixels[0] != 0; });
+    Xdotool("key Return");
+    ASSERT_TRUE(Eventually([] { return xwindow::Find("Please locate") == 0; }, 10)) << "the folder was not chosen";
+
+    unsigned long scan = 0;
+    ASSERT_TRUE(
+        Eventually([&] { return (scan = xwindow::Find("^Scan preview \\? or real scan \\?$")) != 0 && ActiveWindow() == scan; },
+                   10))
+        << "no scan window with the keyboard";
+    // Its close box: the window that had the keyboard before gets it back.
+    ASSERT_TRUE(xwindow::RequestClose(scan));
+    ASSERT_TRUE(Eventually([] { return xwindow::Find("^Scan preview \\? or real scan \\?$") == 0; }, 10))
+        << "the scan window stayed";
+    ASSERT_TRUE(Eventually([&] { return ActiveWindow() == w.id; }, 10))
+        << "the keyboard went to " << ActiveWindow() << (ActiveWindow() == editor ? ", the editor" : "");
+
+    // What is typed next searches the titles in the main window.
+    const int slotWidth = (w.width - 30) / 2;
+    const auto leftSlot = [&] { return Grab(w.x + kLeftSlotX, w.y + kSlotY, slotWidth, 200); };
+    const std::vector<unsigned long> filterPanel = leftSlot();
+    Xdotool("type --delay 60 matrix");
+    Xdotool("key Return");
+    EXPECT_TRUE(Eventually([&] { return Changed(filterPanel, leftSlot()) > 0.05; }, 10))
+        << "typing after the scan window searched nothing";
+    EXPECT_EQ(ActiveWindow(), w.id);
+    CloseProgram(w.id);
 }
 
 } // namespace
