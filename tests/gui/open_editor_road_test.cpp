@@ -55,14 +55,8 @@ protected:
     // staying open beside it. The editor's id, 0 when none came.
     static unsigned long OpenEditorBeside(const Placed& w)
     {
-        Xdotool("key plus");
-        unsigned long editor = 0;
-        if (!Eventually(
-                [&] {
-                    editor = ActiveWindow();
-                    return editor != 0 && editor != w.id;
-                },
-                10))
+        const unsigned long editor = road::OpenNewVideoEditor(w.id);
+        if (!editor)
             return 0;
         // Off the main window's tabs and its left slot.
         Xdotool("windowmove " + std::to_string(editor) + " 700 500");
