@@ -73,6 +73,12 @@ void CIcon::Resize(int width, int height)
     Refresh(false);
 }
 
+void CIcon::HoldToolTip()
+{
+    UnsetToolTip();
+    m_ToolTipHeld = true;
+}
+
 void CIcon::UpdateToolTip()
 {
     if (m_ToolTipHeld)
@@ -284,6 +290,11 @@ void CIcon::Click(int x, int y)
             break;
         }
         PlayStartSound();
+        // The tooltip goes before the dialog opens and comes back once the
+        // pointer has left the icon: the toolkit's wait for the tooltip,
+        // begun as the pointer came, would end with the dialog open and put
+        // the tooltip over the page the dialog disables.
+        HoldToolTip();
         if (m_Value == IconNone) {
             m_Hover = IconNone;
             (new CFrame(MainWindow(), "Loan to", FrameNewLoan, 0, 0, 0))->Show();
@@ -297,8 +308,7 @@ void CIcon::Click(int x, int y)
             // once the pointer has left the icon: the toolkit would show it
             // again when the chooser closes under the resting pointer, and
             // leave it up over the editor that opens.
-            UnsetToolTip();
-            m_ToolTipHeld = true;
+            HoldToolTip();
             AssociateVideoFile();
         } else if (ContextMenu) {
             ContextMenu->m_Kind = 10;

@@ -43,6 +43,9 @@ public:
     // Rebuilds the tool tip of kinds 0, 1, 2, 4 and 5 from kind, value and
     // hover; the other kinds keep the one their creator set.
     void UpdateToolTip();
+    // Takes the tool tip away until the pointer leaves the icon (a click
+    // that opens a window under the resting pointer).
+    void HoldToolTip();
     // Changes the size (the best-price icon follows its texts).
     void Resize(int width, int height);
 

@@ -176,7 +176,7 @@ public:
     void WriteSettings() override
     {
         WindowGeometry g;
-        g.m_Maximized = m_Frame.IsMaximized();
+        g.m_Maximized = m_Frame.MaximizedAtExit();
         g.m_X = m_Frame.m_SavedX;
         g.m_Y = m_Frame.m_SavedY;
         g.m_Width = m_Frame.m_SavedWidth;
@@ -407,6 +407,13 @@ void CFrameMain::ApplySize()
     }
     Thaw();
     Refresh();
+}
+
+bool CFrameMain::Show(bool show)
+{
+    if (!show && IsShown())
+        m_MaximizedWhenHidden = IsMaximized();
+    return CFrameMainBase::Show(show);
 }
 
 void CFrameMain::OnActivate(wxActivateEvent& event)

@@ -56,6 +56,14 @@ public:
     // The window lost the keyboard: no key stays held.
     void KeyboardLost();
 
+    // Hiding the window keeps whether it was maximized: the toolkit hides
+    // the main window as soon as it is closed while another window shows (an
+    // open video editor), before the exit asks, and a hidden window is not
+    // maximized for GTK once the window manager has let it go.
+    bool Show(bool show = true) override;
+    // Whether the window is maximized, or was when it was last hidden.
+    bool MaximizedAtExit() const { return IsShown() ? IsMaximized() : m_MaximizedWhenHidden; }
+
     c4_View m_ThreadWorkView; // the thread events' work view
     int m_SavedX = 0, m_SavedY = 0, m_SavedWidth = 0, m_SavedHeight = 0;
     int m_LastKey = 0;
@@ -86,6 +94,7 @@ private:
     // JudgeMainSize); the timer ends the wait when none comes.
     bool m_AwaitingMaximize = false;
     wxTimer m_MaximizeWait;
+    bool m_MaximizedWhenHidden = false;
 
     wxDECLARE_EVENT_TABLE();
 };

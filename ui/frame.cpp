@@ -69,6 +69,11 @@ CFrame::CFrame(wxWindow* parent, const wxString& title, int kind, int first, int
             break;
         }
     }
+    // A dialog that follows another one closed a moment ago (the scan window
+    // after its folder chooser) finds no window active yet: the keyboard
+    // then goes back to the window it was opened for.
+    if (!m_ActiveBefore && parent)
+        m_ActiveBefore = dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(parent));
     // The disabler comes first so that the panel's own windows stay enabled.
     m_Disabler = new wxWindowDisabler(this);
     if (TheFrameLinks.m_MakePanel)

@@ -69,9 +69,10 @@ public:
     CPanel* m_Panel = nullptr;
     wxWindow* m_HostWindow = nullptr;      // kind 1: the plain window that parents the editor
     wxWindowDisabler* m_Disabler = nullptr; // every kind but 1, until closed
-    // The window that was active when the dialog opened: it gets the
-    // keyboard back when the dialog closes, rather than whichever window
-    // the window manager would pick (an open editor above the main window).
+    // The window that was active when the dialog opened, or else its
+    // parent's: it gets the keyboard back when the dialog closes, rather
+    // than whichever window the window manager would pick (an open editor
+    // above the main window).
     wxWeakRef<wxTopLevelWindow> m_ActiveBefore;
     int m_WindowWidth = 0;
     int m_WindowHeight = 0;

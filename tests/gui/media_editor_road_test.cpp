@@ -63,16 +63,9 @@ protected:
     // keyboard; 0 when none came.
     static unsigned long OpenNewVideoEditor(const Placed& w)
     {
-        Xdotool("key plus");
-        unsigned long editorId = 0;
-        if (!Eventually(
-                [&] {
-                    editorId = ActiveWindow();
-                    return editorId != 0 && editorId != w.id;
-                },
-                10))
-            return 0;
-        Sleep(500);
+        const unsigned long editorId = road::OpenNewVideoEditor(w.id);
+        if (editorId)
+            Sleep(500);
         return editorId;
     }
 

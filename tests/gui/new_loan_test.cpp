@@ -1,6 +1,7 @@
 // The "Loan to" dialog on the real windows: Escape typed into it closes it,
-// and a borrower the collection cannot store is refused with a message while
-// the dialog stays for another spelling.
+// a borrower the collection cannot store is refused with a message while
+// the dialog stays for another spelling, and a quick click on the loan icon
+// leaves no tooltip for the toolkit to put over the page behind the dialog.
 #include "tests/gui/cut_ink.h"
 #include "tests/gui/gui_fixture.h"
 #include "tests/gui/reference_picture.h"
@@ -9,8 +10,10 @@
 #include "app/collection_seams.h"
 #include "app/movie_flags.h"
 #include "app/records.h"
+#include "pages/icon.h"
 #include "pages/panel_item.h"
 #include "pages/panel_new_loan.h"
+#include "tests/gui/x_window.h"
 #include "tests/support/collection_state.h"
 #include "tests/support/test_support.h"
 #include "shell/collection_links.h"
@@ -141,6 +144,47 @@ TEST_F(NewLoanTest, a_borrower_outside_latin1_is_refused_with_a_message_and_the_
     EXPECT_TRUE(FramesTitled(UnstorableTextTitle).empty());
     EXPECT_EQ(LoanedMovieCount, 1);
     EXPECT_EQ(StoredBorrower(), "jos\xE9");
+}
+
+// The toolkit waits a moment before it shows the tooltip of the window under
+// a resting pointer. A click as quick as a hand's (the pointer arrives, the
+// button at once) opens the dialog before that: the icon then has no tooltip
+// left to show over the page the dialog disables, and none after the dialog
+// under the pointer that still rests there. Once the pointer has left the
+// icon and come back, its tooltip shows.
+TEST_F(NewLoanTest, a_quick_click_on_the_loan_icon_leaves_no_tooltip_over_the_page_behind_the_dialog)
+{
+    MakeMain(1000, 760);
+    ConnectCollectionSeams();
+    ItemPanel->ShowMovie(2);
+    Pump(3);
+    CIcon* loan = ItemPanel->Icon(IconKindLoan);
+    ASSERT_NE(loan, nullptr);
+    ASSERT_TRUE(RunUntil([loan] { return IsPlaced(loan); }));
+    ASSERT_EQ(loan->m_Value, IconNone);
+    ASSERT_EQ(loan->GetToolTipText(), "click to loan");
+    const wxPoint middle(loan->GetSize().x / 2, loan->GetSize().y / 2);
+    MovePointer(OnScreen(loan, middle));
+    Click();
+    ASSERT_TRUE(PumpUntil([] { return Dialog() && Dialog()->IsShownOnScreen(); })) << "the click opened no dialog";
+    // The toolkit shows the tooltip of the window under the pointer or of
+    // the nearest window around it that has one (an empty text is none).
+    const auto noTooltipAbove = [loan] {
+        for (wxWindow* w = loan; w; w = w->GetParent())
+            if (w->GetToolTip() && !w->GetToolTipText().empty())
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(noTooltipAbove()) << "the icon keeps \"" << loan->GetToolTipText() << "\" for the toolkit to show";
+    Dialog()->m_Frame->Close(false);
+    ASSERT_TRUE(PumpUntil([] { return FramesTitled("Loan to").empty(); }));
+    EXPECT_TRUE(noTooltipAbove()) << "a tooltip comes back under the resting pointer";
+
+    MovePointer(OnScreen(loan, wxPoint(middle.x, -15)));
+    MovePointer(OnScreen(loan, middle));
+    EXPECT_TRUE(PumpUntil([] { return xwindow::TooltipShown(); })) << "the icon lost its tooltip";
+    EXPECT_EQ(loan->GetToolTipText(), "click to loan");
+    MovePointer(OnScreen(loan, wxPoint(middle.x, -15)));
 }
 
 } // namespace

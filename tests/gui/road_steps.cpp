@@ -103,6 +103,20 @@ unsigned long ActiveWindow()
     return out.empty() ? 0 : std::strtoul(out.c_str(), nullptr, 10);
 }
 
+unsigned long OpenNewVideoEditor(unsigned long mainWindow)
+{
+    Xdotool("key plus");
+    unsigned long editor = 0;
+    if (!Eventually(
+            [&] {
+                editor = ActiveWindow();
+                return editor != 0 && editor != mainWindow;
+            },
+            10))
+        return 0;
+    return editor;
+}
+
 std::vector<unsigned long> Grab(int x, int y, int width, int height)
 {
     std::vector<unsigned long> pixels;

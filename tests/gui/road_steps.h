@@ -52,6 +52,9 @@ struct Placed {
 Placed Place(unsigned long id);
 // The window that has the keyboard, 0 none.
 unsigned long ActiveWindow();
+// '+' typed on the main window: the editor of a new video, once it has the
+// keyboard; 0 when none came.
+unsigned long OpenNewVideoEditor(unsigned long mainWindow);
 
 // The pixels of a rectangle of the screen, as 0xRRGGBB values.
 std::vector<unsigned long> Grab(int x, int y, int width, int height);

@@ -191,22 +191,24 @@ bool WindowManagerRuns()
 
 namespace {
 
-bool IsTooltip(Display* display, Window window, Atom type, Atom tooltip)
+// Whether the window's atom-list property (a window type, a state) holds
+// the atom.
+bool PropertyHolds(Display* display, Window window, Atom property, Atom wanted)
 {
     Atom actual = 0;
     int format = 0;
     unsigned long items = 0, after = 0;
     unsigned char* data = nullptr;
-    bool is = false;
-    if (XGetWindowProperty(display, window, type, 0, 8, False, XA_ATOM, &actual, &format, &items, &after, &data) ==
-            Success &&
+    bool holds = false;
+    if (XGetWindowProperty(display, window, property, 0, 32, False, XA_ATOM, &actual, &format, &items, &after,
+                           &data) == Success &&
         data) {
         const Atom* atoms = reinterpret_cast<const Atom*>(data);
         for (unsigned long k = 0; k < items; ++k)
-            is = is || atoms[k] == tooltip;
+            holds = holds || atoms[k] == wanted;
         XFree(data);
     }
-    return is;
+    return holds;
 }
 
 } // namespace
@@ -230,7 +232,7 @@ bool TooltipRect(Rect* rect)
         for (unsigned i = 0; i < count && !found; ++i) {
             XWindowAttributes a;
             if (!XGetWindowAttributes(display, children[i], &a) || a.map_state != IsViewable ||
-                !IsTooltip(display, children[i], type, tooltip))
+                !PropertyHolds(display, children[i], type, tooltip))
                 continue;
             if (rect)
                 *rect = Rect{a.x, a.y, a.width, a.height};
@@ -299,6 +301,25 @@ int Ping(unsigned long window, double seconds)
     XCloseDisplay(display);
     return took;
 }
+
+bool HasState(unsigned long window, const std::string& state)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    XSync(display, False);
+    // A window that goes while it is looked at makes errors on this
+    // connection, which are expected.
+    XErrorHandler previous = XSetErrorHandler(IgnoreError);
+    const bool has = PropertyHolds(display, window, XInternAtom(display, "_NET_WM_STATE", False),
+                                   XInternAtom(display, ("_NET_WM_STATE_" + state).c_str(), False));
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    XCloseDisplay(display);
+    return has;
+}
+
+bool Maximized(unsigned long window) { return HasState(window, "MAXIMIZED_VERT") && HasState(window, "MAXIMIZED_HORZ"); }
 
 unsigned long WidgetWindow(void* widget)
 {

@@ -53,5 +53,12 @@ struct Rect {
 // The screen rectangle of the tooltip on the screen (when `rect` is not
 // null); false when none shows.
 bool TooltipRect(Rect* rect);
+// Whether the window's _NET_WM_STATE, as the window manager keeps it, holds
+// the state (its name without the "_NET_WM_STATE_" prefix: "HIDDEN" for a
+// minimized window, "MAXIMIZED_VERT", "MAXIMIZED_HORZ"); false when the
+// window is gone.
+bool HasState(unsigned long window, const std::string& state);
+// Both maximized states.
+bool Maximized(unsigned long window);
 
 } // namespace xwindow
