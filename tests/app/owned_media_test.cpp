@@ -1327,13 +1327,18 @@ TEST_F(OwnedMediaTest, a_process_killed_while_storing_leaves_the_last_saved_coll
         }
         close(progress[1]);
         // The kill lands after a few reported saves, inside whatever follows.
-        const int reported = 1 + round;
+        int reported = 1 + round;
         char done = 0;
         for (int i = 0; i < reported; ++i)
             ASSERT_EQ(read(progress[0], &done, 1), 1) << "the child stopped before its saves";
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
+        // The saves the child finished and told of before the kill reached
+        // it (on a busy machine it may go on for several): every byte it
+        // wrote stands in the pipe, which ends with the child.
+        while (read(progress[0], &done, 1) == 1)
+            ++reported;
         close(progress[0]);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended by itself: " << WEXITSTATUS(status);
 
