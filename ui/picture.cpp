@@ -236,9 +236,11 @@ void CPicture::SetPicture(bool relayout, bool redownload)
                 SetPictureSize(10, 10, m_NaturalWidth * m_ShownHeight / m_NaturalHeight, m_ShownHeight);
     }
     Refresh(true);
-    // Before its window is on the screen (the start's first picture) the
-    // pointer cannot be over it, and the toolkit cannot tell where it lies.
-    if (m_State != Downloading && IsShownOnScreen()) {
+    // The zoom of a hover goes on with the new picture. A pointer that only
+    // rests where the control came to lie (the start's poster arriving
+    // under it) is no hover: the control never took the mouse, so no motion
+    // of the pointer would close that zoom again.
+    if (m_State != Downloading && IsShownOnScreen() && HasCapture()) {
         const wxPoint pointer = ScreenToClient(wxGetMousePosition());
         CFrameMainBase* main = MainFrame.load();
         if (wxRect(GetClientSize()).Contains(pointer) && main && main->m_Active)
