@@ -280,6 +280,11 @@ TEST_F(ActionsTest, a_loan_through_the_dialog_and_its_return_through_the_message
     EXPECT_EQ(std::string((const char*)col::LoanBorrower(MovieRecord(record))), "ann lee")
         << "trimmed, and lower case as every combo's typed text";
     EXPECT_EQ(col::LoanDate(MovieRecord(record)), 2011 * 372 + 2 * 31 + 7) << "year, month and day of the clock";
+    // The click held the icon's tooltip back; once the pointer has left the
+    // icon, it tells of the loan.
+    EXPECT_TRUE(loan->m_ToolTipHeld);
+    guitest::MovePointer(guitest::OnScreen(loan, wxPoint(10, loan->m_Height + 20)));
+    ASSERT_TRUE(PumpUntil([&] { return !loan->m_ToolTipHeld; }));
     EXPECT_TRUE(loan->GetToolTipText().StartsWith("Loaned to ann lee\r\nsince MAR 7, 2011\r\n"))
         << loan->GetToolTipText();
     ExpectCountersMatchRecount("lent");
