@@ -281,9 +281,12 @@ TEST_F(ActionsTest, a_loan_through_the_dialog_and_its_return_through_the_message
         << "trimmed, and lower case as every combo's typed text";
     EXPECT_EQ(col::LoanDate(MovieRecord(record)), 2011 * 372 + 2 * 31 + 7) << "year, month and day of the clock";
     // The click held the icon's tooltip back; once the pointer has left the
-    // icon, it tells of the loan.
+    // icon, it tells of the loan. (The toolkit tells of no leave for the
+    // pointer that rested on the icon while the dialog held the window: the
+    // pointer comes back onto it first, as a hand does.)
     EXPECT_TRUE(loan->m_ToolTipHeld);
-    guitest::MovePointer(guitest::OnScreen(loan, wxPoint(10, loan->m_Height + 20)));
+    for (const wxPoint& at : {wxPoint(10, -15), wxPoint(10, 10), wxPoint(10, -15)})
+        guitest::MovePointer(guitest::OnScreen(loan, at));
     ASSERT_TRUE(PumpUntil([&] { return !loan->m_ToolTipHeld; }));
     EXPECT_TRUE(loan->GetToolTipText().StartsWith("Loaned to ann lee\r\nsince MAR 7, 2011\r\n"))
         << loan->GetToolTipText();
