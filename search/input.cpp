@@ -104,9 +104,24 @@ bool CInput::Enable(bool on)
     return true;
 }
 
+wxString CInput::PaintedKey() const
+{
+    const bool movies = CurrentList ? CurrentList->m_ListsMovies : m_ListsMovies;
+    return wxString::Format("%d %d %d|", m_Width, movies, m_CaretX) + m_Chosen + '|' + m_Typed + '|' + m_Completion;
+}
+
 void CInput::OnPaint(wxPaintEvent&)
 {
     wxAutoBufferedPaintDC dc(this);
+    const wxRect caret(m_CaretX, 4, 2, 14);
+    if (m_CaretAlone && caret.Contains(GetUpdateRegion().GetBox()) && PaintedKey() == m_PaintedKey) {
+        // Nothing but the white box lies under the caret.
+        dc.SetPen(*wxTRANSPARENT_PEN);
+        dc.SetBrush(m_CaretShown ? *wxBLACK_BRUSH : *wxWHITE_BRUSH);
+        dc.DrawRectangle(caret);
+        return;
+    }
+    ++m_WholePaints;
     const wxSize size = GetClientSize();
     const wxFont normal = BoxFont(false), bold = BoxFont(true);
     auto widthIn = [&dc](const wxFont& font) {
@@ -172,6 +187,8 @@ void CInput::OnPaint(wxPaintEvent&)
         dc.SetBrush(*wxBLACK_BRUSH);
         dc.DrawRectangle(m_CaretX, 4, 2, 14);
     }
+    m_PaintedKey = PaintedKey();
+    m_CaretAlone = !plan.m_Completion;
 }
 
 void CInput::OnTimer(wxTimerEvent&)

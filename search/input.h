@@ -42,6 +42,8 @@ public:
     bool m_OverText = true;
     // Clicks on the eraser that restarted the search (the tests read it).
     int m_EraserClicks = 0;
+    // Paints that drew the whole box, not only the caret (the tests read it).
+    int m_WholePaints = 0;
 
 private:
     void OnEraseBackground(wxEraseEvent&) {}
@@ -49,6 +51,12 @@ private:
     void OnMotion(wxMouseEvent& event);
     void OnLeftDown(wxMouseEvent& event);
     void OnTimer(wxTimerEvent& event);
+    // What the last whole paint drew: while it stands and no completion
+    // lies under the caret, a caret tick paints the caret's rectangle alone.
+    wxString PaintedKey() const;
+
+    wxString m_PaintedKey;
+    bool m_CaretAlone = false;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -88,6 +88,11 @@ void CSearchPanelBase::Draw(wxDC& dc)
 
 void CSearchPanelBase::OnPaint(wxPaintEvent&)
 {
+    // The search box's caret blinks by repainting its rectangle, which GTK
+    // hands to the panel below it as well.
+    if (UpdateOnlyUnderChild(*this))
+        return;
+    ++m_PanelPaints;
     wxPaintDC dc(this);
     Draw(dc);
 }

@@ -23,6 +23,8 @@ public:
     CGridControls* m_Controls = nullptr;
     CNbResults* m_Sentence = nullptr;
     wxString m_Heading;
+    // Paints that drew the panel (the tests read it).
+    int m_PanelPaints = 0;
 
 protected:
     // Makes the sentence and the control bar (after the panel's grid

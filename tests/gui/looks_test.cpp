@@ -22,7 +22,10 @@
 #include "ui/scrollbar.h"
 #include "ui/scrolled_window.h"
 
+#include <wx/eventfilter.h>
 #include <wx/uiaction.h>
+
+#include <vector>
 
 namespace {
 
@@ -56,6 +59,48 @@ TEST_F(GridTest, the_search_boxs_caret_blinks_on_the_screen)
         EXPECT_TRUE(RunUntil([&caretPixels, shown] { return (caretPixels() == 28) == shown; }, 5))
             << (shown ? "the caret never shows" : "the caret never goes");
     }
+}
+
+// What reaches the program's windows while it waits: the timer events, the
+// caret's among them, and the rectangles handed to each window's paint.
+struct WaitingEvents : wxEventFilter {
+    explicit WaitingEvents(CInput* input) : m_Input(input) { wxEvtHandler::AddFilter(this); }
+    ~WaitingEvents() override { wxEvtHandler::RemoveFilter(this); }
+    int FilterEvent(wxEvent& event) override
+    {
+        if (event.GetEventType() == wxEVT_TIMER)
+            ++(event.GetEventObject() == m_Input ? m_CaretTicks : m_OtherTimers);
+        if (event.GetEventType() == wxEVT_PAINT && event.GetEventObject() == m_Input)
+            m_InputAreas.push_back(m_Input->GetUpdateRegion().GetBox());
+        return Event_Skip;
+    }
+    CInput* m_Input;
+    int m_CaretTicks = 0, m_OtherTimers = 0;
+    std::vector<wxRect> m_InputAreas;
+};
+
+// The empty title search box, shown and left alone, wakes the program for
+// its caret only: a tick repaints the caret's rectangle, and neither the
+// box's texts nor the panel under it are drawn again.
+TEST_F(GridTest, the_waiting_search_box_wakes_only_to_blink_its_caret)
+{
+    ShowEncyclopedia();
+    ItemStringSearchPanel->StartSearch('\n');
+    CInput* input = ItemStringSearchPanel->m_Input;
+    ASSERT_TRUE(RunUntil([input] { return input->IsShownOnScreen() && input->m_CaretTimer.IsRunning(); }));
+    Settle();
+    ASSERT_TRUE(RunUntil([input] { return input->m_WholePaints > 0; }));
+    const int whole = input->m_WholePaints, panel = ItemStringSearchPanel->m_PanelPaints;
+    WaitingEvents seen(input);
+    // Four ticks and the paint of the last.
+    EXPECT_TRUE(RunUntil([&seen] { return seen.m_CaretTicks >= 4 && !seen.m_InputAreas.empty(); }, 30));
+    Settle();
+    EXPECT_EQ(seen.m_OtherTimers, 0);
+    EXPECT_EQ(input->m_WholePaints, whole) << "a caret tick drew the whole box";
+    EXPECT_EQ(ItemStringSearchPanel->m_PanelPaints, panel) << "a caret tick drew the panel";
+    const wxRect caret(input->m_CaretX, 4, 2, 14);
+    for (const wxRect& area : seen.m_InputAreas)
+        EXPECT_TRUE(caret.Contains(area)) << area.x << "," << area.y << " " << area.width << "x" << area.height;
 }
 
 // The pixels of a rectangle of the screenshot that differ from the bitmap.
