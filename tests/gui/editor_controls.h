@@ -86,6 +86,23 @@ inline void MakeStorePack(const char* name, const std::vector<int>& members, int
     }
 }
 
+// The two shops' offer lists, a row for each product id in turn, at one
+// price a shop (0: no offer).
+inline void SetShopOffers(c4_View& shopOne, c4_View& shopTwo, const std::vector<const char*>& keys, int centsOne,
+                          int centsTwo)
+{
+    shopOne = c4_View();
+    shopTwo = c4_View();
+    for (const char* key : keys) {
+        c4_Row row;
+        col::PriceKey(row) = key;
+        col::PriceCents(row) = centsOne;
+        shopOne.Add(row);
+        col::PriceCents(row) = centsTwo;
+        shopTwo.Add(row);
+    }
+}
+
 // A new collection in the folder, with its working copy beside it and the
 // program's folders there, joined to the windows as at start-up.
 inline void OpenNewCollectionWithSeams(const testsupport::TempDir& dir)

@@ -1,11 +1,13 @@
 // The video editor's keys on real windows: the navigation keys walk a pack's
 // elements grid and show the element they reach framed, a released key ends
 // its walk, Tab redraws the buttons it passes and keypad Enter presses the
-// highlighted one as Enter does. And the movie page's owned box that opens
-// the editor: lit under the pointer, its "ADD" drawn pressed while held; and
-// the page header's title, underlined once the movie is owned; and the bar
-// of an editor too tall for the screen, whole on it; and the menu of the
-// movie's many video files, parted from its bar and scrolled by it.
+// highlighted one as Enter does; the wheel scrolls the elements grid, whose
+// row buttons then take the elements they stand beside. And the movie page's
+// owned box that opens the editor: lit under the pointer, its "ADD" drawn
+// pressed while held; and the page header's title, underlined once the
+// movie is owned; and the bar of an editor too tall for the screen, whole
+// on it; and the menu of the movie's many video files, parted from its bar
+// and scrolled by it.
 #include "editor_controls.h"
 #include "gui_fixture.h"
 
@@ -258,6 +260,72 @@ TEST_F(MediaEditorKeysTest, a_key_released_before_its_turn_to_scroll_moves_no_el
     ASSERT_TRUE(RunUntil([] { return ScrollRequestQueue.IsIdle(); }));
     EXPECT_EQ(Editor()->m_Content.m_CurrentElement, 1) << "the released key moved the walk after all";
     EXPECT_EQ(Editor()->m_ElementGrid->m_Selection, 0) << "the released key moved the frame after all";
+}
+
+// The wheel rolled over a pack's elements grid scrolls the grid, even in an
+// editor, whose frame hands the wheel on through the hook it shares with the
+// whole program; a row's remove button then takes the element that row
+// shows, not the one the row showed before the scroll.
+TEST_F(MediaEditorKeysTest, the_wheel_scrolls_the_elements_grid_and_a_rows_remove_button_takes_the_element_it_shows)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenSevenPack());
+    CPanelMedia* editor = Editor();
+    ASSERT_EQ(editor->m_Mode, ViewOwnedPack);
+    CGrid* grid = editor->m_ElementGrid;
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(grid->m_RowCount, 7);
+    ASSERT_EQ(grid->m_Columns, 1);
+    ASSERT_TRUE(RunUntil([grid] { return grid->m_PagesDrawn > 0 && grid->IsShownOnScreen() && IsPlaced(grid); }));
+    ASSERT_EQ(grid->m_FirstRow, 0);
+    ASSERT_EQ(grid->m_Selection, 0);
+    editor->m_Frame->Raise();
+    MovePointer(OnScreen(grid, wxPoint(grid->m_ClientWidth / 2, grid->m_RowHeight + grid->m_RowHeight / 2)));
+    EXPECT_GE(FramedPixels(grid, ScreenImage(grid), 0), grid->m_ClientWidth / 2) << "the first element unframed";
+
+    // X button 5 rolls the wheel one notch towards the user.
+    InputCounter& input = InputCounter::Armed();
+    const long wheels = input.m_Wheels;
+    Xdotool("click 5");
+    AwaitInput([&input, wheels] { return input.m_Wheels > wheels; });
+    ASSERT_TRUE(RunUntil([grid] { return grid->m_FirstRow == 1 && ScrollRequestQueue.IsIdle(); }))
+        << "the wheel left the grid at row " << grid->m_FirstRow;
+    EXPECT_EQ(grid->m_PixelOffset, 0) << "a notch scrolls a whole row";
+    EXPECT_EQ(grid->m_Selection, 0) << "the wheel moves no selection";
+    EXPECT_EQ(editor->m_Content.m_CurrentElement, 1);
+    // The screen shows the page scrolled: the selected first element is off it.
+    EXPECT_TRUE(RunUntil([grid] {
+        const wxImage shown = ScreenImage(grid);
+        for (int line = 0; line < grid->m_RowsPerPage; ++line)
+            if (FramedPixels(grid, shown, line) > 0)
+                return false;
+        return true;
+    })) << "the grid is drawn unscrolled";
+
+    // The second row's button now stands beside element 3.
+    const int pack = editor->m_Content.m_EditedPackRow;
+    const int removed = editor->m_Content.m_EditView[3].m_LinkedRow;
+    ASSERT_EQ(removed, grid->ItemAt(2));
+    CButton* second = ButtonOf(editor, 301);
+    ASSERT_NE(second, nullptr);
+    ASSERT_TRUE(RunUntil([second] { return second->IsShownOnScreen(); }));
+    ClickAt(second, 6, 6);
+    ASSERT_TRUE(RunUntil([] { return Message() != nullptr; })) << "the removal does not ask first";
+    EXPECT_EQ(Message()->m_Kind, 5);
+    Message()->OnYes();
+    ASSERT_TRUE(RunUntil([editor] { return editor->m_Content.m_ElementCount == 6; }));
+    // The pack saved without that element, and with every other one.
+    std::vector<int> left;
+    for (int e = col::Ref(OwnedPackTable[pack]); e > 0; e = col::Next(OwnedPackElementTable[e]))
+        left.push_back(col::Ref(OwnedPackElementTable[e]));
+    EXPECT_EQ(left.size(), 6u);
+    const int removedRecord = col::RowId(MovieRecordIndex[removed]);
+    EXPECT_EQ(std::count(left.begin(), left.end(), removedRecord), 0) << "movie " << removed << " stays in the pack";
+    for (int e = 1; e <= editor->m_Content.m_ElementCount; ++e)
+        EXPECT_NE(editor->m_Content.m_EditView[e].m_LinkedRow, removed) << "element " << e;
+    EXPECT_EQ(col::PackSize(OwnedPackTable[pack]), 6);
+    const std::vector<wxString> faults = CheckOwnedMediaRecords();
+    for (const wxString& f : faults)
+        ADD_FAILURE() << f.utf8_str().data();
 }
 
 TEST_F(MediaEditorKeysTest, tab_redraws_the_buttons_it_passes_and_keypad_enter_presses_the_highlighted_one)

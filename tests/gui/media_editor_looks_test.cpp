@@ -1,9 +1,10 @@
 // The video editor's looks that only show on the screen while something
 // happens: the tooltips of its picture buttons, shown once the pointer rests
 // on one and gone once it leaves; the highlight that Tab takes to the second
-// shop's button and away again; a held Down key that walks a store pack's
-// elements grid until it is released; and the editor of an element taken
-// out of its pack, which shows the pack's details as its own.
+// shop's button of a video and of a pack, and away again; a held Down key
+// that walks a store pack's elements grid until it is released; and the
+// editor of an element taken out of its pack, which shows the pack's
+// details as its own.
 #include "editor_controls.h"
 #include "gui_fixture.h"
 
@@ -232,16 +233,7 @@ TEST_F(MediaEditorLooksTest, a_picture_button_shows_its_tooltip_while_the_pointe
 // before once Tab moves on; Enter meanwhile presses "Amazon".
 TEST_F(MediaEditorLooksTest, tab_lights_the_second_shops_button_and_enter_presses_it)
 {
-    VideoPrices1 = c4_View();
-    VideoPrices2 = c4_View();
-    for (const char* key : {"", "B000X1"}) {
-        c4_Row row;
-        col::PriceKey(row) = key;
-        col::PriceCents(row) = 1999;
-        VideoPrices1.Add(row);
-        col::PriceCents(row) = 2499;
-        VideoPrices2.Add(row);
-    }
+    SetShopOffers(VideoPrices1, VideoPrices2, {"", "B000X1"}, 1999, 2499);
     VideoPriceCount = 2;
     ExistingVideoTable.SetSize(2);
     col::Ref(ExistingVideoTable[1]) = 2;
@@ -260,7 +252,7 @@ TEST_F(MediaEditorLooksTest, tab_lights_the_second_shops_button_and_enter_presse
     ASSERT_NO_FATAL_FAILURE(PointAtCorner(editor));
     const wxImage firstUnlit = ScreenImage(first), secondUnlit = ScreenImage(second);
 
-    auto tab = [editor](int want) {
+    auto tab = [&editor](int want) {
         Xdotool("key Tab");
         return RunUntil([editor, want] { return editor->HighlightedButton() == want; });
     };
@@ -278,6 +270,37 @@ TEST_F(MediaEditorLooksTest, tab_lights_the_second_shops_button_and_enter_presse
     ASSERT_TRUE(tab(10));
     EXPECT_TRUE(RunUntil([&] { return Differing(ScreenImage(second, false), secondUnlit) == 0; }, 5))
         << "\"Amazon\" keeps its highlight";
+
+    // A store pack's shop buttons carry the pack offers: the second shop,
+    // the cheaper, stands above the row, and Enter on it opens the pack's page.
+    editor->m_Frame->Close(true);
+    ASSERT_TRUE(RunUntil([] { return Editor() == nullptr; }));
+    SetShopOffers(PackPrices1, PackPrices2, {"", "B000P2"}, 2999, 1499);
+    PackPriceCount = 2;
+    MakeStorePack("Suspense", {3, 2}, 0);
+    OpenMediaFrame("2-pack   Suspense", ViewStorePack, 1, 1);
+    ASSERT_TRUE(RunUntil([] { return Editor() != nullptr; }));
+    editor = Editor();
+    ASSERT_EQ(editor->m_Mode, ViewStorePack);
+    ASSERT_TRUE(OnTheScreen(editor));
+    editor->m_Frame->Raise();
+    first = ButtonOf(editor, 12);
+    second = ButtonOf(editor, 13);
+    ASSERT_TRUE(first && second);
+    ASSERT_TRUE(RunUntil([first, second] { return first->IsShownOnScreen() && second->IsShownOnScreen(); }));
+    EXPECT_EQ(S(first->m_SecondCaption), "$29.99");
+    ASSERT_EQ(S(second->m_SecondCaption), "$14.99");
+    EXPECT_LT(second->GetPosition().y, first->GetPosition().y) << "the cheaper shop stands higher";
+    ASSERT_NO_FATAL_FAILURE(PointAtCorner(editor));
+    const wxImage packSecondUnlit = ScreenImage(second);
+    ASSERT_TRUE(tab(12)) << editor->HighlightedButton();
+    ASSERT_TRUE(tab(13));
+    EXPECT_TRUE(RunUntil([&] { return Differing(ScreenImage(second, false), packSecondUnlit) > 0; }, 5))
+        << "the pack's \"Amazon\" is not drawn lit";
+    const size_t opened = m_Opened.size();
+    Xdotool("key Return");
+    ASSERT_TRUE(RunUntil([this, opened] { return m_Opened.size() > opened; })) << "Enter pressed nothing";
+    EXPECT_NE(m_Opened.back().find("/gp/product/B000P2"), std::string::npos) << m_Opened.back();
 }
 
 // A store pack's elements grid walks on while Down is held, one element

@@ -291,16 +291,7 @@ TEST_F(MediaEditorTest, a_shop_button_opens_the_product_page_only_for_a_plain_pr
 {
     // Shop one offers video 1 (a plain id) and video 2 (an id that would
     // change the address); shop two nothing. Row 2 lies beyond the offer count.
-    VideoPrices1 = c4_View();
-    VideoPrices2 = c4_View();
-    for (const char* key : {"", "ABC123", "x&tag=evil"}) {
-        c4_Row row;
-        col::PriceKey(row) = key;
-        col::PriceCents(row) = 1999;
-        VideoPrices1.Add(row);
-        col::PriceCents(row) = 0;
-        VideoPrices2.Add(row);
-    }
+    SetShopOffers(VideoPrices1, VideoPrices2, {"", "ABC123", "x&tag=evil"}, 1999, 0);
     VideoPriceCount = 2;
     OpenMediaFrame("Vertigo (1958)", ViewStoreVideo, 1, 0);
     Pump(5);
@@ -595,7 +586,7 @@ TEST_F(MediaEditorTest, removing_an_owned_video_asks_first_and_empties_the_movie
     ExpectSound();
 }
 
-TEST_F(MediaEditorTest, a_pack_editor_follows_its_elements_grid_and_a_held_key_makes_one_request)
+TEST_F(MediaEditorTest, a_pack_editor_follows_its_elements_grid_keeping_typed_values_and_a_held_key_makes_one_request)
 {
     // A pack of the three movies, stored through the editors.
     for (int movie : {1, 2, 3}) {
@@ -656,6 +647,45 @@ TEST_F(MediaEditorTest, a_pack_editor_follows_its_elements_grid_and_a_held_key_m
     EXPECT_GT(CountColour(inactive, d, d + 1, 201, 201, 215), 500);
     editor->m_Frame->m_Active = true;
     EXPECT_GT(CountColour(active, d + 5, d + 6, 238, 46, 104), 0) << "the corner marks below the band";
+
+    // Edited, a click on another element's row first gathers what was typed
+    // for the element shown: storing the pack then saves it.
+    editor->PressButton(10);
+    ASSERT_EQ(editor->m_Mode, EditOwnedPack);
+    const int typed = editor->m_Content.m_CurrentElement;
+    const int typedMovie = editor->m_Content.m_EditorMovie;
+    Type(editor, 213, "uncut");
+    grid = editor->m_ElementGrid;
+    ASSERT_NE(grid, nullptr);
+    ASSERT_TRUE(RunUntil([grid] { return grid->IsShownOnScreen() && IsPlaced(grid); }));
+    const int other = typed == 1 ? 2 : 1;
+    const int line = other - 1 - grid->m_FirstRow;
+    ASSERT_TRUE(line >= 0 && line < grid->m_RowsPerPage) << "element " << other << " is off the page";
+    ClickAt(grid, grid->m_ClientWidth / 2, 1 + line * grid->m_RowHeight + grid->m_RowHeight / 2);
+    ASSERT_TRUE(RunUntil([editor, other] {
+        CCombo* edition = ComboOf(editor, 213);
+        return editor->m_Content.m_CurrentElement == other && edition && edition->m_Text != "uncut";
+    })) << "the editor does not show the element clicked";
+    EXPECT_EQ(editor->m_Row, editor->m_Content.m_EditView[other].m_VideoChain);
+    Click(editor, 10);
+    ASSERT_EQ(editor->m_Mode, ViewOwnedPack);
+    ExpectSound();
+    editor->m_Frame->Close(true);
+    ASSERT_TRUE(RunUntil([] { return Editor() == nullptr; }));
+    WorkingCopy = c4_Storage();
+    CollectionFile = c4_Storage();
+    WorkingCopyPath = File("work2.reel");
+    ASSERT_EQ(OpenCollection(), CollectionOpenResult::Opened);
+    // The pack's editor, opened on the collection read back, shows the element
+    // with what was typed.
+    ItemPanel->ShowMovie(3);
+    OpenMediaFrame("3-pack   Trio", ViewOwnedPack, 0, pack);
+    ASSERT_TRUE(RunUntil([] { return Editor() != nullptr; }));
+    editor = Editor();
+    ASSERT_EQ(editor->m_Content.m_ElementCount, 3);
+    EXPECT_EQ(editor->m_Content.m_EditView[typed].m_LinkedRow, typedMovie);
+    EXPECT_EQ(S(editor->m_Content.m_EditView[typed].m_EditionValue), "uncut");
+    EXPECT_EQ(S(editor->m_Content.m_EditView[other].m_EditionValue), "");
 }
 
 TEST_F(MediaEditorTest, thirty_languages_give_a_scroll_bar_and_the_window_stays_centred_in_the_work_area)
