@@ -111,14 +111,18 @@ inline PaintTurnStamp& LastPaintTurn()
 }
 
 // Counts the paint events of all windows, those made by the input too, and
-// stamps the end of each paint's turn of the loop (LastPaintTurn).
+// stamps the end of each paint's turn of the loop (LastPaintTurn); counts
+// the presses of buttons and keys that reached a window of the program.
 class PaintCounter : public wxEventFilter {
 public:
     PaintCounter() { wxEvtHandler::AddFilter(this); }
     ~PaintCounter() override { wxEvtHandler::RemoveFilter(this); }
     int FilterEvent(wxEvent& event) override
     {
-        if (event.GetEventType() == wxEVT_PAINT) {
+        const wxEventType type = event.GetEventType();
+        if (type == wxEVT_LEFT_DOWN || type == wxEVT_RIGHT_DOWN || type == wxEVT_MIDDLE_DOWN || type == wxEVT_KEY_DOWN)
+            ++m_Presses;
+        if (type == wxEVT_PAINT) {
             if (m_Paints++ == m_FirstOf)
                 m_FirstAt = std::chrono::steady_clock::now();
             if (wxTheApp)
@@ -127,6 +131,7 @@ public:
         return Event_Skip;
     }
     int m_Paints = 0;
+    int m_Presses = 0;
     int m_FirstOf = -1;   // the count before the paint whose start is stamped
     std::chrono::steady_clock::time_point m_FirstAt;
 };
@@ -198,15 +203,19 @@ inline void RunEventLoopUntil(const std::function<bool()>& done)
 }
 
 // Gives the input (a press through the X server's test extension) at the
-// moment the clock starts, then runs the event loop until no window has
-// painted for 200 ms (at most 10 s) and `idle` holds; `later`, when given,
-// runs once `laterMs` after the input, from a timer of the loop.
+// moment the clock starts, then runs the event loop until the press has
+// reached a window of the program, no window has painted for 200 ms since
+// and `idle` holds (at most 10 s in all); `later`, when given, runs once
+// `laterMs` after the input, from a timer of the loop. On a loaded machine
+// the X server may hand the press over later than 200 ms: a quiet screen
+// before it came tells nothing.
 inline FeltInput FollowInput(PaintCounter& counter, const std::function<void()>& input,
                              const std::function<bool()>& idle = {}, double laterMs = 0,
                              const std::function<void()>& later = {})
 {
     ++FollowedInputs();
     const int before = counter.m_Paints;
+    const int pressesBefore = counter.m_Presses;
     counter.m_FirstOf = before;
     const auto start = std::chrono::steady_clock::now();
     const double wall0 = BenchWallMs(), cpu0 = GuiThreadCpuMs();
@@ -221,6 +230,8 @@ inline FeltInput FollowInput(PaintCounter& counter, const std::function<void()>&
     int seen = before;
     RunEventLoopUntil([&] {
         const double now = BenchWallMs();
+        if (counter.m_Presses == pressesBefore)
+            quietSince = now;
         if (counter.m_Paints != seen) {
             seen = counter.m_Paints;
             quietSince = now;

@@ -491,19 +491,24 @@ void CGrid::ShowHoverZoom()
     PictureZoom->m_Bitmap = wxBitmap(image);
     PictureZoom->m_Id = c.m_Item;
     // The pop-up grows under the pointer: its moves, leaving and clicks
-    // are the grid's, as if the pop-up were not there.
+    // are the grid's, as if the pop-up were not there. Each step of the
+    // zoom moves the pop-up, and an event is read a step or more after it
+    // came (under load many): its place worked out from where the pop-up is
+    // now may lie in another cell. A press, given by a hand at rest, is
+    // taken where the pointer is.
     wxWeakRef<CGrid> self(this);
     auto pointer = [self](const wxPoint& screen, bool click) {
         if (!self)
             return;
-        const wxPoint p = self->ScreenToClient(screen);
         if (click) {
+            const wxPoint p = self->ScreenToClient(wxGetMousePosition());
             wxMouseEvent down(wxEVT_LEFT_DOWN);
             down.m_x = p.x;
             down.m_y = p.y;
             down.SetControlDown(wxGetMouseState().ControlDown());
             self->GetEventHandler()->ProcessEvent(down);
         } else {
+            const wxPoint p = self->ScreenToClient(screen);
             self->HandleMotion(p.x, p.y);
         }
     };
