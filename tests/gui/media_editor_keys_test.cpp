@@ -352,6 +352,9 @@ TEST_F(MediaEditorKeysTest, tab_redraws_the_buttons_it_passes_and_keypad_enter_p
                 n += shot.GetRed(x, y) < 80 && shot.GetGreen(x, y) < 80 && shot.GetBlue(x, y) < 80;
         return n;
     };
+    // Both captions on the screen first: a window drawn late reads as none.
+    ASSERT_TRUE(RunUntil([&] { return ink(add, true) > 0 && ink(other, true) > 0; }))
+        << "the buttons' captions never showed: " << ink(add, true) << " and " << ink(other, true) << " dark pixels";
     const int addBefore = ink(add, true), otherBefore = ink(other, true);
     editor->OnChar(WXK_TAB);
     ASSERT_EQ(editor->HighlightedButton(), 10);
