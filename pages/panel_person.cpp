@@ -19,6 +19,7 @@
 #include "search/grid_controls.h"
 #include "search/panel_person_filtered_search.h"
 #include "ui/context_menu.h"
+#include "ui/display_warm_up.h"
 #include "ui/globals.h"
 #include "ui/picture.h"
 #include "ui/picture_queue.h"
@@ -191,6 +192,9 @@ void CPanelPerson::BeginWarmUp()
 void CPanelPerson::WarmUp()
 {
     m_WarmedUp = true;
+    // The first page shown after start sends its pictures (the cast's grid
+    // above all) to the display through memory that is set up here.
+    m_PicturesWarmedUp = WarmUpPictureUploads(wxGetTopLevelParent(this), wxSize(PanelBackground.GetWidth(), PanelBackground.GetHeight()));
     // A page that is shown has met it already. A hidden one is laid out at
     // the size its slot has now.
     if (IsShown())

@@ -66,11 +66,14 @@ public:
     // BeginWarmUp (the main window's first paint calls it) lays the hidden
     // page's filmography out once more after a pause, on a timer tick; a
     // page shown by then is left as it is. Once only; the timer goes with
-    // the page.
+    // the page. The same tick sends a picture of the page slot's size to
+    // the display, as the first page shown of any kind would
+    // (WarmUpPictureUploads).
     void BeginWarmUp();
-    // Begun and not ended; begun and ended.
+    // Begun and not ended; begun and ended; that picture sent.
     bool WarmingUp() const { return m_WarmUpTimer.IsRunning(); }
     bool WarmedUp() const { return m_WarmedUp; }
+    bool PicturesWarmedUp() const { return m_PicturesWarmedUp; }
     // The pointer moved over the cast: on the next timer tick the person
     // under it, when another than the last, has read what showing them
     // reads (a hand rests on a name a moment before the click; reading the
@@ -104,6 +107,7 @@ private:
 
     wxTimer m_WarmUpTimer;
     bool m_WarmedUp = false;
+    bool m_PicturesWarmedUp = false;
     wxTimer m_ReadAheadTimer;
     int m_ReadAheadPerson = 0;
     int m_ReadAheadSum = 0; // what was read, kept so that the reads are made
