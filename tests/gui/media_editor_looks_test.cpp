@@ -192,7 +192,18 @@ TEST_F(MediaEditorLooksTest, a_picture_button_shows_its_tooltip_while_the_pointe
         const wxImage before = ScreenArea(below);
         MovePointer(at);
         xwindow::Rect tip;
-        ASSERT_TRUE(RunUntil([&tip] { return xwindow::TooltipRect(&tip); })) << "no tooltip came";
+        // GTK at times misses the rest of a pointer that came with one
+        // motion (seen on a loaded machine: the pointer on the button, the
+        // button the window under it, and no tooltip for ten seconds, until
+        // the next motion). As a resting hand does, the pointer moves a
+        // pixel and back after each two seconds without one.
+        bool tipped = RunUntil([&tip] { return xwindow::TooltipRect(&tip); }, 2);
+        for (int moves = 0; !tipped && moves < 5; ++moves) {
+            MovePointer(at + wxPoint(1, 0));
+            MovePointer(at);
+            tipped = RunUntil([&tip] { return xwindow::TooltipRect(&tip); }, 2);
+        }
+        ASSERT_TRUE(tipped) << "no tooltip came";
         // Below the pointer, beside it.
         const wxRect area = wxRect(tip.x, tip.y, tip.width, tip.height);
         ASSERT_TRUE(below.Contains(area)) << "the tooltip stands at " << tip.x << ", " << tip.y << " for the pointer at "
