@@ -193,8 +193,10 @@ void CPanelPerson::WarmUp()
 {
     m_WarmedUp = true;
     // The first page shown after start sends its pictures (the cast's grid
-    // above all) to the display through memory that is set up here.
-    m_PicturesWarmedUp = WarmUpPictureUploads(wxGetTopLevelParent(this), wxSize(PanelBackground.GetWidth(), PanelBackground.GetHeight()));
+    // above all) to the display through memory that is set up here, and the
+    // display server makes room for a picture as large as the window.
+    wxWindow* window = wxGetTopLevelParent(this);
+    m_PicturesWarmedUp = WarmUpPictureUploads(window, window->GetClientSize());
     // A page that is shown has met it already. A hidden one is laid out at
     // the size its slot has now.
     if (IsShown())

@@ -1,6 +1,6 @@
 // The first person page on the real main window: the person page's warm-up,
 // which the main window's first paint begins, lays the hidden page out
-// once, sends a page-sized picture to the display server, changes nothing
+// once, sends a window-sized picture to the display server, changes nothing
 // that is shown or remembered, leaves a page shown before it alone and goes
 // with the window; the cast person under the pointer is read ahead; and a
 // click on a cast person beside the movie list paints the window in one
@@ -124,7 +124,7 @@ TEST_F(PageWarmUpTest, begins_with_the_first_paint_lays_the_hidden_page_out_once
     ASSERT_TRUE(RunUntil([] { return PersonPanel->WarmedUp(); }, 5));
     EXPECT_EQ(FilmographyGrid->m_PagesDrawn, drawn + 1);
     EXPECT_TRUE(Now() == before);
-    // The page-sized picture reached the display server (not a picture in
+    // The window-sized picture reached the display server (not a picture in
     // memory, which would set nothing up).
     EXPECT_TRUE(PersonPanel->PicturesWarmedUp());
 
