@@ -195,8 +195,8 @@ void CPanelPerson::WarmUp()
     // The first page shown after start sends its pictures (the cast's grid
     // above all) to the display through memory that is set up here, and the
     // display server makes room for a picture as large as the window.
-    wxWindow* window = wxGetTopLevelParent(this);
-    m_PicturesWarmedUp = WarmUpPictureUploads(window, window->GetClientSize());
+    if (wxWindow* window = wxGetTopLevelParent(this))
+        m_PicturesWarmedUp = WarmUpPictureUploads(window, window->GetClientSize());
     // A page that is shown has met it already. A hidden one is laid out at
     // the size its slot has now.
     if (IsShown())
