@@ -383,16 +383,14 @@ void RepairCollectionChains()
     if (P > 1) {
         // Packs are few; the insertion keeps rows that compare equal in row order.
         std::vector<int> next(P, 0);
-        std::vector<std::string> names(P);
-        for (int r = 1; r < P; ++r) {
-            const char* t = col::Text(OwnedPackTable[r]);
-            names[r] = t ? t : "";
-        }
+        std::vector<wxString> names(P);
+        for (int r = 1; r < P; ++r)
+            names[r] = latin1::ToWx(static_cast<const char*>(col::Text(OwnedPackTable[r])));
         next[0] = 1;
         for (int r = 2; r < P; ++r) {
-            const std::string key = latin1::MakeSortKey(names[r]);
+            const wxString key = MakeSortKey(names[r]);
             int prev = 0, cur = next[0];
-            while (cur != 0 && latin1::CompareKeyToTitle(key, names[cur]) >= 0) {
+            while (cur != 0 && CompareKeyToTitle(key, names[cur]) >= 0) {
                 prev = cur;
                 cur = next[cur];
             }

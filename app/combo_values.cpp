@@ -191,16 +191,16 @@ std::string UsedDetailsMask()
 // out, in key order.
 std::vector<wxString> Locations()
 {
-    std::vector<std::string> sorted;
+    std::vector<wxString> sorted;
     auto insert = [&](const char* raw) {
-        std::string text = raw ? raw : "";
-        if (text.empty() || IsAbsolutePath(latin1::ToWx(text)))
+        const wxString text = latin1::ToWx(raw);
+        if (text.empty() || IsAbsolutePath(text))
             return;
-        const std::string key = latin1::MakeSortKey(text);
-        auto at = std::lower_bound(sorted.begin(), sorted.end(), key, [](const std::string& listed, const std::string& k) {
-            return latin1::CompareKeyToTitle(k, listed) > 0;
+        const wxString key = MakeSortKey(text);
+        auto at = std::lower_bound(sorted.begin(), sorted.end(), key, [](const wxString& listed, const wxString& k) {
+            return CompareKeyToTitle(k, listed) > 0;
         });
-        if (at != sorted.end() && latin1::CompareKeyToTitle(key, *at) == 0)
+        if (at != sorted.end() && CompareKeyToTitle(key, *at) == 0)
             return;
         sorted.insert(at, text);
     };
@@ -208,10 +208,7 @@ std::vector<wxString> Locations()
         insert(col::Location(OwnedVideoTable[r]));
     for (int r = 1; r < OwnedPackTable.GetSize(); ++r)
         insert(col::Location(OwnedPackTable[r]));
-    std::vector<wxString> out;
-    for (const std::string& t : sorted)
-        out.push_back(latin1::ToWx(t));
-    return out;
+    return sorted;
 }
 
 std::vector<wxString> Years(int from, int to)
@@ -496,13 +493,16 @@ ComboKeyVerdict ComboKeyRule(int kind, const wxString& text, bool selected, int 
         return ComboKeyVerdict::Ignore;
     if (key == 13 || key == 27)
         return ComboKeyVerdict::EndEdit;
-    // The free text takes any letter, so that a borrower the collection
-    // cannot store is refused with a message at the end instead of losing a
-    // letter unseen; the other boxes hold Latin-1 only.
-    if (kind == 901 && key >= 256 && key <= 0x10FFFF && (key < 0xD800 || key > 0xDFFF))
-        return ComboKeyVerdict::Accept;
-    if (key >= 256 || key < 0)
+    // A character beyond ISO 8859-1 is typed as any other (the collection
+    // keeps it); a code that is no character, and the special keys, do nothing.
+    if (key >= kWideCharacterKey) {
+        const unsigned c = KeyCharacter(key);
+        if (c < 256 || (c >= 0xD800 && c <= 0xDFFF))
+            return ComboKeyVerdict::Ignore;
+        key = static_cast<int>(c);
+    } else if (key >= 256 || key < 0) {
         return ComboKeyVerdict::Ignore;
+    }
     if (key == 8 || key == 127)
         return ComboKeyVerdict::Accept;
     // A control character has no place in a stored text, and 0xA4 ends each

@@ -84,6 +84,27 @@ struct ComboHint {
 // The hint of the entry with that source row and text; an empty text for none.
 ComboHint ComboEntryHint(int kind, int sourceRow, const wxString& text);
 
+// The key codes the windows hand on: an ISO 8859-1 character or a control
+// key as its own code, the toolkit's special keys (arrows, function keys:
+// 300 and above) as the toolkit numbers them, and a typed character beyond
+// ISO 8859-1, whose code would meet those numbers, as kWideCharacterKey plus
+// its code.
+inline constexpr int kWideCharacterKey = 0x200000;
+// The key code of a typed character (as the toolkit reports it: 0 for none).
+inline int TypedCharacterKey(unsigned character)
+{
+    return character < 256 ? static_cast<int>(character) : kWideCharacterKey + static_cast<int>(character);
+}
+// The character of a key code, 0 for a special key.
+inline unsigned KeyCharacter(int key)
+{
+    if (key >= 0 && key < 256)
+        return static_cast<unsigned>(key);
+    if (key > kWideCharacterKey && key - kWideCharacterKey <= 0x10FFFF)
+        return static_cast<unsigned>(key - kWideCharacterKey);
+    return 0;
+}
+
 // What a typed key does to a combo of that kind, holding `text` (selected:
 // the whole text is selected and the key replaces it).
 enum class ComboKeyVerdict {

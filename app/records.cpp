@@ -40,21 +40,21 @@ bool ValidMovieRecord(int record)
 namespace {
 
 // The name of a media-type row for ordering the pairs.
-std::string MediaTypeName(const c4_View& mediaTypes, int key)
+wxString MediaTypeName(const c4_View& mediaTypes, int key)
 {
     if (key < 0 || key >= mediaTypes.GetSize())
-        return std::string();
-    return FieldText(col::Text(mediaTypes[key]));
+        return wxString();
+    return FieldWxText(col::Text(mediaTypes[key]));
 }
 
 // Puts the pair (key, count) in the order of the media types' names.
 void InsertPairOrdered(std::string& pairs, int key, int count, const c4_View& mediaTypes)
 {
-    const std::string sortKey = latin1::MakeSortKey(MediaTypeName(mediaTypes, key));
+    const wxString sortKey = MakeSortKey(MediaTypeName(mediaTypes, key));
     size_t at = 0;
     for (; at + 1 < pairs.size(); at += 2) {
         const int other = (unsigned char)pairs[at];
-        if (latin1::CompareKeyToTitle(sortKey, MediaTypeName(mediaTypes, other)) < 0)
+        if (CompareKeyToTitle(sortKey, MediaTypeName(mediaTypes, other)) < 0)
             break;
     }
     if (at > pairs.size())
@@ -642,11 +642,11 @@ bool StorePack(CEditedRecord& e, int mediaRow, int studioRow, PackValues& previo
         // A renamed pack keeps its place in the name order.
         col::Text(OwnedPackTable[e.m_PackRow]) = name;
     } else {
-        const std::string key = latin1::MakeSortKey(name);
+        const wxString key = MakeSortKey(e.m_PackName);
         int previousRow = 0;
         int row = col::Next(OwnedPackTable[0]);
         for (int steps = 0; InRange(row, size) && steps < size; ++steps) {
-            if (latin1::CompareKeyToTitle(key, FieldText(col::Text(OwnedPackTable[row]))) < 0)
+            if (CompareKeyToTitle(key, FieldWxText(col::Text(OwnedPackTable[row]))) < 0)
                 break;
             previousRow = row;
             row = col::Next(OwnedPackTable[row]);
@@ -680,18 +680,18 @@ bool StorePack(CEditedRecord& e, int mediaRow, int studioRow, PackValues& previo
 
 bool TextIsStorable(const wxString& text)
 {
-    // Stored texts are Latin-1: any other character would become "?", and
-    // distinct names would merge into one entry.
-    for (wxUniChar c : text)
-        if (c.GetValue() > 0xFF)
+    for (wxUniChar c : text) {
+        const auto code = static_cast<unsigned>(c.GetValue());
+        if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
             return false;
+    }
     return true;
 }
 
 wxString UnstorableTextMessage(const wxString& text)
 {
-    return wxString::Format("The text\n\n%s\n\nholds characters that your reelkeeping cannot store (only Western "
-                            "European letters can be stored). Nothing was changed; please write it another way.",
+    return wxString::Format("The text\n\n%s\n\nholds characters that your reelkeeping cannot store (a NUL or a "
+                            "code that is no character). Nothing was changed; please write it another way.",
                             text);
 }
 

@@ -187,15 +187,18 @@ int SaveMediaRecord(CVideoRowValues values, int existingRow, bool oneDisc);
 
 // Stores the edited record into the working copy; false when it names a
 // movie outside the database or rows outside their tables (nothing of that
-// element is written). A text that Latin-1 cannot hold is refused before
-// anything is written, with a message (UnstorableTextTitle) through the
-// seams, so that two such names never merge into one entry.
+// element is written). A text the collection cannot hold (see
+// TextIsStorable) is refused before anything is written, with a message
+// (UnstorableTextTitle) through the seams, never stored shortened.
 bool SaveVideoRecord(CEditedRecord& edited);
 bool SaveVideoRecord();
 extern const char* const UnstorableTextTitle;
-// The first text of the record that Latin-1 cannot hold, empty when none.
+// The first text of the record that the collection cannot hold, empty when
+// none.
 wxString FirstUnstorableText(const CEditedRecord& edited);
-// Whether Latin-1 holds every character of the text.
+// Whether the collection keeps every character of the text: characters
+// beyond ISO 8859-1 are stored as escapes (latin1::FromWx); only a NUL, which
+// ends a stored string, and a code that is no character are not.
 bool TextIsStorable(const wxString& text);
 // The message (under UnstorableTextTitle) that refuses such a text.
 wxString UnstorableTextMessage(const wxString& text);

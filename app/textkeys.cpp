@@ -3,6 +3,9 @@
 // a position and append a code.
 #include "app/textkeys.h"
 
+#include <cstdio>
+#include <cstring>
+
 namespace {
 
 inline unsigned At(const std::string& s, size_t i) { return static_cast<unsigned char>(s[i]); }
@@ -204,9 +207,24 @@ template <class S> S DisplayTitleT(const S& title)
     return out;
 }
 
+// Whether a character beyond ISO 8859-1 separates words as the punctuation,
+// blanks and symbols of ISO 8859-1 do: the blocks of punctuation, spaces,
+// currency and other symbols. Every other such character (a letter, a digit,
+// a mark of any script) is part of a key as it is, so that names in other
+// scripts keep keys of their own.
+bool IsWideSeparator(unsigned c)
+{
+    return (c >= 0x2000 && c <= 0x2BFF) || (c >= 0x2E00 && c <= 0x2E7F) || (c >= 0x3000 && c <= 0x303F) ||
+           (c >= 0xFE10 && c <= 0xFE1F) || (c >= 0xFE30 && c <= 0xFE6F) || (c >= 0xFF00 && c <= 0xFF0F) ||
+           (c >= 0xFF1A && c <= 0xFF20) || (c >= 0xFF3B && c <= 0xFF40) || (c >= 0xFF5B && c <= 0xFF65) ||
+           (c >= 0xFFF0 && c <= 0xFFFF) || (c >= 0x1F000 && c <= 0x1FAFF);
+}
+
 // The key character of one text character, or 0 for a separator.
 unsigned KeyChar(unsigned c)
 {
+    if (c > 0xFF)
+        return IsWideSeparator(c) ? 0 : c;
     if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
         return c;
     if (c >= 'A' && c <= 'Z')
@@ -248,6 +266,8 @@ template <class S> S MakeSortKeyT(const S& text, size_t from = 0)
 // What a title character stands for in CompareKeyToTitle.
 unsigned TitleChar(unsigned c)
 {
+    if (c > 0xFF)
+        return IsWideSeparator(c) ? ' ' : c;
     if (c == ' ' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'))
         return c;
     if (c >= 'A' && c <= 'Z')
@@ -331,6 +351,15 @@ unsigned FoldKeyChar(unsigned ch)
     return ch;
 }
 
+wxString AsciiLower(const wxString& text)
+{
+    wxString out;
+    out.reserve(text.length());
+    for (wxString::const_iterator it = text.begin(); it != text.end(); ++it)
+        out += wxUniChar(Lower(static_cast<unsigned>((*it).GetValue())));
+    return out;
+}
+
 int WordBucket(const wxString& word) { return WordBucketT(word); }
 int CompareFolded(const wxString& a, const wxString& b) { return CompareFoldedT(a, b); }
 wxString MoveTitleArticle(wxString& title) { return MoveTitleArticleT(title); }
@@ -361,18 +390,89 @@ std::string DisplayTitle(const std::string& title) { return DisplayTitleT(title)
 std::string MakeSortKey(const std::string& text) { return MakeSortKeyT(text); }
 int CompareKeyToTitle(const std::string& key, const std::string& title) { return CompareKeyToTitleT(key, title); }
 
-wxString ToWx(const std::string& bytes)
+namespace {
+
+constexpr unsigned char kEscapeMark = 0x1A;
+
+bool NeedsEscape(unsigned c) { return c > 0xFF || c == kEscapeMark; }
+
+// The character of the escape at `at` ("\x1AU+" + 4 to 6 upper-case hex
+// digits, as few as the code needs, + "\x1A"), and its length; 0 when the
+// bytes there are no such escape (the mark then stands for itself).
+size_t ReadEscape(const char* s, size_t n, size_t at, unsigned* code)
 {
+    if (at + 8 > n || s[at + 1] != 'U' || s[at + 2] != '+')
+        return 0;
+    unsigned value = 0;
+    size_t digits = 0;
+    for (size_t i = at + 3; i < n && digits < 7; ++i, ++digits) {
+        const char c = s[i];
+        if (static_cast<unsigned char>(c) == kEscapeMark)
+            break;
+        if (c >= '0' && c <= '9')
+            value = value * 16 + static_cast<unsigned>(c - '0');
+        else if (c >= 'A' && c <= 'F')
+            value = value * 16 + static_cast<unsigned>(c - 'A' + 10);
+        else
+            return 0;
+    }
+    const size_t end = at + 3 + digits;
+    if (digits < 4 || digits > 6 || end >= n || static_cast<unsigned char>(s[end]) != kEscapeMark)
+        return 0;
+    // Only the one spelling the writer gives: no leading zero past four digits.
+    if (digits > 4 && s[at + 3] == '0')
+        return 0;
+    if (!NeedsEscape(value) || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+        return 0;
+    *code = value;
+    return end + 1 - at;
+}
+
+wxString DecodeStored(const char* s, size_t n)
+{
+    if (!std::memchr(s, kEscapeMark, n))
+        return wxString(s, wxConvISO8859_1, n);
     wxString out;
-    out.reserve(bytes.size());
-    for (unsigned char c : bytes)
-        out += wxUniChar(static_cast<unsigned>(c));
+    out.reserve(n);
+    for (size_t i = 0; i < n;) {
+        const unsigned char b = static_cast<unsigned char>(s[i]);
+        unsigned code = 0;
+        const size_t length = b == kEscapeMark ? ReadEscape(s, n, i, &code) : 0;
+        if (length) {
+            out += wxUniChar(code);
+            i += length;
+        } else {
+            out += wxUniChar(static_cast<unsigned>(b));
+            ++i;
+        }
+    }
     return out;
 }
 
-wxString ToWx(const char* bytes) { return bytes ? wxString(bytes, wxConvISO8859_1) : wxString(); }
+} // namespace
+
+wxString ToWx(const std::string& bytes) { return DecodeStored(bytes.data(), bytes.size()); }
+
+wxString ToWx(const char* bytes) { return bytes ? DecodeStored(bytes, std::strlen(bytes)) : wxString(); }
 
 std::string FromWx(const wxString& text)
+{
+    std::string out;
+    out.reserve(text.length());
+    for (wxString::const_iterator it = text.begin(); it != text.end(); ++it) {
+        const unsigned c = static_cast<unsigned>((*it).GetValue());
+        if (!NeedsEscape(c)) {
+            out += static_cast<char>(c);
+            continue;
+        }
+        char escape[16];
+        std::snprintf(escape, sizeof escape, "\x1AU+%04X\x1A", c);
+        out += escape;
+    }
+    return out;
+}
+
+std::string FromWxLossy(const wxString& text)
 {
     std::string out;
     out.reserve(text.length());

@@ -30,6 +30,10 @@ unsigned FoldAccent(unsigned ch);
 // ISO 8859-15 letters at 0xA6 to 0xBE; any other character unchanged.
 unsigned FoldKeyChar(unsigned ch);
 
+// The text with only its ASCII letters lower-cased, whatever the locale
+// (the toolkit's Lower() follows the user's: "AVI" is "avı" in Turkish).
+wxString AsciiLower(const wxString& text);
+
 // -1, 0 or 1: code by code after FoldAccent, no case folding.
 int CompareFolded(const wxString& a, const wxString& b);
 
@@ -72,10 +76,18 @@ std::string DisplayTitle(const std::string& title);
 std::string MakeSortKey(const std::string& text);
 int CompareKeyToTitle(const std::string& key, const std::string& title);
 
-// The stored bytes as a wxString and back (characters above 0xFF become '?').
+// The stored bytes as a wxString and back. A character of ISO 8859-1 is its
+// own byte; any other (and the byte 0x1A itself) is written as the escape
+// 0x1A "U+" <4 to 6 upper-case hex digits> 0x1A, "\x1AU+20AC\x1A" for "€",
+// so that every character comes back and a text of ISO 8859-1 alone keeps
+// exactly its bytes (docs/collection-file.md). Reading takes only that exact
+// spelling as an escape; any other 0x1A stands for itself.
 wxString ToWx(const std::string& bytes);
 // The same for a string column's value as the storage library gives it.
 wxString ToWx(const char* bytes);
 std::string FromWx(const wxString& text);
+// The text's ISO 8859-1 characters with '?' for every other one: for keys
+// that are compared with the movie database's texts, never for storing.
+std::string FromWxLossy(const wxString& text);
 
 } // namespace latin1

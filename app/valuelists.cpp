@@ -121,8 +121,10 @@ int FindOrAddName(c4_View& vocabulary, const wxString& name, int lastReserved)
 {
     if (name.empty())
         return 0;
+    // Keys are made of the texts as they read, escapes decoded (a stored
+    // escape's own letters would sort it among other words).
     const std::string text = latin1::FromWx(name);
-    const std::string key = latin1::MakeSortKey(text);
+    const wxString key = MakeSortKey(name);
     int size = vocabulary.GetSize();
     if (size == 0) {
         // Every vocabulary has its head; a view without one gets it first.
@@ -142,7 +144,7 @@ int FindOrAddName(c4_View& vocabulary, const wxString& name, int lastReserved)
             break;
         }
         inChain[row] = 1;
-        const int c = latin1::CompareKeyToTitle(key, std::string((const char*)col::Text(vocabulary[row])));
+        const int c = CompareKeyToTitle(key, latin1::ToWx((const char*)col::Text(vocabulary[row])));
         if (c == 0)
             return row;
         if (c < 0)

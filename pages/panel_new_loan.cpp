@@ -57,9 +57,8 @@ void CPanelNewLoan::OnLoan(wxCommandEvent&)
     const wxString borrower = TrimBorrower(m_BorrowerBox->m_Text);
     if (borrower.empty())
         return;
-    // Stored as Latin-1, any other letter would become "?": refused as the
-    // video editor refuses such a text, and the dialog stays for another
-    // spelling.
+    // A text the collection cannot keep whole is refused as the video editor
+    // refuses it, and the dialog stays for another spelling.
     if (!TextIsStorable(borrower)) {
         if (Seams().ShowSaveFailure)
             Seams().ShowSaveFailure(UnstorableTextTitle, UnstorableTextMessage(borrower));

@@ -59,7 +59,7 @@ wxString FindDiscIndex(const wxString& folder)
     wxDir dir(folder);
     wxString name;
     for (bool more = dir.GetFirst(&name, wxEmptyString, wxDIR_FILES); more; more = dir.GetNext(&name))
-        if (name.CmpNoCase("VIDEO_TS.IFO") == 0)
+        if (AsciiLower(name) == "video_ts.ifo")
             return wxFileName(folder, name).GetFullPath();
     return wxString();
 }

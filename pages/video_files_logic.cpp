@@ -1,6 +1,7 @@
 // Chosen video files, play targets and player arguments.
 #include "pages/video_files_logic.h"
 
+#include "app/textkeys.h"
 #include "platform/desktop_files.h"
 
 #include <wx/filename.h>
@@ -24,7 +25,7 @@ wxString DropLastFolder(const wxString& location, const wxString& folder)
     if (path.length() <= n)
         return wxString();
     const wxUniChar sep = path[path.length() - n - 1];
-    if ((sep != '/' && sep != '\\') || path.Right(n).CmpNoCase(folder) != 0)
+    if ((sep != '/' && sep != '\\') || AsciiLower(path.Right(n)) != AsciiLower(folder))
         return wxString();
     wxString root = path.Left(path.length() - n - 1);
     return root.empty() ? wxString(sep) : root;
@@ -38,7 +39,7 @@ ChosenVideoFile ChooseVideoFile(const wxString& path)
     const wxFileName name(path);
     chosen.m_Location = path;
     chosen.m_Folder = name.GetPath();
-    wxString ext = name.GetExt().Lower();
+    wxString ext = AsciiLower(name.GetExt());
     if (ext == "vob") {
         chosen.m_MediaType = "VIDEO_TS";
         chosen.m_Location = chosen.m_Folder;
@@ -86,7 +87,7 @@ wxString NotAnOption(const wxString& target) { return target.StartsWith("-") ? "
 // bsplayer takes it after the file, the others before their arguments.
 wxArrayString WithFullScreenOption(wxArrayString argv, size_t fileAt)
 {
-    const wxString lower = argv[0].Lower();
+    const wxString lower = AsciiLower(argv[0]);
     if (lower.Contains("bsplayer")) {
         argv.Insert("-fs", fileAt + 1);
         return argv;

@@ -1,7 +1,11 @@
 // The environment variables the program sets for the toolkit's own start.
 #include "platform/toolkit_environment.h"
 
+#include <clocale>
 #include <cstdlib>
+#include <cstring>
+#include <langinfo.h>
+#include <locale.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -43,6 +47,7 @@ bool SessionBusReachable(const char* address, const char* runtimeDir, const char
 
 void SetToolkitStartVariables()
 {
+    ::setenv("G_FILENAME_ENCODING", "UTF-8", 1);
     if (!std::getenv("GDK_GL")) {
         ::setenv("GDK_GL", "disable", 0);
         SetGl = true;
@@ -53,6 +58,41 @@ void SetToolkitStartVariables()
         ::setenv("NO_AT_BRIDGE", "1", 0);
         SetBridge = true;
     }
+}
+
+wxString NonUtf8LocaleName()
+{
+    const char* name = nullptr;
+    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        name = std::getenv(variable);
+        if (!Empty(name))
+            break;
+    }
+    if (Empty(name) || std::strcmp(name, "C") == 0 || std::strcmp(name, "POSIX") == 0)
+        return wxString();
+    // The character set as the installed locale gives it, else as its name
+    // spells it ("de_DE.ISO-8859-1", "de_DE@euro" names none).
+    std::string charset;
+    if (locale_t loc = ::newlocale(LC_CTYPE_MASK, name, static_cast<locale_t>(0))) {
+        charset = ::nl_langinfo_l(CODESET, loc);
+        ::freelocale(loc);
+    } else if (const char* dot = std::strchr(name, '.')) {
+        charset.assign(dot + 1, std::strcspn(dot + 1, "@"));
+    }
+    std::string folded;
+    for (char c : charset)
+        if (c != '-' && c != '_')
+            folded += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    if (charset.empty() || folded == "utf8")
+        return wxString();
+    return wxString::FromUTF8(name);
+}
+
+void SetProgramLocale()
+{
+    std::setlocale(LC_ALL, "C");
+    std::setlocale(LC_MESSAGES, "");
+    std::setlocale(LC_CTYPE, "");
 }
 
 void RestoreToolkitStartVariables()

@@ -1208,8 +1208,9 @@ void CGrid::DrawTexts(wxDC& dc, int g, int item, bool hovered, const GridRgb& ba
             owned = col::FirstVideo(rec) != 0 || col::FirstPackLink(rec) != 0;
         }
         wxString title = latin1::ToWx(col::Title(movie));
-        if (!title.empty())
-            title = title.Left(1).Upper() + title.Mid(1);
+        // Only an ASCII letter changes case, whatever the user's locale.
+        if (!title.empty() && title[0] >= 'a' && title[0] <= 'z')
+            title[0] = wxUniChar(static_cast<unsigned>(title[0].GetValue()) - ('a' - 'A'));
         const wxString second = latin1::ToWx(col::SecondTitle(movie));
         if (!second.empty())
             title += " <" + second + ">";

@@ -310,7 +310,7 @@ wxString ComposedLatin1(const wxString& name)
 
 ScannedNameKey NormaliseScannedName(const wxString& name)
 {
-    std::string n = latin1::FromWx(ComposedLatin1(name));
+    std::string n = latin1::FromWxLossy(ComposedLatin1(name));
     ReplaceLooseHalf(n, "1/2");
     const bool ampersand = n.find(" & ") != std::string::npos;
     std::string asAnd = n;
@@ -641,7 +641,7 @@ bool HoldsFilmCut(const std::vector<std::string>& words)
 
 NameReading ReadName(const wxString& name)
 {
-    std::string n = latin1::FromWx(ComposedLatin1(name));
+    std::string n = latin1::FromWxLossy(ComposedLatin1(name));
     NameReading r;
     // Bracketed parts hold the group, the source or a site's name.
     for (const char* pair : {"[]", "{}"}) {
@@ -669,8 +669,11 @@ NameReading ReadName(const wxString& name)
             --before;
         while (after < n.size() && n[after] >= '0' && n[after] <= '9')
             ++after;
-        const bool word = (before == 0 || !std::isalnum(static_cast<unsigned char>(n[before - 1]))) &&
-                          (after == n.size() || !std::isalnum(static_cast<unsigned char>(n[after])));
+        // ASCII letters and digits only, whatever the user's locale.
+        const auto alnum = [](char c) {
+            return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        };
+        const bool word = (before == 0 || !alnum(n[before - 1])) && (after == n.size() || !alnum(n[after]));
         if (before < dash && after > dash + 1 && word && after - before <= 9) {
             const int from = std::atoi(n.c_str() + before), to = std::atoi(n.c_str() + dash + 1);
             // Parts ("1-4") only with a box-set word: "holiday clip 1-3" is none.

@@ -98,6 +98,16 @@ wxString ReportPathText(const wxString& path)
     return out;
 }
 
+bool HoldsDirectionOverride(const wxString& text)
+{
+    for (wxString::const_iterator it = text.begin(); it != text.end(); ++it) {
+        const auto c = static_cast<unsigned>((*it).GetValue());
+        if ((c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069))
+            return true;
+    }
+    return false;
+}
+
 bool HoldsControlCharacter(const wxString& text)
 {
     for (wxString::const_iterator it = text.begin(); it != text.end(); ++it)

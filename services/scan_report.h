@@ -31,6 +31,10 @@ wxString ReportPathText(const wxString& path);
 // Whether the text holds a control character or a Unicode line break (what
 // no recorded location may hold; a backslash or a format character may).
 bool HoldsControlCharacter(const wxString& text);
+// Whether the text holds a direction embedding, override or isolate
+// (U+202A to U+202E, U+2066 to U+2069): a location holding one would show
+// what follows it turned round wherever it is drawn.
+bool HoldsDirectionOverride(const wxString& text);
 
 // The bytes of a file name that is not UTF-8, as the report shows it: its
 // valid UTF-8 characters as they are, every other byte as "\xHH" (and the

@@ -8,6 +8,7 @@
 #include "services/scan_match.h"
 #include "app/utf8.h"
 #include "services/scan_report.h"
+#include "platform/toolkit_environment.h"
 
 #include <wx/strconv.h>
 
@@ -23,6 +24,16 @@
 #include <unistd.h>
 
 namespace {
+
+// Said after a name that is not UTF-8 where the user's locale writes names
+// in another character set: file names are read as UTF-8 in every locale.
+wxString LocaleNote()
+{
+    const wxString locale = NonUtf8LocaleName();
+    return locale.empty() ? wxString()
+                          : " (file names are read as UTF-8 in every locale, and this one, " + locale +
+                                ", writes names in its own character set)";
+}
 
 // How many outcomes a worker may be ahead of the window before it waits.
 constexpr size_t kQueueLimit = 4096;
@@ -164,6 +175,9 @@ wxString ScanItemUnstorableReason(const ScanItem& item)
 {
     if (HoldsControlCharacter(item.m_Path))
         return "the path holds a control character, which a recorded location must not hold";
+    if (HoldsDirectionOverride(item.m_Path))
+        return "the path holds a character that turns the direction of the text round, which a recorded "
+               "location must not hold";
     if (!TextIsStorable(item.m_Path) || !TextIsStorable(item.MediaType()))
         return "the collection cannot store the characters of this path";
     return wxString();
@@ -372,7 +386,7 @@ void CScanWalk::ListSome(int entries)
         if (undecodable) {
             // Listed with its bytes as they are: no other text stands for it.
             name = UndecodableNameText(raw);
-            refusal = "its name is not valid UTF-8 text";
+            refusal = "its name is not valid UTF-8 text" + LocaleNote();
         }
         const auto listFile = [&listing, &name, undecodable](const wxString& why) {
             listing.m_Files.push_back({name, why, undecodable});
@@ -419,7 +433,7 @@ void CScanWalk::ListSome(int entries)
                 note.m_Kind = ScanOutcome::FolderNote;
                 note.m_Item.m_Path = JoinScanPath(listing.m_Folder, name);
                 note.m_Item.m_ReportPath = JoinScanPath(ReportPathText(listing.m_Folder), name);
-                note.m_Reason = "this folder's name is not valid UTF-8 text, and it was not walked";
+                note.m_Reason = "this folder's name is not valid UTF-8 text" + LocaleNote() + ", and it was not walked";
                 Emit(std::move(note));
             }
         } else if (type == DT_REG) {

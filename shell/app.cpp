@@ -190,7 +190,7 @@ bool CApp::RunStartup()
     // else beside the settings, never as a visible file in the home folder;
     // the executable's folder (step 3) is fixed first, so that portable mode
     // is known.
-    std::setlocale(LC_ALL, "C");
+    SetProgramLocale();
     InitProgramFolder(wxStandardPaths::Get().GetExecutablePath());
     m_InstanceLock = std::make_unique<CInstanceLock>();
     {

@@ -26,8 +26,10 @@ ComboKeyOutcome ApplyComboKey(int kind, ComboTyping& typing, int key, int curren
         else if (kind == ComboEpisodes)
             outcome.m_ResetPartner = ComboSeasons;
     }
-    if (!erase)
-        typing.m_Text += wxUniChar(key >= 'A' && key <= 'Z' ? key + ('a' - 'A') : key);
+    if (!erase) {
+        const unsigned c = KeyCharacter(key);
+        typing.m_Text += wxUniChar(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+    }
     typing.m_CaretX = (textWidth ? textWidth(typing.m_Text) : 0) + 4;
     return outcome;
 }

@@ -3,6 +3,7 @@
 
 #include "ui/bitmaps.h"
 #include "ui/close_request.h"
+#include "app/combo_values.h"
 #include "app/schema.h"
 #include "app/settings.h"
 #include "app/shell_layout.h"
@@ -158,8 +159,13 @@ bool CFrame::Enable(bool enable)
 
 void CFrame::OnChar(wxKeyEvent& event)
 {
-    if (m_Panel)
-        m_Panel->OnChar(event.GetKeyCode());
+    if (!m_Panel)
+        return;
+    // The toolkit gives a character beyond ISO 8859-1 no key code, only its
+    // character: handed on as such, or it would be lost unseen.
+    const wxChar character = event.GetUnicodeKey();
+    const bool wide = character != WXK_NONE && static_cast<unsigned>(character) >= 256;
+    m_Panel->OnChar(wide ? TypedCharacterKey(static_cast<unsigned>(character)) : event.GetKeyCode());
 }
 
 void CFrame::OnKeyUp(wxKeyEvent& event)

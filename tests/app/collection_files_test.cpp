@@ -3,10 +3,13 @@
 // lock between the stamp test and the copy, empty, cut and foreign files,
 // orphan pack elements, long paths, a Tmp folder that cannot be made, the
 // leftovers of killed saves, and the texts and loans stored in it.
+#include "app/movie_flags.h"
 #include "app/paths.h"
+#include "app/valuelists.h"
 #include "tests/app/collection_fixture.h"
 
 #include <filesystem>
+#include <map>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -370,31 +373,92 @@ TEST_F(CollectionTest, ending_a_loan_clears_borrower_and_date)
     EXPECT_FALSE(EndMovieLoan(rec)) << "no loan left to end";
 }
 
-TEST_F(CollectionTest, names_latin1_cannot_hold_are_refused_never_merged)
+// Texts beyond Latin-1 (a folder named in another script, a home folder
+// "/home/łukasz", a typed "€", a borrower "Łukasz", studios in Japanese and
+// Cyrillic) are stored as escapes and come back whole from the collection
+// file, never merged with one another; Latin-1 texts keep their very bytes.
+TEST_F(CollectionTest, texts_beyond_latin1_come_back_whole_from_the_file_and_latin1_keeps_its_bytes)
+{
+    ASSERT_EQ(Open(), CollectionOpenResult::Created);
+    const wxString japanese = wxString::FromUTF8("\xE6\x9D\xB1\xE5\xAE\x9D");  // two kanji
+    const wxString cyrillic = wxString::FromUTF8("\xD0\x9C\xD0\xBE\xD1\x81");  // three letters
+    const wxString cyrillic2 = wxString::FromUTF8("\xD0\x9B\xD0\xB5\xD0\xBD"); // three others
+    const struct Case {
+        int movie;
+        wxString studio, location;
+        std::string storedLocation; // the location's bytes in the file
+    } cases[] = {
+        {12, japanese, wxString::FromUTF8("/home/\xC5\x82ukasz/Vid\xC3\xA9os \xE6\x98\xA0\xE7\x94\xBB/Casablanca (1942).mkv"),
+         "/home/\x1AU+0142\x1Aukasz/Vid\xE9os \x1AU+6620\x1A\x1AU+753B\x1A/Casablanca (1942).mkv"},
+        {13, cyrillic, wxString::FromUTF8("shelf \xE2\x82\xAC 3"), "shelf \x1AU+20AC\x1A 3"},
+        {14, cyrillic2, wxString::FromUTF8("\xF0\x9F\x8E\xAC box"), "\x1AU+1F3AC\x1A box"},
+        {15, wxString::FromUTF8("Gaumont \xC3\x89"), wxString::FromUTF8("\xC3\x89tag\xC3\xA8re \xC2\xA7 2"),
+         "\xC9tag\xE8re \xA7 2"},
+    };
+    for (const Case& c : cases) {
+        log = SeamLog();
+        CEditedRecord e = testsupport::NewVideoRecord(c.movie, "DVD R1");
+        e.m_StudioText = c.studio;
+        e.m_Location = c.location;
+        EXPECT_TRUE(SaveVideoRecord(e)) << S(c.location);
+        EXPECT_TRUE(log.failures.empty()) << log.failures[0];
+    }
+    MovieFlagChange loan;
+    loan.m_What = 4;
+    loan.m_LoanValue = 0;
+    loan.m_Borrower = wxString::FromUTF8("\xC5\x81ukasz");
+    loan.m_LoanDate = 748092;
+    StoreMovieFlags(12, loan);
+    ASSERT_EQ(Save(), SaveResult::Saved);
+    ASSERT_EQ(Reopen(), CollectionOpenResult::Opened);
+
+    std::map<std::string, std::string> stored; // the location's text -> its bytes
+    std::vector<std::string> studios;
+    for (int r = 1; r < OwnedVideoTable.GetSize(); ++r) {
+        c4_RowRef v = OwnedVideoTable[r];
+        stored[S(FieldWxText(col::Location(v)))] = FieldText(col::Location(v));
+        studios.push_back(S(FieldWxText(col::Text(UserStudioTable[col::Studio(v)]))));
+    }
+    for (const Case& c : cases) {
+        ASSERT_EQ(stored.count(S(c.location)), 1u) << S(c.location);
+        EXPECT_EQ(stored[S(c.location)], c.storedLocation) << S(c.location);
+        EXPECT_EQ(std::count(studios.begin(), studios.end(), S(c.studio)), 1) << "its own entry: " << S(c.studio);
+    }
+    const int record = col::RowId(MovieRecordIndex[12]);
+    EXPECT_EQ(S(FieldWxText(col::LoanBorrower(MovieRecord(record)))), "\xC5\x81ukasz");
+
+    // The studios' chain stays in key order, the other scripts after Latin-1,
+    // and a name typed again finds its entry.
+    const int rows = UserStudioTable.GetSize();
+    std::vector<wxString> chain;
+    for (int r = col::Next(UserStudioTable[0]); r != 0 && chain.size() <= static_cast<size_t>(rows);
+         r = col::Next(UserStudioTable[r]))
+        chain.push_back(FieldWxText(col::Text(UserStudioTable[r])));
+    for (size_t i = 1; i < chain.size(); ++i)
+        EXPECT_LE(CompareKeyToTitle(MakeSortKey(chain[i - 1]), chain[i]), 0) << S(chain[i - 1]) << " before " << S(chain[i]);
+    const auto at = [&](const wxString& t) { return std::find(chain.begin(), chain.end(), t) - chain.begin(); };
+    EXPECT_LT(at(wxString::FromUTF8("Gaumont \xC3\x89")), at(cyrillic));
+    EXPECT_LT(at(cyrillic2), at(cyrillic)) << "the two Cyrillic names in the order of their codes";
+    EXPECT_LT(at(cyrillic), at(japanese));
+    const int cyrillicRow = FindOrAddName(UserStudioTable, cyrillic, 30);
+    EXPECT_EQ(FieldWxText(col::Text(UserStudioTable[cyrillicRow])), cyrillic);
+    EXPECT_EQ(UserStudioTable.GetSize(), rows) << "found, not added again";
+    EXPECT_TRUE(FirstUnstorableText(CEditedRecord()).empty());
+}
+
+// Only what no stored string can hold is refused, with a message, before
+// anything is written.
+TEST_F(CollectionTest, a_text_holding_a_nul_is_refused_with_a_message_and_nothing_is_stored)
 {
     ASSERT_EQ(Open(), CollectionOpenResult::Created);
     const int studios = UserStudioTable.GetSize();
-    const wxString japanese = wxString::FromUTF8("\xE6\x9D\xB1\xE5\xAE\x9D");  // two kanji
-    const wxString cyrillic = wxString::FromUTF8("\xD0\x9C\xD0\xBE\xD1\x81");  // three letters
-    for (const wxString& studio : {japanese, cyrillic}) {
-        log = SeamLog();
-        CEditedRecord e;
-        e.m_StoreMode = kStoreNewVideo;
-        e.m_MediaTypeText = "DVD R1";
-        e.m_StudioText = studio;
-        CEditedElement el;
-        el.m_Ref = 12;
-        e.m_Elements.push_back(el);
-        e.m_OpeningElements.push_back(el);
-        EXPECT_FALSE(SaveVideoRecord(e));
-        ASSERT_EQ(log.failures.size(), 1u);
-        EXPECT_NE(log.failures[0].find(S(studio)), std::string::npos) << log.failures[0];
-    }
+    CEditedRecord e = testsupport::NewVideoRecord(12, "DVD R1");
+    e.m_StudioText = wxString("ab", 2) + wxUniChar(0) + "c";
+    EXPECT_FALSE(SaveVideoRecord(e));
+    ASSERT_EQ(log.failures.size(), 1u);
+    EXPECT_EQ(log.failures[0].rfind(UnstorableTextTitle, 0), 0u) << log.failures[0];
     EXPECT_EQ(UserStudioTable.GetSize(), studios) << "nothing was added";
     EXPECT_EQ(VideoRecordCount, 1) << "nothing was stored";
-    // Latin-1 letters are stored as they are.
-    EXPECT_EQ(AddVideo(12, "DVD R1"), 1);
-    EXPECT_TRUE(FirstUnstorableText(CEditedRecord()).empty());
 }
 
 } // namespace

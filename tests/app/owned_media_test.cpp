@@ -529,10 +529,10 @@ TEST_F(OwnedMediaTest, store_refusals_leave_the_collection_as_it_was)
     EXPECT_EQ(VideoRecordCount, 1);
     EXPECT_EQ(CollectionMovieCount, 1);
 
-    // A seasons text the collection cannot store (an en dash) is refused
-    // with its reason, never stored mangled.
+    // A seasons text the collection cannot store (a NUL) is refused with its
+    // reason, never stored mangled.
     c.m_MediaTypeText = "DVD";
-    c.m_SeasonsText = wxString::FromUTF8("S1\u20132");
+    c.m_SeasonsText = wxString("S1", 2) + wxUniChar(0) + "2";
     log.failures.clear();
     out = StoreEditorContent(c, false);
     EXPECT_FALSE(out.m_Stored);
@@ -540,6 +540,15 @@ TEST_F(OwnedMediaTest, store_refusals_leave_the_collection_as_it_was)
     EXPECT_EQ(log.failures[0].rfind(UnstorableTextTitle, 0), 0u) << log.failures[0];
     EXPECT_EQ(VideoRecordCount, 1);
     EXPECT_EQ(CollectionMovieCount, 1);
+
+    // One beyond Latin-1 (an en dash) is stored whole.
+    c.m_SeasonsText = wxString::FromUTF8("S1\u20132");
+    log.failures.clear();
+    out = StoreEditorContent(c, false);
+    EXPECT_TRUE(out.m_Stored);
+    EXPECT_TRUE(log.failures.empty());
+    ASSERT_EQ(VideoRecordCount, 2);
+    EXPECT_EQ(FieldWxText(col::Seasons(OwnedVideoTable[1])), wxString::FromUTF8("S1\u20132"));
 }
 
 TEST_F(OwnedMediaTest, editing_a_video_keeps_its_row_and_barcode_and_moves_its_count)

@@ -164,8 +164,10 @@ TEST(TextKeys, sort_key_lowers_and_joins_separators)
         EXPECT_EQ(latin1::MakeSortKey(c.text), c.key) << c.text;
         EXPECT_EQ(latin1::FromWx(MakeSortKey(W(c.text))), c.key) << c.text;
     }
-    // A character beyond Latin-1 is a separator.
-    EXPECT_EQ(MakeSortKey(wxString(L"a\u0160b")), wxString("a b"));
+    // A letter beyond Latin-1 is part of the key as it is; punctuation
+    // beyond Latin-1 separates words.
+    EXPECT_EQ(MakeSortKey(wxString(L"a\u0160b")), wxString(L"a\u0160b"));
+    EXPECT_EQ(MakeSortKey(wxString(L"a\u2013b")), wxString("a b"));
 }
 
 TEST(TextKeys, key_against_title)
@@ -222,6 +224,86 @@ TEST(TextKeys, thorn_and_iso_8859_15_letters_match_their_keys)
     // They sort with their base letters.
     EXPECT_EQ(latin1::CompareKeyToTitle(latin1::MakeSortKey("\xA6" "koda"), "Smith"), -1);
     EXPECT_EQ(latin1::CompareKeyToTitle(latin1::MakeSortKey("\xA6" "koda"), "Sally"), 1);
+}
+
+} // namespace
+
+namespace {
+
+wxString U8(const char* utf8) { return wxString::FromUTF8(utf8); }
+
+// The stored form of texts: ISO 8859-1 characters as their bytes, every
+// other character as the escape "\x1AU+<hex>\x1A", and back again.
+TEST(StoredText, characters_beyond_latin1_are_escaped_and_every_text_comes_back)
+{
+    struct Case { const char* text; std::string stored; } cases[] = {
+        {"", ""},
+        {"Casablanca (1942).mkv", "Casablanca (1942).mkv"},
+        {"L\xC3\xA9on \xC2\xA4 \xC3\xBF", "L\xE9on \xA4 \xFF"},
+        {"\xE2\x82\xAC", "\x1AU+20AC\x1A"},
+        {"/home/\xC5\x82ukasz", "/home/\x1AU+0142\x1Aukasz"},
+        {"\xE3\x83\x93\xE3\x83\x87\xE3\x82\xAA", "\x1AU+30D3\x1A\x1AU+30C7\x1A\x1AU+30AA\x1A"},  // ビデオ
+        {"\xF0\x9F\x8E\xAC", "\x1AU+1F3AC\x1A"},
+        {"\xF4\x8F\xBF\xBF", "\x1AU+10FFFF\x1A"},
+        {"a\x1A" "b", "a\x1AU+001A\x1A" "b"}, // the mark itself
+        {"\xC4\x80" "A", "\x1AU+0100\x1A" "A"}, // a hex letter after the escape
+    };
+    for (const Case& c : cases) {
+        const wxString text = U8(c.text);
+        EXPECT_EQ(latin1::FromWx(text), c.stored) << c.text;
+        EXPECT_EQ(latin1::ToWx(c.stored), text) << c.text;
+        EXPECT_EQ(latin1::ToWx(c.stored.c_str()), text) << c.text;
+    }
+    // Every ISO 8859-1 text but the mark keeps its very bytes both ways.
+    std::string all;
+    for (int b = 1; b < 256; ++b)
+        if (b != 0x1A)
+            all += static_cast<char>(b);
+    EXPECT_EQ(latin1::FromWx(latin1::ToWx(all)), all);
+    EXPECT_EQ(latin1::ToWx(all).length(), all.size());
+}
+
+TEST(StoredText, bytes_that_are_no_exact_escape_read_as_they_are)
+{
+    const std::string cases[] = {
+        "\x1A",                 "\x1AU+20AC",          "\x1AU+20A\x1A",      "\x1Au+20AC\x1A",
+        "\x1AU+20ac\x1A",       "\x1AU 20AC\x1A",      "\x1AU+1234567\x1A",  "\x1AU+020AC\x1A",
+        "\x1AU+00E9\x1A",       "\x1AU+D800\x1A",      "\x1AU+110000\x1A",   "x\x1A\x1AU+20AC",
+    };
+    for (const std::string& bytes : cases) {
+        const wxString read = latin1::ToWx(bytes);
+        ASSERT_EQ(read.length(), bytes.size()) << "one character a byte";
+        for (size_t i = 0; i < bytes.size(); ++i)
+            EXPECT_EQ(static_cast<unsigned>(read[i].GetValue()), static_cast<unsigned char>(bytes[i]));
+    }
+    // An exact escape beside a loose mark is still read.
+    EXPECT_EQ(latin1::ToWx(std::string("\x1A\x1AU+20AC\x1A")), wxString(wxUniChar(0x1A)) + U8("\xE2\x82\xAC"));
+}
+
+TEST(StoredText, letters_of_other_scripts_make_keys_of_their_own_and_their_punctuation_separates)
+{
+    struct Case { const char* text; const char* key; } cases[] = {
+        {"\xD0\x9C\xD0\xBE\xD1\x81", "\xD0\x9C\xD0\xBE\xD1\x81"},
+        {"\xE6\x98\xA0\xE7\x94\xBB  Vid\xC3\xA9os", "\xE6\x98\xA0\xE7\x94\xBB vid\xC3\xA9os"},
+        {"A\xE2\x80\x93" "B", "a b"},             // en dash
+        {"\xE2\x80\x9CNoir\xE2\x80\x9D", "noir"}, // quotation marks
+        {"10 \xE2\x82\xAC", "10"},
+        {"\xE3\x80\x8C\xE6\x98\xA0\xE3\x80\x8D", "\xE6\x98\xA0"}, // CJK brackets
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(MakeSortKey(U8(c.text)), U8(c.key)) << c.text;
+        EXPECT_EQ(CompareKeyToTitle(MakeSortKey(U8(c.text)), U8(c.text)), 0) << c.text;
+    }
+    // Two names in Cyrillic are two entries, in the order of their codes.
+    const wxString a = U8("\xD0\x9B\xD0\xB5\xD0\xBD"), b = U8("\xD0\x9C\xD0\xBE\xD1\x81");
+    EXPECT_LT(CompareKeyToTitle(MakeSortKey(a), b), 0);
+    EXPECT_GT(CompareKeyToTitle(MakeSortKey(b), a), 0);
+    EXPECT_LT(CompareKeyToTitle(MakeSortKey(U8("zorro")), a), 0) << "Latin-1 first";
+}
+
+TEST(StoredText, ascii_lower_changes_only_ascii_letters)
+{
+    EXPECT_EQ(AsciiLower(U8("AVI \xC3\x89TAG\xC3\x88RE \xC4\xB0I")), U8("avi \xC3\x89tag\xC3\x88re \xC4\xB0i"));
 }
 
 } // namespace

@@ -367,6 +367,44 @@ TEST_F(ScanWalkTest, a_tree_is_walked_breadth_first_with_discs_as_one_video_and_
     EXPECT_TRUE(Locations().empty()) << "a preview records nothing";
 }
 
+// The standard Videos folder of a Japanese, Russian or Greek desktop, a
+// folder named in two scripts, a home folder outside Latin-1: every video
+// under it is recorded, and its location comes back whole from the file.
+TEST_F(ScanWalkTest, videos_under_folders_named_in_other_scripts_are_recorded_with_their_whole_paths)
+{
+    const char* const folders[] = {
+        "Vid\xC3\xA9os \xE6\x98\xA0\xE7\x94\xBB",      // Vidéos 映画
+        "\xE3\x83\x93\xE3\x83\x87\xE3\x82\xAA",          // ビデオ
+        "\xD0\x92\xD0\xB8\xD0\xB4\xD0\xB5\xD0\xBE",      // Видео
+        "\xC5\x82ukasz/\xCE\x92\xCE\xAF\xCE\xBD\xCF\x84\xCE\xB5\xCE\xBF", // łukasz/Βίντεο
+    };
+    std::vector<std::string> expected;
+    for (const char* folder : folders) {
+        SCOPED_TRACE(folder);
+        const fs::path videos = root / folder;
+        Touch(videos / "Casablanca (1942).mkv");
+        Touch(videos / "The Matrix.mkv");
+        Touch(videos / "Alien.avi");
+        Touch(videos / "L\xC3\xA9on.avi"); // a film the stand-in does not know
+        auto walk = Walk(videos, false, false);
+        EXPECT_EQ(walk->Counts().m_Added, 3u);
+        EXPECT_EQ(walk->Counts().m_Failed, 1u);
+        EXPECT_EQ(U(walk->NotAddedText()).find("cannot store"), std::string::npos) << U(walk->NotAddedText());
+        for (const char* name : {"Alien.avi", "Casablanca (1942).mkv", "The Matrix.mkv"})
+            expected.push_back((videos / name).string());
+    }
+    ASSERT_EQ(Save(), SaveResult::Saved);
+    ASSERT_EQ(Reopen(), CollectionOpenResult::Opened);
+    std::vector<std::string> stored = Locations();
+    std::sort(stored.begin(), stored.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(stored, expected);
+    // A second scan finds them recorded already.
+    auto again = Walk(root / folders[0], false, false);
+    EXPECT_EQ(again->Counts().m_Added, 0u);
+    EXPECT_EQ(again->Counts().m_Already, 3u);
+}
+
 TEST_F(ScanWalkTest, every_extension_in_either_case_is_a_video)
 {
     for (const wxString& ext : ScanExtensions()) {
@@ -479,16 +517,16 @@ TEST_F(ScanWalkTest, the_recorded_location_test_ignores_the_case_of_a_to_z_only)
     EXPECT_EQ(walk->Counts().m_Added, 1u);
 }
 
-TEST_F(ScanWalkTest, a_path_the_collection_cannot_store_fails_with_its_reason_in_preview_and_real_scan)
+TEST_F(ScanWalkTest, a_path_with_a_letter_beyond_latin1_is_matched_in_preview_and_recorded_by_a_real_scan)
 {
     Touch(root / "\xd0\x90lien alien.avi"); // a Cyrillic letter: no Latin-1 form
     for (bool preview : {true, false}) {
         auto walk = Walk(root, false, preview);
-        EXPECT_EQ(walk->Counts().m_Added, 0u);
-        EXPECT_EQ(walk->Counts().m_Failed, 1u);
-        EXPECT_NE(U(walk->NotAddedText()).find("cannot store"), std::string::npos);
+        EXPECT_EQ(walk->Counts().m_Added, 1u);
+        EXPECT_EQ(walk->Counts().m_Failed, 0u);
+        EXPECT_EQ(U(walk->NotAddedText()), "");
     }
-    EXPECT_TRUE(Locations().empty());
+    EXPECT_EQ(Locations(), (std::vector<std::string>{P("\xd0\x90lien alien.avi")}));
     EXPECT_TRUE(log.failures.empty()) << "no message window per file";
 }
 
@@ -770,7 +808,7 @@ TEST_F(ScanWalkTest, a_backslash_or_a_direction_control_in_a_name_reads_one_way_
     EXPECT_EQ(walk->Counts().m_Failed, 2u);
     EXPECT_EQ(U(walk->AddedText()), P("back\\\\n=> Fake Movie (2000) matrix.avi") + "\n=> The Matrix (1999)\n\n");
     EXPECT_EQ(U(walk->NotAddedText()),
-              P("casablanca \\u202Eiva.mkv") + "  (the collection cannot store the characters of this path)\n" +
+              P("casablanca \\u202Eiva.mkv") + "  (the path holds a character that turns the direction of the text round, which a recorded location must not hold)\n" +
                   P("a\\\\b/caf\\xE9 \\\\xE9 alien.avi") + "  (its name is not valid UTF-8 text)\n");
     // The collection keeps the real name.
     EXPECT_EQ(Locations(), (std::vector<std::string>{P("back\\n=> Fake Movie (2000) matrix.avi")}));
