@@ -31,8 +31,8 @@ wxString LocaleNote()
 {
     const wxString locale = NonUtf8LocaleName();
     return locale.empty() ? wxString()
-                          : " (file names are read as UTF-8 in every locale, and this one, " + locale +
-                                ", writes names in its own character set)";
+                          : ": file names are read as UTF-8 in every locale, and this one, " + locale +
+                                ", writes names in a character set of its own";
 }
 
 // How many outcomes a worker may be ahead of the window before it waits.
@@ -433,7 +433,7 @@ void CScanWalk::ListSome(int entries)
                 note.m_Kind = ScanOutcome::FolderNote;
                 note.m_Item.m_Path = JoinScanPath(listing.m_Folder, name);
                 note.m_Item.m_ReportPath = JoinScanPath(ReportPathText(listing.m_Folder), name);
-                note.m_Reason = "this folder's name is not valid UTF-8 text" + LocaleNote() + ", and it was not walked";
+                note.m_Reason = "this folder's name is not valid UTF-8 text, and it was not walked" + LocaleNote();
                 Emit(std::move(note));
             }
         } else if (type == DT_REG) {

@@ -34,6 +34,10 @@
 #include <wx/time.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <wx/log.h>
 #include <wx/utils.h>
 
@@ -369,6 +373,35 @@ inline bool PumpUntil(const std::function<bool()>& condition, double seconds = 1
     }
     return condition();
 }
+
+// Types UTF-8 text as real keys with xdotool, which gives a character the
+// keyboard map lacks ("€", "Ł" on a US map) a spare key for the moment;
+// this process goes on handling its events meanwhile, so that the toolkit
+// reads each key while its mapping holds. True once `arrived` holds and
+// xdotool has ended (both bounded by the time limit).
+inline bool TypeTextWithSpareKeys(const std::string& utf8, const std::function<bool()>& arrived)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execlp("xdotool", "xdotool", "type", "--delay", "250", utf8.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    if (pid < 0)
+        return false;
+    int status = 0;
+    bool ended = false;
+    const bool got = PumpUntil([&] {
+        if (!ended)
+            ended = waitpid(pid, &status, WNOHANG) == pid;
+        return ended && arrived();
+    }, 20);
+    if (!ended) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    return got && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 
 // The sample database that the build makes beside the test programs.
 inline std::string SampleDatabasePath()

@@ -43,6 +43,7 @@
 #include <wx/dcmemory.h>
 #include <wx/utils.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -744,6 +745,59 @@ TEST_F(MediaEditorTest, a_video_file_just_associated_is_stored_as_the_new_videos
     ASSERT_EQ(editor->m_Mode, ViewOwnedVideo);
     EXPECT_EQ(std::string(static_cast<const char*>(col::Location(OwnedVideoTable[editor->m_Row]))), path);
     EXPECT_TRUE(EditLocation.empty()) << "the next new video starts without the file";
+    ExpectSound();
+}
+
+// A file linked by hand in a folder named in another script, under a home
+// folder outside Latin-1, is stored with its whole path.
+TEST_F(MediaEditorTest, a_video_file_linked_by_hand_under_a_folder_named_in_another_script_keeps_its_whole_path)
+{
+    const std::string folder = m_Dir.file("\xC5\x82ukasz/Vid\xC3\xA9os \xE6\x98\xA0\xE7\x94\xBB");
+    std::filesystem::create_directories(folder);
+    const std::string path = folder + "/Vertigo.mkv";
+    std::ofstream(path) << "video";
+    AssociateChosenVideoFile(wxString::FromUTF8(path));
+    Pump(5);
+    CPanelMedia* editor = Editor();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(editor->m_Mode, AddNewVideo);
+    ASSERT_NE(ComboOf(editor, 802), nullptr);
+    EXPECT_EQ(S(ComboOf(editor, 802)->m_Text), path);
+    if (ComboOf(editor, 212)->m_Text.empty())
+        Type(editor, 212, "DVD");
+    editor->PressButton(10);
+    ASSERT_EQ(editor->m_Mode, ViewOwnedVideo) << "stored, not refused";
+    EXPECT_TRUE(FramesTitled(UnstorableTextTitle).empty());
+    EXPECT_EQ(S(FieldWxText(col::Location(OwnedVideoTable[editor->m_Row]))), path);
+    EXPECT_EQ(FileLinkedMovieCount, 1) << "the movie counts as linked to a file";
+    ExpectSound();
+}
+
+// "€" typed on the keyboard into the Location box (AltGr+E on a German
+// layout): the toolkit gives it no key code, only its character; the box
+// shows it and the store keeps it.
+TEST_F(MediaEditorTest, a_euro_sign_typed_into_the_location_is_shown_and_stored)
+{
+    OpenItemVideo();
+    ASSERT_TRUE(PumpUntil([] { return Editor() != nullptr; }));
+    CPanelMedia* editor = Editor();
+    ASSERT_EQ(editor->m_Mode, AddNewVideo);
+    Type(editor, 212, "DVD");
+    CCombo* location = ComboOf(editor, 802);
+    ASSERT_NE(location, nullptr);
+    editor->m_Frame->Raise();
+    ASSERT_TRUE(RunUntil([editor] { return editor->IsShownOnScreen(); }));
+    MovePointer(OnScreen(location, wxPoint(location->GetSize().x / 2, location->GetSize().y / 2)));
+    location->StartEdit();
+    ASSERT_TRUE(TypeTextWithSpareKeys("box \xE2\x82\xAC", [location] { return location->m_Text.length() == 5; }))
+        << "the typed keys never reached the box: " << location->m_Text;
+    location->EndEdit();
+    EXPECT_EQ(S(location->m_Text), "box \xE2\x82\xAC");
+    editor->PressButton(10);
+    ASSERT_EQ(editor->m_Mode, ViewOwnedVideo);
+    EXPECT_EQ(S(editor->m_Layout.m_Texts.m_Location), "box \xE2\x82\xAC");
+    EXPECT_EQ(std::string(static_cast<const char*>(col::Location(OwnedVideoTable[editor->m_Row]))),
+              "box \x1AU+20AC\x1A");
     ExpectSound();
 }
 

@@ -1,7 +1,7 @@
 // The "Loan to" dialog on the real windows: Escape typed into it closes it,
-// a borrower the collection cannot store is refused with a message while
-// the dialog stays for another spelling, and a quick click on the loan icon
-// leaves no tooltip for the toolkit to put over the page behind the dialog.
+// a borrower typed beyond Latin-1 is lent and kept whole, and a quick click
+// on the loan icon leaves no tooltip for the toolkit to put over the page
+// behind the dialog.
 #include "tests/gui/cut_ink.h"
 #include "tests/gui/gui_fixture.h"
 #include "tests/gui/reference_picture.h"
@@ -117,33 +117,23 @@ TEST_F(NewLoanTest, the_dialog_with_a_typed_borrower_is_drawn_as_its_reference_p
     ExpectTahomaBaselines(panel, {{"Borrower:", wxRect(CPanelNewLoan::kBoxX, 3, 100, CPanelNewLoan::kBoxY - 4), 7, 8}});
 }
 
-TEST_F(NewLoanTest, a_borrower_outside_latin1_is_refused_with_a_message_and_the_dialog_stays)
+TEST_F(NewLoanTest, a_borrower_beyond_latin1_typed_on_the_keyboard_is_lent_and_kept_whole)
 {
     CPanelNewLoan* panel = OpenDialog();
     ASSERT_NE(panel, nullptr);
-    // "Łukasz": L with stroke has no Latin-1 form and would be stored as "?".
-    Type(panel, wxString::FromUTF8("\xC5\x81ukasz"));
+    // "Łukasz": L with stroke has no Latin-1 form. Typed as real keys: the
+    // toolkit gives such a character no key code, only its character.
+    ASSERT_TRUE(TypeTextWithSpareKeys("\xC5\x81ukasz", [panel] { return panel->m_BorrowerBox->m_Text.length() == 6; }))
+        << "the typed letters never reached the box: " << panel->m_BorrowerBox->m_Text;
     EXPECT_EQ(std::string(panel->m_BorrowerBox->m_Text.utf8_str()), "\xC5\x81ukasz") << "the box shows it all";
     panel->OnChar(13);
-    ASSERT_TRUE(PumpUntil([] { return FramesTitled(UnstorableTextTitle).size() == 1; }))
-        << "refused as the video editor refuses such a text";
-    EXPECT_EQ(Dialog(), panel) << "the dialog stays for another spelling";
-    EXPECT_EQ(LoanedMovieCount, 0);
-    EXPECT_FALSE(FlagIsLoaned(MovieFlagWord(2)));
-    EXPECT_EQ(StoredBorrower(), "");
-    for (CFrame* message : FramesTitled(UnstorableTextTitle))
-        message->Close(false);
-    ASSERT_TRUE(PumpUntil([] { return FramesTitled(UnstorableTextTitle).empty(); }));
-
-    // A Latin-1 spelling is lent, stored in Latin-1.
-    for (int i = 0; i < 6; ++i)
-        panel->OnChar(8);
-    Type(panel, wxString::FromUTF8("jos\xC3\xA9"));
-    panel->OnChar(13);
     ASSERT_TRUE(PumpUntil([] { return FramesTitled("Loan to").empty(); }));
-    EXPECT_TRUE(FramesTitled(UnstorableTextTitle).empty());
+    EXPECT_TRUE(FramesTitled(UnstorableTextTitle).empty()) << "nothing is refused";
     EXPECT_EQ(LoanedMovieCount, 1);
-    EXPECT_EQ(StoredBorrower(), "jos\xE9");
+    EXPECT_TRUE(FlagIsLoaned(MovieFlagWord(2)));
+    EXPECT_EQ(StoredBorrower(), "\x1AU+0141\x1Aukasz") << "stored as its escape";
+    LoadLoanStore(col::RowId(MovieRecordIndex[2]));
+    EXPECT_EQ(std::string(LoanBorrowerText.utf8_str()), "\xC5\x81ukasz") << "and read back whole";
 }
 
 // The toolkit waits a moment before it shows the tooltip of the window under

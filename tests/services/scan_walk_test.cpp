@@ -4,6 +4,7 @@
 // loops, unreadable and vanishing entries). The matcher is a stand-in that
 // knows a few names, so that these tests are about the walk alone.
 #include "tests/app/collection_fixture.h"
+#include "tests/support/locales.h"
 
 #include "app/collection.h"
 #include "app/records.h"
@@ -528,6 +529,38 @@ TEST_F(ScanWalkTest, a_path_with_a_letter_beyond_latin1_is_matched_in_preview_an
     }
     EXPECT_EQ(Locations(), (std::vector<std::string>{P("\xd0\x90lien alien.avi")}));
     EXPECT_TRUE(log.failures.empty()) << "no message window per file";
+}
+
+// File names are read as UTF-8 in every locale: under a locale of another
+// character set the refusal of a name that is not UTF-8 names the locale.
+TEST_F(ScanWalkTest, a_name_that_is_not_utf8_is_refused_naming_a_locale_of_another_character_set)
+{
+    Touch(root / "L\xE9on alien.avi");
+    Touch(root / "caf\xE9" / "alien.avi");
+    const struct Case {
+        const char* lcAll;
+        const char* lang;
+        std::string note;
+    } cases[] = {
+        {"de_DE.ISO-8859-1", "en_US.UTF-8",
+         ": file names are read as UTF-8 in every locale, and this one, de_DE.ISO-8859-1, writes names in a "
+         "character set of its own"},
+        {nullptr, "fr_FR.ISO-8859-15@euro",
+         ": file names are read as UTF-8 in every locale, and this one, fr_FR.ISO-8859-15@euro, writes names in "
+         "a character set of its own"},
+        {"de_DE.UTF-8", nullptr, ""},
+        {"de_DE.utf8", nullptr, ""},
+        {"C", "de_DE.ISO-8859-1", ""},
+        {nullptr, nullptr, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lcAll ? c.lcAll : c.lang ? c.lang : "no locale");
+        const testsupport::ScopedEnvironment environment({{"LC_ALL", c.lcAll}, {"LC_CTYPE", nullptr}, {"LANG", c.lang}});
+        auto walk = Walk(root, true, true);
+        EXPECT_EQ(U(walk->NotAddedText()),
+                  P("caf\\xE9") + "  (this folder's name is not valid UTF-8 text, and it was not walked" + c.note +
+                      ")\n" + P("L\\xE9on alien.avi") + "  (its name is not valid UTF-8 text" + c.note + ")\n");
+    }
 }
 
 TEST_F(ScanWalkTest, names_that_are_only_loosely_utf8_are_listed_escaped_and_never_matched)
