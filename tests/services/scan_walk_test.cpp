@@ -831,7 +831,7 @@ TEST_F(ScanWalkTest, a_backslash_or_a_direction_control_in_a_name_reads_one_way_
     // escaped name "back", a line feed and a match of its own.
     Touch(root / "back\\n=> Fake Movie (2000) matrix.avi");
     // The right-to-left override shows what follows it turned round (a
-    // name the collection cannot store, which the report lists).
+    // name no location may hold, which the report lists).
     Touch(root / "casablanca \xe2\x80\xae" "iva.mkv");
     // A folder with a backslash in its name, and in it a name that is not
     // UTF-8 and holds a "\xE9" of its own: escaped once, whole.
@@ -841,7 +841,9 @@ TEST_F(ScanWalkTest, a_backslash_or_a_direction_control_in_a_name_reads_one_way_
     EXPECT_EQ(walk->Counts().m_Failed, 2u);
     EXPECT_EQ(U(walk->AddedText()), P("back\\\\n=> Fake Movie (2000) matrix.avi") + "\n=> The Matrix (1999)\n\n");
     EXPECT_EQ(U(walk->NotAddedText()),
-              P("casablanca \\u202Eiva.mkv") + "  (the path holds a character that turns the direction of the text round, which a recorded location must not hold)\n" +
+              P("casablanca \\u202Eiva.mkv") +
+                  "  (the path holds a character that turns the direction of the text round, which a recorded "
+                  "location must not hold)\n" +
                   P("a\\\\b/caf\\xE9 \\\\xE9 alien.avi") + "  (its name is not valid UTF-8 text)\n");
     // The collection keeps the real name.
     EXPECT_EQ(Locations(), (std::vector<std::string>{P("back\\n=> Fake Movie (2000) matrix.avi")}));
