@@ -618,10 +618,9 @@ using NameReading = ScannedNameReading;
 // No group's name, in brackets or after a release tag.
 bool IsClipWord(const std::string& w)
 {
-    static const WordList words{"edit", "edited", "edits", "copy", "draft", "raw", "trim", "trimmed",
-                                "backup", "export", "exported", "render", "rendered", "preview", "trailer",
-                                "teaser", "compressed", "converted", "orig", "original", "master", "mix",
-                                "remix", "lowres", "hires", "hq", "lq"};
+    static const WordList words{"edit", "edited", "edits", "copy", "draft", "raw", "trim", "trimmed", "backup",
+                                "export", "exported", "render", "rendered", "compressed", "converted",
+                                "lowres", "hires", "hq", "lq"};
     if (w.size() >= 2 && w[0] == 'v' && AllDigits(w.substr(1)))
         return true; // v2
     return words.Holds(w);
