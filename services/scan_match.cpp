@@ -582,18 +582,27 @@ struct ScannedNameReading {
     enum Beside : unsigned char { Article, Passes, Foreign };
     std::vector<Beside> beside;
     std::vector<int> ids; // per word its WordIds number, -1 when no title has it
-    bool episode = false; // it names an episode: only a series can be the movie
+    // It names an episode or a season ("S02", "Season 2"): only a series can
+    // be the movie.
+    bool episode = false;
+    // It names an episode ("S02E01", "1x01", "Season 2 Episode 1", "Ep 4"),
+    // not only a season: a series is taken only then.
+    bool episodeNamed = false;
     // Where the name spells an episode out ("Episode 5", "Season 1 Episode
     // 4", "Ep 2"), the place of that word; 0 none. A film's title may hold
     // such words ("Star Wars Ep. IV"), so this reading is the second one.
     size_t spelledEpisode = 0;
     // Something beside the title's words says the file is a released film's:
-    // a bracketed part or a site's address (where it came from), a release
-    // group after the release tags, or a cut that only films have (a
-    // director's cut, "unrated", "remastered"). A quality or edit word
-    // ("HD", "1080p", "final", a rip) says nothing of the kind: people's own
-    // clips carry them too.
+    // a bracketed part holding a year, a group or a site (where it came
+    // from), a site's address, a release group after the release tags, or a
+    // cut that only films have (a director's cut, "unrated", "remastered").
+    // A quality or edit word ("HD", "1080p", "final", "edit", a rip) says
+    // nothing of the kind, in brackets or not: people's own clips carry them
+    // too.
     bool released = false;
+    // It carries a quality or edit word beside the title's words ("HD",
+    // "final", "4k", a rip), which tells nothing apart.
+    bool tagged = false;
     // It names several films: a box-set word, or a range of years
     // ("1999-2003").
     bool boxSet = false;
@@ -604,9 +613,37 @@ namespace {
 
 using NameReading = ScannedNameReading;
 
+// Words that people's own clips carry beside their name, as the quality
+// words do: what was done to the file ("edit", "copy", "trimmed", "v2").
+// No group's name, in brackets or after a release tag.
+bool IsClipWord(const std::string& w)
+{
+    static const WordList words{"edit", "edited", "edits", "copy", "draft", "raw", "trim", "trimmed", "backup",
+                                "export", "exported", "render", "rendered", "compressed", "converted",
+                                "lowres", "hires", "hq", "lq"};
+    if (w.size() >= 2 && w[0] == 'v' && AllDigits(w.substr(1)))
+        return true; // v2
+    return words.Holds(w);
+}
+
+// The groups, sites and services whose names say by themselves that a file
+// is a released film's ("[YTS]", "[www.site.org]").
+bool IsReleaseSource(const std::string& w)
+{
+    static const WordList words{"www", "yts", "yify", "rarbg", "eztv", "ettv", "nf", "amzn", "dsnp", "hmax",
+                                "atvp", "hulu"};
+    return words.Holds(w);
+}
+
+// An episode marker that names an episode, not only a season ("s02").
+bool NamesEpisode(const std::string& w)
+{
+    return IsEpisodeMarker(w) && !(w[0] == 's' && AllDigits(w.substr(1)));
+}
+
 // Whether a word after the first release tag (at `tagAt`) is no tag, edition
-// word, number or episode marker: the name of the group that released the
-// file ("x264-SPARKS").
+// or clip word, number or episode marker: the name of the group that
+// released the file ("x264-SPARKS").
 bool HoldsReleaseGroup(const std::vector<std::string>& words, size_t tagAt)
 {
     for (size_t i = tagAt; i < words.size(); ++i) {
@@ -619,10 +656,57 @@ bool HoldsReleaseGroup(const std::vector<std::string>& words, size_t tagAt)
                 ++i;
             continue;
         }
-        if (!IsEditionWord(w) && !AllDigits(w) && !IsEpisodeMarker(w))
+        if (!IsEditionWord(w) && !IsClipWord(w) && !AllDigits(w) && !IsEpisodeMarker(w))
             return true;
     }
     return false;
+}
+
+// Whether a bracketed part (latin-1, without its brackets) says that the
+// file is a released film's: it holds a year, a group's, site's or
+// service's name ("YTS", "www.site.org", "x264-SPARKS"), that is a word
+// that is no quality, edition or clip word, number, episode marker or word
+// of everyday speech. One that holds only those ("[HD]", "[edit]",
+// "[1080p]") is read as the name's own words are.
+bool BracketMarksRelease(const std::string& inner)
+{
+    const std::vector<std::string> words = ComparedWords(inner, true);
+    for (size_t i = 0; i < words.size(); ++i) {
+        const std::string& w = words[i];
+        const std::string& next = i + 1 < words.size() ? words[i + 1] : std::string();
+        int year = 0;
+        if (YearOf(w, year) || IsReleaseSource(w))
+            return true;
+        if (IsReleaseTag(w, next)) {
+            if (!IsReleaseTag(w, std::string()))
+                ++i;
+            continue;
+        }
+        if (!IsEditionWord(w) && !IsClipWord(w) && !AllDigits(w) && !IsEpisodeMarker(w) && !IsEverydayWord(w) &&
+            !IsLinkWord(w) && w != "ep")
+            return true;
+    }
+    return false;
+}
+
+// Whether the name is one everyday word with a quality or edit word beside
+// it ("fireworks_4k", "the storm final"), and nothing that says that the
+// file is a film's: what people call their own clips.
+bool IsTaggedEverydayWord(const NameReading& r)
+{
+    if (!r.tagged || r.released || r.episode)
+        return false;
+    size_t words = 0;
+    const std::string* only = nullptr;
+    for (size_t i = 0; i < r.words.size(); ++i) {
+        if (r.years[i] != 0)
+            return false;
+        if (r.beside[i] == NameReading::Foreign) {
+            ++words;
+            only = &r.words[i];
+        }
+    }
+    return words == 1 && IsEverydayWord(*only);
 }
 
 // Whether the words name a cut that only a released film has.
@@ -643,14 +727,23 @@ NameReading ReadName(const wxString& name)
 {
     std::string n = latin1::FromWxLossy(ComposedLatin1(name));
     NameReading r;
-    // Bracketed parts hold the group, the source or a site's name.
+    // Bracketed parts may hold the group, the source or a site's name: those
+    // are cut. Others hold what parentheses do ("[HD]", "[edit]"): their
+    // words stay.
     for (const char* pair : {"[]", "{}"}) {
         for (size_t open = n.find(pair[0]); open != std::string::npos; open = n.find(pair[0], open)) {
             const size_t close = n.find(pair[1], open);
-            n.erase(open, close == std::string::npos ? std::string::npos : close - open + 1);
-            n.insert(open, " ");
+            const size_t inner = close == std::string::npos ? std::string::npos : close - open - 1;
+            if (BracketMarksRelease(n.substr(open + 1, inner))) {
+                n.erase(open, close == std::string::npos ? std::string::npos : close - open + 1);
+                n.insert(open, " ");
+                r.released = true;
+            } else {
+                n[open] = ' ';
+                if (close != std::string::npos)
+                    n[close] = ' ';
+            }
             ++open;
-            r.released = true;
         }
     }
     // A site's address in front ("www.site.org - Title") is where the file
@@ -699,11 +792,21 @@ NameReading ReadName(const wxString& name)
         }
         if (IsReleaseTag(words[i], next)) {
             end = i;
-            r.released = HoldsReleaseGroup(words, i);
+            r.released = r.released || HoldsReleaseGroup(words, i);
+            r.tagged = true;
             break;
         }
     }
     r.released = r.released || HoldsFilmCut(words);
+    for (size_t i = 1; i < words.size() && !r.episodeNamed; ++i) {
+        const std::string& w = words[i];
+        const std::string& next = i + 1 < words.size() ? words[i + 1] : std::string();
+        // "S02E01", "1x01", "S02 E01", "Ep 4" ("episode" reads as "ep").
+        r.episodeNamed = NamesEpisode(w) ||
+                         (IsEpisodeMarker(w) && next.size() >= 2 && next[0] == 'e' && AllDigits(next.substr(1)) &&
+                          next.size() <= 4) ||
+                         (w == "ep" && AllDigits(next) && next.size() <= 3);
+    }
     if (end < words.size()) {
         for (size_t i = end; i-- > 1;) {
             int year = 0;
@@ -735,6 +838,7 @@ NameReading ReadName(const wxString& name)
         r.beside.push_back(IsArticle(w)                                       ? NameReading::Article
                            : IsLinkWord(w) || IsEditionWord(w) || discNumber ? NameReading::Passes
                                                                               : NameReading::Foreign);
+        r.tagged = r.tagged || IsEditionWord(w);
         r.boxSet = r.boxSet || IsBoxSetWord(w) || (w == "box" && i + 1 < words.size() && words[i + 1] == "set");
     }
     return r;
@@ -1054,8 +1158,14 @@ struct Fit {
     {
         return kind == o.kind && year == o.year && missing == o.missing && articles == o.articles;
     }
+    // A title that has all its words in the name stands above one with
+    // words the name lacks, whatever their kinds: else any film that begins
+    // with a series' title ("Twin Peaks: Fire Walk with Me") would be taken
+    // for the series' name. Then the kind, the year, the words left out.
     bool StandsAbove(const Fit& o) const
     {
+        if ((missing == 0) != (o.missing == 0))
+            return missing == 0;
         if (kind != o.kind)
             return kind > o.kind;
         if (year != o.year)
@@ -1767,6 +1877,12 @@ struct ScanMatcher::Impl {
             if (!titled)
                 return refuse(ScanBoxSetReason);
         }
+        c4_RowRef row = MovieTable[movie];
+        // A series' file is one of its episodes: a name that names none (the
+        // title alone, with a year, tags or a season), of one word or many,
+        // tells not which. A disc folder is a bought disc of the series.
+        if (col::SeriesId(row) != 0 && !reading.episodeNamed && !disc)
+            return refuse(ScanSeriesReason);
         // The words that stand for the title: a word beside it ("final",
         // "HD") is a tag, unless the title has it too.
         std::string only;
@@ -1787,9 +1903,6 @@ struct ScanMatcher::Impl {
         // the file is no clip of one's own.
         if (words != 1 || year || reading.released || reading.episode || disc)
             return true;
-        c4_RowRef row = MovieTable[movie];
-        if (col::SeriesId(row) != 0 && !reading.episode)
-            return refuse(ScanSeriesReason);
         if (!IsEverydayWord(only))
             return true;
         const int votes = static_cast<int>(col::Votes(row));
@@ -2021,6 +2134,10 @@ int ScanMatcher::Match(const wxString& name, ScanMatchNote* note, ScannedNameSou
     if (movie == 0) {
         if (reading.boxSet)
             return refuse(ScanBoxSetReason);
+        // A clip's name with a tag word ("fireworks_4k") is told so, not to
+        // add a year.
+        if (m_Impl->m_Tied && source == ScannedNameSource::File && IsTaggedEverydayWord(reading))
+            return refuse(ScanEverydayWordReason);
         return refuse(m_Impl->m_Tied ? ScanTiedReason : ScanNoTitleReason);
     }
     return m_Impl->Confirmed(movie, reading, source == ScannedNameSource::DiscFolder, note) ? movie : 0;

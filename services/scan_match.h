@@ -6,20 +6,25 @@
 // while a name left unmatched is listed in the report for the user to deal
 // with: so a movie is taken only when its title accounts for the whole name.
 // The release tags that files carry (picture size, source, codec, audio,
-// group, edition, box-set words, bracketed parts) are cut first; every word
-// left must then be a word of the title, its year (one off at most), a
-// sequel number or an episode marker, and the words of the title before its
-// subtitle must all be in the name. Of the titles that pass, the one the name
-// fits best is taken (its year, fewest words of its own left out, the
-// article), then the most voted; two that fit alike give none.
+// group, edition, box-set words, bracketed parts that hold a year, a group
+// or a site) are cut first; every word left must then be a word of the
+// title, its year (one off at most), a sequel number or an episode marker,
+// and the words of the title before its subtitle must all be in the name.
+// Of the titles that pass, the one the name fits best is taken (all its
+// words in the name before any kind, then a film before a series, its year,
+// fewest words of its own left out, the article), then the most voted; two
+// that fit alike give none. A series is taken only for a name that names
+// one of its episodes (not its title alone, nor a season), unless the name
+// is a disc folder's.
 //
 // A name of one word and nothing else (no year, no release group, no disc
-// folder; a quality or edit word such as "HD" or "final" says nothing) is
-// what people call their own clips ("wedding", "dog"): when that word is
-// one of everyday speech, it gives a film only when the film is well known
-// (its votes, or for a film without votes those of its director's other
-// films), and a series only with an episode marker. A box set, which no
-// one movie stands for, is said to be one. A series episode spelled out
+// folder; a quality or edit word such as "HD" or "final", in brackets or
+// not, says nothing) is what people call their own clips ("wedding",
+// "dog"): when that word is one of everyday speech, it gives a film only
+// when the film is well known (its votes, or for a film without votes those
+// of its director's other films), and is said to be such a word even when
+// several films fit it alike. A box set, which no one movie stands for, is
+// said to be one. A series episode spelled out
 // ("Mad Men Season 1 Episode 4") is read as S01E04 is, unless a film's title
 // holds those words.
 //

@@ -8,6 +8,7 @@
 #include "platform/platform.h"
 
 #include <algorithm>
+#include <iterator>
 
 const char* const ScanReportFileName = "Scan Report.txt";
 
@@ -56,12 +57,38 @@ namespace {
 
 bool IsControl(unsigned c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029; }
 
-// The format characters: unescaped, a directional override would turn the
-// rest of its line round, and a zero-width joiner or a byte order mark would
-// make two names that differ look alike. The backslash itself too: else a
-// name holding a backslash and an "n" would read exactly as one holding a
-// line feed.
-bool IsEscaped(unsigned c) { return IsControl(c) || utf8::IsFormatCharacter(c) || c == '\\'; }
+// The characters that draw nothing or only a blank, beside the format
+// characters: the rest of the default-ignorable code points (the combining
+// grapheme joiner, the variation selectors, the Khmer inherent vowels, the
+// code points kept free for more such characters) and the blank fillers (the
+// Hangul fillers, the empty Braille pattern, the Ogham space mark, which
+// fonts without Ogham draw as nothing). The spaces that typography uses
+// (no-break, thin, narrow, ideographic) draw as spaces and are kept.
+bool IsInvisible(unsigned c)
+{
+    // In order.
+    static const struct {
+        unsigned first, last;
+    } kRanges[] = {
+        {0x034F, 0x034F}, {0x115F, 0x1160}, {0x1680, 0x1680}, {0x17B4, 0x17B5}, {0x180B, 0x180F},
+        {0x2065, 0x2065}, {0x2800, 0x2800}, {0x3164, 0x3164}, {0xFE00, 0xFE0F}, {0xFFA0, 0xFFA0},
+        {0xFFF0, 0xFFF8}, {0xE0000, 0xE0FFF},
+    };
+    const auto range = std::lower_bound(std::begin(kRanges), std::end(kRanges), c,
+                                        [](const auto& r, unsigned code) { return r.last < code; });
+    return range != std::end(kRanges) && c >= range->first;
+}
+
+// The format characters and the others that draw nothing or only a blank:
+// unescaped, a directional override would turn the rest of its line round,
+// and a zero-width joiner, a byte order mark or a Hangul filler would make
+// two names that differ look alike. The backslash itself too: else a name
+// holding a backslash and an "n" would read exactly as one holding a line
+// feed.
+bool IsEscaped(unsigned c)
+{
+    return IsControl(c) || utf8::IsFormatCharacter(c) || IsInvisible(c) || c == '\\';
+}
 
 wxString EscapeOf(unsigned c)
 {

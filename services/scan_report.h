@@ -23,10 +23,12 @@ wxString ScanForumAddress();
 // A path as the report shows it: every control character (and the two
 // Unicode line breaks) as an escape ("\n", "\t", "\r", "\x1B", "\u2028"),
 // so that no file's name can start a line of its own in the report; the
-// format characters too ("\u202E", "\u200D", "\uFEFF", "\U000E0041"), so
-// that none can turn the rest of its line round or make two names look
-// alike; and the backslash itself as "\\", so that every escape reads one
-// way only.
+// format characters too ("\u202E", "\u200D", "\uFEFF", "\U000E0041") and
+// every other character that draws nothing or only a blank (the
+// default-ignorable code points and the blank fillers: "\u034F", "\uFE0F",
+// "\u3164", "\u2800", "\u1680"), so that none can turn the rest of its line
+// round or make two names look alike; and the backslash itself as "\\", so
+// that every escape reads one way only.
 wxString ReportPathText(const wxString& path);
 // Whether the text holds a control character or a Unicode line break (what
 // no recorded location may hold; a backslash or a format character may).

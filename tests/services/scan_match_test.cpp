@@ -543,6 +543,12 @@ TEST_F(ScanMatchSample, a_name_left_unmatched_says_why)
         {"VID_20200101_120000", ScanNoTitleReason},
         {"family birthday 2019", ScanNoTitleReason},
         {"my wedding", ScanNoTitleReason},
+        // An edit word in brackets reads as it does without them.
+        {"beach [edit]", ScanNoTitleReason},
+        {"beach (edit)", ScanNoTitleReason},
+        {"wedding [copy]", ScanNoTitleReason},
+        // One everyday word alone, several films of it: the year tells them apart.
+        {"fireworks", ScanTiedReason},
         {"rec", ScanNoTitleReason},
         {"--help", ScanDashReason},
         {"-rf", ScanDashReason},
@@ -563,9 +569,9 @@ TEST_F(ScanMatchSample, a_name_left_unmatched_says_why)
     }
 }
 
-// Every line of the scan's files that cannot be added holds the file and
-// why; the film's disc folder of the same one word as a clip is a bought
-// disc, and added.
+// Every line of the scan's files that cannot be added holds the file, shown
+// with its invisible characters escaped, and why; the film's disc folder of
+// the same one word as a clip is a bought disc, and added.
 TEST_F(ScanMatchSample, a_scan_lists_every_file_it_cannot_add_with_its_reason)
 {
     testsupport::TempDir dir;
@@ -573,29 +579,43 @@ TEST_F(ScanMatchSample, a_scan_lists_every_file_it_cannot_add_with_its_reason)
     const fs::path root = fs::u8path(dir.path()) / "videos";
     fs::create_directories(root / "Dog" / "VIDEO_TS");
     std::ofstream(root / "Dog" / "VIDEO_TS" / "VIDEO_TS.IFO") << "x";
-    const std::pair<const char*, const char*> refused[] = {
+    struct Refused {
+        const char* file; // UTF-8, in the walk's order
+        const char* reason;
+        const char* shown = nullptr; // as the report shows it, when not as it is
+    };
+    const Refused refused[] = {
         {"- Titanic (1997).avi", ScanDashReason},
         {"--help.mkv", ScanDashReason},
         {"-rf.avi", ScanDashReason},
+        {"Better Call Saul (2015).mkv", ScanSeriesReason},
+        {"Twin Peaks.mkv", ScanSeriesReason},
         {"VID_20200101_120000.mp4", ScanNoTitleReason},
         {"Xyzzy.mp4", ScanNoTitleReason},
+        // A Hangul filler and the empty Braille pattern draw as blanks.
+        {"Xyzzy\xe2\xa0\x80.mp4", ScanNoTitleReason, "Xyzzy\\u2800.mp4"},
+        {"Xyzzy\xe3\x85\xa4.mp4", ScanNoTitleReason, "Xyzzy\\u3164.mp4"},
+        {"beach [edit].mp4", ScanNoTitleReason},
         {"dog.mp4", ScanEverydayWordReason},
         {"family birthday 2019.mp4", ScanNoTitleReason},
+        {"family reunion HD.mp4", ScanSeriesReason},
+        {"fireworks_4k.mp4", ScanEverydayWordReason},
         {"my wedding.mkv", ScanNoTitleReason},
         {"output.mp4", ScanProgramNameReason},
         {"party.mp4", ScanEverydayWordReason},
         {"rec.avi", ScanNoTitleReason},
         {"test.avi", ScanEverydayWordReason},
+        {"wedding [HD].mp4", ScanEverydayWordReason},
         {"wedding.mp4", ScanEverydayWordReason},
     };
-    for (const auto& file : refused)
-        std::ofstream(root / file.first) << "x";
+    for (const Refused& file : refused)
+        std::ofstream(root / fs::u8path(file.file)) << "x";
     CScanWalk walk(wxString::FromUTF8(root.u8string()), true, true);
     walk.RunToEnd();
     const std::string prefix = root.u8string() + "/";
     std::string expected;
-    for (const auto& file : refused)
-        expected += prefix + file.first + "  (" + file.second + ")\n";
+    for (const Refused& file : refused)
+        expected += prefix + (file.shown ? file.shown : file.file) + "  (" + file.reason + ")\n";
     EXPECT_EQ(std::string(walk.NotAddedText().utf8_str()), expected);
     EXPECT_EQ(walk.Counts().m_Failed, std::size(refused));
     EXPECT_NE(std::string(walk.AddedText().utf8_str()).find(prefix + "Dog/VIDEO_TS\n=> Dog (2022)"), std::string::npos)
@@ -603,10 +623,11 @@ TEST_F(ScanMatchSample, a_scan_lists_every_file_it_cannot_add_with_its_reason)
 }
 
 // A quality or edit word beside one everyday word ("final", "HD", a
-// picture size, a rip) is no sign of a film: such names are clips of one's
-// own as much as the word alone. A year, a release group, a site or a cut
-// that only films have is one; and a word that is not an everyday one
-// needs none.
+// picture size, a rip), in brackets or not, is no sign of a film: such names
+// are clips of one's own as much as the word alone, and are told so even
+// where several films of the word fit alike. A year, a release group, a
+// site or a cut that only films have is one, in brackets or not; and a word
+// that is not an everyday one needs none.
 TEST_F(ScanMatchSample, a_quality_or_edit_word_beside_one_everyday_word_gives_no_film)
 {
     const NameCase clips[] = {
@@ -616,6 +637,13 @@ TEST_F(ScanMatchSample, a_quality_or_edit_word_beside_one_everyday_word_gives_no
         {"test.final", nullptr, 0},     {"dog_HD", nullptr, 0},         {"family.dvdrip", nullptr, 0},
         {"The Wedding HD", nullptr, 0}, {"dog.x264", nullptr, 0},       {"party.WEB-DL", nullptr, 0},
         {"beach 720p final", nullptr, 0},
+        // In brackets.
+        {"wedding [HD]", nullptr, 0},   {"party [1080p]", nullptr, 0},  {"dog {final}", nullptr, 0},
+        {"[HD] wedding", nullptr, 0},   {"beach [720p] [proper]", nullptr, 0},
+        {"wedding 1080p edit", nullptr, 0},
+        // Several films of the word, none well known.
+        {"fireworks_4k", nullptr, 0},   {"honeymoon_HD", nullptr, 0},   {"the storm final", nullptr, 0},
+        {"holiday_final", nullptr, 0},  {"fireworks [HD]", nullptr, 0},
     };
     ExpectEachGivesItsMovie(clips);
     ScanMatcher matcher;
@@ -629,6 +657,10 @@ TEST_F(ScanMatchSample, a_quality_or_edit_word_beside_one_everyday_word_gives_no
         {"Dog (2022) HD", "Dog", 2022},
         {"Dog.1080p.BluRay.x264-SPARKS", "Dog", 2022},
         {"[YTS] Dog", "Dog", 2022},
+        {"[YTS] Dog 1080p", "Dog", 2022},
+        {"Dog [x264-SPARKS]", "Dog", 2022},
+        {"Dog [2022]", "Dog", 2022},
+        {"Dog [1080p.BluRay.x264-SPARKS]", "Dog", 2022},
         {"Dog.Unrated", "Dog", 2022},
         {"wedding 1978 final", "Wedding, (A)", 1978},
         {"Inception.1080p", "Inception", 2010},
@@ -672,7 +704,8 @@ TEST_F(ScanMatchSample, a_series_episode_spelled_out_gives_its_series)
         {"Friends - Episode 12", "Friends", 0},
         {"Friends 1x12", "Friends", 0},
         {"Mad Men Season 1 Episode 4", "Mad Men", 0},
-        {"Mad.Men.Season.1", "Mad Men", 0},
+        // A season alone names no episode.
+        {"Mad.Men.Season.1", nullptr, 0},
         {"Dexter.Season.2.Episode.3", "Dexter", 0},
         {"Sherlock Ep 2", "Sherlock", 0},
         {"Sherlock.Ep.02.720p", "Sherlock", 0},
@@ -683,6 +716,60 @@ TEST_F(ScanMatchSample, a_series_episode_spelled_out_gives_its_series)
         {"Xyzzy Season 1 Episode 4", nullptr, 0},
     };
     ExpectEachGivesItsMovie(cases);
+}
+
+// A series' own title names none of its episodes, whatever its number of
+// words and whatever stands beside it (a year, a quality word, a season):
+// neither the series is taken nor a film whose title begins with the
+// series' and has words that the name lacks ("Twin Peaks: Fire Walk with
+// Me"). With an episode named the name gives the series, with the film's
+// words the film; a disc folder of the series' name is its bought disc.
+TEST_F(ScanMatchSample, a_series_title_without_an_episode_gives_no_movie_whatever_its_words)
+{
+    struct SeriesCase {
+        const char* name;
+        const char* title; // nullptr: no movie, for the series' reason
+        int year;
+        ScannedNameSource source;
+    };
+    const ScannedNameSource file = ScannedNameSource::File;
+    const SeriesCase cases[] = {
+        // Not the film that begins with the series' title.
+        {"Twin Peaks", nullptr, 0, file},
+        {"Black Mirror", nullptr, 0, file},
+        {"Cobra Kai", nullptr, 0, file},
+        {"Twin Peaks S01E01", "Twin Peaks", 0, file},
+        {"Black Mirror Ep 4", "Black Mirror", 0, file},
+        {"Cobra Kai Episode 3", "Cobra Kai", 0, file},
+        {"Twin Peaks Fire Walk with Me", "Twin Peaks: Fire Walk with Me", 1992, file},
+        {"Black.Mirror.Bandersnatch.2018.1080p", "Black Mirror: Bandersnatch", 2018, file},
+        // One word or several, with a year, a tag, a release group or a season.
+        {"Dexter", nullptr, 0, file},
+        {"Breaking Bad", nullptr, 0, file},
+        {"Stranger Things", nullptr, 0, file},
+        {"Peaky Blinders HD", nullptr, 0, file},
+        {"Better Call Saul (2015)", nullptr, 0, file},
+        {"Breaking.Bad.1080p.BluRay.x264-DEMAND", nullptr, 0, file},
+        {"Breaking Bad Season 2", nullptr, 0, file},
+        {"Breaking.Bad.S02.720p", nullptr, 0, file},
+        {"family reunion HD", nullptr, 0, file},
+        {"Breaking Bad Season 2 Episode 3", "Breaking Bad", 0, file},
+        {"Breaking Bad S02 E03", "Breaking Bad", 0, file},
+        {"Breaking Bad 2x03", "Breaking Bad", 0, file},
+        {"Breaking Bad", "Breaking Bad", 0, ScannedNameSource::DiscFolder},
+        {"Dexter", "Dexter", 0, ScannedNameSource::DiscFolder},
+    };
+    ScanMatcher matcher;
+    for (const SeriesCase& c : cases) {
+        const int expected = c.title ? MovieRow(c.title, c.year) : 0;
+        if (c.title) {
+            ASSERT_NE(expected, 0) << "the sample has no " << c.title << " (" << c.year << ")";
+        }
+        ScanMatchNote note;
+        const int got = matcher.Match(wxString::FromUTF8(c.name), &note, c.source);
+        EXPECT_EQ(got, expected) << c.name << " gave " << Describe(got) << ", not " << Describe(expected);
+        EXPECT_EQ(std::string(note.m_Reason.utf8_str()), c.title ? "" : ScanSeriesReason) << c.name;
+    }
 }
 
 // A title holding a word that the name lacks is not the name's movie, even
@@ -741,7 +828,7 @@ TEST_F(ScanMatchSample, names_with_an_episode_a_disc_or_a_site_give_their_film)
         {"www.site.org_Inception.2010.720p", "Inception", 2010},
         {"[www.site.org] Inception 2010", "Inception", 2010},
         {"The Twilight Saga New Moon", "Twilight Saga: New Moon, (The)", 2009},
-        {"Terrace House Tokyo 2019-2020", "Terrace House: Tokyo 2019-2020", 0},
+        {"Terrace House Tokyo 2019-2020 S01E03", "Terrace House: Tokyo 2019-2020", 0},
         {"Matrix Trilogy (1999-2003)", nullptr, 0},
         {"The Matrix Trilogy", nullptr, 0},
         {"Scary Movie 1-4 Collection", nullptr, 0},

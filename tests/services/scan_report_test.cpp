@@ -161,9 +161,26 @@ TEST(ScanReportText, control_characters_of_a_path_become_escapes_and_other_bytes
         {"a word joiner and an invisible operator", "\xe2\x81\xa0\xe2\x81\xa4\xe2\x81\xaa",
          "\\u2060\\u2064\\u206A", false},
         {"a tag character beyond four digits", "Alien\xf3\xa0\x81\x81.avi", "Alien\\U000E0041.avi", false},
-        // Spaces and unassigned code points beside them draw as they are.
-        {"the characters beside them stay", "\xe2\x80\xaf\xe2\x81\xa5\xe2\x80\x8a\xef\xbf\xbc",
-         "\xe2\x80\xaf\xe2\x81\xa5\xe2\x80\x8a\xef\xbf\xbc", false},
+        // The characters outside the format characters that draw nothing or
+        // only a blank: the Hangul fillers, the empty Braille pattern, the
+        // combining grapheme joiner, a variation selector, the Ogham space
+        // mark, a Mongolian variation selector, a Khmer inherent vowel, the
+        // code points kept for more of them (U+2065, U+FFF0, U+E0100 and on).
+        {"the Hangul fillers", "Alien\xe3\x85\xa4\xe1\x85\x9f\xe1\x85\xa0\xef\xbe\xa0.avi",
+         "Alien\\u3164\\u115F\\u1160\\uFFA0.avi", false},
+        {"the empty Braille pattern", "\xe2\xa0\x80/films/Alien.avi", "\\u2800/films/Alien.avi", false},
+        {"a combining grapheme joiner and a variation selector", "Alien\xcd\x8f\xef\xb8\x8f.avi",
+         "Alien\\u034F\\uFE0F.avi", false},
+        {"the Ogham space mark", "Alien\xe1\x9a\x80(1979).avi", "Alien\\u1680(1979).avi", false},
+        {"a Mongolian variation selector and a Khmer inherent vowel", "a\xe1\xa0\x8b\xe1\x9e\xb4",
+         "a\\u180B\\u17B4", false},
+        {"the code points kept for more of them", "\xe2\x81\xa5\xef\xbf\xb0\xf3\xa0\x84\x80\xf3\xa0\x80\x80",
+         "\\u2065\\uFFF0\\U000E0100\\U000E0000", false},
+        // Spaces and the characters beside those ranges draw as they are.
+        {"the characters beside them stay",
+         "\xe2\x80\xaf\xe2\x80\x8a\xef\xbf\xbc\xc2\xa0\xe3\x80\x80\xe2\xa0\x81\xe3\x85\xa3\xef\xbe\xa1\xcd\x8e\xef\xb8\x90",
+         "\xe2\x80\xaf\xe2\x80\x8a\xef\xbf\xbc\xc2\xa0\xe3\x80\x80\xe2\xa0\x81\xe3\x85\xa3\xef\xbe\xa1\xcd\x8e\xef\xb8\x90",
+         false},
     };
     for (const Row& row : rows) {
         const wxString path = wxString::FromUTF8(row.path);
@@ -184,6 +201,7 @@ TEST(ScanReportText, control_characters_of_a_path_become_escapes_and_other_bytes
         {"a backslash among them", "\xe9\\xE9", "\\xE9\\\\xE9"},
         {"a bidirectional override among them", "\xe9\xe2\x80\xae", "\\xE9\\u202E"},
         {"a zero-width joiner among them", "\xe9\xe2\x80\x8d", "\\xE9\\u200D"},
+        {"a Hangul filler among them", "\xe9\xe3\x85\xa4", "\\xE9\\u3164"},
     };
     for (const Bytes& name : names)
         EXPECT_EQ(std::string(UndecodableNameText(name.bytes).utf8_str()), name.shown) << name.tag;
