@@ -423,4 +423,62 @@ void WindowManager::Stop()
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
+OwnDisplay::~OwnDisplay()
+{
+    if (m_Process.Pid() > 0)
+        m_Process.Stop(5);
+    if (!m_Name.empty()) {
+        if (m_HadDisplay)
+            setenv("DISPLAY", m_Display.c_str(), 1);
+        else
+            unsetenv("DISPLAY");
+    }
+}
+
+bool OwnDisplay::Start(const std::string& folder, int width, int height, double seconds)
+{
+    m_Error.clear();
+    if (m_Process.Pid() > 0) {
+        m_Error = "the display was started already";
+        return false;
+    }
+    namespace fs = std::filesystem;
+    // Xvfb picks a free display number itself and writes it on its stdout
+    // once it accepts connections.
+    const std::string number = (fs::path(folder) / "xvfb-display.txt").string();
+    Launch launch;
+    launch.m_Program = "Xvfb";
+    launch.m_Arguments = {"-displayfd", "1", "-screen", "0",
+                          std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp",
+                          "-noreset"};
+    launch.m_Stdout = number;
+    launch.m_Stderr = (fs::path(folder) / "xvfb.log").string();
+    launch.m_TimeLimitSeconds = 900;
+    if (!m_Process.Start(launch)) {
+        m_Error = m_Process.Error();
+        return false;
+    }
+    const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    while (Clock::now() < end) {
+        std::ifstream in(number);
+        std::string n;
+        if (in >> n && !n.empty() && n.find_first_not_of("0123456789") == std::string::npos) {
+            const char* before = std::getenv("DISPLAY");
+            m_HadDisplay = before != nullptr;
+            m_Display = before ? before : "";
+            m_Name = ":" + n;
+            setenv("DISPLAY", m_Name.c_str(), 1);
+            return true;
+        }
+        if (!m_Process.Running()) {
+            m_Error = "Xvfb ended at start; see " + launch.m_Stderr;
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    m_Error = "Xvfb did not start in time; see " + launch.m_Stderr;
+    m_Process.Stop(2);
+    return false;
+}
+
 } // namespace testprocess
