@@ -245,6 +245,66 @@ TEST_F(PictureContributionTest, the_character_message_searches_the_role_once_and
     EXPECT_EQ(ClipboardText(), "Vertigo (1958) _ Stewart, James [00000030000002].jpg");
 }
 
+// With Control held over a poster that zooms, the contribute tooltip shows;
+// when the zoom opens over the poster the tooltip goes.
+TEST_F(PictureContributionTest, the_contribute_tooltip_goes_when_the_posters_zoom_opens)
+{
+    CFakePlatformScope fake;
+    ShowPages();
+    // A big poster, taller than its box: the zoom grows over it.
+    PutInCache("Items/02/0000002_b.jpg", Jpeg(300, 450, wxColour(200, 60, 60)));
+    ItemPanel->ShowMovie(2);
+    Pump(5);
+    CPicture* poster = ItemPanel->m_Poster;
+    ASSERT_EQ(poster->m_State, CPicture::BigShown);
+    const wxPoint at = guitest::OnScreen(poster, wxPoint(poster->GetSize().x / 2, poster->GetSize().y / 2));
+    MovePointer(at);
+    MovePointer(at + wxPoint(1, 1));
+    Xdotool("keydown ctrl");
+    ASSERT_TRUE(RunUntil([poster] { return poster->GetToolTipText() == "Click to contribute a picture for this movie"; }));
+    // As a resting hand does, the pointer moves a pixel and back after each
+    // two seconds without the tooltip.
+    bool tipped = RunUntil([] { return xwindow::TooltipShown(); }, 2);
+    for (int moves = 0; !tipped && moves < 5; ++moves) {
+        MovePointer(at);
+        MovePointer(at + wxPoint(1, 1));
+        tipped = RunUntil([] { return xwindow::TooltipShown(); }, 2);
+    }
+    EXPECT_TRUE(tipped) << "no contribute tooltip came";
+
+    poster->StartHoverZoom(0); // as the pause of the pointer does
+    ASSERT_TRUE(PictureZoom->IsShown());
+    EXPECT_TRUE(RunUntil([] { return !xwindow::TooltipShown(); }, 5)) << "the tooltip stands over the zoom";
+    EXPECT_TRUE(poster->GetToolTipText().empty());
+    Xdotool("keyup ctrl");
+    LeavePicture(poster);
+    EXPECT_FALSE(PictureZoom->IsShown());
+}
+
+// A contribution sends the main window to the task bar while Control is
+// still held: its Control key-up goes to another window. The pictures lose
+// their contribute look and their tooltip as the window goes, so that none
+// stands when the window comes back with Control up.
+TEST_F(PictureContributionTest, the_contribute_look_and_its_tooltip_go_when_the_window_goes_to_the_task_bar)
+{
+    CFakePlatformScope fake;
+    ShowPages();
+    RootListener root;
+    CPicture* poster = ItemPanel->m_Poster;
+    const wxSize size = poster->GetSize();
+    MovePointer(guitest::OnScreen(poster, wxPoint(size.x / 2, size.y / 2)));
+    Xdotool("keydown ctrl click 1");
+    ASSERT_TRUE(RunUntil([&root] { return !root.IconizeRequests().empty(); }, 5)) << "the window did not go";
+    // Control is still down; the window had no key-up.
+    for (CPicture* picture : {ItemPanel->m_Poster, PersonPanel->m_Picture}) {
+        EXPECT_FALSE(picture->GetToolTipText().Contains("contribute a picture")) << picture->GetToolTipText();
+        EXPECT_TRUE(picture->ToolTipHeld());
+    }
+    EXPECT_TRUE(RunUntil([] { return !xwindow::TooltipShown(); }, 5)) << "a tooltip stands";
+    Xdotool("keyup ctrl");
+    LeavePicture(poster);
+}
+
 // ---- The built program -------------------------------------------------------
 
 // The program in portable mode in a scratch folder beside the build, on a
