@@ -236,11 +236,15 @@ void CPanelMessage::OnPaint(wxPaintEvent&)
 
 int MessageTitleRoom(const wxString& title, int workAreaWidth)
 {
-    // Title bars write in the desktop's font, bold at most; the icon and the
-    // buttons beside the title take some 130 pixels.
+    // Title bars write in a bold face, often larger than the desktop's
+    // text (11 points is common); the icon and the buttons beside the title
+    // take some 150 pixels.
+    wxFont font = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT).Bold();
+    if (font.GetPointSize() < 11)
+        font.SetPointSize(11);
     wxScreenDC dc;
-    dc.SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT).Bold());
-    const int room = dc.GetTextExtent(title).GetWidth() + 130;
+    dc.SetFont(font);
+    const int room = dc.GetTextExtent(title).GetWidth() + 150;
     return workAreaWidth > 0 ? std::min(room, workAreaWidth - 40) : room;
 }
 

@@ -441,6 +441,8 @@ TEST(PictureContributionProcess, a_refused_contrib_txt_is_told_over_the_main_win
     ContributingProgram program;
     testsupport::WriteFile((program.dir() / "contrib.txt").string(), "https://x.example/caf\xe9?q=the+abyss\n");
     testprocess::WindowManager wm;
+    // Title bars in a bold face of the size of the desktop's text.
+    wm.SetTitleFont("Sans", 10);
     ASSERT_TRUE(wm.Start(program.dir().string())) << wm.Error();
     ASSERT_TRUE(program.Start());
     const std::string title = testinstall::kPortableTitle;

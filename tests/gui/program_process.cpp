@@ -340,10 +340,16 @@ std::vector<std::string> ToolkitMessageLines(const std::string& text)
     return lines;
 }
 
-std::string MinimalOpenboxConfig()
+std::string MinimalOpenboxConfig(const std::string& titleFont, int titlePoints)
 {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-           "<openbox_config xmlns=\"http://openbox.org/3.4/rc\">\n"
+    std::string theme;
+    if (!titleFont.empty())
+        for (const char* place : {"ActiveWindow", "InactiveWindow"})
+            theme += std::string("<font place=\"") + place + "\"><name>" + titleFont + "</name><size>" +
+                     std::to_string(titlePoints) + "</size><weight>Bold</weight><slant>Normal</slant></font>";
+    return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                       "<openbox_config xmlns=\"http://openbox.org/3.4/rc\">\n") +
+           (theme.empty() ? std::string() : "  <theme>" + theme + "</theme>\n") +
            "  <focus><focusNew>yes</focusNew><followMouse>no</followMouse></focus>\n"
            "  <placement><policy>Smart</policy></placement>\n"
            "  <desktops><number>1</number><popupTime>0</popupTime></desktops>\n"
@@ -373,7 +379,7 @@ bool WindowManager::Start(const std::string& folder, double seconds)
     const std::string config = (fs::path(folder) / "openbox-rc.xml").string();
     {
         std::ofstream out(config, std::ios::binary | std::ios::trunc);
-        out << MinimalOpenboxConfig();
+        out << MinimalOpenboxConfig(m_TitleFont, m_TitlePoints);
         if (!out) {
             m_Error = "cannot write " + config;
             return false;

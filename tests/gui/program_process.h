@@ -145,6 +145,14 @@ public:
     // <folder>/openbox.log.
     bool Start(const std::string& folder, double seconds = 10);
     const std::string& Error() const { return m_Error; }
+    // Before Start: the title bars written in this font (a name such as
+    // "Sans", bold, of that size in points), as a desktop of larger
+    // title fonts has them; by default the theme's own.
+    void SetTitleFont(const std::string& name, int points)
+    {
+        m_TitleFont = name;
+        m_TitlePoints = points;
+    }
     // Stops openbox and waits until no window manager is left on the screen.
     void Stop();
     bool Running() { return m_Process.Running(); }
@@ -153,10 +161,13 @@ public:
 private:
     ProgramProcess m_Process;
     std::string m_Error;
+    std::string m_TitleFont;
+    int m_TitlePoints = 0;
 };
 
-// The minimal openbox configuration WindowManager writes.
-std::string MinimalOpenboxConfig();
+// The minimal openbox configuration WindowManager writes, with the title
+// font when one is named.
+std::string MinimalOpenboxConfig(const std::string& titleFont = std::string(), int titlePoints = 0);
 
 // An X server of the test's own (Xvfb) with one screen of the size, for a
 // test that needs a screen other than the test display's. While it runs,
