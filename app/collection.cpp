@@ -571,15 +571,22 @@ wxString CollectionFileProblem(const wxString& path)
     if (::stat(Native(path).c_str(), &st) != 0) {
         if (errno == ENOENT)
             return wxString();
-        return wxString::Format("%s: %s", path, wxString(std::strerror(errno)));
+        return wxString(std::strerror(errno));
     }
     if (st.st_size == 0)
         return wxString();
     c4_Storage file(Native(path).c_str(), 0);
-    if (!file.IsValid())
-        return wxString::Format("%s is not a readable storage file: %s", path, wxString(file.ErrorText()));
+    if (!file.IsValid()) {
+        // The storage's reason begins with the file's name, which every
+        // message that tells it has named already.
+        std::string why = file.ErrorText();
+        const std::string named = Native(path) + ": ";
+        if (why.compare(0, named.size(), named) == 0)
+            why.erase(0, named.size());
+        return "it is not a readable storage file: " + wxString(why.c_str());
+    }
     if (!IsCollectionStructure(file))
-        return wxString::Format("%s is not a reelkeeping: its contents are of another kind", path);
+        return "it is not a reelkeeping: its contents are of another kind";
     return wxString();
 }
 

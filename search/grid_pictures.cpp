@@ -113,7 +113,18 @@ GridCellPicture GridPictureStates::Resolve(int cell, const GridPictureCell& c, i
     if (role && c.m_ActingRole) {
         // The person in this movie comes before the person's own picture.
         const wxString roleId = RoleId(c.m_Item, currentMovie);
-        if (!source.Missing('c', c.m_Item, currentMovie) && !source.Pending('c', roleId)) {
+        const bool missing = source.Missing('c', c.m_Item, currentMovie);
+        const bool pending = !missing && source.Pending('c', roleId);
+        if (pending && (*role == 'n' || *role == '?')) {
+            // Asked for before this line was drawn afresh: the cell waits
+            // for that answer as the request left it, so that the answer is
+            // taken when it comes, and asks for the person's own picture
+            // only if the role picture turns out not to exist.
+            *role = 'd';
+            if (main == '?')
+                main = 'd';
+        }
+        if (!missing && !pending) {
             if (source.Cached('c', roleId, false)) {
                 working = 's';
                 shown.m_Role = true;
@@ -129,6 +140,10 @@ GridCellPicture GridPictureStates::Resolve(int cell, const GridPictureCell& c, i
         }
     }
     if (shown.m_Role) {
+        // The cell shows its picture and waits for none: a mark left by a
+        // request whose answer did not reach it goes.
+        if (main == 'd')
+            main = '?';
         shown.m_Letter = 's';
         return shown;
     }

@@ -27,6 +27,7 @@
 #include "shell/collection_links.h"
 #include "ui/context_menu.h"
 #include "ui/globals.h"
+#include "ui/picture.h"
 #include "ui/picture_contribution.h"
 #include "ui/picture_queue.h"
 #include "ui/picture_zoom.h"
@@ -72,6 +73,11 @@ CFrameMain::CFrameMain(const wxString& title, int x, int y, int width, int heigh
     } else {
         ComputeLayout();
     }
+    Bind(wxEVT_ICONIZE, [this](wxIconizeEvent& event) {
+        event.Skip();
+        if (event.IsIconized())
+            WindowGoes();
+    });
     m_MaximizeWait.SetOwner(this, wxWindow::NewControlId());
     Bind(
         wxEVT_TIMER,
@@ -414,6 +420,23 @@ bool CFrameMain::Show(bool show)
     if (!show && IsShown())
         m_MaximizedWhenHidden = IsMaximized();
     return CFrameMainBase::Show(show);
+}
+
+void CFrameMain::Iconize(bool iconize)
+{
+    if (iconize)
+        WindowGoes();
+    CFrameMainBase::Iconize(iconize);
+}
+
+void CFrameMain::WindowGoes()
+{
+    HidePictureZoom();
+    for (CPicture* picture : {MoviePagePicture, PersonPagePicture})
+        if (picture) {
+            picture->SetContributeLook(false);
+            picture->HoldToolTip();
+        }
 }
 
 void CFrameMain::OnActivate(wxActivateEvent& event)

@@ -55,6 +55,11 @@ public:
     bool ListLocations(wxString* writtenPath = nullptr);
     // The window lost the keyboard: no key stays held.
     void KeyboardLost();
+    // Going to the task bar, by the program or the window manager: the
+    // pages' pictures drop their tooltips and their contribute look (the
+    // Control key may come up in another window), and the zoom goes.
+    void Iconize(bool iconize = true) override;
+    void WindowGoes();
 
     // Hiding the window keeps whether it was maximized: the toolkit hides
     // the main window as soon as it is closed while another window shows (an

@@ -408,4 +408,6 @@ void CFrameMain::KeyboardLost()
     m_KeyRepeat = false;
     for (int code = ScrollEnd; code <= ScrollLeft; ++code)
         ReleaseKeyScroll(code);
+    // Nor Control: the pictures leave their contribute look.
+    PopupKeys::SetContributeLook(false);
 }

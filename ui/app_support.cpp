@@ -1,26 +1,31 @@
 // The start-up message boxes, the program's fonts and its sounds.
 #include "ui/app_support.h"
 
+#include "app/message_text.h"
 #include "app/startup.h"
 
 #include <wx/app.h>
 #include <wx/filename.h>
 #include <wx/log.h>
-#include <wx/msgdlg.h>
-// After the base that it extends.
-#include <wx/generic/msgdlgg.h>
+#include <wx/button.h>
+#include <wx/dialog.h>
+#include <wx/display.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
 #include <wx/sound.h>
 #include <wx/window.h>
 
 #include <fontconfig/fontconfig.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -43,12 +48,76 @@ void DefaultStartupMessage(const wxString& text, const wxString& caption)
 
 } // namespace
 
+int MessageBoxTextRoom(int screenWidth)
+{
+    // The box at most two thirds of the screen wide, its text inside the
+    // box's margins.
+    return std::max(120, screenWidth * 2 / 3 - 2 * kMessageBoxMargin);
+}
+
+std::vector<wxString> MessageBoxLines(const wxString& text, const std::function<int(const wxString&)>& measure,
+                                      int room)
+{
+    CMessageText laid(measure, 0, room, 0);
+    laid.Lay(text);
+    return laid.Lines();
+}
+
+namespace {
+
+// The work area of the screen the box opens on: its parent's, else the
+// one under the pointer.
+wxRect ScreenArea(wxWindow* parent)
+{
+    int index = parent ? wxDisplay::GetFromWindow(parent) : wxNOT_FOUND;
+    if (index == wxNOT_FOUND)
+        index = wxDisplay::GetFromPoint(wxGetMousePosition());
+    if (index == wxNOT_FOUND || index >= static_cast<int>(wxDisplay::GetCount()))
+        index = 0;
+    return wxDisplay(static_cast<unsigned>(index)).GetClientArea();
+}
+
+wxString Joined(const std::vector<wxString>& lines)
+{
+    wxString text;
+    for (size_t i = 0; i < lines.size(); ++i)
+        text << (i ? "\n" : "") << lines[i];
+    return text;
+}
+
+} // namespace
+
 void ShowTitledMessageBox(const wxString& text, const wxString& caption, wxWindow* parent)
 {
-    // The toolkit's native box on GTK leaves its window untitled when the
-    // caption is its own default, "Message", the caption of most of these
-    // messages; its generic box keeps every caption.
-    wxGenericMessageDialog box(parent, text, caption, wxOK | wxCENTRE);
+    // A dialog of the program's own rather than the toolkit's message box:
+    // the native box on GTK leaves its window untitled when the caption is
+    // its own default, "Message", the caption of most of these messages,
+    // and the generic one lays the text out as one line per line break, as
+    // wide as its longest, past the screen's edge for a long path.
+    wxDialog box(parent, wxID_ANY, caption, wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE);
+    const wxRect area = ScreenArea(parent);
+    auto* label = new wxStaticText(&box, wxID_ANY, wxString());
+    const auto measure = [label](const wxString& s) { return label->GetTextExtent(s).GetWidth(); };
+    // Wrapped to two thirds of the screen; a text too long for that height
+    // takes the screen's whole width before it would run off its foot.
+    const int lineHeight = std::max(1, label->GetTextExtent("Ag").GetHeight());
+    std::vector<wxString> lines;
+    for (const int room : {MessageBoxTextRoom(area.width), std::max(120, area.width - 4 * kMessageBoxMargin)}) {
+        lines = MessageBoxLines(text, measure, room);
+        if (static_cast<int>(lines.size()) * lineHeight + 120 <= area.height)
+            break;
+    }
+    label->SetLabelText(Joined(lines));
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(label, wxSizerFlags().Border(wxALL, kMessageBoxMargin));
+    auto* ok = new wxButton(&box, wxID_OK, "OK");
+    ok->SetDefault();
+    sizer->Add(ok, wxSizerFlags().Centre().Border(wxLEFT | wxRIGHT | wxBOTTOM, kMessageBoxMargin));
+    box.SetSizerAndFit(sizer);
+    // Centred on that screen, wholly on it.
+    const wxSize size = box.GetSize();
+    box.Move(area.x + std::max(0, (area.width - size.x) / 2), area.y + std::max(0, (area.height - size.y) / 2));
+    ok->SetFocus();
     box.ShowModal();
 }
 

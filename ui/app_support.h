@@ -6,6 +6,7 @@
 #include <wx/string.h>
 
 #include <functional>
+#include <vector>
 
 class wxWindow;
 
@@ -17,7 +18,15 @@ extern std::function<void(const wxString& text, const wxString& caption)> Startu
 void ShowStartupMessage(const wxString& text, const wxString& caption);
 // A modal message box with an OK button that keeps its caption as its title
 // (the start-up messages' box, also the few plain boxes of a running program).
+// Its text is wrapped to fit the screen it opens on: at most two thirds of
+// its width, a path too long for a line broken after a '/'; all of it shows.
 void ShowTitledMessageBox(const wxString& text, const wxString& caption, wxWindow* parent);
+// The box's layout: its margin around the text, the room its lines have on
+// a screen that wide, and its lines for a measure of their width in pixels.
+constexpr int kMessageBoxMargin = 12;
+int MessageBoxTextRoom(int screenWidth);
+std::vector<wxString> MessageBoxLines(const wxString& text, const std::function<int(const wxString&)>& measure,
+                                      int room);
 
 // Registers the program's fonts that the system may lack ("Tahoma" from the
 // Wine fonts when they are installed); a missing file is no error, the

@@ -22,7 +22,9 @@
 #include <wx/bitmap.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
 #include <wx/font.h>
+#include <wx/settings.h>
 
 #include <algorithm>
 
@@ -61,6 +63,10 @@ CPanelMessage::CPanelMessage(CFrame* frame, int kind)
         }
         for (int i = 0; i < 4; ++i)
             m_Lines[i] = i < (int)m_TextLines.size() ? m_TextLines[i] : wxString();
+        // The window manager writes the title in the frame's title bar
+        // beside its buttons: a frame narrower than that cuts the title.
+        if (frame)
+            m_Width = std::max(m_Width, MessageTitleRoom(frame->GetTitle(), WorkAreaWidth));
     }
     for (const MessageButton& b : m_Layout.buttons) {
         CButton* button = new CButton(this, b.id, b.caption, b.id == 10);
@@ -226,6 +232,20 @@ void CPanelMessage::OnPaint(wxPaintEvent&)
 {
     wxPaintDC dc(this);
     Draw(dc);
+}
+
+int MessageTitleRoom(const wxString& title, int workAreaWidth)
+{
+    // Title bars write in a bold face, often larger than the desktop's
+    // text (11 points is common); the icon and the buttons beside the title
+    // take some 150 pixels.
+    wxFont font = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT).Bold();
+    if (font.GetPointSize() < 11)
+        font.SetPointSize(11);
+    wxScreenDC dc;
+    dc.SetFont(font);
+    const int room = dc.GetTextExtent(title).GetWidth() + 150;
+    return workAreaWidth > 0 ? std::min(room, workAreaWidth - 40) : room;
 }
 
 CFrame* ShowMessage(const wxString& title, int kind)

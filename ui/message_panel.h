@@ -68,6 +68,10 @@ constexpr int kMessageLineHeight = 15;
 constexpr int kMessageTextMargin = 12;
 constexpr int kMessageWidestText = 600;
 
+// The width a message frame needs for its title to show whole in the
+// window manager's title bar, within the work area.
+int MessageTitleRoom(const wxString& title, int workAreaWidth);
+
 // Opens a message frame of that kind with the title (parent: the main
 // window when there is one) and shows it.
 CFrame* ShowMessage(const wxString& title, int kind);

@@ -264,7 +264,11 @@ void CPicture::SetNoPicture()
 
 void CPicture::SetContributeLook(bool contribute)
 {
-    if (contribute) {
+    m_ContributeLook = contribute;
+    if (m_ToolTipHeld) {
+        UnsetToolTip();
+        SetCursor(wxCursor(contribute || m_State == NoPicture ? wxCURSOR_HAND : wxCURSOR_ARROW));
+    } else if (contribute) {
         SetToolTip(m_Kind == PictureTableMovies ? "Click to contribute a picture for this movie"
                                                 : "Click to contribute a picture for this person");
         SetCursor(wxCursor(wxCURSOR_HAND));
@@ -275,6 +279,12 @@ void CPicture::SetContributeLook(bool contribute)
         UnsetToolTip();
         SetCursor(wxCursor(wxCURSOR_ARROW));
     }
+}
+
+void CPicture::HoldToolTip()
+{
+    m_ToolTipHeld = true;
+    UnsetToolTip();
 }
 
 void CPicture::StartHoverZoom(int firstStep)
@@ -303,6 +313,8 @@ void CPicture::StartHoverZoom(int firstStep)
     PictureZoom->m_Id = m_Kind == PictureTableMovies ? CurrentMovie : m_Kind == PictureTablePersons ? CurrentPerson : m_Id;
     ZoomWaitingForBig = m_State == Refreshing;
     ZoomShowsRolePicture = false;
+    // The zoom stands where the tooltip would: it goes.
+    HoldToolTip();
     PictureZoom->StartZoom(true);
 }
 
@@ -354,6 +366,10 @@ void CPicture::OnPaint(wxPaintEvent&)
 void CPicture::OnMotion(wxMouseEvent& event)
 {
     if (!HasCapture()) {
+        if (m_ToolTipHeld) {
+            m_ToolTipHeld = false;
+            SetContributeLook(m_ContributeLook);
+        }
         TakeMouse(this);
         if (m_State == NoPicture || m_State == Undecided || m_State == Downloading)
             Refresh(true);

@@ -78,6 +78,11 @@ public:
     void SetPicture(bool relayout, bool redownload);
     void SetNoPicture();
     void SetContributeLook(bool contribute);
+    // The tooltip goes until the pointer next comes over the control: its
+    // zoom has opened over it, or its window went to the task bar (the
+    // look the control had meanwhile comes back with the pointer).
+    void HoldToolTip();
+    bool ToolTipHeld() const { return m_ToolTipHeld; }
     void StartHoverZoom(int firstStep);
     // The request letter of the kind: 0 "m", 1 "k", 2 "i", 3 "p".
     char KindLetter() const;
@@ -111,6 +116,9 @@ private:
     void OnTimer(wxTimerEvent& event);
     void OnMouseCaptureLost(wxMouseCaptureLostEvent& event);
     bool BigFailed() const;
+
+    bool m_ContributeLook = false;
+    bool m_ToolTipHeld = false;
 
     wxDECLARE_EVENT_TABLE();
 };

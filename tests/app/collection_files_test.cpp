@@ -249,6 +249,9 @@ TEST_F(CollectionTest, cut_and_foreign_files_are_refused_and_left_untouched)
         const CollectionOpenResult r = Open(&message);
         EXPECT_TRUE(r == CollectionOpenResult::Damaged || r == CollectionOpenResult::OpenFailed) << row.tag;
         EXPECT_NE(S(message).find(collection), std::string::npos) << row.tag << ": " << S(message);
+        // Named once: the reason after it does not name it again.
+        EXPECT_EQ(S(message).find(collection, S(message).find(collection) + 1), std::string::npos)
+            << row.tag << ": " << S(message);
         EXPECT_NE(S(message).find(row.says), std::string::npos) << row.tag << ": " << S(message);
         EXPECT_NE(S(message).find("Backups"), std::string::npos) << row.tag << ": " << S(message);
         EXPECT_EQ(testsupport::ReadFile(collection), bytes) << row.tag;

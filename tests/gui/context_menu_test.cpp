@@ -828,7 +828,20 @@ TEST_F(MenuTest, every_menu_kind_is_drawn_as_its_reference_picture)
         ASSERT_TRUE(PumpUntil([this] { return m_Menu->IsShownOnScreen(); }));
         EXPECT_EQ(m_Menu->m_Kind, kind);
         m_Menu->Refresh();
-        ExpectReferencePicture(WindowPicture(m_Menu, true), name);
+        const wxImage shot = WindowPicture(m_Menu, true);
+        ExpectReferencePicture(shot, name);
+        // The video menus show the Blu-ray badge: its letters stand clear
+        // of its frame, as the menu shows it.
+        if (kind == MenuOwnedVideos || kind == MenuAddFromExisting || kind == MenuExistingVideos) {
+            const std::vector<wxPoint> badges = FindBadge(shot, BluRayBadgeBitmap);
+            EXPECT_FALSE(badges.empty()) << "no Blu-ray badge shown whole";
+            for (const wxPoint& at : badges) {
+                std::string touching;
+                for (const wxPoint& ink : InkTouchingFrame(shot, BluRayBadgeBitmap, at.x, at.y, {46, 21, 5}))
+                    touching += " " + std::to_string(ink.x) + "," + std::to_string(ink.y);
+                EXPECT_EQ(touching, "") << "ink touching the frame of the badge at " << at.x << "," << at.y;
+            }
+        }
         m_Menu->OnEscapeKey();
         guitest::Settle();
         ASSERT_FALSE(m_Menu->IsShown());

@@ -148,6 +148,10 @@ protected:
         Pump(2);
     }
 
+    // The cast's first page drawn afresh while a role picture is on its
+    // way, its reply handled before or after the page's idle step.
+    void RoleReplyAroundFreshPage(bool replyBeforeIdle);
+
     testsupport::TempDir m_Dir;
     QueueTimerSink m_Sink;
 };
@@ -424,6 +428,96 @@ TEST_F(GridPicturesTest, a_cached_role_picture_shows_in_the_cast_with_its_label_
     const int lx = 1 + (grid->m_Style == 0 ? x + 4 : grid->m_Style == 2 ? x + (w - W) / 2 + 3 : x + w - W + 3);
     const int y = 1 + grid->m_CellY + grid->m_PixelOffset + T - 13;
     ExpectTahomaBaselines(grid, {{"the role label", wxRect(lx, y - 1, W - 8, 14), y, 8}});
+}
+
+// The cast's first page is drawn afresh (a layout, a window that grows)
+// while the role picture of a cell is still on its way, and the picture
+// arrives either before or after the idle step has looked at the page.
+// Either way the arriving role picture is taken: the cell shows it with no
+// download mark over it, and the person's own picture is never asked for.
+void GridPicturesTest::RoleReplyAroundFreshPage(bool replyBeforeIdle)
+{
+    {
+        CFrameMain* main = MakeMain(1000, 760);
+        main->m_QueueTimer.SetOwner(&m_Sink);
+        CGrid* grid = ShowCasablancasCast();
+        ASSERT_NE(grid, nullptr);
+        ASSERT_EQ(col::Profession(grid->m_Rows[1]) % 10, 1) << "an acting role";
+        const int person = col::RowId(grid->m_Rows[1]);
+        const wxString role = RolePictureId(person, CurrentMovie);
+        const wxString roleRequest = "sc" + role;
+        const wxString ownRequest = "sp" + Id(person);
+
+        // The index is known; the page asks for its role pictures and no
+        // thread answers them yet.
+        PictureIndexReady = true;
+        grid->m_DrawnBase = grid->m_DrawnFirstRow = -999;
+        grid->Draw();
+        ASSERT_TRUE(PumpUntil([&] { return Queued(roleRequest) == 1; })) << grid->m_RolePictureState;
+        ASSERT_EQ(grid->m_PictureState[1], 'd');
+
+        // The page is drawn afresh while the request is pending.
+        grid->m_DrawnBase = grid->m_DrawnFirstRow = -999;
+        grid->Draw();
+        ASSERT_TRUE(grid->m_PicturesWanted);
+        if (!replyBeforeIdle) {
+            ASSERT_TRUE(PumpUntil([grid] { return !grid->m_PicturesWanted; })); // its idle step
+        }
+
+        // The server's picture is written and its reply handled.
+        const std::string file =
+            GetPictureFileName(role, PictureTablePersons, PictureSmall, role.Mid(5, 2)).utf8_string();
+        std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+        // White, so that a download mark over it shows.
+        wxImage white(60, 80);
+        white.SetRGB(wxRect(0, 0, 60, 80), 255, 255, 255);
+        ASSERT_TRUE(white.SaveFile(wxString::FromUTF8(m_Dir.file("white.jpg")), wxBITMAP_TYPE_JPEG));
+        testsupport::WriteFile(file, testsupport::ReadFile(m_Dir.file("white.jpg")));
+        PictureFileWritten(file);
+        Deliver(PictureDownloadedEvent, roleRequest + "|");
+        ASSERT_TRUE(PumpUntil([grid] { return !grid->m_PicturesWanted; }));
+        // Had the cell asked for the person's own picture, the server
+        // answers it too.
+        EXPECT_EQ(Queued(ownRequest), 0) << "the person's own picture was asked for";
+        if (Queued(ownRequest) > 0) {
+            const std::string own =
+                GetPictureFileName(Id(person), PictureTablePersons, PictureSmall, wxString()).utf8_string();
+            std::filesystem::create_directories(std::filesystem::path(own).parent_path());
+            testsupport::WriteFile(own, testsupport::ReadFile(m_Dir.file("white.jpg")));
+            PictureFileWritten(own);
+            Deliver(PictureDownloadedEvent, ownRequest + "|");
+            ASSERT_TRUE(PumpUntil([grid] { return !grid->m_PicturesWanted; }));
+        }
+
+        EXPECT_EQ(grid->m_RolePictureState[1], 's') << grid->m_RolePictureState;
+        EXPECT_NE(grid->m_PictureState[1], 'd') << grid->m_PictureState;
+        // Other cells still wait: the marks turn, and none stands over the
+        // cell whose picture came.
+        ASSERT_FALSE(PictureQueue.IsEmpty());
+        ASSERT_TRUE(PumpUntil([] { return QueueTimerRunning; }));
+        grid->Refresh(false);
+        grid->Update();
+        const wxRect mark = grid->DownloadMarkRect(1, false);
+        const wxImage screen = Screenshot(grid).ConvertToImage();
+        int markPixels = 0;
+        for (int y = mark.y; y < mark.GetBottom(); ++y)
+            for (int x = mark.x; x < mark.GetRight(); ++x) {
+                const int b = screen.GetBlue(x + 1, y + 1), r = screen.GetRed(x + 1, y + 1),
+                          g = screen.GetGreen(x + 1, y + 1);
+                markPixels += b >= 181 && b <= 243 && r >= 58 && r <= 143 && g < b - 60;
+            }
+        EXPECT_EQ(markPixels, 0) << "a download mark stands over the role picture";
+    }
+}
+
+TEST_F(GridPicturesTest, a_role_picture_that_arrives_before_the_idle_step_of_a_fresh_page_is_shown_without_a_mark)
+{
+    RoleReplyAroundFreshPage(true);
+}
+
+TEST_F(GridPicturesTest, a_role_picture_that_arrives_after_the_idle_step_of_a_fresh_page_is_shown_without_a_mark)
+{
+    RoleReplyAroundFreshPage(false);
 }
 
 TEST(RoleContributionName, drops_the_bracketed_parts_of_title_and_name)

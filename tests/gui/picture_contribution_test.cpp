@@ -16,7 +16,10 @@
 #include "pages/panel_person.h"
 #include "platform/fake_platform.h"
 #include "tests/gui/portable_install.h"
+#include "tests/gui/program_process.h"
+#include "tests/gui/road_steps.h"
 #include "tests/gui/x_window.h"
+#include "ui/bitmaps.h"
 #include "ui/message_panel.h"
 #include "pages/page_switch.h"
 #include "ui/panel.h"
@@ -25,11 +28,13 @@
 #include "pages/page_globals.h"
 
 #include <wx/clipbrd.h>
+#include <wx/frame.h>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -240,6 +245,66 @@ TEST_F(PictureContributionTest, the_character_message_searches_the_role_once_and
     EXPECT_EQ(ClipboardText(), "Vertigo (1958) _ Stewart, James [00000030000002].jpg");
 }
 
+// With Control held over a poster that zooms, the contribute tooltip shows;
+// when the zoom opens over the poster the tooltip goes.
+TEST_F(PictureContributionTest, the_contribute_tooltip_goes_when_the_posters_zoom_opens)
+{
+    CFakePlatformScope fake;
+    ShowPages();
+    // A big poster, taller than its box: the zoom grows over it.
+    PutInCache("Items/02/0000002_b.jpg", Jpeg(300, 450, wxColour(200, 60, 60)));
+    ItemPanel->ShowMovie(2);
+    Pump(5);
+    CPicture* poster = ItemPanel->m_Poster;
+    ASSERT_EQ(poster->m_State, CPicture::BigShown);
+    const wxPoint at = guitest::OnScreen(poster, wxPoint(poster->GetSize().x / 2, poster->GetSize().y / 2));
+    MovePointer(at);
+    MovePointer(at + wxPoint(1, 1));
+    Xdotool("keydown ctrl");
+    ASSERT_TRUE(RunUntil([poster] { return poster->GetToolTipText() == "Click to contribute a picture for this movie"; }));
+    // As a resting hand does, the pointer moves a pixel and back after each
+    // two seconds without the tooltip.
+    bool tipped = RunUntil([] { return xwindow::TooltipShown(); }, 2);
+    for (int moves = 0; !tipped && moves < 5; ++moves) {
+        MovePointer(at);
+        MovePointer(at + wxPoint(1, 1));
+        tipped = RunUntil([] { return xwindow::TooltipShown(); }, 2);
+    }
+    EXPECT_TRUE(tipped) << "no contribute tooltip came";
+
+    poster->StartHoverZoom(0); // as the pause of the pointer does
+    ASSERT_TRUE(PictureZoom->IsShown());
+    EXPECT_TRUE(RunUntil([] { return !xwindow::TooltipShown(); }, 5)) << "the tooltip stands over the zoom";
+    EXPECT_TRUE(poster->GetToolTipText().empty());
+    Xdotool("keyup ctrl");
+    LeavePicture(poster);
+    EXPECT_FALSE(PictureZoom->IsShown());
+}
+
+// A contribution sends the main window to the task bar while Control is
+// still held: its Control key-up goes to another window. The pictures lose
+// their contribute look and their tooltip as the window goes, so that none
+// stands when the window comes back with Control up.
+TEST_F(PictureContributionTest, the_contribute_look_and_its_tooltip_go_when_the_window_goes_to_the_task_bar)
+{
+    CFakePlatformScope fake;
+    ShowPages();
+    RootListener root;
+    CPicture* poster = ItemPanel->m_Poster;
+    const wxSize size = poster->GetSize();
+    MovePointer(guitest::OnScreen(poster, wxPoint(size.x / 2, size.y / 2)));
+    Xdotool("keydown ctrl click 1");
+    ASSERT_TRUE(RunUntil([&root] { return !root.IconizeRequests().empty(); }, 5)) << "the window did not go";
+    // Control is still down; the window had no key-up.
+    for (CPicture* picture : {ItemPanel->m_Poster, PersonPanel->m_Picture}) {
+        EXPECT_FALSE(picture->GetToolTipText().Contains("contribute a picture")) << picture->GetToolTipText();
+        EXPECT_TRUE(picture->ToolTipHeld());
+    }
+    EXPECT_TRUE(RunUntil([] { return !xwindow::TooltipShown(); }, 5)) << "a tooltip stands";
+    Xdotool("keyup ctrl");
+    LeavePicture(poster);
+}
+
 // ---- The built program -------------------------------------------------------
 
 // The program in portable mode in a scratch folder beside the build, on a
@@ -303,6 +368,136 @@ TEST(PictureContributionProcess, a_control_click_on_the_missing_poster_opens_the
     }, 15));
     EXPECT_EQ(iconized, std::vector<unsigned long>{window});
     // The name went to the clipboard before the window asked to be iconized.
+    EXPECT_EQ(ClipboardText(), "Vertigo (1958) [0000001].jpg");
+}
+
+// The title bar of a shown window as the window manager draws it, once it
+// holds still: its pixels, and its width and height (0 when the window has
+// no frame).
+struct TitleBar {
+    std::vector<unsigned long> pixels;
+    int width = 0, height = 0;
+};
+TitleBar GrabTitleBar(unsigned long window)
+{
+    TitleBar bar;
+    long extents[4] = {0, 0, 0, 0};
+    if (!road::Eventually([&] { return xwindow::FrameExtents(window, extents) && extents[2] > 0; }, 10))
+        return bar;
+    const road::Placed client = road::Place(window);
+    bar.width = client.width + static_cast<int>(extents[0] + extents[1]);
+    bar.height = static_cast<int>(extents[2]);
+    bar.pixels = road::Settled(client.x - static_cast<int>(extents[0]), client.y - bar.height, bar.width, bar.height);
+    return bar;
+}
+
+// The widest run of columns of a title bar that show something on the bar's
+// ground (each row's most common colour), runs apart by 6 columns of
+// ground at least.
+struct TitleRun {
+    int start = 0, width = 0;
+};
+TitleRun WidestRun(const TitleBar& bar)
+{
+    std::vector<bool> inked(static_cast<size_t>(std::max(bar.width, 0)), false);
+    for (int y = 0; y < bar.height; ++y) {
+        std::map<unsigned long, int> counts;
+        for (int x = 0; x < bar.width; ++x)
+            ++counts[bar.pixels[static_cast<size_t>(y) * bar.width + x]];
+        const unsigned long ground =
+            std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+        for (int x = 0; x < bar.width; ++x)
+            if (bar.pixels[static_cast<size_t>(y) * bar.width + x] != ground)
+                inked[x] = true;
+    }
+    TitleRun widest, run;
+    int gap = 0;
+    bool open = false;
+    for (int x = 0; x <= bar.width; ++x) {
+        if (x < bar.width && inked[x]) {
+            if (!open) {
+                run.start = x;
+                open = true;
+            }
+            run.width = x - run.start + 1;
+            gap = 0;
+        } else if (open && ++gap >= 6) {
+            open = false;
+            if (run.width > widest.width)
+                widest = run;
+        }
+        if (x == bar.width && open && run.width > widest.width)
+            widest = run;
+    }
+    return widest;
+}
+
+// A "contrib.txt" that is refused, under openbox: the refusal shows over
+// the main window, which stays on the screen until the message is closed
+// and then goes to the task bar; the message's title bar shows its title
+// as whole as a wide window of that title does.
+TEST(PictureContributionProcess, a_refused_contrib_txt_is_told_over_the_main_window_with_its_title_whole)
+{
+    ContributingProgram program;
+    testsupport::WriteFile((program.dir() / "contrib.txt").string(), "https://x.example/caf\xe9?q=the+abyss\n");
+    testprocess::WindowManager wm;
+    // Title bars in a bold face of the size of the desktop's text.
+    wm.SetTitleFont("Sans", 10);
+    ASSERT_TRUE(wm.Start(program.dir().string())) << wm.Error();
+    ASSERT_TRUE(program.Start());
+    const std::string title = testinstall::kPortableTitle;
+    ASSERT_TRUE(testinstall::WindowAppears(title, 15)) << program.Errors();
+    const unsigned long window = xwindow::Find(title);
+    ASSERT_NE(window, 0u);
+    const xwindow::Size size = xwindow::SizeOf(window);
+    const MainLayout layout = ComputeMainLayout(size.width, size.height, size.width, size.height, false);
+    const int x = layout.rightX + 10 + layout.pagePictureWidth / 2, y = 26 + 10 + layout.pagePictureHeight / 2;
+    ASSERT_TRUE(road::Eventually([window] { return road::ActiveWindow() == window; })) << program.Errors();
+    Xdotool("mousemove --window " + std::to_string(window) + " " + std::to_string(x) + " " + std::to_string(y));
+    Xdotool("keydown ctrl click 1 keyup ctrl");
+
+    const char* const refusal = "The picture searches could not be read";
+    ASSERT_TRUE(testinstall::WindowAppears(std::string("^") + refusal + "$", 15)) << "the refusal is not on the screen";
+    const unsigned long message = xwindow::Find(std::string("^") + refusal + "$");
+    ASSERT_NE(message, 0u);
+    EXPECT_FALSE(xwindow::HasState(window, "HIDDEN")) << "the main window went with the message over it";
+    EXPECT_TRUE(road::Eventually([message] { return road::ActiveWindow() == message; }));
+    const TitleBar shown = GrabTitleBar(message);
+    ASSERT_GT(shown.width, 0) << "the message has no title bar";
+
+    // The same title on a window of ample width, with the program's icon.
+    {
+        auto* wide = new wxFrame(nullptr, wxID_ANY, refusal, wxPoint(0, 0), wxSize(900, 100),
+                                 wxCAPTION | wxCLOSE_BOX | wxSYSTEM_MENU);
+        wide->SetIcons(ProgramIcons());
+        wide->Show();
+        unsigned long wideId = 0;
+        ASSERT_TRUE(RunUntil([&] {
+            wideId = xwindow::WidgetWindow(wide->GetHandle());
+            return wideId && road::ActiveWindow() == wideId;
+        }));
+        const TitleBar whole = GrabTitleBar(wideId);
+        wide->Destroy();
+        Pump(3);
+        ASSERT_GT(whole.width, 400);
+        ASSERT_EQ(shown.height, whole.height);
+        // The title is the widest run of columns unlike the bar behind it
+        // (each row's most common colour); the icon and the buttons are
+        // narrow runs of their own, wherever the theme puts the title.
+        const TitleRun inWide = WidestRun(whole), inMessage = WidestRun(shown);
+        ASSERT_GT(inWide.width, 100) << "no title text in the wide window's bar";
+        EXPECT_EQ(inMessage.width, inWide.width) << "the message's title bar does not show its whole title";
+        int differing = 0;
+        for (int x = 0; x < std::min(inWide.width, inMessage.width); ++x)
+            for (int y = 0; y < whole.height; ++y)
+                differing += whole.pixels[static_cast<size_t>(y) * whole.width + inWide.start + x] !=
+                             shown.pixels[static_cast<size_t>(y) * shown.width + inMessage.start + x];
+        EXPECT_EQ(differing, 0) << "the message's title bar shows another title";
+    }
+
+    // Once the message is closed, the main window goes to the task bar.
+    Xdotool("key Return");
+    EXPECT_TRUE(RunUntil([window] { return xwindow::HasState(window, "HIDDEN"); }, 15)) << program.Errors();
     EXPECT_EQ(ClipboardText(), "Vertigo (1958) [0000001].jpg");
 }
 

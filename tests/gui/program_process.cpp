@@ -340,10 +340,16 @@ std::vector<std::string> ToolkitMessageLines(const std::string& text)
     return lines;
 }
 
-std::string MinimalOpenboxConfig()
+std::string MinimalOpenboxConfig(const std::string& titleFont, int titlePoints)
 {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-           "<openbox_config xmlns=\"http://openbox.org/3.4/rc\">\n"
+    std::string theme;
+    if (!titleFont.empty())
+        for (const char* place : {"ActiveWindow", "InactiveWindow"})
+            theme += std::string("<font place=\"") + place + "\"><name>" + titleFont + "</name><size>" +
+                     std::to_string(titlePoints) + "</size><weight>Bold</weight><slant>Normal</slant></font>";
+    return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                       "<openbox_config xmlns=\"http://openbox.org/3.4/rc\">\n") +
+           (theme.empty() ? std::string() : "  <theme>" + theme + "</theme>\n") +
            "  <focus><focusNew>yes</focusNew><followMouse>no</followMouse></focus>\n"
            "  <placement><policy>Smart</policy></placement>\n"
            "  <desktops><number>1</number><popupTime>0</popupTime></desktops>\n"
@@ -373,7 +379,7 @@ bool WindowManager::Start(const std::string& folder, double seconds)
     const std::string config = (fs::path(folder) / "openbox-rc.xml").string();
     {
         std::ofstream out(config, std::ios::binary | std::ios::trunc);
-        out << MinimalOpenboxConfig();
+        out << MinimalOpenboxConfig(m_TitleFont, m_TitlePoints);
         if (!out) {
             m_Error = "cannot write " + config;
             return false;
@@ -421,6 +427,64 @@ void WindowManager::Stop()
     // closed, a moment after the process ended.
     for (int i = 0; i < 200 && xwindow::WindowManagerRuns(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+OwnDisplay::~OwnDisplay()
+{
+    if (m_Process.Pid() > 0)
+        m_Process.Stop(5);
+    if (!m_Name.empty()) {
+        if (m_HadDisplay)
+            setenv("DISPLAY", m_Display.c_str(), 1);
+        else
+            unsetenv("DISPLAY");
+    }
+}
+
+bool OwnDisplay::Start(const std::string& folder, int width, int height, double seconds)
+{
+    m_Error.clear();
+    if (m_Process.Pid() > 0) {
+        m_Error = "the display was started already";
+        return false;
+    }
+    namespace fs = std::filesystem;
+    // Xvfb picks a free display number itself and writes it on its stdout
+    // once it accepts connections.
+    const std::string number = (fs::path(folder) / "xvfb-display.txt").string();
+    Launch launch;
+    launch.m_Program = "Xvfb";
+    launch.m_Arguments = {"-displayfd", "1", "-screen", "0",
+                          std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp",
+                          "-noreset"};
+    launch.m_Stdout = number;
+    launch.m_Stderr = (fs::path(folder) / "xvfb.log").string();
+    launch.m_TimeLimitSeconds = 900;
+    if (!m_Process.Start(launch)) {
+        m_Error = m_Process.Error();
+        return false;
+    }
+    const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    while (Clock::now() < end) {
+        std::ifstream in(number);
+        std::string n;
+        if (in >> n && !n.empty() && n.find_first_not_of("0123456789") == std::string::npos) {
+            const char* before = std::getenv("DISPLAY");
+            m_HadDisplay = before != nullptr;
+            m_Display = before ? before : "";
+            m_Name = ":" + n;
+            setenv("DISPLAY", m_Name.c_str(), 1);
+            return true;
+        }
+        if (!m_Process.Running()) {
+            m_Error = "Xvfb ended at start; see " + launch.m_Stderr;
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    m_Error = "Xvfb did not start in time; see " + launch.m_Stderr;
+    m_Process.Stop(2);
+    return false;
 }
 
 } // namespace testprocess

@@ -145,6 +145,14 @@ public:
     // <folder>/openbox.log.
     bool Start(const std::string& folder, double seconds = 10);
     const std::string& Error() const { return m_Error; }
+    // Before Start: the title bars written in this font (a name such as
+    // "Sans", bold, of that size in points), as a desktop of larger
+    // title fonts has them; by default the theme's own.
+    void SetTitleFont(const std::string& name, int points)
+    {
+        m_TitleFont = name;
+        m_TitlePoints = points;
+    }
     // Stops openbox and waits until no window manager is left on the screen.
     void Stop();
     bool Running() { return m_Process.Running(); }
@@ -153,9 +161,41 @@ public:
 private:
     ProgramProcess m_Process;
     std::string m_Error;
+    std::string m_TitleFont;
+    int m_TitlePoints = 0;
 };
 
-// The minimal openbox configuration WindowManager writes.
-std::string MinimalOpenboxConfig();
+// The minimal openbox configuration WindowManager writes, with the title
+// font when one is named.
+std::string MinimalOpenboxConfig(const std::string& titleFont = std::string(), int titlePoints = 0);
+
+// An X server of the test's own (Xvfb) with one screen of the size, for a
+// test that needs a screen other than the test display's. While it runs,
+// DISPLAY names it, so that the programs the test starts, xdotool and the
+// test's own new connections to the X server (tests/gui/x_window.h) use
+// it; the toolkit's connection of the test program stays on its display.
+// The destructor stops the server and gives DISPLAY back its value.
+class OwnDisplay {
+public:
+    OwnDisplay() = default;
+    ~OwnDisplay();
+    OwnDisplay(const OwnDisplay&) = delete;
+    OwnDisplay& operator=(const OwnDisplay&) = delete;
+
+    // Starts Xvfb with a screen of width x height (24 bits) and returns
+    // once it accepts connections, at most `seconds` later; false (with
+    // Error()) when it did not. Its messages go into `folder`.
+    bool Start(const std::string& folder, int width, int height, double seconds = 15);
+    const std::string& Error() const { return m_Error; }
+    // ":N", empty before a start.
+    const std::string& Name() const { return m_Name; }
+
+private:
+    ProgramProcess m_Process;
+    std::string m_Error;
+    std::string m_Name;
+    bool m_HadDisplay = false;
+    std::string m_Display; // DISPLAY before the start
+};
 
 } // namespace testprocess

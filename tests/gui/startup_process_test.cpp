@@ -4,6 +4,7 @@
 // windows found on the X server with xdotool.
 #include "tests/gui/portable_install.h"
 #include "tests/gui/program_process.h"
+#include "tests/gui/road_steps.h"
 #include "tests/gui/x_window.h"
 #include "tests/support/http_test_server.h"
 #include "tests/support/test_support.h"
@@ -299,3 +300,73 @@ TEST(StartupProcess, a_named_pipe_in_place_of_a_file_is_refused_with_its_name_an
 }
 
 } // namespace
+
+// The messages of the start on a screen of 1024 x 768 of the test's own,
+// under openbox, from an installation in a folder with a long path: the
+// settings file that is too long, the settings file that is a folder, and
+// the collection file that is no storage ("Fatal Error !"). Each box opens
+// wholly on the screen, at most about two thirds of its width, and its
+// text is wrapped inside it: no line runs into the box's right edge.
+TEST(StartupProcess, start_up_messages_fit_a_small_screen_and_show_their_whole_text)
+{
+    constexpr int kWidth = 1024, kHeight = 768;
+    testsupport::TempDir scratch;
+    testprocess::OwnDisplay display;
+    ASSERT_TRUE(display.Start(scratch.path(), kWidth, kHeight)) << display.Error();
+    testprocess::WindowManager wm;
+    ASSERT_TRUE(wm.Start(scratch.path())) << wm.Error();
+
+    struct Case {
+        const char* what;
+        const char* title;
+    } cases[] = {
+        {"a settings file longer than 1048576 bytes", "^Message$"},
+        {"a settings file that is a folder", "^Message$"},
+        {"a collection file that is no storage", "^Fatal Error !$"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A folder of some 110 characters, as a user's home may give.
+        testinstall::PortableInstall inst("messages-on-a-small-screen-from-a-folder-whose-path-is-long-enough");
+        inst.WriteNumberedDatabase(5, 4);
+        testinstall::StartOptions options;
+        options.m_MessagesOnStderr = false;
+        const std::string what = c.what;
+        if (what == "a settings file longer than 1048576 bytes") {
+            testsupport::WriteFile((inst.dir() / "Portable.txt").string(), std::string(1048577, '#'));
+        } else if (what == "a settings file that is a folder") {
+            fs::remove(inst.dir() / "Portable.txt");
+            fs::create_directory(inst.dir() / "Portable.txt");
+        } else {
+            testsupport::WriteFile((inst.dir() / "torn.reel").string(), "XY");
+            options.m_Arguments = {(inst.dir() / "torn.reel").string()};
+        }
+        ASSERT_TRUE(inst.Start(options)) << inst.program().Error();
+        ASSERT_TRUE(WindowAppears(c.title, 20)) << inst.Messages();
+        const road::Placed box = road::Place(xwindow::Find(c.title));
+        ASSERT_GT(box.width, 0);
+        EXPECT_GE(box.x, 0);
+        EXPECT_GT(box.y, 0) << "its title bar above it on the screen";
+        EXPECT_LE(box.x + box.width, kWidth);
+        EXPECT_LE(box.y + box.height, kHeight);
+        EXPECT_LE(box.width, kWidth * 2 / 3 + 40) << "wider than about two thirds of the screen";
+        // The text's lines, dark on the box's light ground, end before its
+        // right margin: a line cut at the edge would run into it. The box
+        // is grabbed once it holds still.
+        const std::vector<unsigned long> pixels = road::Settled(box.x, box.y, box.width, box.height);
+        ASSERT_EQ(pixels.size(), static_cast<size_t>(box.width) * box.height);
+        auto dark = [](unsigned long p) {
+            return ((p >> 16 & 255) + (p >> 8 & 255) + (p & 255)) / 3 < 110;
+        };
+        int inked = 0, inMargin = 0;
+        for (int y = 0; y < box.height; ++y)
+            for (int x = 0; x < box.width; ++x)
+                if (dark(pixels[static_cast<size_t>(y) * box.width + x])) {
+                    ++inked;
+                    inMargin += x >= box.width - 6;
+                }
+        EXPECT_GT(inked, 200) << "no text in the box";
+        EXPECT_EQ(inMargin, 0) << "text at the box's right edge";
+        inst.program().Stop(5);
+    }
+}

@@ -152,6 +152,30 @@ bool SetFrameExtents(unsigned long window, long left, long right, long top, long
     return true;
 }
 
+bool FrameExtents(unsigned long window, long extents[4])
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    XErrorHandler previous = XSetErrorHandler(IgnoreError);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool got = XGetWindowProperty(display, window, XInternAtom(display, "_NET_FRAME_EXTENTS", False), 0, 4, False,
+                                  XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
+               format == 32 && count == 4 && data;
+    if (got)
+        for (int i = 0; i < 4; ++i)
+            extents[i] = reinterpret_cast<long*>(data)[i];
+    if (data)
+        XFree(data);
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    XCloseDisplay(display);
+    return got;
+}
+
 namespace {
 
 // The window a window's _NET_SUPPORTING_WM_CHECK names, 0 when it has none

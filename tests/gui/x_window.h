@@ -32,6 +32,9 @@ int Ping(unsigned long window, double seconds);
 // window manager says how wide its frame around the window is; false when
 // the display cannot be opened.
 bool SetFrameExtents(unsigned long window, long left, long right, long top, long bottom);
+// The window's _NET_FRAME_EXTENTS (left, right, top, bottom) as the window
+// manager set them; false when it set none.
+bool FrameExtents(unsigned long window, long extents[4]);
 // Whether a window manager manages the screen: the root window's
 // _NET_SUPPORTING_WM_CHECK names a window that exists and names itself.
 bool WindowManagerRuns();

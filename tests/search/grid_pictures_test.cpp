@@ -225,6 +225,50 @@ TEST(GridPictures, a_role_picture_that_arrives_is_shown_with_its_label_over_the_
     EXPECT_EQ(page.m_Role, "?") << "still to be asked for, not taken as shown";
 }
 
+// A page drawn afresh while its role picture is on its way (the letters of
+// a fresh line: "?" and "n"), the answer handled before or after the idle
+// step: the cell waits for that answer, takes it, and asks for nothing else.
+TEST(GridPictures, a_role_picture_asked_for_before_the_page_was_drawn_afresh_is_taken_when_it_comes)
+{
+    for (const bool answerFirst : {true, false}) {
+        SCOPED_TRACE(answerFirst ? "answered before the idle step" : "answered after it");
+        Page page(GridPictureKind::Cast, {Item(5, true)});
+        page.DrawAll();
+        page.Request();
+        ASSERT_EQ(page.m_Source.m_Queue, std::vector<wxString>{"sc00000050000042"});
+        page.m_Main = "?";
+        page.m_Role = "n";
+        page.DrawAll();
+        EXPECT_EQ(page.m_Role, "d") << "the cell waits for its role picture";
+        EXPECT_EQ(page.m_Main, "d");
+        if (!answerFirst) {
+            EXPECT_EQ(page.Request(), 0) << "the person's own picture is not asked for meanwhile";
+        }
+        page.m_Source.Put('c', "00000050000042");
+        EXPECT_EQ(page.Downloaded("sc00000050000042|"), (std::vector<int>{0}));
+        EXPECT_TRUE(page.Draw(0).m_Role);
+        EXPECT_EQ(page.Request(), 0);
+        EXPECT_TRUE(page.m_Source.m_Queue.empty());
+        EXPECT_EQ(page.m_Role, "s");
+        EXPECT_NE(page.m_Main, "d") << "no download mark over the role picture";
+    }
+}
+
+// A role picture found by a drawing whose cell still waits for the
+// person's own picture (its answer was dropped while the list was rebuilt):
+// the cell shows the role picture without the download mark.
+TEST(GridPictures, a_shown_role_picture_leaves_no_download_mark)
+{
+    Page page(GridPictureKind::Cast, {Item(5, true)});
+    page.m_Main = "d";
+    page.m_Role = "d";
+    page.m_Source.Put('c', "00000050000042");
+    EXPECT_TRUE(page.Draw(0).m_Role);
+    EXPECT_EQ(page.m_Role, "s");
+    EXPECT_EQ(page.m_Main, "?");
+    EXPECT_EQ(page.Request(), 0);
+}
+
 TEST(GridPictures, three_offers_of_one_video_show_one_cover_asked_for_once)
 {
     // Rows of one offer group: the first starts it with cover 77; then a
