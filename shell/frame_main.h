@@ -93,7 +93,7 @@ private:
     // and waits for its maximized size before it follows size events (see
     // JudgeMainSize); the timer ends the wait when none comes.
     bool m_AwaitingMaximize = false;
-    wxTimer m_MaximizeWait;
+    CTimer m_MaximizeWait;
     bool m_MaximizedWhenHidden = false;
 
     wxDECLARE_EVENT_TABLE();
