@@ -63,6 +63,8 @@ public:
     bool Show(bool show = true) override;
     // Whether the window is maximized, or was when it was last hidden.
     bool MaximizedAtExit() const { return IsShown() ? IsMaximized() : m_MaximizedWhenHidden; }
+    // Opened maximized, it still waits for its maximized size.
+    bool AwaitingMaximize() const { return m_AwaitingMaximize; }
 
     c4_View m_ThreadWorkView; // the thread events' work view
     int m_SavedX = 0, m_SavedY = 0, m_SavedWidth = 0, m_SavedHeight = 0;

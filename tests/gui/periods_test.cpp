@@ -12,10 +12,16 @@
 #include "search/grid_moves.h"
 #include "search/panel_item_filtered_search.h"
 #include "search/search_globals.h"
+#include "services/panel_update.h"
+#include "services/thread.h"
+#include "ui/frame.h"
 #include "ui/picture_queue.h"
 
 #include <wx/event.h>
 
+#include <algorithm>
+#include <chrono>
+#include <iterator>
 #include <functional>
 #include <memory>
 #include <string>
@@ -150,6 +156,31 @@ const std::vector<TimedBehaviour>& Table()
              for (int steps = 0; steps < 20 && clock.NextDue() >= 0 && clock.NextDue() - clock.Now() <= 1; ++steps)
                  clock.Tick();
              return Armed{[grid] { return grid->m_Selection == 2; }, -1, [] { KeyUp(WXK_RIGHT); }};
+         }},
+        // The update window contacts the update centre a second after it
+        // opens (here a closed port of this machine).
+        {"update_check_start", 1000,
+         [](PeriodsTest& t, ManualTimerClock&) {
+             auto& test = static_cast<PeriodsTable&>(t);
+             ResumeWorkers();
+             auto kept = std::make_shared<std::vector<wxString>>(std::begin(UpdateMirrors), std::end(UpdateMirrors));
+             kept->push_back(UpdatePublicPage);
+             for (wxString& mirror : UpdateMirrors)
+                 mirror = "http://127.0.0.1:9/";
+             UpdatePublicPage = "http://127.0.0.1:9/page";
+             CFrameMain* main = test.MakeMain();
+             auto* frame = new CFrame(main, "Checking for updates", FrameUpdate, 0, 0, 0);
+             frame->Show();
+             EXPECT_TRUE(RunUntil([frame] { return frame->IsShownOnScreen(); }));
+             CPanelUpdate* panel = UpdatePanel;
+             EXPECT_TRUE(panel && !panel->m_Checking);
+             return Armed{[panel] { return panel && panel->m_Checking; }, -1, [frame, kept] {
+                              frame->Destroy();
+                              Settle();
+                              EXPECT_TRUE(WaitForWorkers(std::chrono::seconds(10)));
+                              std::copy(kept->begin(), kept->begin() + 3, std::begin(UpdateMirrors));
+                              UpdatePublicPage = kept->back();
+                          }};
          }},
     };
     return table;
