@@ -117,7 +117,7 @@ const std::vector<TimedBehaviour>& Table()
              QueuePictureRequest("si0000002");
              clock.Advance(60);
              QueuePictureRequest("si0000003");
-             return Armed{[&test] { return test.QueueTicks() > 0; }, first};
+             return Armed{[&test] { return test.QueueTicks() > 0; }, first, nullptr};
          }},
         // A grid whose list a pass still fills looks for its rows 10 ms
         // after it drew without them, and draws them then.
@@ -135,7 +135,7 @@ const std::vector<TimedBehaviour>& Table()
              RunChainPass(MovieOrderChains, col::Next, MoviesByTitle, byTitle);
              RunChainPass(MovieOrderChains, col::RatingNext, MoviesByRating, byRating);
              RunChainPass(MovieOrderChains, col::PopularityNext, MoviesByPopularity, byPopularity);
-             return Armed{[grid] { return DrawnCells(grid) > 0; }};
+             return Armed{[grid] { return DrawnCells(grid) > 0; }, -1, nullptr};
          }},
         // A held arrow in a grid of several columns, away from the first
         // column, waits 400 ms before its next move.
