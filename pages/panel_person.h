@@ -7,6 +7,7 @@
 #include "pages/filmography_logic.h"
 #include "pages/icon.h"
 #include "ui/panel.h"
+#include "ui/timer.h"
 
 #include "storage/mk4.h"
 
@@ -105,10 +106,10 @@ private:
     void WarmUp();
     void ReadAheadPointedPerson();
 
-    wxTimer m_WarmUpTimer;
+    CTimer m_WarmUpTimer;
     bool m_WarmedUp = false;
     bool m_PicturesWarmedUp = false;
-    wxTimer m_ReadAheadTimer;
+    CTimer m_ReadAheadTimer;
     int m_ReadAheadPerson = 0;
     int m_ReadAheadSum = 0; // what was read, kept so that the reads are made
 

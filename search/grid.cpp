@@ -36,7 +36,6 @@
 #include <wx/utils.h>
 
 #include <algorithm>
-#include <chrono>
 #include <string>
 #include <map>
 #include <set>
@@ -847,7 +846,7 @@ void CGrid::Draw()
     m_WaitingForRows = m_BoundList && !m_BoundList->Ready(needed);
     m_RowsNeeded = needed;
     if (m_WaitingForRows) {
-        m_DrawnWaiting = std::chrono::steady_clock::now();
+        m_DrawnWaiting = TimerClockNow();
         if (!m_WaitTimer.IsRunning())
             m_WaitTimer.StartOnce(kRowsLookMs);
     }
@@ -906,7 +905,7 @@ void CGrid::OnWaitTimer(wxTimerEvent&)
     if (!m_WaitingForRows)
         return;
     if (m_BoundList && !m_BoundList->Ready(m_RowsNeeded) &&
-        std::chrono::steady_clock::now() - m_DrawnWaiting < std::chrono::milliseconds(100)) {
+        TimerClockNow() - m_DrawnWaiting < 100) {
         m_WaitTimer.StartOnce(kRowsLookMs);
         return;
     }

@@ -28,7 +28,7 @@
 #include <wx/pen.h>
 #include <wx/timer.h>
 
-#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -233,11 +233,11 @@ private:
                                    const TextMeasure& measure);
     std::unordered_map<int, WrappedTitle> m_WrapCache;
 
-    wxTimer m_WaitTimer;
+    CTimer m_WaitTimer;
     bool m_WaitingForRows = false;
     // The rows the page waits for, and when it was drawn without them.
     int m_RowsNeeded = 0;
-    std::chrono::steady_clock::time_point m_DrawnWaiting;
+    int64_t m_DrawnWaiting = 0; // on the timers' clock, in ms
     wxBitmap m_SpareBuffer;
     // How far down the back buffer has been drawn on since it was made: a
     // layout clears that much of it, and no page it never wrote.

@@ -14,6 +14,7 @@
 
 #include "search/search_box_layout.h"
 #include "ui/scrolled_window.h"
+#include "ui/timer.h"
 
 #include <wx/timer.h>
 
@@ -83,7 +84,7 @@ private:
     int TextOffsetFor() const;
 
     WordSearch& m_Search;
-    wxTimer m_WaitTimer;
+    CTimer m_WaitTimer;
     int m_DrawnAvailable = 0; // entries there were when the page was drawn
     std::deque<std::function<void()>> m_Deferred;
     bool m_RunningDeferred = false;

@@ -9,6 +9,7 @@
 
 #include <functional>
 
+class CGrid;
 class CPanel;
 
 struct PageLinks {
@@ -35,3 +36,8 @@ extern PageLinks ThePageLinks;
 // The two pages as panels (null while unconnected or not made).
 CPanel* ItemPage();
 CPanel* PersonPage();
+
+// Makes the grid the keyboard's list (CurrentList). The page of the other
+// half draws its frame by the kind of list the keyboard drives, so a change
+// of kind repaints the two pages' frames.
+void MakeKeyboardList(CGrid* grid);

@@ -98,7 +98,7 @@ void CPanelItemFilteredSearch::Activate()
                 page->Refresh();
         }
     }
-    CurrentList = MovieFilterGrid;
+    MakeKeyboardList(MovieFilterGrid);
     MovieFilterGrid->m_SelectedItem = CurrentMovie;
     ActiveResultSentence = m_Sentence;
     ActiveSearchInput = nullptr;

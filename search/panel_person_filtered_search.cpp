@@ -106,7 +106,7 @@ void CPanelPersonFilteredSearch::Activate()
                 page->Refresh();
         }
     }
-    CurrentList = PersonFilterGrid;
+    MakeKeyboardList(PersonFilterGrid);
     PersonFilterGrid->m_SelectedItem = CurrentPerson;
     ActiveResultSentence = m_Sentence;
     ActiveSearchInput = nullptr;

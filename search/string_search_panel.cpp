@@ -92,7 +92,7 @@ void CStringSearchPanel::Activate()
     }
     ActiveSearchInput = m_Input;
     ActiveSearchPopdown = m_Popdown;
-    CurrentList = m_Grid;
+    MakeKeyboardList(m_Grid);
     ActiveResultSentence = m_Sentence;
     m_Grid->m_SelectedItem = m_ListsMovies ? CurrentMovie : CurrentPerson;
     Layout(true);

@@ -15,8 +15,6 @@
 
 #include <wx/dcclient.h>
 
-#include <chrono>
-
 ScanWalkLinks ScanWindowLinks;
 int ScanStepMilliseconds = 10;
 
@@ -131,7 +129,7 @@ void CPanelScanHDD::Step()
     if (m_State != ScanPanelState::Scanning || !m_Worker)
         return;
     const bool done =
-        m_Worker->Drain(std::chrono::steady_clock::now() + std::chrono::milliseconds(ScanStepMilliseconds));
+        m_Worker->Drain([end = TimerClockNow() + ScanStepMilliseconds] { return TimerClockNow() >= end; });
     TakeCounts();
     if (done)
         EndScan();
@@ -186,7 +184,7 @@ void CPanelScanHDD::OnFrameClose(wxCloseEvent& event)
         // window goes.
         m_Timer.Stop();
         m_Worker->Join();
-        m_Worker->Drain(std::chrono::steady_clock::time_point::max());
+        m_Worker->Drain([] { return false; });
         m_State = ScanPanelState::Finished;
         if (!m_Preview && m_Worker->Tally().m_Recorded > 0 && !m_Saved && MainFrame.load()) {
             m_Saved = true;

@@ -17,6 +17,7 @@
 #include "services/scan_panel_logic.h"
 #include "services/scan_walk.h"
 #include "ui/panel.h"
+#include "ui/timer.h"
 
 #include <wx/string.h>
 #include <wx/timer.h>
@@ -89,7 +90,7 @@ private:
     ScanPanelState m_State = ScanPanelState::Choosing;
     std::unique_ptr<CScanWorker> m_Worker;
     std::vector<CButton*> m_Retired; // hidden, destroyed by the next step
-    wxTimer m_Timer;
+    CTimer m_Timer;
     bool m_Saved = false;
     wxString m_ReportFailure;
 

@@ -24,6 +24,7 @@
 #include "services/download.h"
 #include "services/updater_logic.h"
 #include "ui/panel.h"
+#include "ui/timer.h"
 
 #include <wx/gdicmn.h>
 #include <wx/string.h>
@@ -84,7 +85,7 @@ public:
     CButton* m_CloseButton = nullptr;
     CButton* m_RetryButton = nullptr;
     CCheckBox* m_AutoBox = nullptr;
-    wxTimer m_Timer;
+    CTimer m_Timer;
     int m_Layout = 1;
     wxString m_Status;
     wxString m_Detail;

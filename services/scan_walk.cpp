@@ -679,7 +679,7 @@ void CScanWorker::Run()
     m_Ended = true;
 }
 
-bool CScanWorker::Drain(std::chrono::steady_clock::time_point deadline)
+bool CScanWorker::Drain(const std::function<bool()>& timeIsUp)
 {
     for (;;) {
         ScanOutcome outcome;
@@ -701,7 +701,7 @@ bool CScanWorker::Drain(std::chrono::steady_clock::time_point deadline)
         }
         m_AppliedFolder = outcome.m_Folder;
         m_Tally.Apply(outcome, m_Preview, m_Record);
-        if (std::chrono::steady_clock::now() >= deadline) {
+        if (timeIsUp()) {
             std::lock_guard<std::mutex> lock(m_Mutex);
             return m_Ended && m_Queue.empty();
         }

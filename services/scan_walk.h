@@ -254,9 +254,12 @@ public:
     // Waits for the thread to end (after StopNow it ends after the item in hand).
     void Join();
 
-    // GUI thread: applies the outcomes that came in, until the deadline;
-    // true once the walk has ended and every outcome is applied.
-    bool Drain(std::chrono::steady_clock::time_point deadline);
+    // GUI thread: applies the outcomes that came in, one after another
+    // until `timeIsUp` says so after one (the scan window asks the clock its
+    // timers run on, so that a test's manual clock decides the slices as it
+    // decides the window's steps); true once the walk has ended and every
+    // outcome is applied.
+    bool Drain(const std::function<bool()>& timeIsUp);
 
     const CScanTally& Tally() const { return m_Tally; }
     bool Preview() const { return m_Preview; }

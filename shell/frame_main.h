@@ -68,6 +68,8 @@ public:
     bool Show(bool show = true) override;
     // Whether the window is maximized, or was when it was last hidden.
     bool MaximizedAtExit() const { return IsShown() ? IsMaximized() : m_MaximizedWhenHidden; }
+    // Opened maximized, it still waits for its maximized size.
+    bool AwaitingMaximize() const { return m_AwaitingMaximize; }
 
     c4_View m_ThreadWorkView; // the thread events' work view
     int m_SavedX = 0, m_SavedY = 0, m_SavedWidth = 0, m_SavedHeight = 0;
@@ -98,7 +100,7 @@ private:
     // and waits for its maximized size before it follows size events (see
     // JudgeMainSize); the timer ends the wait when none comes.
     bool m_AwaitingMaximize = false;
-    wxTimer m_MaximizeWait;
+    CTimer m_MaximizeWait;
     bool m_MaximizedWhenHidden = false;
 
     wxDECLARE_EVENT_TABLE();

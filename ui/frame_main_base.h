@@ -27,7 +27,7 @@ public:
 
     CButton* m_TabButtons[7] = {};
     CTimer m_CaretTimer;
-    wxTimer m_QueueTimer;
+    CTimer m_QueueTimer;
     int m_ClientWidth = 0, m_ClientHeight = 0;
     int m_PanelWidth = 0, m_PanelHeight = 0;
     bool m_InstallOnExit = false;

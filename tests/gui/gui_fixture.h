@@ -19,6 +19,7 @@
 #include "ui/frame.h"
 #include "shell/frame_main.h"
 #include "ui/globals.h"
+#include "tests/gui/repaint_check.h"
 #include "tests/support/collection_state.h"
 #include "tests/support/test_support.h"
 #include "tests/support/window_place.h"
@@ -238,6 +239,7 @@ inline void MovePointer(const wxPoint& screen)
     wxUIActionSimulator sim;
     sim.MouseMove(screen);
     AwaitInput([&input, screen] { return input.m_Pointer == screen; });
+    CheckScreenAsRepainted("the pointer moved to (" + std::to_string(screen.x) + ", " + std::to_string(screen.y) + ")");
 }
 inline void MovePointer(int x, int y) { MovePointer(wxPoint(x, y)); }
 
@@ -260,6 +262,7 @@ inline void SendButton(const std::function<void(wxUIActionSimulator&)>& send, lo
     wxUIActionSimulator sim;
     send(sim);
     AwaitInput([&input, counter, before, more] { return input.*counter >= before + more; });
+    CheckScreenAsRepainted("a mouse button's press or release");
 }
 
 // A press and release of the mouse button where the pointer is, waited for
@@ -311,6 +314,7 @@ inline void SendKey(const std::function<void(wxUIActionSimulator&)>& send, long 
     send(sim);
     const long more = 1 + ModifierCount(modifiers);
     AwaitInput([&input, counter, before, more] { return input.*counter >= before + more; });
+    CheckScreenAsRepainted("a key's press or release");
 }
 inline void PressKey(int key, int modifiers = wxMOD_NONE)
 {
@@ -650,20 +654,32 @@ inline wxImage ScreenArea(const wxRect& r)
     return image;
 }
 
+// How a screen picture is taken: as the program left the screen, checked
+// against a full repaint of its windows (the picture fails the test when
+// they differ); after a repaint of the whole window, for a test that judges
+// the drawing alone; or as the program left it, unchecked (a state that
+// lasts only until the next repaint: a half-drawn step).
+enum class Shot { Checked, Repainted, AsLeft };
+
 // The window's pixels as the X server shows them (read with ImageMagick's
-// import, which takes them from the root window as a user would see them),
-// after a repaint of the whole window unless `repaint` is false.
-inline wxImage ScreenImage(wxWindow* window, bool repaint = true)
+// import, which takes them from the root window as a user would see them).
+inline wxImage ScreenImage(wxWindow* window, Shot shot = Shot::Checked)
 {
     // A window made or moved a moment ago shows elsewhere until placed.
     EXPECT_TRUE(RunUntil([window] { return IsPlaced(window); })) << "the window never reached its place";
-    if (repaint) {
+    if (shot == Shot::Repainted) {
         window->Refresh();
         window->Update();
     }
     Settle();
     AwaitDrawing();
+    if (shot == Shot::Checked)
+        CheckScreenAsRepainted("the screen picture of the window \"" + window->GetLabel().utf8_string() + "\"");
     return ScreenArea(window->GetScreenRect());
+}
+inline wxImage ScreenImage(wxWindow* window, bool repaint)
+{
+    return ScreenImage(window, repaint ? Shot::Repainted : Shot::AsLeft);
 }
 
 // The secondary frames of that title that are open (never the main window).

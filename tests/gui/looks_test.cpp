@@ -272,7 +272,7 @@ TEST_F(ShellTest, a_long_attribute_text_is_drawn_on_two_lines_in_the_movie_heade
     const wxImage both = ScreenImage(header).GetSubImage(second);
     // The same layout with the first line alone.
     header->m_Layout.m_AttributeLines.resize(1);
-    const wxImage first = ScreenImage(header).GetSubImage(second);
+    const wxImage first = ScreenImage(header, Shot::Repainted).GetSubImage(second); // the layout cut, not shown
     EXPECT_GE(DifferingPixels(both, first), 30) << "no second line is drawn below the first";
     header->m_AttributeText = before;
     header->SetItem();

@@ -357,7 +357,7 @@ TEST_F(MoviePageTest, the_outlined_popularity_and_rating_stand_whole_inside_the_
     for (auto [popularity, rating] : {std::pair<int, int>{0, 0}, {9, 35}, {90, 88}, {100, 100}}) {
         imdb->m_Popularity = popularity;
         imdb->m_ImdbRating = rating;
-        const wxImage shot = ScreenImage(imdb);
+        const wxImage shot = ScreenImage(imdb, Shot::Repainted); // the scores set, not shown
         ASSERT_TRUE(shot.IsOk());
         const IconScoreText pop = PopularityText(popularity), score = ImdbRatingText(rating);
         SCOPED_TRACE(pop.m_Text.utf8_string() + " " + score.m_Text.utf8_string());

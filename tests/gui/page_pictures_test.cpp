@@ -346,10 +346,12 @@ protected:
 
 TEST_F(PageClickPicturesTest, a_click_paints_the_page_picture_once_in_its_place_and_later_only_its_frame)
 {
+    // Each paint counted is one the click brought: the steps go unchecked
+    // against a repaint, which would add its own.
+    RepaintCheckOff unchecked;
     CFrameMain* main = MakeMain(1100, 800);
     main->Raise();
-    // The marks of pending pictures do not turn here: each paint counted
-    // is one the click brought.
+    // The marks of pending pictures do not turn here.
     main->m_QueueTimer.SetOwner(&m_Still);
     ItemFilteredSearchPanel->Search(true);
     ASSERT_TRUE(RunUntil([] { return MovieFilterGrid->IsShownOnScreen() && MovieFilterGrid->m_PagesDrawn > 0; }));

@@ -62,6 +62,7 @@ wxColour CentreColour(wxWindow* window)
 
 TEST_F(PanelTest, pages_switched_in_place_repaint_their_slot_and_not_the_page_beside_it)
 {
+    RepaintCheckOff unchecked; // the paints are counted
     m_Frame = new CFrame(nullptr, "slots", wxPoint(0, 0), wxSize(460, 200));
     auto* first = new ColourPanel(m_Frame, 10, 10, wxColour(200, 40, 40));
     auto* second = new ColourPanel(m_Frame, 10, 10, wxColour(40, 160, 40));

@@ -1,6 +1,7 @@
 // The X requests of x_window.h, through Xlib.
 #include "tests/gui/x_window.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace xwindow {
 
@@ -355,6 +357,45 @@ unsigned long WidgetWindow(void* widget)
         return 0;
     void* gdkWindow = widgetWindow(widget);
     return gdkWindow ? windowXid(gdkWindow) : 0;
+}
+
+bool GrabScreen(int x, int y, int width, int height, std::vector<unsigned char>& rgb)
+{
+    rgb.assign(static_cast<size_t>(std::max(0, width)) * std::max(0, height) * 3, 0);
+    static Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    const int screen = DefaultScreen(display);
+    const int left = std::max(0, x), top = std::max(0, y);
+    const int right = std::min(x + width, DisplayWidth(display, screen));
+    const int bottom = std::min(y + height, DisplayHeight(display, screen));
+    if (right <= left || bottom <= top)
+        return true;
+    XImage* image = XGetImage(display, RootWindow(display, screen), left, top, static_cast<unsigned>(right - left),
+                              static_cast<unsigned>(bottom - top), AllPlanes, ZPixmap);
+    if (!image)
+        return false;
+    // The shifts of the visual's colour masks (TrueColor, as Xvfb's).
+    auto shift = [](unsigned long mask) {
+        int s = 0;
+        while (mask && !(mask & 1)) {
+            mask >>= 1;
+            ++s;
+        }
+        return s;
+    };
+    const int rs = shift(image->red_mask), gs = shift(image->green_mask), bs = shift(image->blue_mask);
+    for (int row = top; row < bottom; ++row) {
+        unsigned char* out = rgb.data() + (static_cast<size_t>(row - y) * width + (left - x)) * 3;
+        for (int col = left; col < right; ++col) {
+            const unsigned long p = XGetPixel(image, col - left, row - top);
+            *out++ = static_cast<unsigned char>((p & image->red_mask) >> rs);
+            *out++ = static_cast<unsigned char>((p & image->green_mask) >> gs);
+            *out++ = static_cast<unsigned char>((p & image->blue_mask) >> bs);
+        }
+    }
+    XDestroyImage(image);
+    return true;
 }
 
 } // namespace xwindow

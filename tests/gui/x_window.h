@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace xwindow {
 
@@ -63,5 +64,12 @@ bool TooltipRect(Rect* rect);
 bool HasState(unsigned long window, const std::string& state);
 // Both maximized states.
 bool Maximized(unsigned long window);
+
+// The pixels of a rectangle of the screen as RGB bytes, row after row (the
+// part off the screen black), read from the root window through a
+// connection of this process's own that stays open; false when the display
+// cannot be opened or read. What another connection sent is read once that
+// connection's requests have reached the server (an XSync of its own).
+bool GrabScreen(int x, int y, int width, int height, std::vector<unsigned char>& rgb);
 
 } // namespace xwindow

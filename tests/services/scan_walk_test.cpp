@@ -905,7 +905,7 @@ protected:
     }
     static void DrainAll(CScanWorker& worker)
     {
-        while (!worker.Drain(std::chrono::steady_clock::now() + std::chrono::milliseconds(5))) {
+        while (!worker.Drain([end = std::chrono::steady_clock::now() + std::chrono::milliseconds(5)] { return std::chrono::steady_clock::now() >= end; })) {
         }
     }
     std::mutex m_AskedMutex;
@@ -943,14 +943,14 @@ TEST_F(ScanWorkerTest, abort_keeps_whole_folders_and_a_stopped_worker_is_joined_
     auto aborted = Worker(true);
     // Apply a few outcomes only, then abort: the worker may be far ahead.
     while (aborted->Tally().m_Counts.m_Added < 30)
-        aborted->Drain(std::chrono::steady_clock::now());
+        aborted->Drain([] { return true; });
     aborted->RequestAbort();
     DrainAll(*aborted);
     EXPECT_EQ(aborted->Tally().m_Counts.m_Added, 50u) << "the folder in hand is finished, nothing beyond it";
 
     auto stopped = Worker(false);
     while (stopped->Tally().m_Recorded < 3)
-        stopped->Drain(std::chrono::steady_clock::now());
+        stopped->Drain([] { return true; });
     stopped->StopNow();
     DrainAll(*stopped);
     EXPECT_EQ(stopped->Tally().m_Recorded, 3u) << "nothing more is applied once stopped";
