@@ -194,7 +194,7 @@ void CFrameMain::OnKeyDown(wxKeyEvent& event)
     if (d.m_Tracked) {
         // An automatic repeat of a held key reaches neither the lists nor
         // the type-ahead.
-        m_KeyRepeat = m_HeldKeys.Press(d.m_Key);
+        m_KeyRepeat = m_HeldKeys.Press(HeldKeyOf(d.m_Key, hardwareKey));
         if (m_KeyRepeat) {
             event.Skip();
             return;
@@ -404,7 +404,7 @@ void CFrameMain::OnKeyUp(wxKeyEvent& event)
         PopupKeys::SetContributeLook(false);
         return;
     }
-    m_HeldKeys.Release(k == WXK_DELETE ? WXK_BACK : k);
+    m_HeldKeys.Release(HeldKeyOf(k == WXK_DELETE ? WXK_BACK : k, event.GetRawKeyFlags()));
     m_KeyRepeat = false;
     ActiveComboKeyUp(k);
     if (CurrentScrollRequest != -1)

@@ -45,6 +45,12 @@ KeyDownDecision ClassifyKeyDown(int keyCode, bool control, bool shift)
     return d;
 }
 
+int HeldKeyOf(int keyCode, unsigned hardwareKey)
+{
+    // Below every key code.
+    return keyCode != WXK_NONE ? keyCode : -1 - static_cast<int>(hardwareKey & 0xFFFFu);
+}
+
 int CountedKey(int keyCode)
 {
     if (keyCode == WXK_VOLUME_UP)

@@ -65,6 +65,14 @@ int FoldSearchLetter(int ch);
 // take it, and refuses it with the ding. Signs and punctuation are none.
 bool IsRefusedLetter(int ch);
 
+// The key a held key is known by, from its key code and its hardware key
+// (wxKeyEvent::GetRawKeyFlags under GTK): the key code, but for a key that
+// the toolkit gives no key code (a letter of another script, a Latin letter
+// with a mark: all come as WXK_NONE) its hardware key, so that two such
+// keys held at once, as a quick hand types them, are two keys and the
+// second is no repeat of the first.
+int HeldKeyOf(int keyCode, unsigned hardwareKey);
+
 // The keys held down, between their first key down and their key up.
 class HeldKeys {
 public:

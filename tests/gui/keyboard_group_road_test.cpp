@@ -59,12 +59,14 @@ TEST_F(KeyboardGroupRoad, ctrl_with_the_p_key_lists_the_locations_and_typed_cyri
 
     // The P and A keys alone type "з" and "ф": letters the search has no
     // letter for. Each is refused with the desktop's bell (no ding sound
-    // is installed), and neither starts a search as "p" or "a" would.
+    // is installed), and neither starts a search as "p" or "a" would; the
+    // second, pressed before the first is let go as a quick hand does, is
+    // no repeat of the first.
     const int rings = bells.Rings();
     ASSERT_TRUE(testdisplay::PressKeys({"p"}));
-    ASSERT_TRUE(testdisplay::PressKeys({"a"}));
-    EXPECT_TRUE(Eventually([&] { return bells.Rings() >= rings + 2; }, 10))
-        << "typed Cyrillic letters vanished without a sign (rings: " << bells.Rings() - rings << ")";
+    ASSERT_TRUE(testdisplay::PressKeys({"p", "a"}));
+    EXPECT_TRUE(Eventually([&] { return bells.Rings() >= rings + 3; }, 10))
+        << "typed Cyrillic letters vanished without a sign (rings: " << bells.Rings() - rings << " of 3)";
 
     // Control with the P key: the locations are written to
     // Export/Locations.txt and the file is opened.

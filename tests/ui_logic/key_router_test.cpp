@@ -225,6 +225,18 @@ TEST(KeyRouter, a_held_key_is_pressed_once_until_it_comes_up_or_the_window_loses
     held.Clear();
     EXPECT_FALSE(held.Press('a'));
     EXPECT_FALSE(held.Press(WXK_DOWN));
+    held.Clear();
+
+    // Two keys without a key code ("з" and "ф" in a Russian group), held at
+    // once as a quick hand types them: the second is a press of its own.
+    EXPECT_FALSE(held.Press(HeldKeyOf(WXK_NONE, 33)));
+    EXPECT_FALSE(held.Press(HeldKeyOf(WXK_NONE, 38)));
+    EXPECT_TRUE(held.Press(HeldKeyOf(WXK_NONE, 33))) << "the repeat of a held key";
+    held.Release(HeldKeyOf(WXK_NONE, 33));
+    EXPECT_TRUE(held.IsHeld(HeldKeyOf(WXK_NONE, 38)));
+    // A key with a key code is known by it, whatever its hardware key.
+    EXPECT_EQ(HeldKeyOf('P', 33), 'P');
+    EXPECT_NE(HeldKeyOf(WXK_NONE, 0), WXK_NONE);
 }
 
 class LocationsTest : public ::testing::Test {
