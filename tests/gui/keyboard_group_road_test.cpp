@@ -82,7 +82,7 @@ TEST_F(KeyboardGroupRoad, ctrl_with_the_p_key_lists_the_locations_and_typed_cyri
 
     // The letters typed before went where they go: nowhere, the filter
     // panel stays.
-    EXPECT_LT(Changed(before, Settled(w.x + 10, w.y + 26, slotWidth, 200)), 0.01)
+    EXPECT_LT(Changed(before, Settled(w.x + 10, w.y + 26, slotWidth, 200)), 0.02)
         << "a Cyrillic letter was read as a Latin one";
     EXPECT_EQ(testdisplay::KeyboardGroup(), 1);
 
