@@ -20,6 +20,7 @@ public:
     bool m_Supported = true;
     std::map<wxString, wxString> m_Programs; // extension without "." -> command line (an "Exec" value)
     bool m_StartResult = true;
+    int m_Bells = 0;                          // rings of the desktop's bell
 
     wxArrayString m_Opened;                   // paths and addresses, in call order
     std::vector<wxArrayString> m_Started;     // argument vectors, in call order
@@ -31,6 +32,7 @@ public:
     wxString GetSoundFolder() const override { return m_SoundFolder; }
     wxString GetProxyAddress() const override { return m_ProxyAddress; }
     bool IsSupportedSystem() const override { return m_Supported; }
+    void RingBell() override { ++m_Bells; }
 
     bool OpenPath(const wxString& path) override
     {

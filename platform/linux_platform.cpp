@@ -11,6 +11,7 @@
 #include <wx/stdpaths.h>
 #include <wx/utils.h>
 
+#include <dlfcn.h>
 #include <string>
 
 namespace {
@@ -105,6 +106,21 @@ public:
     }
 
     bool IsSupportedSystem() const override { return true; }
+
+    void RingBell() override
+    {
+        // GDK's own functions, found in the toolkit the process has loaded:
+        // this layer links no GUI library.
+        using GetDefaultDisplay = void* (*)();
+        using Beep = void (*)(void* display);
+        static const auto defaultDisplay =
+            reinterpret_cast<GetDefaultDisplay>(dlsym(RTLD_DEFAULT, "gdk_display_get_default"));
+        static const auto beep = reinterpret_cast<Beep>(dlsym(RTLD_DEFAULT, "gdk_display_beep"));
+        if (!defaultDisplay || !beep)
+            return;
+        if (void* display = defaultDisplay())
+            beep(display);
+    }
 
     bool OpenPath(const wxString& path) override
     {

@@ -32,6 +32,9 @@ public:
     virtual wxString GetProxyAddress() const = 0;
     // Whether the crash handler counts this system as supported.
     virtual bool IsSupportedSystem() const = 0;
+    // Rings the desktop's bell on the display the windows show on (the
+    // toolkit's, as its wxBell does); nothing while no display is open.
+    virtual void RingBell() = 0;
 
     // Opens a file or folder with its default program (xdg-open). True when
     // the opener was started, which says nothing about what it then did.

@@ -11,7 +11,7 @@ REELKEEPER_PACKAGES=(
   libwxgtk3.2-dev libpango1.0-dev libcurl4-openssl-dev libsodium-dev libfontconfig-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xauth xdotool x11-utils openbox libx11-dev xdg-utils xdg-user-dirs imagemagick librsvg2-bin
+  xvfb xauth xdotool x11-utils x11-xkb-utils xkb-data openbox libx11-dev xdg-utils xdg-user-dirs imagemagick librsvg2-bin
   locales libgtk-3-common
   fonts-liberation2 fonts-wine fonts-dejavu-core
   desktop-file-utils appstream

@@ -17,6 +17,7 @@
 #include "pages/panel_item.h"
 #include "pages/panel_person.h"
 #include "pages/video_files.h"
+#include "platform/keyboard_groups.h"
 #include "platform/platform.h"
 #include "search/grid.h"
 #include "search/input.h"
@@ -149,7 +150,13 @@ void Report(const wxString& text)
 
 void CFrameMain::OnKeyDown(wxKeyEvent& event)
 {
-    const KeyDownDecision d = ClassifyKeyDown(event.GetKeyCode(), event.ControlDown(), event.ShiftDown());
+    // A shortcut typed in a keyboard group of another script is matched by
+    // its key as the first Latin group reads it (GTK gives the hardware key
+    // code as the event's raw flags).
+    const unsigned hardwareKey = event.GetRawKeyFlags();
+    const KeyDownDecision d =
+        ClassifyShortcutKeyDown(event.GetKeyCode(), event.ControlDown(), event.AltDown(), event.ShiftDown(),
+                                [hardwareKey] { return LatinShortcutKey(ReadingsOfHardwareKey(hardwareKey)); });
     m_LastKey = d.m_Key;
     switch (d.m_Action) {
     case KeyDownAction::MediaKeys:
@@ -187,7 +194,7 @@ void CFrameMain::OnKeyDown(wxKeyEvent& event)
     if (d.m_Tracked) {
         // An automatic repeat of a held key reaches neither the lists nor
         // the type-ahead.
-        m_KeyRepeat = m_HeldKeys.Press(d.m_Key);
+        m_KeyRepeat = m_HeldKeys.Press(HeldKeyOf(d.m_Key, hardwareKey));
         if (m_KeyRepeat) {
             event.Skip();
             return;
@@ -328,6 +335,12 @@ void CFrameMain::TypedCharacter(int k, bool /*control*/)
 {
     CInput* box = ActiveSearchInput;
     CInputPopdown* list = ActiveSearchPopdown;
+    // A letter the search has no letter for is refused with the ding, and
+    // goes on as every other character that is no letter.
+    if (IsRefusedLetter(k)) {
+        ++SearchDingCount;
+        PlayDingSound();
+    }
     if (const int c = FoldSearchLetter(k)) {
         if (!box) {
             const bool movies = CurrentList == CastGrid || CurrentList == MovieFilterGrid;
@@ -391,7 +404,7 @@ void CFrameMain::OnKeyUp(wxKeyEvent& event)
         PopupKeys::SetContributeLook(false);
         return;
     }
-    m_HeldKeys.Release(k == WXK_DELETE ? WXK_BACK : k);
+    m_HeldKeys.Release(HeldKeyOf(k == WXK_DELETE ? WXK_BACK : k, event.GetRawKeyFlags()));
     m_KeyRepeat = false;
     ActiveComboKeyUp(k);
     if (CurrentScrollRequest != -1)

@@ -3,6 +3,7 @@
 
 #include "app/message_text.h"
 #include "app/startup.h"
+#include "platform/platform.h"
 
 #include <wx/app.h>
 #include <wx/filename.h>
@@ -190,16 +191,24 @@ wxString FindSound(const wxString& folder, const char* first, const char* second
     return wxString();
 }
 
-void PlaySoundAsync(const wxString& path)
+bool PlaySoundAsync(const wxString& path)
 {
     if (path.empty())
-        return;
+        return false;
     wxLogNull quiet; // no sound device is no error
-    wxSound::Play(path, wxSOUND_ASYNC);
+    return wxSound::Play(path, wxSOUND_ASYNC);
 }
 
 void PlayStartSound() { PlaySoundAsync(StartSoundPath); }
-void PlayDingSound() { PlaySoundAsync(DingSoundPath); }
+
+void PlayDingSound()
+{
+    // The ding tells of a refusal (a typed letter no word continues, a
+    // value a box does not take): where it cannot sound, the desktop's bell
+    // rings instead, so that a refusal is never silent.
+    if (!PlaySoundAsync(DingSoundPath))
+        Platform().RingBell();
+}
 
 void SendIdleEventsOnlyWhereAsked()
 {

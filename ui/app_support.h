@@ -44,8 +44,10 @@ void RegisterProgramFonts();
 void SendIdleEventsOnlyWhereAsked();
 
 // The two sounds (StartSoundPath, DingSoundPath), played once and
-// asynchronously; an empty path plays nothing.
-void PlaySoundAsync(const wxString& path);
+// asynchronously; an empty path plays nothing. PlaySoundAsync is true when
+// the sound started. The ding rings the desktop's bell instead where no
+// sound file is installed or none could be played: it tells of a refusal.
+bool PlaySoundAsync(const wxString& path);
 void PlayStartSound();
 void PlayDingSound();
 

@@ -8,6 +8,7 @@
 
 #include <wx/string.h>
 
+#include <functional>
 #include <set>
 #include <string>
 
@@ -37,14 +38,40 @@ struct KeyDownDecision {
 };
 KeyDownDecision ClassifyKeyDown(int keyCode, bool control, bool shift);
 
+// Whether a key down with Control or Alt wants its Latin reading: the
+// active keyboard group reads it as no Latin key (Ctrl with the P key in a
+// Russian group comes as no key code).
+bool WantsLatinReading(int keyCode, bool control, bool alt);
+// ClassifyKeyDown for a key down that may be a shortcut typed in a group of
+// another script: such a key is matched as `latinKey` gives it, the key as
+// the first Latin group of the keymap reads it ('P'; 0 none), which is asked
+// only then. A key that makes no shortcut so keeps its own reading.
+KeyDownDecision ClassifyShortcutKeyDown(int keyCode, bool control, bool alt, bool shift,
+                                        const std::function<int()>& latinKey);
+
 // The volume keys count as Page Up and Page Down.
 int CountedKey(int keyCode);
 
 // The search letter of a typed character ('0'-'9', 'a'-'z'), accents and
 // case folded; 0 when it is none. Characters are Unicode code points; the
 // five letters that Windows-1252 keeps at 138 to 159 (Š Œ š œ Ÿ) fold as
-// there, and so do their Windows codes.
+// there, and so do their Windows codes. Beyond Latin-1, the Latin letters
+// whose plain form is obvious fold to it ('İ' and 'ı' to 'i', 'ł' to 'l',
+// 'ş' to 's', 'ő' to 'o', Vietnamese's and Pinyin's letters, the full-width
+// letters and digits).
 int FoldSearchLetter(int ch);
+// Whether a typed character is a letter that has no search letter (of
+// Cyrillic, Greek, Hebrew, Arabic, an East Asian script): the search cannot
+// take it, and refuses it with the ding. Signs and punctuation are none.
+bool IsRefusedLetter(int ch);
+
+// The key a held key is known by, from its key code and its hardware key
+// (wxKeyEvent::GetRawKeyFlags under GTK): the key code, but for a key that
+// the toolkit gives no key code (a letter of another script, a Latin letter
+// with a mark: all come as WXK_NONE) its hardware key, so that two such
+// keys held at once, as a quick hand types them, are two keys and the
+// second is no repeat of the first.
+int HeldKeyOf(int keyCode, unsigned hardwareKey);
 
 // The keys held down, between their first key down and their key up.
 class HeldKeys {

@@ -5,6 +5,7 @@
 
 #include "app/collection.h"
 #include "app/paths.h"
+#include "app/startup.h"
 #include "app/textkeys.h"
 #include "pages/item_medias.h"
 #include "pages/page_menu_links.h"
@@ -66,6 +67,18 @@ int MoviesWithWord(const std::string& word)
     return count;
 }
 
+// No ding sound installed, while it lives.
+class NoDingSound {
+public:
+    NoDingSound() : m_Saved(DingSoundPath) { DingSoundPath.clear(); }
+    ~NoDingSound() { DingSoundPath = m_Saved; }
+    NoDingSound(const NoDingSound&) = delete;
+    NoDingSound& operator=(const NoDingSound&) = delete;
+
+private:
+    wxString m_Saved;
+};
+
 class TypingTest : public ShellTest {
 protected:
     void SetUp() override
@@ -112,27 +125,65 @@ protected:
     static CInput* Box() { return ItemStringSearchPanel->m_Input; }
     static CInputPopdown* List() { return ItemStringSearchPanel->m_Popdown; }
 
+    // The hardware key of the characters TypeCharacter types (a key no
+    // keymap of the tests' displays has).
+    static constexpr wxUint32 kTypedHardwareKey = 255;
     // A character as the toolkit hands it to the main window (for the
     // characters xdotool cannot type into GTK without a keyboard map of
     // their own, and for windows GTK gives no focus without a window
     // manager).
     static void TypeCharacter(CFrameMain* main, int unicode)
     {
+        AwaitScrollEnd();
         wxKeyEvent down(wxEVT_KEY_DOWN);
         down.m_keyCode = unicode < 128 ? static_cast<int>(wxToupper(unicode)) : static_cast<int>(WXK_NONE);
         down.m_uniChar = unicode;
+        // One hardware key for its down and up, as the toolkit gives them
+        // (a key without a key code is held by it).
+        down.m_rawCode = static_cast<wxUint32>(unicode);
+        down.m_rawFlags = kTypedHardwareKey;
         down.SetEventObject(main);
         EXPECT_FALSE(main->GetEventHandler()->ProcessEvent(down)) << "the character event follows";
         wxKeyEvent ch(wxEVT_CHAR);
         ch.m_keyCode = unicode;
         ch.m_uniChar = unicode;
+        ch.m_rawCode = down.m_rawCode;
+        ch.m_rawFlags = down.m_rawFlags;
         ch.SetEventObject(main);
         main->GetEventHandler()->ProcessEvent(ch);
         wxKeyEvent up(wxEVT_KEY_UP);
         up.m_keyCode = down.m_keyCode;
+        up.m_rawCode = down.m_rawCode;
+        up.m_rawFlags = down.m_rawFlags;
         up.SetEventObject(main);
         main->GetEventHandler()->ProcessEvent(up);
         Pump(3);
+    }
+
+    // Characters typed while a list scrolls (the suggestion list moving to
+    // a match) are ignored, as the type-ahead ignores them: a test that
+    // types its next character waits until the scroll has ended.
+    static void AwaitScrollEnd()
+    {
+        EXPECT_TRUE(PumpUntil([] { return CurrentScrollRequest == -1; })) << "a scroll never ended";
+    }
+
+    // Types the letters one at a time after what the box holds, each once
+    // no list scrolls, and waits until the box shows it; false when one
+    // was not taken.
+    static bool TypeLetters(const std::string& letters)
+    {
+        wxString typed = ActiveSearchInput ? Box()->m_Typed : wxString();
+        for (const char c : letters) {
+            typed += c;
+            AwaitScrollEnd();
+            if (!Keys(std::string("type ") + c, [&typed] { return ActiveSearchInput && Box()->m_Typed == typed; })) {
+                ADD_FAILURE() << "typed " << typed.utf8_string() << ", the box holds "
+                              << (ActiveSearchInput ? Box()->m_Typed.utf8_string() : "no search box");
+                return false;
+            }
+        }
+        return true;
     }
 
     // Sends keys and waits until the condition holds.
@@ -211,6 +262,77 @@ TEST_F(TypingTest, a_letter_that_no_word_continues_dings_and_is_not_taken)
     ASSERT_TRUE(Keys("key Escape", [] { return Box()->m_Typed.empty(); }));
     EXPECT_FALSE(List()->IsShown());
     EXPECT_EQ(Box()->m_Completion, "");
+}
+
+// Where no ding sound is installed (as in every build so far) the desktop's
+// bell rings for each refused letter: a letter no word continues, a letter
+// after a word that no word follows, a letter of another script.
+TEST_F(TypingTest, a_refused_letter_rings_the_bell_where_no_ding_sound_is_installed)
+{
+    const NoDingSound silent;
+    CFrameMain* main = ShowMain();
+    ASSERT_TRUE(TypeLetters("matr"));
+    const int bells = m_Platform->m_Bells;
+    AwaitScrollEnd();
+    EXPECT_TRUE(Keys("type q", [this, bells] { return m_Platform->m_Bells == bells + 1; }))
+        << "a letter no word continues is refused without a sign";
+    EXPECT_EQ(Box()->m_Typed, "matr");
+    TypeCharacter(main, 0x437); // з, Cyrillic
+    EXPECT_EQ(m_Platform->m_Bells, bells + 2) << "a Cyrillic letter typed into the search";
+    EXPECT_EQ(Box()->m_Typed, "matr");
+
+    // "casablanca" chosen: no word follows it, and a further letter rings.
+    ASSERT_TRUE(Keys("key Escape", [] { return Box()->m_Typed.empty(); }));
+    ASSERT_TRUE(TypeLetters("casablanca"));
+    ASSERT_TRUE(Keys("key Return", [] { return Box()->m_WordCount == 1; }));
+    EXPECT_EQ(Box()->m_Chosen, "casablanca");
+    AwaitScrollEnd();
+    EXPECT_TRUE(Keys("type v", [this, bells] { return m_Platform->m_Bells == bells + 3; }))
+        << "a letter after a word that no word follows";
+    EXPECT_EQ(Box()->m_Typed, "");
+}
+
+TEST_F(TypingTest, a_letter_of_another_script_rings_the_bell_and_opens_the_filter_panel_as_any_sign_does)
+{
+    const NoDingSound silent;
+    CFrameMain* main = ShowMain();
+    // Both pages shown, no search over either, the cast list current.
+    RestoreItemPanel();
+    PersonPanel->ShowPerson(CurrentPerson);
+    RestorePersonPanel();
+    PageCoveredBySearch = false;
+    CurrentList = CastGrid;
+    Pump(5);
+    const int bells = m_Platform->m_Bells;
+    TypeCharacter(main, 0x3B1); // α, Greek
+    EXPECT_EQ(m_Platform->m_Bells, bells + 1);
+    EXPECT_EQ(ActiveSearchInput, nullptr) << "no search starts";
+    EXPECT_TRUE(ItemFilteredSearchPanel->IsShown());
+    // A sign is no refused letter: it only opens the panel.
+    RestoreItemPanel();
+    RestorePersonPanel();
+    PageCoveredBySearch = false;
+    CurrentList = CastGrid;
+    Pump(5);
+    TypeCharacter(main, '-');
+    EXPECT_EQ(m_Platform->m_Bells, bells + 1);
+    EXPECT_TRUE(ItemFilteredSearchPanel->IsShown());
+}
+
+// Turkish's dotted capital and dotless small i fold to i: "İstanbul" and
+// "ıstanbul" typed keep their first letter (and once went on to "stanley").
+TEST_F(TypingTest, a_turkish_i_starts_the_search_with_i)
+{
+    CFrameMain* main = ShowMain();
+    for (const int i : {0x130, 0x131}) {
+        SCOPED_TRACE(i);
+        TypeCharacter(main, i);
+        ASSERT_NE(ActiveSearchInput, nullptr) << "no search started";
+        EXPECT_EQ(Box()->m_Typed, "i");
+        ASSERT_TRUE(TypeLetters("stanbul"));
+        EXPECT_EQ(List()->Search().EntryText(List()->Selected()), "istanbul");
+        ASSERT_TRUE(Keys("key Escape", [] { return Box()->m_Typed.empty(); }));
+    }
 }
 
 TEST_F(TypingTest, spiderman_typed_in_one_go_chooses_spider_and_goes_on_with_m)

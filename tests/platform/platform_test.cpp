@@ -3,6 +3,7 @@
 // and starting processes from an argument vector.
 #include "platform/desktop_files.h"
 #include "platform/fake_platform.h"
+#include "platform/keyboard_groups.h"
 #include "platform/platform.h"
 #include "platform/process.h"
 #include "platform/toolkit_environment.h"
@@ -932,6 +933,32 @@ TEST(SealedProgram, a_script_without_proc_is_refused_with_its_reason_and_a_progr
     ASSERT_GT(ran, 0) << why;
     ASSERT_EQ(::waitpid(ran, &status, 0), ran);
     EXPECT_EQ(ReadFile(record), "ran");
+}
+
+TEST(KeyboardGroups, a_shortcut_key_is_the_unshifted_latin_reading_of_the_lowest_group_that_has_one)
+{
+    // Keysyms as X names them: 'p' 0x70, Cyrillic ze 0x6DA, Greek pi 0x7F0.
+    struct Row {
+        const char* tag;
+        std::vector<KeyReading> readings;
+        int key;
+    } rows[] = {
+        {"us,ru: the P key", {{0, 0, 'p'}, {0, 1, 'P'}, {1, 0, 0x6DA}, {1, 1, 0x6FA}}, 'P'},
+        {"ru,us: the Latin group comes second", {{0, 0, 0x6DA}, {0, 1, 0x6FA}, {1, 0, 'p'}, {1, 1, 'P'}}, 'P'},
+        {"listed out of order", {{2, 0, 0x7F0}, {1, 0, 'q'}, {0, 0, 0x6DA}}, 'Q'},
+        {"the lowest Latin group wins", {{1, 0, 'z'}, {0, 0, 'y'}}, 'Y'},
+        {"the shifted level is not the key", {{0, 1, 'P'}, {0, 0, 0x6DA}}, 0},
+        {"a digit", {{0, 0, '7'}, {1, 0, '7'}}, '7'},
+        {"a sign", {{0, 0, '+'}}, '+'},
+        {"no Latin group", {{0, 0, 0x6DA}, {1, 0, 0x7F0}}, 0},
+        {"space is no shortcut key", {{0, 0, ' '}}, 0},
+        {"a named key", {{0, 0, 0xFF0D}}, 0},
+        {"no reading", {}, 0},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(LatinShortcutKey(r.readings), r.key) << r.tag;
+    // Without a display (no toolkit in this program) a key reads as nothing.
+    EXPECT_TRUE(ReadingsOfHardwareKey(33).empty());
 }
 
 } // namespace
