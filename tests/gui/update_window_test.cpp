@@ -54,7 +54,7 @@ protected:
         UpdateMirrors[1] = m_Server.Url("/m2/");
         UpdateMirrors[2] = m_Server.Url("/m3/");
         UpdatePublicPage = m_Server.Url("/page");
-        UpdateTransferLimits = TransferLimits();
+        UpdateTransferLimits = UpdateTransferDefaults();
         UpdateTransferLimits.m_ConnectMs = 2000;
         UpdateTransferLimits.m_LowSpeedBytes = 10;
         UpdateTransferLimits.m_LowSpeedSeconds = 5;
@@ -69,7 +69,7 @@ protected:
         EXPECT_TRUE(WaitForWorkers(10s));
         ResetPrices();
         fs::remove(Native(PricesFilePath()));
-        UpdateTransferLimits = TransferLimits();
+        UpdateTransferLimits = UpdateTransferDefaults();
         InstallerAtExit = nullptr;
     }
 
@@ -179,7 +179,9 @@ protected:
     }
     static bool Settle(CPanelUpdate* panel)
     {
-        return RunUntil([panel] { return !panel->m_Checking && !panel->m_Downloading && !panel->m_Installing; }, 20);
+        return RunUntil([panel] {
+            return !panel->m_Checking && !panel->m_Downloading && !panel->m_Verifying && !panel->m_Installing;
+        }, 20);
     }
     // The panel's drawing, at its size.
     static wxImage Drawing(CPanelUpdate* panel)
