@@ -258,9 +258,9 @@ wxString ByteSizeWords(long long bytes)
     constexpr double kb = 1024, mb = kb * 1024, gb = mb * 1024;
     if (bytes < 10000)
         return wxString::Format("%lld bytes", bytes);
-    if (bytes < 10 * mb)
+    if (bytes < mb)
         return wxString::Format("%.1f KB", bytes / kb);
-    if (bytes < 10 * gb)
+    if (bytes < gb)
         return wxString::Format("%.1f MB", bytes / mb);
     return wxString::Format("%.1f GB", bytes / gb);
 }

@@ -103,7 +103,8 @@ size_t CurlWriteAbortableCallback(char* data, size_t size, size_t count, void* t
 // transfer, once the target's m_Stop is set.
 int CurlProgressCallback(void* target, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
 
-// A number of bytes in words: "3000 bytes", "12.5 KB", "64.0 MB", "4.0 GB".
+// A number of bytes in words: "3000 bytes", "12.5 KB", "64.0 MB", "4.0 GB"
+// (below 10,000 in bytes, then in the largest unit that gives 1 or more).
 wxString ByteSizeWords(long long bytes);
 // A time in words: "1 second", "45 seconds", "17 minutes", "1 hour and 8
 // minutes".

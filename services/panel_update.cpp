@@ -39,6 +39,7 @@
 CPanelUpdate* UpdatePanel = nullptr;
 wxString UpdateBaseUrl;
 TransferLimits UpdateTransferLimits = UpdateTransferDefaults();
+std::function<void()> UpdateVerificationStarts;
 
 namespace {
 
@@ -538,8 +539,11 @@ void CPanelUpdate::DownloadEnded()
     const wxString file = InstallerFile();
     const std::string signature = m_Download->Signature();
     const wxString key = UpdatePublicKey;
+    const std::function<void()> starts = UpdateVerificationStarts;
     try {
-        m_VerifyThread = std::thread([verification, file, signature, purpose, key] {
+        m_VerifyThread = std::thread([verification, file, signature, purpose, key, starts] {
+            if (starts)
+                starts();
             wxString why;
             std::shared_ptr<VerifiedInstaller> installer =
                 VerifiedInstaller::LoadSigned(file, signature, purpose, key, &why, &verification->m_Stop);

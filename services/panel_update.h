@@ -60,6 +60,10 @@ extern wxString UpdateBaseUrl;
 // The time limits of the check and the downloads; tests shorten them.
 extern TransferLimits UpdateTransferLimits;
 
+// Called on the worker that checks a downloaded installer, before it reads
+// anything; tests hold the worker there. Taken when the worker starts.
+extern std::function<void()> UpdateVerificationStarts;
+
 // Waits for the stoppers of every closed update window: the exit calls it
 // once it has stopped the workers, before the program ends.
 void JoinUpdateWindowStoppers();
