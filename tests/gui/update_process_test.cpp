@@ -396,7 +396,8 @@ TEST_F(UpdateRoad, each_close_of_the_update_window_during_a_stubborn_price_insta
 // The program killed (kill -9) while a stubborn price installer with a
 // child runs, by itself or in the grace that a close of the update window
 // gives the installer: no stop of the program's own comes, and still the
-// installer and its child end, as they would with the program's own end.
+// installer and its child end, as they would with the program's own end;
+// the next start puts back the prices the installer removed.
 TEST_F(UpdateRoad, a_program_killed_during_a_stubborn_price_install_takes_the_installer_and_its_child_along)
 {
     ServeStubbornPrices(true);
@@ -432,6 +433,14 @@ TEST_F(UpdateRoad, a_program_killed_during_a_stubborn_price_install_takes_the_in
         }
         m_Program.reset();
     }
+    // The prices the cut installs removed come back at the next start.
+    m_Server.Serve("/update1/up.txt", "126 1\n1 1\n");
+    m_Server.Remove("/update1/0");
+    const unsigned long main = StartMainWindow();
+    ASSERT_NE(main, 0u);
+    EXPECT_TRUE(PricesKept()) << "the prices set aside did not come back";
+    CloseProgram(main);
+    EXPECT_TRUE(PricesKept());
 }
 
 } // namespace
