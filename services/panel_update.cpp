@@ -533,8 +533,9 @@ void CPanelUpdate::DownloadEnded()
     purpose.m_Size = expected;
     // The signature is the one the worker read as it came; the installer is
     // read once, without waiting on whatever may now bear its name, into
-    // its sealed copy, and verified there: on a worker, for an installer
-    // of tens of MB takes its time. Everything it is given is its own copy.
+    // its sealed copy, and verified there: on a worker, since that takes a
+    // while for an installer of tens of MB. The worker is given copies of
+    // all it needs, and touches nothing of the window's.
     auto verification = std::make_shared<Verification>();
     const wxString file = InstallerFile();
     const std::string signature = m_Download->Signature();
@@ -599,8 +600,8 @@ void CPanelUpdate::StartPriceInstaller(const VerifiedInstaller& installer)
     }
     // The installer replaces the database file: the program lets go of it.
     ResetPrices();
-    // Its group ends with the program, however the program ends; within the
-    // grace a close of the window gives it.
+    // Its group also ends when the program ends in any other way (a kill),
+    // with the grace that a close of the window gives it.
     auto install = std::make_shared<Install>();
     const pid_t pid = installer.StartInGroup(InstallerArguments(InstallerFile(), ProgramPaths::GetAppData()), &why,
                                              &install->m_Watch, kInstallerGraceMs);
