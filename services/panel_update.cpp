@@ -125,21 +125,27 @@ void JoinUpdateWindowStoppers() { AllStoppers().JoinAll(); }
 
 namespace {
 
-// The update's own names in the Tmp folder.
-std::vector<std::string> UpdateFileNames()
+// Removes from the Tmp folder whatever bears the update's own names there:
+// the signature, the version file and the test page, and the temporary
+// names of their transfers and of the installer's. The installer's own
+// name is left to the update, which removes it whatever it is as soon as
+// the download has been judged, and to the exit, whose file bears it too.
+void SweepUpdateNames(const std::string& tmp)
 {
-    const std::string installer = wxFileName(CPanelUpdate::InstallerFile()).GetFullName().utf8_string();
-    return {installer, installer + ".sig", "up.txt", "up.txt.page"};
+    const std::string installer = kUpdaterFileName;
+    RemoveOwnNames(tmp, {installer + ".sig", "up.txt", "up.txt.page"});
+    RemoveLeftoverTransfers(tmp, [&installer](std::string_view own) { return own == installer; });
 }
 
 } // namespace
 
 void RemoveUpdateLeftovers()
 {
-    // Before the program's folders are set there is no Tmp of its own.
+    // Before the program's folders are set there is no Tmp of its own; and
+    // a Tmp that is gone is not made again.
     const wxString tmp = GetDirPath(FolderKind::Tmp);
     if (wxFileName(tmp).IsAbsolute())
-        RemoveOwnNames(tmp.utf8_string(), UpdateFileNames());
+        SweepUpdateNames(tmp.utf8_string());
 }
 
 bool CPanelUpdate::StoppingEarlierWorkers() { return Stoppers.load(std::memory_order_acquire) > 0; }
@@ -270,7 +276,6 @@ void CPanelUpdate::StopOwnWorkers()
     const wxString tmp = GetDirPath(FolderKind::Tmp);
     const std::string tmpFolder =
         WorkersStopping.load() || !wxFileName(tmp).IsAbsolute() ? std::string() : tmp.utf8_string();
-    const std::vector<std::string> ownNames = UpdateFileNames();
     // Handed over whole: a second call finds nothing left to stop.
     stopping->m_CheckThread = std::move(m_CheckThread);
     stopping->m_Check = std::move(m_Check);
@@ -288,8 +293,7 @@ void CPanelUpdate::StopOwnWorkers()
         ::unlink(installerFile.c_str());
         ::unlink(signatureFile.c_str());
     };
-    auto stop = [stopping, downloading, installing, grace, removeDownloads, pricesFile, pricesAside, tmpFolder,
-                 ownNames] {
+    auto stop = [stopping, downloading, installing, grace, removeDownloads, pricesFile, pricesAside, tmpFolder] {
         if (stopping->m_CheckThread.joinable())
             stopping->m_CheckThread.join();
         if (stopping->m_Download) {
@@ -335,7 +339,7 @@ void CPanelUpdate::StopOwnWorkers()
         }
         // Whatever bears the update's names goes with the window's work.
         if (!tmpFolder.empty())
-            RemoveOwnNames(tmpFolder, ownNames);
+            SweepUpdateNames(tmpFolder);
         Stoppers.fetch_sub(1, std::memory_order_acq_rel);
         RunningWorkers.fetch_sub(1, std::memory_order_acq_rel);
     };

@@ -68,10 +68,12 @@ extern std::function<void()> UpdateVerificationStarts;
 // once it has stopped the workers, before the program ends.
 void JoinUpdateWindowStoppers();
 // Removes whatever bears the update's own names in the Tmp folder (the
-// installer, its signature, the version file, the test page and their
-// transfers' temporary names), whatever it is, never following a link, but
-// no folder. An update window that ends calls it once its workers are done,
-// and so does the program's end.
+// installer's signature, the version file, the test page, and the
+// temporary names of their transfers and of the installer's), whatever it
+// is, never following a link, but no folder. An update window that ends
+// calls it once its workers are done, and so does the program's end. The
+// installer's own name is the update's to remove as soon as the download
+// has been judged (and the exit's, whose file bears it too).
 void RemoveUpdateLeftovers();
 
 class CPanelUpdate : public CPanel {
