@@ -378,10 +378,10 @@ TEST(VerifiedInstallerRun, an_installer_at_its_ceiling_is_sealed_and_verified_wi
                         dataKb = std::stoll(line.substr(7));
             }
             if (dataKb < 0)
-                std::_Exit(3);
+                std::exit(3);
             const rlimit bound{rlim_t(dataKb + (32 << 10)) << 10, rlim_t(dataKb + (32 << 10)) << 10};
             if (::setrlimit(RLIMIT_DATA, &bound) != 0)
-                std::_Exit(4);
+                std::exit(4);
             wxString why;
             int code = 5; // out of memory
             try {
@@ -393,10 +393,11 @@ TEST(VerifiedInstallerRun, an_installer_at_its_ceiling_is_sealed_and_verified_wi
             }
             if (code)
                 std::fprintf(stderr, "refused: %s\n", why.utf8_string().c_str());
-            // The child's own folder (the test runs again in it) goes with it.
+            // The child's own folder (the test runs again in it) goes with
+            // it, and its home with its static objects.
             std::error_code ignored;
             std::filesystem::remove_all(dir.path(), ignored);
-            std::_Exit(code);
+            std::exit(code);
     };
     EXPECT_EXIT(bounded(), ::testing::ExitedWithCode(0), "");
     GTEST_FLAG_SET(death_test_style, style);
