@@ -108,6 +108,7 @@ void BeginTransfer(DownloadTarget& target)
     target.m_NotPlaced = false;
     target.m_TooLarge = false;
     target.m_Stopped = false;
+    target.m_TooSlow = false;
     target.m_WriteErrno = 0;
     target.m_Status = 0;
     target.m_Received = 0;
@@ -343,11 +344,13 @@ bool FinishTransfer(DownloadTarget& t, CURL* handle, CURLcode result, const Body
         // transfer with the same result, but earlier.
         curl_off_t took = 0;
         if (handle && curl_easy_getinfo(handle, CURLINFO_TOTAL_TIME_T, &took) == CURLE_OK &&
-            took / 1000 >= t.m_TimeBoundMs - 50)
+            took / 1000 >= t.m_TimeBoundMs - 50) {
+            t.m_TooSlow = true;
             return fail(wxString::Format("The transfer came too slowly and was stopped after %s, the time that %s "
                                          "may take at %s a second.",
                                          DurationWords(t.m_TimeBoundMs), ByteSizeWords(t.m_Limit),
                                          ByteSizeWords(t.m_BoundBytesPerSecond)));
+        }
     }
     if (t.m_Status != 200)
         return fail(t.m_Status ? StatusWords(t.m_Status) : TransferFailureWords(result));

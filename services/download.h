@@ -74,6 +74,7 @@ struct DownloadTarget {
     // and the speed it was reckoned at.
     long long m_TimeBoundMs = 0;
     long m_BoundBytesPerSecond = 0;
+    bool m_TooSlow = false;        // that bound ended the last transfer
     int m_WriteErrno = 0;          // why writing the temporary file failed, 0 when it did not
     std::string m_HeaderText;      // the header lines so far, each ended by "\n"
     wxString m_Error;              // why the last transfer failed

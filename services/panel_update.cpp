@@ -425,10 +425,14 @@ void CPanelUpdate::CheckEnded()
     case UpdateCheckJob::Stopped: return;
     case UpdateCheckJob::NoConnection:
         m_Failure = "No update mirror and no public page answered.";
+        if (!m_Check->m_SlowMirror.empty())
+            m_Failure += " " + m_Check->m_SlowMirror;
         ShowError(true);
         return;
     case UpdateCheckJob::ServiceDown:
         m_Failure = "No update mirror answered with a version file.";
+        if (!m_Check->m_SlowMirror.empty())
+            m_Failure += " " + m_Check->m_SlowMirror;
         m_Frame->SetTitle("We apologize for the inconveniance");
         m_Layout = 2;
         m_Status = "Update service temporarily down";

@@ -363,6 +363,8 @@ void UpdateCheckJob::Run()
             if (base.empty())
                 continue;
             if (!PerformTransfer(handle, target, base + "up.txt")) {
+                if (target.m_TooSlow)
+                    m_SlowMirror = "The version file at " + base + "up.txt could not be fetched. " + target.m_Error;
                 if (!target.m_NotPlaced)
                     continue;
                 m_Failure = "The version file could not be put in place. " + target.m_Error;

@@ -202,6 +202,9 @@ public:
     wxString m_BaseUrl;  // the mirror that answered
     UpdateFeed m_Feed;
     wxString m_Failure;  // why the answer was not kept (NotKept)
+    // When no mirror answered: why the last mirror that was too slow was
+    // given up, as a sentence; empty when none was.
+    wxString m_SlowMirror;
 
     const std::vector<wxString> m_Mirrors;
     const wxString m_PublicPage;

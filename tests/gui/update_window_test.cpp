@@ -997,31 +997,59 @@ TEST_F(UpdateWindowTest, an_announcement_above_its_kinds_ceiling_is_refused_befo
 }
 
 // A server that sends slowly but never too slowly for the low-speed limit:
-// the download is stopped once it has lasted what its announced size takes
-// at the slowest speed the updater waits for, and the window says so.
+// each transfer is stopped once it has lasted what its size bound takes at
+// the slowest speed the updater waits for, and the window says so. Here
+// that speed is 1000 bytes a second, with a second to begin.
 TEST_F(UpdateWindowTest, a_drip_is_stopped_when_its_size_should_have_come_at_the_slowest_speed)
 {
     const std::string program(3000, 'd');
-    // 100 bytes a second: ten times the low-speed floor, thirty seconds in all.
-    m_Server.Serve("/m1/303", HttpResponse::Slow(program, 100, 1000ms));
-    m_Server.Serve("/m1/303.sig", Sign("303", 127, program));
-    m_Server.Serve("/m1/up.txt", "127 3000\n0 0\n");
-    // 3000 bytes at 1000 a second, and a second to begin: four seconds.
+    struct Case {
+        const char* name;
+        std::function<void()> serve;
+        const char* title;
+        std::vector<const char*> words;
+        const char* dripping; // the request that must have been cut
+    };
+    const Case cases[] = {
+        // 100 bytes a second, ten times the low-speed floor: thirty seconds
+        // in all, against 3000 bytes at 1000 a second and one more.
+        {"the installer",
+         [&] {
+             m_Server.Serve("/m1/303", HttpResponse::Slow(program, 100, 1000ms));
+             m_Server.Serve("/m1/303.sig", Sign("303", 127, program));
+             m_Server.Serve("/m1/up.txt", "127 3000\n0 0\n");
+         },
+         "Could not Update",
+         {"installer could not be downloaded", "came too slowly", "after 4 seconds", "3000 bytes",
+          "1000 bytes a second"},
+         "/m1/303"},
+        // 20 bytes a second of a version file that would take 100 seconds,
+        // against the 4096 bytes a version file may have.
+        {"the version file",
+         [&] { m_Server.Serve("/m1/up.txt", HttpResponse::Slow("127 3000\n0 0\n" + std::string(1990, '#'), 20, 1000ms)); },
+         "We apologize for the inconveniance",
+         {"No update mirror answered", "/m1/up.txt could not be fetched", "came too slowly", "after 5 seconds",
+          "4096 bytes", "1000 bytes a second"},
+         "/m1/up.txt"},
+    };
     UpdateTransferLimits.m_SlowestBytesPerSecond = 1000;
     UpdateTransferLimits.m_SlowStartMs = 1000;
-    CPanelUpdate* panel = Open();
-    ASSERT_TRUE(Check(panel)) << "the drip goes on: " << panel->m_ProgramProgress;
-    EXPECT_EQ(m_Frame->GetTitle(), "Could not Update");
-    for (const char* word : {"installer could not be downloaded", "came too slowly", "after 4 seconds",
-                             "3000 bytes", "1000 bytes a second"})
-        EXPECT_NE(panel->m_Failure.Find(word), wxNOT_FOUND) << panel->m_Failure;
-    bool cut = false;
-    for (const auto& r : m_Server.Requests())
-        if (r.target == "/m1/303")
-            cut = !r.complete;
-    EXPECT_TRUE(cut) << "the drip came whole";
-    EXPECT_FALSE(panel->m_ProgramInstaller);
-    EXPECT_FALSE(fs::exists(Native(GetUpdaterFilePath())));
+    for (const Case& c : cases) {
+        c.serve();
+        CPanelUpdate* panel = Open();
+        ASSERT_TRUE(Check(panel)) << c.name << ": the drip goes on: " << panel->m_ProgramProgress;
+        EXPECT_EQ(m_Frame->GetTitle(), c.title) << c.name;
+        for (const char* word : c.words)
+            EXPECT_NE(panel->m_Failure.Find(word), wxNOT_FOUND) << c.name << ": " << panel->m_Failure;
+        bool cut = false;
+        for (const auto& r : m_Server.Requests())
+            if (r.target == c.dripping)
+                cut = !r.complete;
+        EXPECT_TRUE(cut) << c.name << ": the drip came whole";
+        EXPECT_FALSE(panel->m_ProgramInstaller) << c.name;
+        EXPECT_FALSE(fs::exists(Native(GetUpdaterFilePath()))) << c.name;
+        CloseWindows();
+    }
 }
 
 // The progress of a large download reads in MB and stays inside its place,
