@@ -237,7 +237,7 @@ DatabaseSearchResult DatabaseSearch(bool portable, const wxString& programFolder
     return result;
 }
 
-wxString GetUpdaterFilePath() { return GetDir(FolderKind::Tmp) / "ReelkeeperUpdater.exe"; }
+wxString GetUpdaterFilePath() { return GetDir(FolderKind::Tmp) / kUpdaterFileName; }
 
 void MakeStartFolders()
 {

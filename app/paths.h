@@ -96,8 +96,9 @@ struct DatabaseSearchResult {
 DatabaseSearchResult DatabaseSearch(bool portable, const wxString& programFolder, const CPlatform& platform);
 
 // The file that receives the updater's downloads and the compacted
-// collection at exit, in the Tmp folder.
+// collection at exit, in the Tmp folder, and its name there.
 wxString GetUpdaterFilePath();
+constexpr const char* kUpdaterFileName = "ReelkeeperUpdater.exe";
 
 // Makes the Databases and Tmp folders and deletes a leftover updater file
 // and its signature.

@@ -9,6 +9,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 int PriceChangeCount = 0;
 int VideoPriceCount = 0;
@@ -94,6 +97,16 @@ bool RestorePricesSetAside()
         return true;
     }
     return wxRenameFile(SetAsidePath(), PricesFilePath(), true);
+}
+
+bool RecoverCutPriceInstall(const wxString& pricesPath)
+{
+    const std::string prices(pricesPath.fn_str());
+    const std::string aside = prices + ".previous";
+    struct stat st {};
+    if (::lstat(aside.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return true;
+    return ::rename(aside.c_str(), prices.c_str()) == 0;
 }
 
 void DropPricesSetAside()

@@ -38,6 +38,12 @@ bool RestorePricesSetAside();
 void DropPricesSetAside();
 // Where SetPricesAside keeps the copy.
 wxString PricesSetAsidePath();
+// A copy set aside at the start means that the program ended while its
+// installer ran (a kill, a power loss): whatever the installer left at
+// `pricesPath` may be half written, and the copy goes back in its place.
+// The start calls it before it loads the prices. False when a copy was
+// there but could not be put back.
+bool RecoverCutPriceInstall(const wxString& pricesPath);
 
 // An offer's latest price change: |v| % 30 days before the price date,
 // |v| / 30 cents, up when v > 0; a change of 0 cents marks a new offer; v = 0

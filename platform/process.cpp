@@ -12,8 +12,11 @@
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
+#include <ctime>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -78,6 +81,61 @@ void WaitForChild(pid_t child, int& status)
 {
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
+}
+
+long long MonotonicMs()
+{
+    timespec now {};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// The watcher of the process group `group`, in the child of a fork: only
+// calls that are safe there (no allocation, no lock). It keeps nothing of
+// this process but the lifeline's reading end, waits until that end has
+// nothing more to read (every writing end closed: this process let go of it
+// or ended), then ends the group: SIGTERM, which it ignores itself, then
+// SIGKILL once the leader has gone or `graceMs` have passed.
+[[noreturn]] void RunGroupWatcher(int lifeline, pid_t group, int graceMs)
+{
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    for (int signal : {SIGTERM, SIGINT, SIGQUIT, SIGHUP, SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU})
+        ::sigaction(signal, &ignore, nullptr);
+    ::setpgid(0, group);
+    constexpr int kKept = 3;
+    if (lifeline != kKept && ::dup2(lifeline, kKept) < 0)
+        ::_exit(1);
+    for (int fd = 0; fd < kKept; ++fd)
+        ::close(fd);
+#ifdef SYS_close_range
+    if (::syscall(SYS_close_range, kKept + 1, ~0U, 0) != 0)
+#endif
+    {
+        rlimit files {};
+        const int last = ::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < 65536
+                             ? static_cast<int>(files.rlim_cur)
+                             : 65536;
+        for (int fd = kKept + 1; fd < last; ++fd)
+            ::close(fd);
+    }
+    for (;;) {
+        char byte;
+        const ssize_t n = ::read(kKept, &byte, 1);
+        if (n < 0 && errno == EINTR)
+            continue;
+        break;
+    }
+    ::kill(-group, SIGTERM);
+    const long long until = MonotonicMs() + graceMs;
+    // The leader's id is the group's, and the group lives while this
+    // watcher does: no other process can have it meanwhile.
+    while (::kill(group, 0) == 0 && MonotonicMs() < until) {
+        const timespec pause{0, 10 * 1000 * 1000};
+        ::nanosleep(&pause, nullptr);
+    }
+    ::kill(-group, SIGKILL);
+    ::_exit(0);
 }
 
 } // namespace
@@ -151,15 +209,36 @@ bool StartDetachedProcess(const wxArrayString& argv)
     return childOk && !execFailed;
 }
 
-pid_t StartProgramFromDescriptor(int fd, const wxArrayString& argv, bool detached, int& error)
+pid_t StartProgramFromDescriptor(int fd, const wxArrayString& argv, bool detached, int& error, GroupWatch* watch,
+                                 int graceMs)
 {
     error = 0;
+    const bool watched = watch && !detached;
     CArgv args(argv.empty() ? wxString("program") : argv[0], argv);
     int report[2];
     if (::pipe2(report, O_CLOEXEC) != 0) {
         error = errno;
         return -1;
     }
+    // With a watch, the program waits for the word "go" before it is
+    // executed, so that it never runs without its watcher; and the watcher
+    // reads the lifeline.
+    int go[2] = {-1, -1};
+    int lifeline[2] = {-1, -1};
+    if (watched && (::pipe2(go, O_CLOEXEC) != 0 || ::pipe2(lifeline, O_CLOEXEC) != 0)) {
+        error = errno;
+        for (int end : {report[0], report[1], go[0], go[1], lifeline[0], lifeline[1]})
+            if (end >= 0)
+                ::close(end);
+        return -1;
+    }
+    auto closeOwn = [](int* ends) {
+        for (int i = 0; i < 2; ++i)
+            if (ends[i] >= 0) {
+                ::close(ends[i]);
+                ends[i] = -1;
+            }
+    };
     const int devNull = OpenDevNull(O_RDONLY);
     const pid_t child = ::fork();
     if (child == 0) {
@@ -171,6 +250,16 @@ pid_t StartProgramFromDescriptor(int fd, const wxArrayString& argv, bool detache
                 ::_exit(grandchild < 0 ? 1 : 0);
         } else {
             ::setpgid(0, 0);
+        }
+        if (watched) {
+            ::close(go[1]);
+            char word = 0;
+            ssize_t n;
+            do
+                n = ::read(go[0], &word, 1);
+            while (n < 0 && errno == EINTR);
+            if (n != 1 || word != 'g')
+                ::_exit(127);
         }
         if (devNull >= 0)
             ::dup2(devNull, STDIN_FILENO);
@@ -188,11 +277,46 @@ pid_t StartProgramFromDescriptor(int fd, const wxArrayString& argv, bool detache
     if (child < 0) {
         error = errno;
         ::close(report[0]);
+        closeOwn(go);
+        closeOwn(lifeline);
         return -1;
     }
     // Set from both sides, so that the group exists before anyone signals it.
     if (!detached)
         ::setpgid(child, child);
+    if (watched) {
+        const pid_t watcher = ::fork();
+        if (watcher == 0)
+            RunGroupWatcher(lifeline[0], child, graceMs);
+        bool inGroup = false;
+        if (watcher > 0) {
+            ::setpgid(watcher, child);
+            inGroup = ::getpgid(watcher) == child;
+        }
+        const int failed = watcher < 0 ? errno : inGroup ? 0 : ESRCH;
+        ::close(lifeline[0]);
+        lifeline[0] = -1;
+        if (failed) {
+            // The program was never executed: it reads the end of "go".
+            closeOwn(go);
+            closeOwn(lifeline);
+            if (watcher > 0) {
+                ::kill(watcher, SIGKILL);
+                int status = 0;
+                WaitForChild(watcher, status);
+            }
+            int status = 0;
+            WaitForChild(child, status);
+            ::close(report[0]);
+            error = failed;
+            return -1;
+        }
+        watch->m_Watcher = watcher;
+        watch->m_Lifeline = lifeline[1];
+        lifeline[1] = -1;
+        WriteAll(go[1], "g", 1);
+        closeOwn(go);
+    }
     int status = 0;
     if (detached)
         WaitForChild(child, status);
@@ -200,6 +324,8 @@ pid_t StartProgramFromDescriptor(int fd, const wxArrayString& argv, bool detache
         error = failed;
         if (!detached)
             WaitForChild(child, status);
+        if (watched)
+            ReleaseGroupWatch(*watch);
         return -1;
     }
     if (detached && (!WIFEXITED(status) || WEXITSTATUS(status) != 0)) {
@@ -207,6 +333,19 @@ pid_t StartProgramFromDescriptor(int fd, const wxArrayString& argv, bool detache
         return -1;
     }
     return detached ? 0 : child;
+}
+
+void ReleaseGroupWatch(GroupWatch& watch)
+{
+    if (watch.m_Lifeline >= 0) {
+        ::close(watch.m_Lifeline);
+        watch.m_Lifeline = -1;
+    }
+    if (watch.m_Watcher > 0) {
+        int status = 0;
+        WaitForChild(watch.m_Watcher, status);
+        watch.m_Watcher = -1;
+    }
 }
 
 int RunProcessForOutput(const wxArrayString& argv, wxString& output, int timeoutMs)

@@ -78,58 +78,162 @@ SealedProgram::~SealedProgram()
         ::close(m_Fd);
 }
 
+namespace {
+
+// A new in-memory file for a copy of an installer, or -1 with the reason.
+int NewCopy(wxString* why)
+{
+    int fd = ::memfd_create("installer", MFD_CLOEXEC | MFD_ALLOW_SEALING | MFD_EXEC);
+    if (fd < 0 && errno == EINVAL)
+        fd = ::memfd_create("installer", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    // Refused only where the system forbids running anything from memory.
+    if (fd < 0 && (errno == EACCES || errno == EPERM))
+        Fail(why, ForbiddenText());
+    else if (fd < 0)
+        Fail(why, "No copy of the installer could be made in memory: " + ErrorText(errno) + ".");
+    return fd;
+}
+
+bool Seal(int fd, wxString* why)
+{
+    if (::fcntl(fd, F_ADD_SEALS, F_SEAL_WRITE | F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) == 0)
+        return true;
+    return Fail(why, "The copy of the installer in memory could not be sealed: " + ErrorText(errno) + ".");
+}
+
+} // namespace
+
 bool SealedProgram::LoadBytes(const std::string& bytes, wxString* why)
 {
     if (m_Fd >= 0) {
         ::close(m_Fd);
         m_Fd = -1;
     }
-    int fd = ::memfd_create("installer", MFD_CLOEXEC | MFD_ALLOW_SEALING | MFD_EXEC);
-    if (fd < 0 && errno == EINVAL)
-        fd = ::memfd_create("installer", MFD_CLOEXEC | MFD_ALLOW_SEALING);
-    // Refused only where the system forbids running anything from memory.
-    if (fd < 0 && (errno == EACCES || errno == EPERM))
-        return Fail(why, ForbiddenText());
+    const int fd = NewCopy(why);
     if (fd < 0)
-        return Fail(why, "No copy of the installer could be made in memory: " + ErrorText(errno) + ".");
-    if (!WriteAll(fd, bytes.data(), bytes.size()) ||
-        ::fcntl(fd, F_ADD_SEALS, F_SEAL_WRITE | F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) != 0) {
+        return false;
+    if (!WriteAll(fd, bytes.data(), bytes.size())) {
         const int error = errno;
         ::close(fd);
         return Fail(why, "The copy of the installer in memory could not be sealed: " + ErrorText(error) + ".");
+    }
+    if (!Seal(fd, why)) {
+        ::close(fd);
+        return false;
     }
     m_Fd = fd;
     return true;
 }
 
-bool SealedProgram::LoadFile(const wxString& path, long long limit, wxString* why)
+bool SealedProgram::LoadFile(const wxString& path, long long limit, wxString* why, const std::atomic<bool>* stop)
 {
-    // Never waits on what it opens: a named pipe renamed over the download
-    // would hold the window for ever.
-    std::string bytes, reason;
-    if (!regularfile::ReadAll(std::string(path.fn_str()), bytes, limit, false, &reason))
+    if (m_Fd >= 0) {
+        ::close(m_Fd);
+        m_Fd = -1;
+    }
+    auto unreadable = [&](const std::string& reason) {
         return Fail(why, wxString::Format("%s cannot be read: %s.", path, wxString::FromUTF8(reason)));
-    return LoadBytes(bytes, why);
+    };
+    auto tooLong = [&] { return unreadable("it is longer than " + std::to_string(limit) + " bytes"); };
+    // Never waits on what it opens: a named pipe renamed over the download
+    // would hold the check for ever.
+    std::string reason;
+    const int file = regularfile::Open(std::string(path.fn_str()), O_RDONLY | O_NOFOLLOW, 0, &reason);
+    if (file < 0)
+        return unreadable(reason);
+    struct stat st {};
+    if (limit > 0 && ::fstat(file, &st) == 0 && static_cast<long long>(st.st_size) > limit) {
+        ::close(file);
+        return tooLong();
+    }
+    const int fd = NewCopy(why);
+    if (fd < 0) {
+        ::close(file);
+        return false;
+    }
+    auto give_up = [&](bool result) {
+        ::close(file);
+        ::close(fd);
+        return result;
+    };
+    std::string buffer(kPieceBytes, '\0');
+    long long copied = 0;
+    for (;;) {
+        if (stop && stop->load(std::memory_order_relaxed))
+            return give_up(Fail(why, "The check of the installer was stopped."));
+        const ssize_t n = ::read(file, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return give_up(unreadable(std::strerror(errno)));
+        if (n == 0)
+            break;
+        copied += n;
+        if (limit > 0 && copied > limit)
+            return give_up(tooLong());
+        if (!WriteAll(fd, buffer.data(), static_cast<size_t>(n))) {
+            const int error = errno;
+            return give_up(
+                Fail(why, "No copy of the installer could be made in memory: " + ErrorText(error) + "."));
+        }
+    }
+    ::close(file);
+    if (!Seal(fd, why)) {
+        ::close(fd);
+        return false;
+    }
+    m_Fd = fd;
+    return true;
 }
 
-bool SealedProgram::Read(std::string& bytes) const
+bool SealedProgram::ReadInPieces(const std::function<bool(const unsigned char*, size_t)>& take) const
 {
-    bytes.clear();
     if (m_Fd < 0)
         return false;
-    char buffer[65536];
+    std::string buffer(kPieceBytes, '\0');
     off_t at = 0;
     for (;;) {
-        const ssize_t n = ::pread(m_Fd, buffer, sizeof buffer, at);
+        const ssize_t n = ::pread(m_Fd, buffer.data(), buffer.size(), at);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
             return false;
         if (n == 0)
             return true;
-        bytes.append(buffer, static_cast<size_t>(n));
+        if (!take(reinterpret_cast<const unsigned char*>(buffer.data()), static_cast<size_t>(n)))
+            return false;
         at += n;
     }
+}
+
+SealedProgram::View::~View()
+{
+    if (m_Mapped)
+        ::munmap(m_Data, m_Size);
+}
+
+bool SealedProgram::See(View& view) const
+{
+    if (m_Fd < 0 || view.m_Mapped)
+        return false;
+    struct stat st {};
+    if (::fstat(m_Fd, &st) != 0)
+        return false;
+    view.m_Size = static_cast<size_t>(st.st_size);
+    if (view.m_Size == 0) {
+        static unsigned char nothing = 0;
+        view.m_Data = &nothing;
+        return true;
+    }
+    // Sealed against writing, the copy can only be mapped to be read.
+    void* data = ::mmap(nullptr, view.m_Size, PROT_READ, MAP_SHARED, m_Fd, 0);
+    if (data == MAP_FAILED) {
+        view.m_Size = 0;
+        return false;
+    }
+    view.m_Data = static_cast<unsigned char*>(data);
+    view.m_Mapped = true;
+    return true;
 }
 
 bool SealedProgram::CanStart(wxString* why) const
@@ -149,12 +253,12 @@ bool SealedProgram::CanStart(wxString* why) const
     return true;
 }
 
-pid_t SealedProgram::StartInGroup(const wxArrayString& argv, wxString* why) const
+pid_t SealedProgram::StartInGroup(const wxArrayString& argv, wxString* why, GroupWatch* watch, int graceMs) const
 {
     if (!CanStart(why))
         return -1;
     int error = 0;
-    const pid_t pid = StartProgramFromDescriptor(m_Fd, argv, false, error);
+    const pid_t pid = StartProgramFromDescriptor(m_Fd, argv, false, error, watch, graceMs);
     if (pid < 0)
         Fail(why, StartFailure(error));
     return pid;

@@ -5,9 +5,13 @@
 // between the check and the start can take its place.
 #pragma once
 
+#include "platform/process.h"
+
 #include <wx/arrstr.h>
 #include <wx/string.h>
 
+#include <atomic>
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <sys/types.h>
@@ -19,10 +23,12 @@ public:
     SealedProgram(const SealedProgram&) = delete;
     SealedProgram& operator=(const SealedProgram&) = delete;
 
-    // Reads the regular file at `path` through one descriptor (a symbolic
-    // link is refused) into a new in-memory file, at most `limit` bytes, and
-    // seals it against every change. False with the reason.
-    bool LoadFile(const wxString& path, long long limit, wxString* why);
+    // Copies the regular file at `path` through one descriptor (a symbolic
+    // link is refused) into a new in-memory file, at most `limit` bytes, a
+    // piece at a time (never more than one piece in this process's own
+    // memory), and seals it against every change. A set `stop` ends the copy
+    // at its next piece. False with the reason.
+    bool LoadFile(const wxString& path, long long limit, wxString* why, const std::atomic<bool>* stop = nullptr);
     // The same from bytes already read.
     bool LoadBytes(const std::string& bytes, wxString* why);
     bool IsLoaded() const { return m_Fd >= 0; }
@@ -31,13 +37,37 @@ public:
     // script where /proc is not mounted (its interpreter could not read it).
     bool CanStart(wxString* why) const;
 
-    // The sealed bytes, read again from the copy.
-    bool Read(std::string& bytes) const;
+    // Hands the sealed bytes, read again from the copy, to `take` in order,
+    // in pieces of at most kPieceBytes; false when the copy cannot be read
+    // or `take` said false.
+    bool ReadInPieces(const std::function<bool(const unsigned char* data, size_t size)>& take) const;
+    static constexpr size_t kPieceBytes = 1 << 16;
+
+    // The sealed bytes seen all at once: the copy's own pages mapped read
+    // only, no second copy of them; unmapped when the view goes.
+    class View {
+    public:
+        View() = default;
+        ~View();
+        View(const View&) = delete;
+        View& operator=(const View&) = delete;
+        const unsigned char* Data() const { return m_Data; }
+        size_t Size() const { return m_Size; }
+
+    private:
+        friend class SealedProgram;
+        unsigned char* m_Data = nullptr;
+        size_t m_Size = 0;
+        bool m_Mapped = false;
+    };
+    bool See(View& view) const;
 
     // Starts the copy with argv (argv[0] is only its name), in a process
     // group of its own, and leaves the waiting to the caller: the process id,
-    // or -1 with the reason.
-    pid_t StartInGroup(const wxArrayString& argv, wxString* why) const;
+    // or -1 with the reason. With `watch`, the group also ends when this
+    // process ends, however it ends (GroupWatch, platform/process.h).
+    pid_t StartInGroup(const wxArrayString& argv, wxString* why, GroupWatch* watch = nullptr,
+                       int graceMs = 2000) const;
     // Starts the copy detached from this process (a session of its own, no
     // zombie left behind). False with the reason.
     bool StartDetached(const wxArrayString& argv, wxString* why) const;

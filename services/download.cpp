@@ -5,9 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <mutex>
 
 const char* const DownloadUserAgent =
@@ -106,6 +108,7 @@ void BeginTransfer(DownloadTarget& target)
     target.m_NotPlaced = false;
     target.m_TooLarge = false;
     target.m_Stopped = false;
+    target.m_TooSlow = false;
     target.m_WriteErrno = 0;
     target.m_Status = 0;
     target.m_Received = 0;
@@ -232,7 +235,48 @@ void SetTransferOptions(CURL* handle, DownloadTarget& target, const TransferLimi
     curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, limits.m_ConnectMs);
     curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, limits.m_LowSpeedBytes);
     curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, limits.m_LowSpeedSeconds);
-    curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, limits.m_TotalMs);
+    // However slowly a server sends, a file of a bounded size comes whole
+    // within the time that size takes at a slow but real speed, or not at
+    // all.
+    long long total = limits.m_TotalMs;
+    target.m_TimeBoundMs = 0;
+    target.m_BoundBytesPerSecond = 0;
+    if (limits.m_SlowestBytesPerSecond > 0 && target.m_Limit > 0) {
+        const long long bound =
+            limits.m_SlowStartMs + target.m_Limit / limits.m_SlowestBytesPerSecond * 1000 +
+            target.m_Limit % limits.m_SlowestBytesPerSecond * 1000 / limits.m_SlowestBytesPerSecond;
+        if (total <= 0 || bound < total) {
+            total = std::min<long long>(bound, std::numeric_limits<long>::max());
+            target.m_TimeBoundMs = total;
+            target.m_BoundBytesPerSecond = limits.m_SlowestBytesPerSecond;
+        }
+    }
+    curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(total));
+}
+
+wxString ByteSizeWords(long long bytes)
+{
+    constexpr double kb = 1024, mb = kb * 1024, gb = mb * 1024;
+    if (bytes < 10000)
+        return wxString::Format("%lld bytes", bytes);
+    if (bytes < mb)
+        return wxString::Format("%.1f KB", bytes / kb);
+    if (bytes < gb)
+        return wxString::Format("%.1f MB", bytes / mb);
+    return wxString::Format("%.1f GB", bytes / gb);
+}
+
+wxString DurationWords(long long ms)
+{
+    const long long seconds = (ms + 500) / 1000;
+    if (seconds < 120)
+        return wxString::Format(seconds == 1 ? "%lld second" : "%lld seconds", seconds);
+    const long long minutes = (seconds + 30) / 60;
+    if (minutes < 120)
+        return wxString::Format("%lld minutes", minutes);
+    const long long rest = minutes % 60;
+    return wxString::Format(rest == 1 ? "%lld hours and %lld minute" : "%lld hours and %lld minutes", minutes / 60,
+                            rest);
 }
 
 wxString StatusWords(long status)
@@ -295,6 +339,19 @@ bool FinishTransfer(DownloadTarget& t, CURL* handle, CURLcode result, const Body
         return writeFailed(t.m_WriteErrno);
     if (t.m_TooLarge)
         return fail("The file is larger than allowed.");
+    if (result == CURLE_OPERATION_TIMEDOUT && t.m_TimeBoundMs > 0) {
+        // The library's own limits (the connection's, the low speed) end a
+        // transfer with the same result, but earlier.
+        curl_off_t took = 0;
+        if (handle && curl_easy_getinfo(handle, CURLINFO_TOTAL_TIME_T, &took) == CURLE_OK &&
+            took / 1000 >= t.m_TimeBoundMs - 50) {
+            t.m_TooSlow = true;
+            return fail(wxString::Format("The transfer came too slowly and was stopped after %s, the time that %s "
+                                         "may take at %s a second.",
+                                         DurationWords(t.m_TimeBoundMs), ByteSizeWords(t.m_Limit),
+                                         ByteSizeWords(t.m_BoundBytesPerSecond)));
+        }
+    }
     if (t.m_Status != 200)
         return fail(t.m_Status ? StatusWords(t.m_Status) : TransferFailureWords(result));
     if (result != CURLE_OK)

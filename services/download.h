@@ -39,6 +39,11 @@ struct TransferLimits {
     long m_LowSpeedBytes = 64;   // below this many bytes a second ...
     long m_LowSpeedSeconds = 20; // ... for this long, the transfer is dropped
     long m_TotalMs = 0;          // whole transfer, 0 for no limit
+    // A transfer with a size bound (DownloadTarget::m_Limit) also ends once
+    // it has lasted what that many bytes take at this speed, and
+    // m_SlowStartMs more; 0 for no such bound.
+    long m_SlowestBytesPerSecond = 0;
+    long m_SlowStartMs = 0;
 };
 // The limits every transfer uses unless its caller passes others.
 extern TransferLimits DefaultTransferLimits;
@@ -65,6 +70,11 @@ struct DownloadTarget {
     // the next call of its progress callback.
     const std::atomic<bool>* m_Stop = nullptr;
     bool m_Stopped = false;        // the stop flag ended the transfer
+    // The whole transfer's bound by its size (SetTransferOptions), 0 none,
+    // and the speed it was reckoned at.
+    long long m_TimeBoundMs = 0;
+    long m_BoundBytesPerSecond = 0;
+    bool m_TooSlow = false;        // that bound ended the last transfer
     int m_WriteErrno = 0;          // why writing the temporary file failed, 0 when it did not
     std::string m_HeaderText;      // the header lines so far, each ended by "\n"
     wxString m_Error;              // why the last transfer failed
@@ -94,6 +104,13 @@ size_t CurlWriteAbortableCallback(char* data, size_t size, size_t count, void* t
 // transfer, once the target's m_Stop is set.
 int CurlProgressCallback(void* target, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
 
+// A number of bytes in words: "3000 bytes", "12.5 KB", "64.0 MB", "4.0 GB"
+// (below 10,000 in bytes, then in the largest unit that gives 1 or more).
+wxString ByteSizeWords(long long bytes);
+// A time in words: "1 second", "45 seconds", "17 minutes", "1 hour and 8
+// minutes".
+wxString DurationWords(long long ms);
+
 // What a failed transfer's result or an HTTP status other than 200 means, in
 // words a user understands, as a sentence.
 wxString TransferFailureWords(CURLcode result);
@@ -103,7 +120,8 @@ wxString StatusWords(long status);
 CURLcode SetCurlString(CURL* handle, CURLoption option, const wxString& text);
 
 // The options of every transfer: the target's callbacks (the progress
-// callback among them, so that m_Stop is heard), the limits, no signals,
+// callback among them, so that m_Stop is heard), the limits (the time bound
+// by the target's size bound among them), no signals,
 // HTTP and HTTPS only, no redirects, and the proxy's own answer to a tunnel
 // kept out of the headers. `proxy` empty means a direct connection.
 void SetTransferOptions(CURL* handle, DownloadTarget& target, const TransferLimits& limits,

@@ -20,6 +20,14 @@ bool AllDigits(std::string_view text)
     return !text.empty();
 }
 
+// Unlinks whatever bears the path but a folder: unlink takes a symbolic
+// link itself, never what it leads to, and opens nothing.
+bool RemoveUnlessFolder(const std::string& path)
+{
+    struct stat info {};
+    return lstat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode) && unlink(path.c_str()) == 0;
+}
+
 } // namespace
 
 bool IsTransferTemporaryName(std::string_view name, std::string_view& file)
@@ -45,13 +53,27 @@ int RemoveLeftoverTransfers(const std::string& folder, const std::function<bool(
         std::string_view file;
         if (!IsTransferTemporaryName(entry->d_name, file) || !isOwnName(file))
             continue;
-        const std::string path = prefix + entry->d_name;
-        struct stat info {};
-        if (lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && unlink(path.c_str()) == 0)
+        if (RemoveUnlessFolder(prefix + entry->d_name))
             ++removed;
     }
     closedir(dir);
     return removed;
+}
+
+int RemoveOwnNames(const std::string& folder, const std::vector<std::string>& names)
+{
+    const std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+    int removed = 0;
+    for (const std::string& name : names)
+        if (RemoveUnlessFolder(prefix + name))
+            ++removed;
+    auto own = [&names](std::string_view file) {
+        for (const std::string& name : names)
+            if (file == name)
+                return true;
+        return false;
+    };
+    return removed + RemoveLeftoverTransfers(folder, own);
 }
 
 bool IsCachedPictureName(std::string_view tableFolder, std::string_view sub, std::string_view name)

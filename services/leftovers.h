@@ -16,15 +16,22 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // True when `name` is "<file>." followed by six letters or digits; `file`
 // is then set to the part before the dot.
 bool IsTransferTemporaryName(std::string_view name, std::string_view& file);
 
-// Removes from `folder` every regular file whose name is a temporary name
-// of a file `isOwnName` accepts. Subfolders are not entered. Returns how
-// many went; a missing folder has none.
+// Removes from `folder` whatever bears a temporary name of a file
+// `isOwnName` accepts: a file, a named pipe, a socket or a symbolic link
+// (the link itself, never what it leads to), but no folder, which is not
+// entered either. Returns how many went; a missing folder has none.
 int RemoveLeftoverTransfers(const std::string& folder, const std::function<bool(std::string_view)>& isOwnName);
+
+// Removes from `folder` whatever bears one of the names, or a temporary
+// name of one of them, as RemoveLeftoverTransfers does. Returns how many
+// went.
+int RemoveOwnNames(const std::string& folder, const std::vector<std::string>& names);
 
 // Whether `name` is a picture the program writes into the cache folder
 // <table folder>/<sub> ("Items", "Persons", "Medias" or "MediaPacks"; the

@@ -9,6 +9,7 @@
 #include "app/startup.h"
 #include "platform/regular_file.h"
 #include "services/picture_probe.h"
+#include "services/leftovers.h"
 #include "services/price_displays.h"
 #include "services/thread.h"
 #include "services/update_download.h"
@@ -23,6 +24,7 @@
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/filefn.h>
+#include <wx/filename.h>
 #include <wx/font.h>
 
 #include <algorithm>
@@ -36,7 +38,8 @@
 
 CPanelUpdate* UpdatePanel = nullptr;
 wxString UpdateBaseUrl;
-TransferLimits UpdateTransferLimits;
+TransferLimits UpdateTransferLimits = UpdateTransferDefaults();
+std::function<void()> UpdateVerificationStarts;
 
 namespace {
 
@@ -119,6 +122,31 @@ StopperThreads& AllStoppers()
 } // namespace
 
 void JoinUpdateWindowStoppers() { AllStoppers().JoinAll(); }
+
+namespace {
+
+// Removes from the Tmp folder whatever bears the update's own names there:
+// the signature, the version file and the test page, and the temporary
+// names of their transfers and of the installer's. The installer's own
+// name is left to the update, which removes it whatever it is as soon as
+// the download has been judged, and to the exit, whose file bears it too.
+void SweepUpdateNames(const std::string& tmp)
+{
+    const std::string installer = kUpdaterFileName;
+    RemoveOwnNames(tmp, {installer + ".sig", "up.txt", "up.txt.page"});
+    RemoveLeftoverTransfers(tmp, [&installer](std::string_view own) { return own == installer; });
+}
+
+} // namespace
+
+void RemoveUpdateLeftovers()
+{
+    // Before the program's folders are set there is no Tmp of its own; and
+    // a Tmp that is gone is not made again.
+    const wxString tmp = GetDirPath(FolderKind::Tmp);
+    if (wxFileName(tmp).IsAbsolute())
+        SweepUpdateNames(tmp.utf8_string());
+}
 
 bool CPanelUpdate::StoppingEarlierWorkers() { return Stoppers.load(std::memory_order_acquire) > 0; }
 
@@ -212,21 +240,27 @@ void CPanelUpdate::StopOwnWorkers()
         m_Check->Abort();
     if (m_Download)
         m_Download->Abort();
+    if (m_Verification)
+        m_Verification->m_Stop.store(true);
     m_Timer.Stop();
-    const bool downloading = m_Downloading;
+    const bool downloading = m_Downloading || m_Verifying;
     const bool installing = m_Installing;
     m_Checking = false;
     m_Downloading = false;
+    m_Verifying = false;
     m_Installing = false;
-    if (!m_CheckThread.joinable() && !m_InstallThread.joinable() && !(m_Download && m_Download->IsRunning())) {
+    if (!m_CheckThread.joinable() && !m_InstallThread.joinable() && !m_VerifyThread.joinable() &&
+        !(m_Download && m_Download->IsRunning())) {
         if (downloading)
             RemoveDownloadedFiles();
+        RemoveUpdateLeftovers();
         return;
     }
     struct Stopping {
         std::thread m_CheckThread;
         std::shared_ptr<UpdateCheckJob> m_Check;
         std::shared_ptr<UpdateDownloadJob> m_Download;
+        std::thread m_VerifyThread;
         std::thread m_InstallThread;
         std::shared_ptr<Install> m_Install;
     };
@@ -237,10 +271,17 @@ void CPanelUpdate::StopOwnWorkers()
     const std::string signatureFile = SignatureFile().utf8_string();
     const std::string pricesFile = PricesFilePath().utf8_string();
     const std::string pricesAside = PricesSetAsidePath().utf8_string();
+    // At exit the program's end sweeps Tmp once the exit has written its
+    // own file there, which bears the installer's name.
+    const wxString tmp = GetDirPath(FolderKind::Tmp);
+    const std::string tmpFolder =
+        WorkersStopping.load() || !wxFileName(tmp).IsAbsolute() ? std::string() : tmp.utf8_string();
     // Handed over whole: a second call finds nothing left to stop.
     stopping->m_CheckThread = std::move(m_CheckThread);
     stopping->m_Check = std::move(m_Check);
     stopping->m_Download = std::move(m_Download);
+    stopping->m_VerifyThread = std::move(m_VerifyThread);
+    m_Verification.reset();
     stopping->m_InstallThread = std::move(m_InstallThread);
     stopping->m_Install = std::move(m_Install);
     RunningWorkers.fetch_add(1, std::memory_order_acq_rel);
@@ -252,15 +293,17 @@ void CPanelUpdate::StopOwnWorkers()
         ::unlink(installerFile.c_str());
         ::unlink(signatureFile.c_str());
     };
-    auto stop = [stopping, downloading, installing, grace, removeDownloads, pricesFile, pricesAside] {
+    auto stop = [stopping, downloading, installing, grace, removeDownloads, pricesFile, pricesAside, tmpFolder] {
         if (stopping->m_CheckThread.joinable())
             stopping->m_CheckThread.join();
         if (stopping->m_Download) {
             while (stopping->m_Download->IsRunning())
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            if (downloading)
-                removeDownloads();
         }
+        if (stopping->m_VerifyThread.joinable())
+            stopping->m_VerifyThread.join();
+        if (downloading)
+            removeDownloads();
         if (stopping->m_InstallThread.joinable()) {
             // A price installer still running when the window went is ended
             // with all it started: its half-written database is replaced by
@@ -270,6 +313,8 @@ void CPanelUpdate::StopOwnWorkers()
             if (pid > 0 && !install->m_Done.load())
                 EndProcessGroup(pid, [install] { return install->m_Done.load(); }, grace);
             stopping->m_InstallThread.join();
+            // The group has ended: its watcher has nothing left to do.
+            ReleaseGroupWatch(install->m_Watch);
             if (installing) {
                 removeDownloads();
                 // The prices set aside go back (RestorePricesSetAside, on
@@ -292,6 +337,9 @@ void CPanelUpdate::StopOwnWorkers()
                     });
             }
         }
+        // Whatever bears the update's names goes with the window's work.
+        if (!tmpFolder.empty())
+            SweepUpdateNames(tmpFolder);
         Stoppers.fetch_sub(1, std::memory_order_acq_rel);
         RunningWorkers.fetch_sub(1, std::memory_order_acq_rel);
     };
@@ -318,8 +366,7 @@ void CPanelUpdate::Step()
     if (m_Downloading) {
         const long long expected = m_RemoteName == "0" ? m_PricesSize : m_ProgramSize;
         if (m_Download->IsRunning()) {
-            const wxString text = wxString::Format("downloading %lld / %lld Kb", m_Download->Received() / 1024,
-                                                   expected / 1024);
+            const wxString text = DownloadProgressText(m_Download->Received(), expected);
             (m_RemoteName == "0" ? m_PricesProgress : m_ProgramProgress) = text;
             Refresh(false);
             return;
@@ -327,6 +374,15 @@ void CPanelUpdate::Step()
         m_Downloading = false;
         m_Timer.Stop();
         DownloadEnded();
+        return;
+    }
+    if (m_Verifying) {
+        if (!m_Verification->m_Done.load(std::memory_order_acquire))
+            return;
+        m_Verifying = false;
+        m_Timer.Stop();
+        m_VerifyThread.join();
+        VerificationEnded();
         return;
     }
     if (m_Installing) {
@@ -369,10 +425,14 @@ void CPanelUpdate::CheckEnded()
     case UpdateCheckJob::Stopped: return;
     case UpdateCheckJob::NoConnection:
         m_Failure = "No update mirror and no public page answered.";
+        if (!m_Check->m_SlowMirror.empty())
+            m_Failure += " " + m_Check->m_SlowMirror;
         ShowError(true);
         return;
     case UpdateCheckJob::ServiceDown:
         m_Failure = "No update mirror answered with a version file.";
+        if (!m_Check->m_SlowMirror.empty())
+            m_Failure += " " + m_Check->m_SlowMirror;
         m_Frame->SetTitle("We apologize for the inconveniance");
         m_Layout = 2;
         m_Status = "Update service temporarily down";
@@ -392,6 +452,16 @@ void CPanelUpdate::CheckEnded()
     m_ProgramSize = plan.m_ProgramSize;
     m_ProgramName = plan.m_ProgramName;
     m_PricesSize = plan.m_PricesSize;
+    const wxString oversized = OversizedAnnouncement(plan);
+    if (!oversized.empty()) {
+        // Refused before any byte: no download is bounded by a size that
+        // would fill the machine's memory.
+        m_PricesSize = 0;
+        m_ProgramSize = 0;
+        m_Failure = oversized;
+        ShowError(false);
+        return;
+    }
     if (m_ProgramSize == 0 && m_PricesSize == 0) {
         m_Frame->SetTitle("No update needed");
         m_Layout = 1;
@@ -469,11 +539,44 @@ void CPanelUpdate::DownloadEnded()
     purpose.m_Name = m_RemoteName.utf8_string();
     purpose.m_Version = prices ? m_PricesVersion : m_ProgramVersion;
     purpose.m_Size = expected;
-    wxString why;
     // The signature is the one the worker read as it came; the installer is
-    // read once, without waiting on whatever may now bear its name.
-    std::shared_ptr<VerifiedInstaller> installer =
-        VerifiedInstaller::LoadSigned(InstallerFile(), m_Download->Signature(), purpose, UpdatePublicKey, &why);
+    // read once, without waiting on whatever may now bear its name, into
+    // its sealed copy, and verified there: on a worker, since that takes a
+    // while for an installer of tens of MB. The worker is given copies of
+    // all it needs, and touches nothing of the window's.
+    auto verification = std::make_shared<Verification>();
+    const wxString file = InstallerFile();
+    const std::string signature = m_Download->Signature();
+    const wxString key = UpdatePublicKey;
+    const std::function<void()> starts = UpdateVerificationStarts;
+    try {
+        m_VerifyThread = std::thread([verification, file, signature, purpose, key, starts] {
+            if (starts)
+                starts();
+            wxString why;
+            std::shared_ptr<VerifiedInstaller> installer =
+                VerifiedInstaller::LoadSigned(file, signature, purpose, key, &why, &verification->m_Stop);
+            verification->m_Installer = std::move(installer);
+            verification->m_Why = why;
+            verification->m_Done.store(true, std::memory_order_release);
+        });
+    } catch (const std::system_error& e) {
+        RemoveDownloadedFiles();
+        m_Failure = "The installer could not be checked: " + wxString::FromUTF8(e.what()) + ".";
+        ShowError(false);
+        return;
+    }
+    m_Verification = verification;
+    m_Verifying = true;
+    m_Timer.Start(kPollMs);
+}
+
+void CPanelUpdate::VerificationEnded()
+{
+    const bool prices = m_RemoteName == "0";
+    std::shared_ptr<VerifiedInstaller> installer = std::move(m_Verification->m_Installer);
+    const wxString why = m_Verification->m_Why;
+    m_Verification.reset();
     // What runs is the sealed copy: the file is not needed any more, and a
     // file that failed is never left to be run.
     RemoveDownloadedFiles();
@@ -505,7 +608,11 @@ void CPanelUpdate::StartPriceInstaller(const VerifiedInstaller& installer)
     }
     // The installer replaces the database file: the program lets go of it.
     ResetPrices();
-    const pid_t pid = installer.StartInGroup(InstallerArguments(InstallerFile(), ProgramPaths::GetAppData()), &why);
+    // Its group also ends when the program ends in any other way (a kill),
+    // with the grace that a close of the window gives it.
+    auto install = std::make_shared<Install>();
+    const pid_t pid = installer.StartInGroup(InstallerArguments(InstallerFile(), ProgramPaths::GetAppData()), &why,
+                                             &install->m_Watch, kInstallerGraceMs);
     if (pid < 0) {
         RestorePricesSetAside();
         LoadPrices();
@@ -513,10 +620,9 @@ void CPanelUpdate::StartPriceInstaller(const VerifiedInstaller& installer)
         ShowError(false);
         return;
     }
-    m_Install = std::make_shared<Install>();
+    m_Install = install;
     m_Install->m_Pid = pid;
     m_Installing = true;
-    std::shared_ptr<Install> install = m_Install;
     m_InstallThread = std::thread([install, pid] {
         install->m_End = WaitForInstaller(pid);
         install->m_Done.store(true);
@@ -527,6 +633,9 @@ void CPanelUpdate::StartPriceInstaller(const VerifiedInstaller& installer)
 void CPanelUpdate::PriceInstallerEnded()
 {
     const InstallerEnd end = m_Install->m_End;
+    // The installer has ended: whatever it left running of its group ends
+    // with it.
+    ReleaseGroupWatch(m_Install->m_Watch);
     m_Install.reset();
     RemoveDownloadedFiles();
     // Only a readable database newer than the one before counts.
@@ -583,7 +692,7 @@ void CPanelUpdate::ShowError(bool connection)
 
 void CPanelUpdate::StartCheck()
 {
-    if (m_Checking || m_Downloading || m_Installing)
+    if (m_Checking || m_Downloading || m_Verifying || m_Installing)
         return;
     m_CloseButton->Move((kWidth - m_CloseButton->m_Width) / 2, 65);
     m_CloseButton->m_Bold = true;
@@ -692,7 +801,7 @@ void CPanelUpdate::Draw(wxDC& dc)
         dc.DrawText(m_Detail, 20, 35 + shift);
         for (const auto& [text, y] :
              {std::make_pair(m_PricesProgress, 10 + shift), std::make_pair(m_ProgramProgress, 35 + shift)}) {
-            dc.SetTextForeground(text.EndsWith("Kb") ? Blue : Green);
+            dc.SetTextForeground(text.StartsWith("downloading") ? Blue : Green);
             dc.DrawText(text, 200, y);
         }
         return;

@@ -9,16 +9,25 @@
 // soon as the copy is made. The price installer runs in a process group of
 // its own, which closing the window ends as a whole.
 //
-// Everything that waits on the network or on an installer runs on a worker:
-// the check (UpdateCheckJob on the panel's own thread), the downloads
-// (UpdateDownloadJob on a CThread) and the price installer (a thread that
-// waits for its process). The panel's timer polls them, so the window keeps
-// painting and Abort works throughout. The destructor never waits: it asks
-// every worker to stop and hands them to a stopper thread (counted among the
-// running workers, so that the exit waits for it as for any worker), which
-// waits for them, ends the price installer and puts the previous prices
-// back. The window goes at once; the program's end joins every stopper
-// (JoinUpdateWindowStoppers), so that no installer outlives it.
+// Everything that waits on the network or on an installer, or reads a whole
+// installer, runs on a worker: the check (UpdateCheckJob on the panel's own
+// thread), the downloads (UpdateDownloadJob on a CThread), the sealing and
+// verification of a downloaded installer (a thread of the panel's, which
+// hands its result back in a Verification) and the price installer (a
+// thread that waits for its process). The panel's timer polls them, so the
+// window keeps painting and Abort works throughout. The destructor never
+// waits: it asks every worker to stop and hands them to a stopper thread
+// (counted among the running workers, so that the exit waits for it as for
+// any worker), which waits for them, ends the price installer and puts the
+// previous prices back. The window goes at once; the program's end joins
+// every stopper (JoinUpdateWindowStoppers), so that no installer outlives
+// it; and a price installer's group has a watcher (GroupWatch) that ends it
+// when the program ends in any other way, a kill -9 included.
+//
+// Bounds: the version file may announce at most kPriceInstallerCeiling for
+// the prices and kProgramInstallerCeiling for the program (more is refused
+// before anything is downloaded); each transfer may take what its size
+// bound takes at kSlowestUpdateBytesPerSecond, and a minute more.
 #pragma once
 
 #include "services/download.h"
@@ -52,9 +61,21 @@ extern wxString UpdateBaseUrl;
 // The time limits of the check and the downloads; tests shorten them.
 extern TransferLimits UpdateTransferLimits;
 
+// Called on the worker that checks a downloaded installer, before it reads
+// anything; tests hold the worker there. Taken when the worker starts.
+extern std::function<void()> UpdateVerificationStarts;
+
 // Waits for the stoppers of every closed update window: the exit calls it
 // once it has stopped the workers, before the program ends.
 void JoinUpdateWindowStoppers();
+// Removes whatever bears the update's own names in the Tmp folder (the
+// installer's signature, the version file, the test page, and the
+// temporary names of their transfers and of the installer's), whatever it
+// is, never following a link, but no folder. An update window that ends
+// calls it once its workers are done, and so does the program's end. The
+// installer's own name is the update's to remove as soon as the download
+// has been judged (and the exit's, whose file bears it too).
+void RemoveUpdateLeftovers();
 
 class CPanelUpdate : public CPanel {
 public:
@@ -97,6 +118,7 @@ public:
     wxString m_RemoteName;
     bool m_Downloading = false;
     bool m_Checking = false;
+    bool m_Verifying = false;
     bool m_Installing = false;
     // Why the last error happened, drawn whole below the buttons
     // (FailureArea), in as many lines as it needs; the check box moves down
@@ -138,6 +160,7 @@ private:
     void CheckEnded();
     void StartDownload(const wxString& remoteName);
     void DownloadEnded();
+    void VerificationEnded();
     void StartPriceInstaller(const VerifiedInstaller& installer);
     void PriceInstallerEnded();
     void SetCloseCaption(const wxString& caption);
@@ -152,10 +175,23 @@ private:
         std::atomic<pid_t> m_Pid{-1};
         std::atomic<bool> m_Done{false};
         InstallerEnd m_End; // written by the waiter before m_Done
+        // Let go of by whoever sees the installer's end (the window, or its
+        // stopper), never by both.
+        GroupWatch m_Watch;
+    };
+    // What the verification's worker hands back.
+    struct Verification {
+        std::atomic<bool> m_Stop{false};
+        std::atomic<bool> m_Done{false};
+        // Written by the worker before m_Done.
+        std::shared_ptr<VerifiedInstaller> m_Installer;
+        wxString m_Why;
     };
 
     std::shared_ptr<UpdateCheckJob> m_Check;
     std::thread m_CheckThread;
+    std::shared_ptr<Verification> m_Verification;
+    std::thread m_VerifyThread;
     std::shared_ptr<UpdateDownloadJob> m_Download;
     std::thread m_InstallThread;
     std::shared_ptr<Install> m_Install;

@@ -9,6 +9,7 @@
 #include <sodium.h>
 
 #include <cerrno>
+#include <functional>
 #include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
@@ -91,6 +92,39 @@ UpdatePlan PlanUpdates(const UpdateFeed& feed, long long installedPriceVersion, 
     return plan;
 }
 
+TransferLimits UpdateTransferDefaults()
+{
+    TransferLimits limits;
+    limits.m_SlowestBytesPerSecond = kSlowestUpdateBytesPerSecond;
+    limits.m_SlowStartMs = kUpdateStartAllowanceMs;
+    return limits;
+}
+
+wxString OversizedAnnouncement(const UpdatePlan& plan)
+{
+    auto refusal = [](const char* kind, long long size, long long ceiling) {
+        return wxString::Format("The update center announces a %s installer of %s, more than the %s a %s "
+                                "installer may have, so nothing was downloaded.",
+                                kind, ByteSizeWords(size), ByteSizeWords(ceiling), kind);
+    };
+    if (plan.m_PricesSize > kPriceInstallerCeiling)
+        return refusal("price", plan.m_PricesSize, kPriceInstallerCeiling);
+    if (plan.m_ProgramSize > kProgramInstallerCeiling)
+        return refusal("program", plan.m_ProgramSize, kProgramInstallerCeiling);
+    return wxString();
+}
+
+wxString DownloadProgressText(long long received, long long expected)
+{
+    constexpr long long kb = 1024, mb = 1024 * 1024;
+    if (expected / kb < 10000)
+        return wxString::Format("downloading %lld / %lld Kb", received / kb, expected / kb);
+    if (expected / mb < 1000)
+        return wxString::Format("downloading %.1f / %.1f MB", received / double(mb), expected / double(mb));
+    return wxString::Format("downloading %.2f / %.2f GB", received / double(mb * 1024),
+                            expected / double(mb * 1024));
+}
+
 bool DownloadIsComplete(long long length, long long expected)
 {
     return length > 0 && length <= expected && expected - length <= kInstallerSlackBytes;
@@ -118,18 +152,30 @@ bool ParsePublicKey(const wxString& hex, unsigned char key[32])
     return sodium_hex2bin(key, 32, text.c_str(), text.size(), nullptr, &used, nullptr) == 0 && used == 32;
 }
 
+std::string InstallerSignedMessageOfDigest(const InstallerPurpose& purpose, const unsigned char* digest)
+{
+    std::string message = "reelkeeper-installer\n" + purpose.m_Name + "\n" + std::to_string(purpose.m_Version) +
+                          "\n" + std::to_string(purpose.m_Size) + "\n";
+    message.append(reinterpret_cast<const char*>(digest), crypto_hash_sha512_BYTES);
+    return message;
+}
+
 std::string InstallerSignedMessage(const InstallerPurpose& purpose, const std::string& body)
 {
     unsigned char digest[crypto_hash_sha512_BYTES];
     crypto_hash_sha512(digest, reinterpret_cast<const unsigned char*>(body.data()), body.size());
-    std::string message = "reelkeeper-installer\n" + purpose.m_Name + "\n" + std::to_string(purpose.m_Version) +
-                          "\n" + std::to_string(purpose.m_Size) + "\n";
-    message.append(reinterpret_cast<const char*>(digest), sizeof digest);
-    return message;
+    return InstallerSignedMessageOfDigest(purpose, digest);
 }
 
-bool VerifyInstallerBytes(const std::string& body, const std::string& signature, const InstallerPurpose& purpose,
-                          const wxString& publicKeyHex, wxString* why)
+namespace {
+
+// The check of a signature against the installer whose SHA-512 is
+// `digest`; `bareFile` tells whether the signature is one of the bare file
+// (the old form), and is asked only when the message's does not verify.
+bool CheckInstallerSignature(const unsigned char* digest,
+                             const std::function<bool(const unsigned char* signature, const unsigned char* key)>& bareFile,
+                             const std::string& signature, const InstallerPurpose& purpose,
+                             const wxString& publicKeyHex, wxString* why)
 {
     auto fail = [why](const wxString& reason) {
         if (why)
@@ -146,15 +192,29 @@ bool VerifyInstallerBytes(const std::string& body, const std::string& signature,
     if (signature.size() != crypto_sign_BYTES)
         return fail("Its signature is damaged.");
     const auto* sig = reinterpret_cast<const unsigned char*>(signature.data());
-    const std::string message = InstallerSignedMessage(purpose, body);
+    const std::string message = InstallerSignedMessageOfDigest(purpose, digest);
     if (crypto_sign_verify_detached(sig, reinterpret_cast<const unsigned char*>(message.data()), message.size(),
                                     key) == 0)
         return true;
     // The old form signed the bare file: it would let an old installer pass
     // for a newer one.
-    if (crypto_sign_verify_detached(sig, reinterpret_cast<const unsigned char*>(body.data()), body.size(), key) == 0)
+    if (bareFile(sig, key))
         return fail("Its signature is of an old form that does not say which update it is for.");
     return fail("Its signature does not match the publisher's key.");
+}
+
+} // namespace
+
+bool VerifyInstallerBytes(const std::string& body, const std::string& signature, const InstallerPurpose& purpose,
+                          const wxString& publicKeyHex, wxString* why)
+{
+    unsigned char digest[crypto_hash_sha512_BYTES];
+    crypto_hash_sha512(digest, reinterpret_cast<const unsigned char*>(body.data()), body.size());
+    auto bareFile = [&body](const unsigned char* sig, const unsigned char* key) {
+        return crypto_sign_verify_detached(sig, reinterpret_cast<const unsigned char*>(body.data()), body.size(),
+                                           key) == 0;
+    };
+    return CheckInstallerSignature(digest, bareFile, signature, purpose, publicKeyHex, why);
 }
 
 std::shared_ptr<VerifiedInstaller> VerifiedInstaller::Load(const wxString& file, const wxString& signatureFile,
@@ -169,16 +229,17 @@ std::shared_ptr<VerifiedInstaller> VerifiedInstaller::Load(const wxString& file,
 
 std::shared_ptr<VerifiedInstaller> VerifiedInstaller::LoadSigned(const wxString& file, const std::string& signature,
                                                                  const InstallerPurpose& purpose,
-                                                                 const wxString& publicKeyHex, wxString* why)
+                                                                 const wxString& publicKeyHex, wxString* why,
+                                                                 const std::atomic<bool>* stop)
 {
     auto installer = std::make_shared<VerifiedInstaller>(purpose, signature);
     wxString reason;
-    if (!installer->m_Program.LoadFile(file, purpose.m_Size, &reason)) {
+    if (!installer->m_Program.LoadFile(file, purpose.m_Size, &reason, stop)) {
         if (why)
             *why = reason;
         return nullptr;
     }
-    if (!installer->Verify(publicKeyHex, &reason)) {
+    if (!installer->Verify(publicKeyHex, &reason, stop)) {
         if (why)
             *why = "The installer was not accepted. " + reason;
         return nullptr;
@@ -193,15 +254,41 @@ std::shared_ptr<VerifiedInstaller> VerifiedInstaller::LoadSigned(const wxString&
     return installer;
 }
 
-bool VerifiedInstaller::Verify(const wxString& publicKeyHex, wxString* why) const
+bool VerifiedInstaller::Verify(const wxString& publicKeyHex, wxString* why, const std::atomic<bool>* stop) const
 {
-    std::string body;
-    if (!m_Program.Read(body)) {
+    auto fail = [why](const wxString& reason) {
         if (why)
-            *why = "Its copy in memory cannot be read.";
+            *why = reason;
         return false;
-    }
-    return VerifyInstallerBytes(body, m_Signature, m_Purpose, publicKeyHex, why);
+    };
+    if (sodium_init() < 0)
+        return fail("The signature check could not be started.");
+    // The digest is taken a piece at a time from the sealed copy itself.
+    crypto_hash_sha512_state state;
+    crypto_hash_sha512_init(&state);
+    bool stopped = false;
+    const bool read = m_Program.ReadInPieces([&](const unsigned char* data, size_t size) {
+        if (stop && stop->load(std::memory_order_relaxed)) {
+            stopped = true;
+            return false;
+        }
+        crypto_hash_sha512_update(&state, data, size);
+        return true;
+    });
+    if (stopped)
+        return fail("The check of the installer was stopped.");
+    if (!read)
+        return fail("Its copy in memory cannot be read.");
+    unsigned char digest[crypto_hash_sha512_BYTES];
+    crypto_hash_sha512_final(&state, digest);
+    // Only a signature that fails is tried as one of the bare file, which
+    // needs the whole copy at once: it is seen where it lies.
+    auto bareFile = [this](const unsigned char* sig, const unsigned char* key) {
+        SealedProgram::View view;
+        return m_Program.See(view) &&
+               crypto_sign_verify_detached(sig, view.Data(), view.Size(), key) == 0;
+    };
+    return CheckInstallerSignature(digest, bareFile, m_Signature, m_Purpose, publicKeyHex, why);
 }
 
 bool VerifiedInstaller::VerifyAndStartDetached(const wxArrayString& argv, const wxString& publicKeyHex,
@@ -276,6 +363,8 @@ void UpdateCheckJob::Run()
             if (base.empty())
                 continue;
             if (!PerformTransfer(handle, target, base + "up.txt")) {
+                if (target.m_TooSlow)
+                    m_SlowMirror = "The version file at " + base + "up.txt could not be fetched. " + target.m_Error;
                 if (!target.m_NotPlaced)
                     continue;
                 m_Failure = "The version file could not be put in place. " + target.m_Error;

@@ -36,6 +36,21 @@ constexpr long long kInstallerSlackBytes = 2000;
 // The most bytes accepted for "up.txt" and for a signature file.
 constexpr long long kFeedLimitBytes = 4096;
 constexpr long long kSignatureLimitBytes = 1024;
+// The most bytes an installer may have, by what it brings: a price
+// database is a few MB, the program with its movie database tens of MB.
+// A version file that announces more is refused before anything is
+// downloaded.
+constexpr long long kPriceInstallerCeiling = 64LL << 20;
+constexpr long long kProgramInstallerCeiling = 256LL << 20;
+// The slowest speed at which an update transfer is still let run to its
+// end, and the time it has on top to connect and hear the first answer: a
+// transfer may last what its size bound takes at that speed, and no longer
+// (TransferLimits::m_SlowestBytesPerSecond).
+constexpr long kSlowestUpdateBytesPerSecond = 16 << 10;
+constexpr long kUpdateStartAllowanceMs = 60000;
+// The limits of the update transfers: the common ones, bounded in time by
+// the size too.
+TransferLimits UpdateTransferDefaults();
 
 struct UpdateFeed {
     long long m_ProgramVersion = 0;
@@ -59,6 +74,14 @@ struct UpdatePlan {
 // Only newer versions are fetched: a program above ProgramUpdateVersion, a price
 // database above the installed one (0 when none is installed).
 UpdatePlan PlanUpdates(const UpdateFeed& feed, long long installedPriceVersion, bool portable);
+// Why a plan cannot be followed because the version file announces an
+// installer larger than its kind's ceiling, as a whole sentence; empty when
+// every size it announces fits.
+wxString OversizedAnnouncement(const UpdatePlan& plan);
+// The progress of a download of `expected` bytes with `received` come:
+// "downloading %d / %d Kb" in whole KB, and from 10,000 KB on in MB with one
+// decimal, so that the text keeps to its place in the window.
+wxString DownloadProgressText(long long received, long long expected);
 // The program installer's name: version + 176 below 260, else the version
 // field as written; "p" follows in portable mode. Empty for a field that is
 // not all digits.
@@ -79,6 +102,8 @@ struct InstallerPurpose {
 // the name, "\n", the version in decimal, "\n", the announced size in
 // decimal, "\n", then the 64 bytes of the SHA-512 of the whole installer.
 std::string InstallerSignedMessage(const InstallerPurpose& purpose, const std::string& body);
+// The same for an installer whose SHA-512 is `digest` (64 bytes).
+std::string InstallerSignedMessageOfDigest(const InstallerPurpose& purpose, const unsigned char* digest);
 
 // The publisher's key as 64 hex digits; false for anything else.
 bool ParsePublicKey(const wxString& hex, unsigned char key[32]);
@@ -98,20 +123,28 @@ public:
     // Reads `file` once (at most the announced size, a regular file only),
     // seals what was read, verifies the sealed bytes against `signatureFile`
     // and makes sure this system can start them (SealedProgram::CanStart).
-    // Null when anything fails, with the reason as a whole sentence a user
-    // understands.
+    // The bytes pass through this process's memory a piece at a time: only
+    // the sealed copy holds them all. Null when anything fails, with the
+    // reason as a whole sentence a user understands. Slow for a large
+    // installer: the update window runs it on a worker, whose `stop` ends it
+    // at its next piece.
     static std::shared_ptr<VerifiedInstaller> Load(const wxString& file, const wxString& signatureFile,
                                                    const InstallerPurpose& purpose, const wxString& publicKeyHex,
                                                    wxString* why);
     // The same with the signature's bytes, as its download brought them.
     static std::shared_ptr<VerifiedInstaller> LoadSigned(const wxString& file, const std::string& signature,
                                                          const InstallerPurpose& purpose,
-                                                         const wxString& publicKeyHex, wxString* why);
+                                                         const wxString& publicKeyHex, wxString* why,
+                                                         const std::atomic<bool>* stop = nullptr);
     // Verifies the sealed bytes once more (right before a late start).
-    bool Verify(const wxString& publicKeyHex, wxString* why) const;
+    bool Verify(const wxString& publicKeyHex, wxString* why, const std::atomic<bool>* stop = nullptr) const;
     // Starts it with argv in a process group of its own; the process id, or
-    // -1 with the reason.
-    pid_t StartInGroup(const wxArrayString& argv, wxString* why) const { return m_Program.StartInGroup(argv, why); }
+    // -1 with the reason. With `watch` the group ends with this process too.
+    pid_t StartInGroup(const wxArrayString& argv, wxString* why, GroupWatch* watch = nullptr,
+                       int graceMs = 2000) const
+    {
+        return m_Program.StartInGroup(argv, why, watch, graceMs);
+    }
     // Verifies it again and starts it detached; false with the reason.
     bool VerifyAndStartDetached(const wxArrayString& argv, const wxString& publicKeyHex, wxString* why) const;
 
@@ -169,6 +202,9 @@ public:
     wxString m_BaseUrl;  // the mirror that answered
     UpdateFeed m_Feed;
     wxString m_Failure;  // why the answer was not kept (NotKept)
+    // When no mirror answered: why the last mirror that was too slow was
+    // given up, as a sentence; empty when none was.
+    wxString m_SlowMirror;
 
     const std::vector<wxString> m_Mirrors;
     const wxString m_PublicPage;

@@ -144,8 +144,10 @@ bool OpenStartupFiles(const std::vector<wxString>& args, std::vector<StartupNote
     MakeStartFolders();
     InitCollectionPaths(args);
 
-    // 9. Prices, when their database exists.
+    // 9. Prices, when their database exists; a price install that the
+    // program's end cut gives back the prices it had set aside.
     wxString prices = Path(GetDir(FolderKind::Databases)) / "english.movies.prices.dat";
+    RecoverCutPriceInstall(prices);
     if (wxFileName::FileExists(prices))
         LoadPrices(); // a price file that does not read leaves the empty price state
 

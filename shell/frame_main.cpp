@@ -218,6 +218,8 @@ CFrameMain::~CFrameMain()
         // A price installer the update window ran is ended by now, or is
         // about to be: the program does not end before it.
         JoinUpdateWindowStoppers();
+        // Nothing of the update stays in Tmp, whatever bears its names.
+        RemoveUpdateLeftovers();
         if (!report.empty())
             ShowStartupMessage(report, "Message");
     } else {
@@ -226,6 +228,7 @@ CFrameMain::~CFrameMain()
         if (UpdatePanel)
             UpdatePanel->StopOwnWorkers();
         JoinUpdateWindowStoppers();
+        RemoveUpdateLeftovers();
         m_QueueTimer.Stop();
         QueueTimerRunning = false;
         m_CaretTimer.Stop();

@@ -5,6 +5,9 @@
 #include "app/prices.h"
 #include "tests/app/collection_fixture.h"
 
+#include <cstdio>
+#include <filesystem>
+
 namespace collectiontest {
 namespace {
 
@@ -108,6 +111,44 @@ TEST_F(PricesTest, second_shop_shorter_than_the_first_bounds_the_readers)
     ASSERT_TRUE(LoadPricesFile(path));
     EXPECT_EQ(VideoPriceCount, 2);
     EXPECT_EQ(PackPriceCount, 3);
+}
+
+// A price install cut by the program's end (a kill while the installer
+// wrote) left the previous prices set aside: the start puts them back over
+// whatever the installer left, and without a copy aside nothing changes.
+TEST_F(PricesTest, the_prices_a_cut_install_set_aside_come_back_at_the_start)
+{
+    const std::string aside = path + ".previous";
+    struct Case {
+        const char* name;
+        const char* left; // what the installer left; nullptr: nothing
+        bool setAside;
+        int version; // the version that loads after, 0 none
+    };
+    const Case cases[] = {
+        {"half written", "half a datab", true, 5000},
+        {"removed", nullptr, true, 5000},
+        {"nothing set aside", "a user's own file", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetPrices();
+        std::remove(path.c_str());
+        std::remove(aside.c_str());
+        if (c.setAside) {
+            WritePrices(5000, {100}, {}, {}, {});
+            ASSERT_EQ(std::rename(path.c_str(), aside.c_str()), 0);
+        }
+        if (c.left)
+            testsupport::WriteFile(path, c.left);
+        EXPECT_TRUE(RecoverCutPriceInstall(path));
+        EXPECT_FALSE(std::filesystem::exists(aside));
+        EXPECT_EQ(LoadPricesFile(path), c.version != 0);
+        EXPECT_EQ(InstalledPriceVersion(), c.version);
+        if (!c.setAside) {
+            EXPECT_EQ(testsupport::ReadFile(path), c.left);
+        }
+    }
 }
 
 TEST(PriceChange, encoding_of_days_amount_and_direction)

@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include <csignal>
 #include <poll.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -112,8 +113,9 @@ protected:
     // The installed prices become a copy of the sample's own (the build's
     // file is never the installation's), and the update centre serves a
     // signed price installer newer than any that removes them, ignores
-    // SIGTERM and never ends by itself.
-    void ServeStubbornPrices()
+    // SIGTERM and never ends by itself; `withChild`, it waits for a child
+    // that ignores SIGTERM too.
+    void ServeStubbornPrices(bool withChild = false)
     {
         const fs::path prices = m_Install.dir() / "Databases" / "english.movies.prices.dat";
         m_Prices = fs::exists(prices) ? testsupport::ReadFile(prices.string()) : std::string();
@@ -121,9 +123,10 @@ protected:
         if (!m_Prices.empty())
             testsupport::WriteFile(prices.string(), m_Prices);
         m_InstallerPid = (m_Install.dir() / "installer-pid").string();
-        const std::string installer = "#!/bin/sh\ntrap '' TERM\nrm -f \"${1#/D=}/Databases/english.movies.prices.dat\"\n"
-                                      "echo $$ > '" + m_InstallerPid + ".part'\nmv '" + m_InstallerPid + ".part' '" +
-                                      m_InstallerPid + "'\nexec sleep 60\n";
+        const std::string installer =
+            "#!/bin/sh\ntrap '' TERM\nrm -f \"${1#/D=}/Databases/english.movies.prices.dat\"\n" +
+            std::string(withChild ? "sleep 60 &\necho $$ $! > '" : "echo $$ > '") + m_InstallerPid + ".part'\nmv '" +
+            m_InstallerPid + ".part' '" + m_InstallerPid + "'\n" + (withChild ? "wait\n" : "exec sleep 60\n");
         const long long version = 999999999;
         m_Server.Serve("/update1/up.txt", "126 1\n" + std::to_string(version) + " " +
                                               std::to_string(installer.size()) + "\n");
@@ -146,7 +149,8 @@ protected:
             ADD_FAILURE() << "the price installer never ran\n" << m_Install.Messages();
             return 0;
         }
-        std::istringstream(testsupport::ReadFile(m_InstallerPid)) >> installer;
+        m_InstallerChild = 0;
+        std::istringstream(testsupport::ReadFile(m_InstallerPid)) >> installer >> m_InstallerChild;
         EXPECT_GT(installer, 0);
         Eventually([&update] { return (update = xwindow::Find("^Downloading updates$")) != 0; }, 10);
         EXPECT_NE(update, 0u) << "no update window while the installer runs";
@@ -166,6 +170,7 @@ protected:
     std::string m_Record;
     std::string m_Prices;
     std::string m_InstallerPid;
+    pid_t m_InstallerChild = 0; // the stubborn installer's child, when it has one
 };
 
 TEST_F(UpdateRoad, a_click_on_the_install_button_ends_the_program_and_starts_the_installer_once)
@@ -386,6 +391,56 @@ TEST_F(UpdateRoad, each_close_of_the_update_window_during_a_stubborn_price_insta
         CloseProgram(main);
         EXPECT_TRUE(PricesKept()) << c.name;
     }
+}
+
+// The program killed (kill -9) while a stubborn price installer with a
+// child runs, by itself or in the grace that a close of the update window
+// gives the installer: no stop of the program's own comes, and still the
+// installer and its child end, as they would with the program's own end;
+// the next start puts back the prices the installer removed.
+TEST_F(UpdateRoad, a_program_killed_during_a_stubborn_price_install_takes_the_installer_and_its_child_along)
+{
+    ServeStubbornPrices(true);
+    struct Case {
+        const char* name;
+        bool escape; // the update window closed first
+    };
+    const Case cases[] = {{"while it installs", false}, {"in the grace after Escape", true}};
+    for (const Case& c : cases) {
+        pid_t installer = 0;
+        unsigned long update = 0;
+        const unsigned long main = StartUntilInstalling(installer, update);
+        ASSERT_NE(main, 0u) << c.name;
+        ASSERT_GT(installer, 0) << c.name;
+        const pid_t child = m_InstallerChild;
+        ASSERT_GT(child, 0) << c.name;
+        ASSERT_TRUE(Alive(child)) << c.name;
+        if (c.escape) {
+            ASSERT_TRUE(Eventually([update] { return ActiveWindow() == update; }, 5)) << c.name << ": no keys";
+            Xdotool("key Escape");
+            ASSERT_TRUE(Eventually([] { return xwindow::Find("^Downloading updates$") == 0; }, 10))
+                << c.name << ": the window stayed";
+        }
+        m_Program->Kill();
+        EXPECT_EQ(m_Program->TermSignal(), SIGKILL) << c.name;
+        const bool gone = Eventually([installer, child] { return !Alive(installer) && !Alive(child); }, 20);
+        EXPECT_TRUE(gone) << c.name << ": the installer " << (Alive(installer) ? "lives on" : "went")
+                          << ", its child " << (Alive(child) ? "lives on" : "went");
+        if (!gone) {
+            // Nothing of a failed case outlives the test.
+            ::kill(-installer, SIGKILL);
+            ::kill(child, SIGKILL);
+        }
+        m_Program.reset();
+    }
+    // The prices the cut installs removed come back at the next start.
+    m_Server.Serve("/update1/up.txt", "126 1\n1 1\n");
+    m_Server.Remove("/update1/0");
+    const unsigned long main = StartMainWindow();
+    ASSERT_NE(main, 0u);
+    EXPECT_TRUE(PricesKept()) << "the prices set aside did not come back";
+    CloseProgram(main);
+    EXPECT_TRUE(PricesKept());
 }
 
 } // namespace

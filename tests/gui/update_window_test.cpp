@@ -26,10 +26,13 @@
 #include <sodium.h>
 #include <wx/dcmemory.h>
 
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <sstream>
+#include <sys/stat.h>
 
 using namespace guitest;
 using testprocess::Alive;
@@ -54,7 +57,7 @@ protected:
         UpdateMirrors[1] = m_Server.Url("/m2/");
         UpdateMirrors[2] = m_Server.Url("/m3/");
         UpdatePublicPage = m_Server.Url("/page");
-        UpdateTransferLimits = TransferLimits();
+        UpdateTransferLimits = UpdateTransferDefaults();
         UpdateTransferLimits.m_ConnectMs = 2000;
         UpdateTransferLimits.m_LowSpeedBytes = 10;
         UpdateTransferLimits.m_LowSpeedSeconds = 5;
@@ -69,7 +72,7 @@ protected:
         EXPECT_TRUE(WaitForWorkers(10s));
         ResetPrices();
         fs::remove(Native(PricesFilePath()));
-        UpdateTransferLimits = TransferLimits();
+        UpdateTransferLimits = UpdateTransferDefaults();
         InstallerAtExit = nullptr;
     }
 
@@ -179,7 +182,9 @@ protected:
     }
     static bool Settle(CPanelUpdate* panel)
     {
-        return RunUntil([panel] { return !panel->m_Checking && !panel->m_Downloading && !panel->m_Installing; }, 20);
+        return RunUntil([panel] {
+            return !panel->m_Checking && !panel->m_Downloading && !panel->m_Verifying && !panel->m_Installing;
+        }, 20);
     }
     // The panel's drawing, at its size.
     static wxImage Drawing(CPanelUpdate* panel)
@@ -941,6 +946,313 @@ TEST_F(UpdateWindowTest, a_script_installer_without_proc_is_refused_while_the_us
         CloseWindows();
     }
     SetDescriptorFolder("");
+}
+
+} // namespace
+
+namespace {
+
+// An installer larger than its kind may be is refused as soon as the version
+// file announces it: nothing is requested, so no download can take the
+// machine's memory, and the window says why whole.
+TEST_F(UpdateWindowTest, an_announcement_above_its_kinds_ceiling_is_refused_before_anything_is_downloaded)
+{
+    struct Case {
+        const char* name;
+        std::string feed;
+        std::vector<const char*> words;
+    };
+    const std::string ceilingPlusOne = std::to_string(kPriceInstallerCeiling + 1);
+    const Case cases[] = {
+        {"prices of 4 GiB", "126 1\n99999 4294967296\n", {"price installer of 4.0 GB", "more than the 64.0 MB"}},
+        {"prices a byte above the ceiling", "126 1\n99999 " + ceilingPlusOne + "\n", {"price installer of 64.0 MB"}},
+        {"a program of 4 GiB", "127 4294967296\n0 0\n", {"program installer of 4.0 GB", "more than the 256.0 MB"}},
+        {"a program of 1 GiB beside small prices", "127 1073741824\n99999 3000\n", {"program installer of 1.0 GB"}},
+    };
+    // Whatever would be fetched is small: a fault cannot fill the memory.
+    for (const char* name : {"/m1/0", "/m1/303"}) {
+        m_Server.Serve(name, std::string(3000, 'x'));
+        m_Server.Serve(std::string(name) + ".sig", std::string(64, 's'));
+    }
+    for (const Case& c : cases) {
+        m_Server.Serve("/m1/up.txt", c.feed);
+        CPanelUpdate* panel = Open();
+        ASSERT_TRUE(Check(panel)) << c.name;
+        EXPECT_EQ(m_Frame->GetTitle(), "Could not Update") << c.name;
+        EXPECT_TRUE(panel->m_RetryButton->IsShown()) << c.name;
+        for (const char* word : c.words)
+            EXPECT_NE(panel->m_Failure.Find(word), wxNOT_FOUND) << c.name << ": " << panel->m_Failure;
+        EXPECT_NE(panel->m_Failure.Find("nothing was downloaded"), wxNOT_FOUND) << c.name << ": " << panel->m_Failure;
+        // Told whole, on the lines it needs.
+        wxString joined;
+        for (const wxString& line : panel->m_FailureLines)
+            joined += (joined.empty() ? "" : " ") + line;
+        EXPECT_EQ(joined, panel->m_Failure) << c.name;
+        for (const auto& r : m_Server.Requests())
+            EXPECT_EQ(r.target.rfind("/m1/up.txt", 0), 0u) << c.name << ": " << r.target << " was requested";
+        EXPECT_FALSE(fs::exists(Native(GetUpdaterFilePath()))) << c.name;
+        EXPECT_FALSE(panel->m_ProgramInstaller) << c.name;
+        CloseWindows();
+    }
+}
+
+// A server that sends slowly but never too slowly for the low-speed limit:
+// each transfer is stopped once it has lasted what its size bound takes at
+// the slowest speed the updater waits for, and the window says so. Here
+// that speed is 1000 bytes a second, with a second to begin.
+TEST_F(UpdateWindowTest, a_drip_is_stopped_when_its_size_should_have_come_at_the_slowest_speed)
+{
+    const std::string program(3000, 'd');
+    struct Case {
+        const char* name;
+        std::function<void()> serve;
+        const char* title;
+        std::vector<const char*> words;
+        const char* dripping; // the request that must have been cut
+    };
+    const Case cases[] = {
+        // 100 bytes a second, ten times the low-speed floor: thirty seconds
+        // in all, against 3000 bytes at 1000 a second and one more.
+        {"the installer",
+         [&] {
+             m_Server.Serve("/m1/303", HttpResponse::Slow(program, 100, 1000ms));
+             m_Server.Serve("/m1/303.sig", Sign("303", 127, program));
+             m_Server.Serve("/m1/up.txt", "127 3000\n0 0\n");
+         },
+         "Could not Update",
+         {"installer could not be downloaded", "came too slowly", "after 4 seconds", "3000 bytes",
+          "1000 bytes a second"},
+         "/m1/303"},
+        // 20 bytes a second of a version file that would take 100 seconds,
+        // against the 4096 bytes a version file may have.
+        {"the version file",
+         [&] { m_Server.Serve("/m1/up.txt", HttpResponse::Slow("127 3000\n0 0\n" + std::string(1990, '#'), 20, 1000ms)); },
+         "We apologize for the inconveniance",
+         {"No update mirror answered", "/m1/up.txt could not be fetched", "came too slowly", "after 5 seconds",
+          "4096 bytes", "1000 bytes a second"},
+         "/m1/up.txt"},
+    };
+    UpdateTransferLimits.m_SlowestBytesPerSecond = 1000;
+    UpdateTransferLimits.m_SlowStartMs = 1000;
+    for (const Case& c : cases) {
+        c.serve();
+        CPanelUpdate* panel = Open();
+        ASSERT_TRUE(Check(panel)) << c.name << ": the drip goes on: " << panel->m_ProgramProgress;
+        EXPECT_EQ(m_Frame->GetTitle(), c.title) << c.name;
+        for (const char* word : c.words)
+            EXPECT_NE(panel->m_Failure.Find(word), wxNOT_FOUND) << c.name << ": " << panel->m_Failure;
+        bool cut = false;
+        for (const auto& r : m_Server.Requests())
+            if (r.target == c.dripping)
+                cut = !r.complete;
+        EXPECT_TRUE(cut) << c.name << ": the drip came whole";
+        EXPECT_FALSE(panel->m_ProgramInstaller) << c.name;
+        EXPECT_FALSE(fs::exists(Native(GetUpdaterFilePath()))) << c.name;
+        CloseWindows();
+    }
+}
+
+// The progress of a large download reads in MB and stays inside its place,
+// from x 200 to the window's edge, in blue while it runs; small ones keep
+// their Kb.
+TEST_F(UpdateWindowTest, the_progress_of_a_large_download_reads_in_mb_inside_its_place)
+{
+    // The program installer at its ceiling, announced whole by the server,
+    // which sends a few bytes and then nothing.
+    const long long size = kProgramInstallerCeiling;
+    HttpResponse stalled = HttpResponse::Ok(std::string(4096, 'p'));
+    stalled.contentLength = size;
+    stalled.stallAfterBytes = 2048;
+    m_Server.Serve("/m1/303", stalled);
+    m_Server.Serve("/m1/up.txt", "127 " + std::to_string(size) + "\n0 0\n");
+    UpdateTransferLimits = TransferLimits(); // the stall does not end by itself
+    CPanelUpdate* panel = Open();
+    panel->Step();
+    ASSERT_TRUE(RunUntil([panel] { return panel->m_ProgramProgress.StartsWith("downloading"); }, 20))
+        << panel->m_Failure;
+    EXPECT_EQ(panel->m_ProgramProgress.AfterFirst('/'), " 256.0 MB") << panel->m_ProgramProgress;
+    wxMemoryDC measure;
+    measure.SetFont(ProgramFont(10));
+    auto inside = [&](const wxString& text) { return 200 + measure.GetTextExtent(text).GetWidth() <= 400 - 4; };
+    EXPECT_TRUE(inside(panel->m_ProgramProgress)) << panel->m_ProgramProgress;
+    // As drawn: blue, and clear of the window's edge.
+    const wxImage drawing = Drawing(panel);
+    int right = -1;
+    for (int y = 35; y < 55; ++y)
+        for (int x = 200; x < drawing.GetWidth(); ++x)
+            if (std::abs(drawing.GetRed(x, y) - 0) < 40 && std::abs(drawing.GetGreen(x, y) - 35) < 40 &&
+                drawing.GetBlue(x, y) > 200)
+                right = std::max(right, x);
+    EXPECT_GT(right, 250) << "no blue progress drawn";
+    EXPECT_LT(right, 400 - 4) << "the progress runs to the window's edge";
+    panel->PressCloseButton();
+    ASSERT_TRUE(PumpUntil([] { return UpdatePanel == nullptr; }));
+    m_Server.ReleaseStalls();
+
+    // Every size the window may show fits, the largest thinkable too.
+    struct Case {
+        long long received, expected;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, 400000, "downloading 0 / 390 Kb"},
+        {10239999, 10239999, "downloading 9999 / 9999 Kb"},
+        {0, 10240000, "downloading 0.0 / 9.8 MB"},
+        {kPriceInstallerCeiling, kPriceInstallerCeiling, "downloading 64.0 / 64.0 MB"},
+        {999LL << 20, 999LL << 20, "downloading 999.0 / 999.0 MB"},
+        {kProgramInstallerCeiling / 2, kProgramInstallerCeiling, "downloading 128.0 / 256.0 MB"},
+        {4294967296LL, 4294967296LL, "downloading 4.00 / 4.00 GB"},
+    };
+    for (const Case& c : cases) {
+        const wxString text = DownloadProgressText(c.received, c.expected);
+        if (c.text) {
+            EXPECT_EQ(text, c.text);
+        }
+        EXPECT_TRUE(inside(text)) << text << ": " << measure.GetTextExtent(text).GetWidth() << " px";
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The sealing and the check of a downloaded installer run on a worker: held
+// there, the window answers, and a close takes it away at once, after which
+// the installer never runs; let go, the check ends and the prices install.
+TEST_F(UpdateWindowTest, the_window_answers_and_closes_while_a_downloaded_installer_is_checked)
+{
+    struct Hold {
+        std::mutex lock;
+        std::condition_variable changed;
+        bool entered = false, released = false;
+        void Release()
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            released = true;
+            changed.notify_all();
+        }
+        ~Hold() { UpdateVerificationStarts = nullptr; }
+    };
+    const std::string database = m_Dir.file("new.prices.dat");
+    WritePriceDatabase(database, 6000);
+    const std::string installer = FakeInstaller(database);
+    ServeSigned("0", 6000, installer);
+    m_Server.Serve("/m1/up.txt", "126 1\n6000 " + std::to_string(installer.size()) + "\n");
+    for (const bool close : {true, false}) {
+        SCOPED_TRACE(close ? "closed while checked" : "left to finish");
+        auto hold = std::make_shared<Hold>();
+        UpdateVerificationStarts = [hold] {
+            std::unique_lock<std::mutex> guard(hold->lock);
+            hold->entered = true;
+            hold->changed.notify_all();
+            hold->changed.wait(guard, [&hold] { return hold->released; });
+        };
+        CPanelUpdate* panel = Open();
+        panel->Step();
+        ASSERT_TRUE(RunUntil([&hold] {
+            std::lock_guard<std::mutex> guard(hold->lock);
+            return hold->entered;
+        }, 20));
+        EXPECT_TRUE(panel->m_Verifying);
+        EXPECT_FALSE(panel->m_Downloading);
+        bool answered = false;
+        m_Main->CallAfter([&answered] { answered = true; });
+        EXPECT_TRUE(PumpUntil([&answered] { return answered; })) << "the GUI thread waits for the check";
+        if (close) {
+            panel->OnChar(27);
+            EXPECT_TRUE(PumpUntil([] { return UpdatePanel == nullptr; })) << "the window waited for the check";
+            hold->Release();
+            EXPECT_TRUE(WaitForWorkers(10s));
+            EXPECT_FALSE(fs::exists(m_Record)) << "the installer ran";
+            EXPECT_EQ(InstalledPriceVersion(), 0);
+        } else {
+            hold->Release();
+            ASSERT_TRUE(Settle(panel));
+            EXPECT_EQ(panel->m_PricesProgress, "downloaded OK") << panel->m_Failure;
+            EXPECT_EQ(InstalledPriceVersion(), 6000);
+        }
+        EXPECT_FALSE(fs::exists(Native(GetUpdaterFilePath())));
+        EXPECT_FALSE(fs::exists(Native(CPanelUpdate::SignatureFile())));
+        UpdateVerificationStarts = nullptr;
+        fs::remove(m_Record);
+        CloseWindows();
+        ResetPrices();
+        fs::remove(Native(PricesFilePath()));
+    }
+}
+
+// Whatever bears the update's own names in Tmp goes when the update window
+// ends, with nothing running or through its stopper, and at the program's
+// end: named pipes and links too (a link's target stays), but nothing of
+// another name and no folder.
+TEST_F(UpdateWindowTest, whatever_bears_the_updates_names_leaves_tmp_with_the_update_and_no_link_is_followed)
+{
+    const fs::path tmp = Native(wxString(GetDir(FolderKind::Tmp)));
+    const std::string target = m_Dir.file("linked-to");
+    testsupport::WriteFile(target, "kept");
+    struct Entry {
+        const char* name;
+        char kind; // 'p' a named pipe, 'l' a link to the target, 'f' a file, 'd' a folder
+        bool ours;
+    };
+    const Entry entries[] = {
+        {"ReelkeeperUpdater.exe.Ab12Cd", 'p', true},  {"ReelkeeperUpdater.exe.sig.Xy34Zw", 'p', true},
+        {"up.txt.Qq11Rr", 'p', true},                 {"up.txt.page.Zz99Yy", 'p', true},
+        {"ReelkeeperUpdater.exe.Ln00kK", 'l', true},  {"ReelkeeperUpdater.exe.sig", 'l', true},
+        {"ReelkeeperUpdater.exe.Fo1der", 'd', false}, {"notes.Ab12Cd", 'p', false},
+        {"ReelkeeperUpdater.exe.Ab12C", 'p', false},  {"up.txt.old", 'f', false},
+    };
+    auto make = [&](const Entry& e) {
+        const fs::path path = tmp / e.name;
+        switch (e.kind) {
+        case 'p': ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0) << e.name; break;
+        case 'l': fs::create_symlink(target, path); break;
+        case 'f': testsupport::WriteFile(path.string(), "a user's"); break;
+        default: fs::create_directory(path); break;
+        }
+    };
+    auto named = [](const fs::path& path) { return fs::exists(fs::symlink_status(path)); };
+    const std::string program(3000, 'q');
+    ServeSigned("303", 127, program);
+    m_Server.Serve("/m1/up.txt", "127 3000\n0 0\n");
+    struct Case {
+        const char* name;
+        std::function<void(CPanelUpdate*)> update; // the update, then the window's close
+    };
+    const Case cases[] = {
+        {"closed once the installer waits for the exit",
+         [this](CPanelUpdate* panel) {
+             ASSERT_TRUE(Check(panel));
+             ASSERT_EQ(panel->m_CloseButton->m_Caption, "Reelkeeper must close to install the new program");
+             panel->OnChar(27);
+         }},
+        {"closed mid-download, through its stopper",
+         [this](CPanelUpdate* panel) {
+             m_Server.Serve("/m1/303", HttpResponse::Slow(std::string(3000, 'q'), 100, 100ms));
+             panel->Step();
+             ASSERT_TRUE(RunUntil([panel] { return panel->m_Downloading; }, 20));
+             m_Frame->Close(true);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const Entry& e : entries)
+            make(e);
+        CPanelUpdate* panel = Open();
+        c.update(panel);
+        ASSERT_TRUE(PumpUntil([] { return UpdatePanel == nullptr; }));
+        EXPECT_TRUE(WaitForWorkers(10s));
+        for (const Entry& e : entries)
+            EXPECT_EQ(named(tmp / e.name), !e.ours) << e.name;
+        EXPECT_EQ(testsupport::ReadFile(target), "kept") << "the link was followed";
+        // The program's end sweeps again.
+        ASSERT_EQ(::mkfifo((tmp / "ReelkeeperUpdater.exe.Ef56Gh").c_str(), 0644), 0);
+        CloseWindows();
+        EXPECT_FALSE(named(tmp / "ReelkeeperUpdater.exe.Ef56Gh")) << "the program's end left it";
+        for (const Entry& e : entries)
+            fs::remove(tmp / e.name);
+        ServeSigned("303", 127, program);
+    }
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 
 #include <sodium.h>
 #include <sys/inotify.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,6 +24,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <poll.h>
 #include <string>
 #include <thread>
@@ -115,6 +117,65 @@ TEST(UpdateFeed, only_newer_versions_are_fetched_under_their_installer_names)
     }
     EXPECT_EQ(ProgramInstallerName("12a", false), wxString());
     EXPECT_EQ(ProgramInstallerName("/etc", false), wxString());
+}
+
+// Each kind of installer has a ceiling fitting what it brings; a version
+// file announcing more is refused whole, in words, before any download.
+TEST(UpdateFeed, an_announcement_above_its_kinds_ceiling_is_refused_with_its_reason)
+{
+    struct Case {
+        const char* name;
+        long long prices, program;
+        const char* words; // nullptr: accepted
+    };
+    const Case cases[] = {
+        {"both at their ceilings", kPriceInstallerCeiling, kProgramInstallerCeiling, nullptr},
+        {"small", 300, 5000000, nullptr},
+        {"nothing to fetch", 0, 0, nullptr},
+        {"prices a byte above", kPriceInstallerCeiling + 1, 0,
+         "The update center announces a price installer of 64.0 MB, more than the 64.0 MB a price installer may "
+         "have, so nothing was downloaded."},
+        {"prices of 4 GiB", 4294967296LL, 5000000, "a price installer of 4.0 GB"},
+        {"a program a byte above", 0, kProgramInstallerCeiling + 1,
+         "The update center announces a program installer of 256.0 MB, more than the 256.0 MB a program "
+         "installer may have, so nothing was downloaded."},
+        {"a program of eighteen digits", 300, 999999999999999999LL, "a program installer of 931322574.6 GB"},
+    };
+    EXPECT_LE(kPriceInstallerCeiling, kProgramInstallerCeiling);
+    for (const Case& c : cases) {
+        UpdatePlan plan;
+        plan.m_PricesSize = c.prices;
+        plan.m_ProgramSize = c.program;
+        plan.m_ProgramName = "303";
+        const wxString why = OversizedAnnouncement(plan);
+        if (!c.words) {
+            EXPECT_TRUE(why.empty()) << c.name << ": " << why;
+        } else {
+            EXPECT_NE(why.Find(c.words), wxNOT_FOUND) << c.name << ": " << why;
+        }
+    }
+}
+
+// Every update transfer is bounded in time by its size: what a file of
+// its size bound takes at the slowest speed the updater waits for, and the
+// time to begin.
+TEST(UpdateFeed, the_update_transfers_are_bounded_in_time_by_their_size)
+{
+    const TransferLimits limits = UpdateTransferDefaults();
+    EXPECT_EQ(limits.m_SlowestBytesPerSecond, kSlowestUpdateBytesPerSecond);
+    EXPECT_GE(kSlowestUpdateBytesPerSecond, 4096) << "no real connection is that slow";
+    EXPECT_LE(kSlowestUpdateBytesPerSecond, 65536) << "a slow real connection is dropped";
+    EXPECT_GT(limits.m_SlowStartMs, limits.m_ConnectMs);
+    CURL* handle = curl_easy_init();
+    ASSERT_NE(handle, nullptr);
+    DownloadTarget target;
+    target.m_Limit = kPriceInstallerCeiling;
+    SetTransferOptions(handle, target, limits, wxString(), true);
+    EXPECT_EQ(target.m_TimeBoundMs, limits.m_SlowStartMs + kPriceInstallerCeiling * 1000 / kSlowestUpdateBytesPerSecond);
+    target.m_Limit = 0; // no size bound: no bound by the size either
+    SetTransferOptions(handle, target, limits, wxString(), true);
+    EXPECT_EQ(target.m_TimeBoundMs, 0);
+    curl_easy_cleanup(handle);
 }
 
 TEST(UpdateFeed, an_installer_a_little_short_is_complete_one_much_shorter_is_not)
@@ -273,6 +334,73 @@ TEST(VerifiedInstallerRun, links_longer_files_and_missing_files_are_refused)
             << c.name;
         EXPECT_FALSE(why.empty()) << c.name;
     }
+}
+
+// The sealed copy of an installer as large as a price installer may be is
+// made and verified with no more than a bounded part of it in this
+// process's own memory: a child of the test runs it with its data bounded
+// to 32 MB above what it holds, so a fault cannot take the machine's memory.
+TEST(VerifiedInstallerRun, an_installer_at_its_ceiling_is_sealed_and_verified_within_bounded_memory)
+{
+    TempDir dir;
+    TestKey key;
+    const std::string file = dir.file("ReelkeeperUpdater.exe");
+    const long long size = kPriceInstallerCeiling;
+    // A script of that size: a line, then zeros (a file with a hole, which
+    // takes no room on the disk).
+    const std::string head = "#!/bin/sh\nexit 0\n";
+    WriteFile(file, head);
+    ASSERT_EQ(::truncate(file.c_str(), size), 0) << std::strerror(errno);
+    // The publisher's signature of it, its digest taken a piece at a time.
+    crypto_hash_sha512_state state;
+    crypto_hash_sha512_init(&state);
+    crypto_hash_sha512_update(&state, reinterpret_cast<const unsigned char*>(head.data()), head.size());
+    const std::string zeros(1 << 20, '\0');
+    for (long long left = size - (long long)head.size(); left > 0; left -= (long long)zeros.size())
+        crypto_hash_sha512_update(&state, reinterpret_cast<const unsigned char*>(zeros.data()),
+                                  (size_t)std::min<long long>(left, (long long)zeros.size()));
+    unsigned char digest[crypto_hash_sha512_BYTES];
+    crypto_hash_sha512_final(&state, digest);
+    std::string message = "reelkeeper-installer\n0\n7000\n" + std::to_string(size) + "\n";
+    message.append(reinterpret_cast<const char*>(digest), sizeof digest);
+    const std::string signature = key.SignBytes(message);
+    const wxString publicKey = key.PublicHex();
+
+    // The child runs the check alone (the death test's own process).
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto bounded = [&] {
+            long long dataKb = -1;
+            {
+                std::ifstream status("/proc/self/status");
+                for (std::string line; std::getline(status, line);)
+                    if (line.rfind("VmData:", 0) == 0)
+                        dataKb = std::stoll(line.substr(7));
+            }
+            if (dataKb < 0)
+                std::exit(3);
+            const rlimit bound{rlim_t(dataKb + (32 << 10)) << 10, rlim_t(dataKb + (32 << 10)) << 10};
+            if (::setrlimit(RLIMIT_DATA, &bound) != 0)
+                std::exit(4);
+            wxString why;
+            int code = 5; // out of memory
+            try {
+                auto installer =
+                    VerifiedInstaller::LoadSigned(file, signature, Purpose("0", 7000, size), publicKey, &why);
+                code = !installer ? 1 : installer->Verify(publicKey, &why) ? 0 : 2;
+            } catch (const std::bad_alloc&) {
+                why = "out of memory";
+            }
+            if (code)
+                std::fprintf(stderr, "refused: %s\n", why.utf8_string().c_str());
+            // The child's own folder (the test runs again in it) goes with
+            // it, and its home with its static objects.
+            std::error_code ignored;
+            std::filesystem::remove_all(dir.path(), ignored);
+            std::exit(code);
+    };
+    EXPECT_EXIT(bounded(), ::testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, style);
 }
 
 // A file renamed over the installer between its check and its start must

@@ -15,8 +15,10 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <grp.h>
 #include <optional>
+#include <poll.h>
 #include <sstream>
 #include <sys/prctl.h>
 #include <sys/socket.h>
@@ -959,6 +961,106 @@ TEST(KeyboardGroups, a_shortcut_key_is_the_unshifted_latin_reading_of_the_lowest
         EXPECT_EQ(LatinShortcutKey(r.readings), r.key) << r.tag;
     // Without a display (no toolkit in this program) a key reads as nothing.
     EXPECT_TRUE(ReadingsOfHardwareKey(33).empty());
+}
+
+// Whether a process runs (a zombie has ended).
+bool Runs(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const size_t paren = text.rfind(')');
+    return paren != std::string::npos && paren + 2 < text.size() && text[paren + 2] != 'Z';
+}
+
+// A group started with a watch ends when its lifeline closes, which the
+// end of this process does however it ends and ReleaseGroupWatch does on
+// purpose: SIGTERM first, which lets an installer finish what it writes,
+// then SIGKILL for a stubborn one and its child after the grace. The
+// watcher, a member of the group, keeps no other descriptor of this
+// process, so that nothing of it (a pipe, a display's connection) outlives
+// it.
+TEST(SealedProgram, a_watched_group_ends_when_its_lifeline_closes_and_the_watcher_holds_nothing_else)
+{
+    TempDir dir;
+    struct Case {
+        const char* name;
+        const char* onTerm; // the script's trap for SIGTERM
+        bool killed;        // ended by SIGKILL, else by its own exit on SIGTERM
+    };
+    const Case cases[] = {
+        {"finishes on SIGTERM", "echo term >> '%s'; exit 0", false},
+        {"ignores SIGTERM", "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string pids = dir.file("pids"), record = dir.file("record");
+        std::remove(pids.c_str());
+        std::remove(record.c_str());
+        const std::string trap = wxString::Format(c.onTerm, record).utf8_string();
+        SealedProgram script;
+        ASSERT_TRUE(script.LoadBytes("#!/bin/sh\ntrap \"" + trap + "\" TERM\n(trap '' TERM; sleep 60) &\necho $$ $! > '" +
+                                         pids + ".part'\nmv '" + pids + ".part' '" + pids + "'\nwait\n",
+                                     nullptr));
+        // A pipe closed on exec: only a process that executes nothing could
+        // keep it open in the program's stead.
+        int pipe[2];
+        ASSERT_EQ(::pipe2(pipe, O_CLOEXEC), 0);
+        wxArrayString argv;
+        argv.Add("installer");
+        GroupWatch watch;
+        wxString why;
+        const pid_t pid = script.StartInGroup(argv, &why, &watch, 300);
+        ASSERT_GT(pid, 0) << why;
+        ASSERT_GT(watch.m_Watcher, 0);
+        EXPECT_EQ(::getpgid(watch.m_Watcher), pid) << "the watcher is a member of the group";
+        ::close(pipe[1]);
+        pollfd readable{pipe[0], POLLIN, 0};
+        EXPECT_EQ(::poll(&readable, 1, 10000), 1);
+        char byte = 0;
+        EXPECT_EQ(::read(pipe[0], &byte, 1), 0) << "someone else holds the pipe";
+        ::close(pipe[0]);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!std::filesystem::exists(pids) && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        pid_t shell = 0, child = 0;
+        std::istringstream(ReadFile(pids)) >> shell >> child;
+        ASSERT_EQ(shell, pid);
+        ASSERT_GT(child, 0);
+        EXPECT_TRUE(Runs(child));
+        ReleaseGroupWatch(watch);
+        EXPECT_EQ(watch.m_Watcher, -1);
+        EXPECT_EQ(watch.m_Lifeline, -1);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        if (c.killed) {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+        } else {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+            EXPECT_EQ(ReadFile(record), "term\n");
+        }
+        while (Runs(child) && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_FALSE(Runs(child)) << "the group's child lives on";
+        if (Runs(child))
+            ::kill(child, SIGKILL);
+    }
+
+    // A group whose leader ended and was waited for: letting go of its
+    // watcher ends nothing else, and leaves no process behind.
+    SealedProgram quick;
+    ASSERT_TRUE(quick.LoadBytes("#!/bin/sh\nexit 4\n", nullptr));
+    wxArrayString argv;
+    argv.Add("installer");
+    GroupWatch watch;
+    wxString why;
+    const pid_t pid = quick.StartInGroup(argv, &why, &watch, 60000);
+    ASSERT_GT(pid, 0) << why;
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 4);
+    const pid_t watcher = watch.m_Watcher;
+    ReleaseGroupWatch(watch);
+    EXPECT_EQ(::waitpid(watcher, &status, WNOHANG), -1) << "the watcher was not waited for";
 }
 
 } // namespace
