@@ -142,8 +142,9 @@ public:
     // root window's _NET_SUPPORTING_WM_CHECK), at most `seconds` later;
     // false (with Error()) when it did not start, ended, or did not manage
     // the screen in time (it is then stopped). Its messages go to
-    // <folder>/openbox.log.
-    bool Start(const std::string& folder, double seconds = 10);
+    // <folder>/openbox.log. Its configuration is `config`, by default
+    // MinimalOpenboxConfig.
+    bool Start(const std::string& folder, double seconds = 10, const std::string& config = std::string());
     const std::string& Error() const { return m_Error; }
     // Stops openbox and waits until no window manager is left on the screen.
     void Stop();
@@ -157,5 +158,8 @@ private:
 
 // The minimal openbox configuration WindowManager writes.
 std::string MinimalOpenboxConfig();
+// The same with what openbox gives every desktop besides: a press on a
+// window focuses and raises it, Alt+F4 closes the active window.
+std::string DesktopOpenboxConfig();
 
 } // namespace testprocess
