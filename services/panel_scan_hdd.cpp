@@ -202,7 +202,6 @@ void CPanelScanHDD::OnFrameClose(wxCloseEvent& event)
         if (!m_Preview && m_Worker->Tally().m_Recorded > 0 && !m_Saved && MainFrame.load()) {
             m_Saved = true;
             SaveCollection();
-            ShowRecordedMovies();
         }
     }
     event.Skip();
