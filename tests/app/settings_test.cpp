@@ -643,8 +643,11 @@ TEST_F(Settings, a_settings_folder_that_cannot_be_made_is_reported)
 TEST_F(Settings, a_failed_write_of_the_configuration_file_is_reported)
 {
     UseConfigStore();
-    fs::create_directories(m_Dir.file("config/Reelkeeper/Reelkeeper.conf/inside"));
+    fs::create_directories(m_Dir.file("config/Reelkeeper"));
     ASSERT_TRUE(ReadSettings(1280, 1024));
+    // A folder takes the file's place once the program runs (one there at
+    // start is told then): no write can replace it.
+    fs::create_directories(m_Dir.file("config/Reelkeeper/Reelkeeper.conf/inside"));
     wxString message;
     EXPECT_FALSE(WriteIntSetting("change", 3, &message));
     EXPECT_NE(message.Find("could not be saved"), wxNOT_FOUND) << message;
