@@ -60,33 +60,29 @@ protected:
     static unsigned long OpenFolderDialog(const road::Placed& w)
     {
         const TabInfo tools = MainTabs()[5];
-        Xdotool("mousemove " + std::to_string(w.x + tools.x + 15) + " " + std::to_string(w.y + tools.y + 8));
-        Sleep(400);
-        Xdotool("mousedown 1");
-        Sleep(300);
-        Xdotool("mouseup 1");
-        Sleep(300);
-        Xdotool("mousemove " + std::to_string(w.x + tools.x + 30) + " " + std::to_string(w.y + tools.y + 19 + 23 + 11));
-        Sleep(400);
-        Xdotool("click 1");
+        const auto menuArea = [&] { return road::Grab(w.x + tools.x, w.y + 24, 140, 100); };
+        const std::vector<unsigned long> closed = menuArea();
+        road::QuickClick(w.x + tools.x + 15, w.y + tools.y + 8);
+        if (!Eventually([&] { return road::Changed(closed, menuArea()) > 0.3; }, 5))
+            return 0;
+        road::MovingClick(w.x + tools.x + 30, w.y + tools.y + 19 + 23 + 11);
         unsigned long dialog = 0;
         Eventually([&] { return (dialog = xwindow::Find("Please locate")) != 0; }, 10);
         return dialog;
     }
 
     // The folder's path typed into the dialog's location field, as a person
-    // types it, and Enter: the scan window, 0 when none came.
-    static unsigned long TypeFolder(const fs::path& folder, const std::string& keysBeforeEnter = "")
+    // types it (a short pause after the path, in which the field completes
+    // it), then the keys given and Enter: the scan window, 0 when none came.
+    static unsigned long TypeFolder(unsigned long dialog, const fs::path& folder, const std::string& keysBeforeEnter = "")
     {
-        Sleep(800);
+        if (!Eventually([dialog] { return road::ActiveWindow() == dialog; }, 10) || xwindow::Ping(dialog, 10) < 0)
+            return 0;
         Xdotool("key ctrl+l");
-        Sleep(300);
         Xdotool("type --delay 20 '" + folder.string() + "'");
         Sleep(500);
-        if (!keysBeforeEnter.empty()) {
+        if (!keysBeforeEnter.empty())
             Xdotool("key " + keysBeforeEnter);
-            Sleep(300);
-        }
         Xdotool("key Return");
         unsigned long scan = 0;
         Eventually([&] { return (scan = xwindow::Find("Scan preview \\? or real scan \\?")) != 0; }, 10);
@@ -96,11 +92,9 @@ protected:
     // Tab, Enter: a real scan starts.
     static bool StartRealScan(unsigned long scan)
     {
-        if (xwindow::Ping(scan, 10) < 0)
+        if (!Eventually([scan] { return road::ActiveWindow() == scan; }, 10) || xwindow::Ping(scan, 10) < 0)
             return false;
-        Sleep(300);
         Xdotool("key Tab");
-        Sleep(200);
         Xdotool("key Return");
         return Eventually([&] { return xwindow::Find("^Real scan$") != 0; }, 10);
     }
@@ -309,8 +303,9 @@ TEST_F(ScanMainRoad, a_typed_folder_chosen_with_enter_is_the_one_scanned_and_nam
     std::ofstream(folder / "sub" / "notes.txt") << "x";
     const road::Placed w = StartWith("scan = " + m_Install.dir().string() + "\n");
     ASSERT_GT(w.width, 0);
-    ASSERT_NE(OpenFolderDialog(w), 0u) << "no folder dialog: " << m_Install.Messages();
-    const unsigned long scan = TypeFolder(folder);
+    const unsigned long dialog = OpenFolderDialog(w);
+    ASSERT_NE(dialog, 0u) << "no folder dialog: " << m_Install.Messages();
+    const unsigned long scan = TypeFolder(dialog, folder);
     ASSERT_NE(scan, 0u) << "no scan window";
 
     // Between the advice and the buttons, the line of the folder: dark
@@ -385,8 +380,9 @@ TEST_F(ScanMainRoad, a_real_scan_shows_its_video_on_the_open_page_and_in_the_gri
     ASSERT_FALSE(markShown()) << "a file mark before the scan";
     ASSERT_FALSE(iconShown()) << "a linked file on the page before the scan";
 
-    ASSERT_NE(OpenFolderDialog(w), 0u) << "no folder dialog: " << m_Install.Messages();
-    const unsigned long scan = TypeFolder(folder, "Delete");
+    const unsigned long dialog = OpenFolderDialog(w);
+    ASSERT_NE(dialog, 0u) << "no folder dialog: " << m_Install.Messages();
+    const unsigned long scan = TypeFolder(dialog, folder, "Delete");
     ASSERT_NE(scan, 0u) << "no scan window";
     ASSERT_TRUE(StartRealScan(scan)) << "the scan did not start";
     ASSERT_TRUE(Eventually([&] { return Saved(folder / "Jaws 2 (1978).mkv"); }, 20)) << "the video was not recorded";
