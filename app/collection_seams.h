@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 // The collection's calls into the windows.
 struct CollectionSeams {
@@ -43,6 +44,11 @@ struct CollectionSeams {
     std::function<void(int movieRow)> OwnedVideosChanged;
     // The movie's linked-file state changed: the video-file icon is refreshed.
     std::function<void(int movieRow)> VideoFileIconChanged;
+    // Many movies got owned videos at once (a real scan, saved): the movie
+    // page, when it shows one of them, is shown again from the collection as
+    // after a store of the video editor, and every grid and list of movies
+    // on the screen shows them as the collection now holds them.
+    std::function<void(const std::vector<int>& movieRows)> MoviesChanged;
     // The window id of the active video editor, -1 when none.
     std::function<int()> ActiveEditorWindowId;
     // An owned video row was moved by a removal (from -> to): an editor open

@@ -109,12 +109,11 @@ bool ReadWholeFile(const wxString& path, std::string& bytes)
     return ok;
 }
 
-// Whether something is at `path` that is to be read as the settings file: a
-// file, or a named pipe or device that bears its name (refused when read).
-bool SettingsFileThere(const wxString& path)
-{
-    return wxFileName::FileExists(path) || regularfile::IsSpecial(std::string(path.fn_str()));
-}
+// Whether something is at `path` that is to be read as the settings file:
+// anything that bears its name. A folder, a named pipe or a link that leads
+// nowhere is refused with its reason when read, as "Portable.txt" is, and
+// never taken for a missing file that the first change would write.
+bool SettingsFileThere(const wxString& path) { return regularfile::IsNamed(std::string(path.fn_str())); }
 
 // ": <reason>" after "could not be read", when there is one.
 wxString UnreadableReasonText() { return ms_UnreadableReason.empty() ? wxString() : ": " + ms_UnreadableReason; }

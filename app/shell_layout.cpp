@@ -102,7 +102,7 @@ const FixedMessage kFixedMessages[] = {
     {8, {"Are you certain you want to contribute a CHARACTER picture ?"}, 400, 120, {{10, "YES"}, {11, "Cancel"}},
      false, false},
     {9,
-     {"A reelkeeping file is a .reel file that contains all you data.",
+     {"A reelkeeping file is a .reel file that contains all your data.",
       "It's easy to exchange reelkeeping files between friends.",
       "The default reelkeeping file is named \"MyReelkeeping.reel\""},
      500, 97, {{10, "Go to default reelkeeping"}}, false, false},
@@ -113,7 +113,7 @@ const FixedMessage kFixedMessages[] = {
       "The program will close and load those changes."},
      400, 97, {{10, "OK"}}, true, false},
     {12,
-     {"1) go to the corresponding movie or series", "2) use the ADD button fom the \"Owned Videos\" box",
+     {"1) go to the corresponding movie or series", "2) use the ADD button from the \"Owned Videos\" box",
       "( you can add your video either from scratch or from an existing video )"},
      450, 170, {{10, "OK"}}, false, true},
 };

@@ -1,6 +1,7 @@
 // CPanelScanHDD, the disk scan window.
 #include "services/panel_scan_hdd.h"
 
+#include "app/collection_seams.h"
 #include "app/save_collection.h"
 #include "app/settings.h"
 #include "services/scan_report.h"
@@ -13,6 +14,7 @@
 #include "ui/globals.h"
 #include "ui/message_panel.h"
 
+#include <wx/control.h>
 #include <wx/dcclient.h>
 
 ScanWalkLinks ScanWindowLinks;
@@ -151,9 +153,18 @@ void CPanelScanHDD::EndScan()
     if (!m_Preview && m_Worker->Tally().m_Recorded > 0 && !m_Saved) {
         m_Saved = true;
         SaveCollection();
+        ShowRecordedMovies();
     }
     if (m_CloseRequested)
         m_Frame->Close(false);
+}
+
+void CPanelScanHDD::ShowRecordedMovies()
+{
+    // The windows that show these movies follow, as after a store of the
+    // video editor.
+    if (Seams().MoviesChanged)
+        Seams().MoviesChanged(m_Worker->Tally().m_RecordedMovies);
 }
 
 void CPanelScanHDD::ReportAndClose()
@@ -229,6 +240,11 @@ void CPanelScanHDD::Draw(wxDC& dc)
             centred(line);
         const wxSize size = dc.GetTextExtent(ScanBoxText);
         dc.DrawText(ScanBoxText, ScanBoxTextX(size.GetWidth()), kScanBoxTextY + shift);
+        // The folder the scan will walk, its control characters escaped as the
+        // report shows them; a long path loses its middle.
+        const int room = kScanFolderLineWidth - dc.GetTextExtent(ScanFolderPrefix).GetWidth();
+        const wxString path = wxControl::Ellipsize(ReportPathText(m_Folder), dc, wxELLIPSIZE_MIDDLE, room);
+        centred({ScanFolderPrefix + path, kScanFolderLineY});
         return;
     }
     ScanCounts counts;

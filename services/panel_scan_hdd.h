@@ -83,6 +83,8 @@ private:
 
     void StartScan(bool preview);
     void EndScan();
+    // After the save: the pages and lists that show a recorded movie show it anew.
+    void ShowRecordedMovies();
     void ReportAndClose();
     void TakeCounts();
     CButton* MakeSingleButton(const wxString& caption);

@@ -5,6 +5,7 @@
 
 const char* const ScanBoxText = "include subfolders";
 const char* const ScanWindowTitle = "Scan preview ? or real scan ?";
+const char* const ScanFolderPrefix = "Folder:  ";
 
 int ScanFirstChoiceX(int w1, int w2) { return (kScanPanelWidth - w1 - w2 - 10) / 2; }
 int ScanSecondChoiceX(int w1, int w2) { return ScanFirstChoiceX(w1, w2) + w1 + 10; }

@@ -47,6 +47,14 @@ struct ScanTextLine {
 
 // The two advice lines shown while choosing (the box's text is apart).
 std::vector<ScanTextLine> ScanChoosingLines();
+// While choosing, the folder that the scan will walk, named between the
+// advice and the buttons so that a wrong folder is seen before anything is
+// recorded: kScanFolderPrefix, then the path, centred at kScanFolderLineY and
+// no wider than kScanFolderLineWidth (the painter shortens a longer path in
+// its middle).
+extern const char* const ScanFolderPrefix; // "Folder:  "
+constexpr int kScanFolderLineY = 82;
+constexpr int kScanFolderLineWidth = kScanPanelWidth - 20;
 // The lines during and after the scan: the chosen folder, "( and its
 // subfolders )" when they are included, and the three counters.
 std::vector<ScanTextLine> ScanProgressLines(const wxString& chosenFolder, bool includeSubfolders,

@@ -598,6 +598,7 @@ void CScanTally::Apply(const ScanOutcome& outcome, bool preview,
             return;
         }
         ++m_Recorded;
+        m_RecordedMovies.push_back(outcome.m_Movie);
     }
     m_AddedText += path + "\n=> " + MovieReportText(outcome.m_Movie);
     ++m_Counts.m_Added;

@@ -134,6 +134,8 @@ public:
 
     ScanCounts m_Counts; // m_Examined stays 0: the walk counts those
     unsigned int m_Recorded = 0;
+    // The movie of each recorded video, in the order recorded.
+    std::vector<int> m_RecordedMovies;
     // Per matched item its path, "=> " with the movie, and an empty line;
     // per item that cannot be added its path and why; per folder that could
     // not be read its path and reason.

@@ -7,6 +7,7 @@
 #include "app/settings.h"
 #include "pages/panel_item.h"
 #include "pages/panel_media.h"
+#include "search/grid.h"
 #include "search/panel_item_filtered_search.h"
 #include "ui/globals.h"
 #include "ui/message_panel.h"
@@ -18,9 +19,47 @@
 #include <wx/app.h>
 #include <wx/msgdlg.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+void ShowChangedMovies(const std::vector<int>& movies)
+{
+    if (movies.empty())
+        return;
+    // The movie page as after a store of the video editor: its boxes, header
+    // and icons built again from the record.
+    if (ItemPanel && std::find(movies.begin(), movies.end(), CurrentMovie) != movies.end())
+        ItemPanel->ShowMovie(CurrentMovie);
+    // The cells of the movie grids, whose marks and underlines are read from
+    // the records as they are drawn; those of the open pack editors too.
+    for (CGrid* grid : {TitleSearchGrid, FilmographyGrid})
+        if (grid && grid->AvailableRows() > 0)
+            grid->RedrawAll();
+    for (int list : {1, 3}) {
+        c4_View& editors = OpenEditorLists[list];
+        for (int r = 0; r < editors.GetSize(); ++r) {
+            auto* editor = dynamic_cast<CPanelMedia*>(wxWindow::FindWindowById(col::WindowId(editors[r])));
+            if (editor && editor->m_ElementGrid && editor->m_ElementGrid->AvailableRows() > 0)
+                editor->m_ElementGrid->RedrawAll();
+        }
+    }
+    // The movie filter's list: what it holds may have changed with the
+    // ownership (a status, a media type, the owned list); it is searched
+    // again when it shows, else its cells are drawn again.
+    if (ItemFilteredSearchPanel) {
+        CPanelItemFilteredSearch& panel = *ItemFilteredSearchPanel;
+        panel.m_Filter.InvalidateCandidates();
+        const bool filtered = panel.m_StatusValue != StatusAny || panel.m_OtherFilterCount > 0 || MovieListMode > 0;
+        if (filtered && panel.IsShown()) {
+            panel.Search(true);
+            return;
+        }
+    }
+    if (MovieFilterGrid && MovieFilterGrid->AvailableRows() > 0)
+        MovieFilterGrid->RedrawAll();
+}
 
 void ConnectCollectionSeams()
 {
@@ -40,6 +79,7 @@ void ConnectCollectionSeams()
     s.OwnedStateChanged = [refreshMovie](int movieRow, bool) { refreshMovie(movieRow); };
     s.OwnedVideosChanged = refreshMovie;
     s.VideoFileIconChanged = refreshMovie;
+    s.MoviesChanged = ShowChangedMovies;
     s.ActiveEditorWindowId = [] { return ActiveMediaEditor ? ActiveMediaEditor->GetId() : -1; };
     s.OwnedVideoRowMoved = [](int from, int to) {
         // An editor open on the moved single video (list 2) follows it; the

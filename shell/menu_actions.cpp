@@ -17,6 +17,7 @@
 #include "search/panel_person_filtered_search.h"
 #include "search/panel_person_string_search.h"
 #include "ui/frame.h"
+#include "ui/folder_dialog.h"
 #include "ui/frame_main_base.h"
 #include "ui/globals.h"
 #include "ui/message_panel.h"
@@ -24,7 +25,6 @@
 #include "pages/page_globals.h"
 #include "pages/media_frames.h"
 
-#include <wx/dirdlg.h>
 #include <wx/utils.h>
 
 namespace {
@@ -120,10 +120,7 @@ wxString ChooseScanFolder(const wxString& start)
 {
     if (TheMenuLinks.m_ChooseScanFolder)
         return TheMenuLinks.m_ChooseScanFolder(start);
-    wxDirDialog dialog(MainFrame.load(), "Please locate the folder you want to scan.", start, wxDD_DEFAULT_STYLE,
-                       wxDefaultPosition, wxDefaultSize, "wxDirCtrl");
-    dialog.Centre(wxBOTH);
-    return dialog.ShowModal() == wxID_OK ? dialog.GetPath() : wxString();
+    return ChooseFolder(MainFrame.load(), "Please locate the folder you want to scan.", start);
 }
 
 void RunToolRow(int row)

@@ -18,6 +18,8 @@
 #include <wx/toplevel.h>
 #include <wx/window.h>
 
+#include <algorithm>
+
 std::function<bool(wxWindow*, int)> WheelScrollHook;
 std::function<void(int)> MenuWheelHook;
 FrameLinks TheFrameLinks;
@@ -125,20 +127,57 @@ void CFrame::SetFocus()
         wxFrame::SetFocus();
 }
 
+std::vector<CFrame*> CFrame::DialogsHoldingThis() const
+{
+    std::vector<CFrame*> dialogs;
+    for (wxWindow* top : wxTopLevelWindows) {
+        CFrame* dialog = dynamic_cast<CFrame*>(top);
+        if (dialog && dialog != this && dialog->m_Disabler && dialog->IsShown() && !dialog->IsBeingDeleted())
+            dialogs.push_back(dialog);
+    }
+    return dialogs;
+}
+
 bool CFrame::PassActivationToDialog()
 {
     if (IsEnabled())
         return false;
+    const std::vector<CFrame*> dialogs = DialogsHoldingThis();
+    if (dialogs.empty())
+        return false;
     // Disabled by a dialog that is open: the dialog takes the activation, as
     // the window manager may have put this window over it.
-    for (wxWindow* top : wxTopLevelWindows) {
-        CFrame* dialog = dynamic_cast<CFrame*>(top);
-        if (dialog && dialog != this && dialog->m_Disabler && dialog->IsShown() && !dialog->IsBeingDeleted()) {
-            dialog->Raise();
-            return true;
-        }
+    if (!UpdateWindowAlone(dialogs)) {
+        dialogs.front()->Raise();
+        return true;
     }
-    return false;
+    // The update window alone does not hold the program, which the window
+    // manager's close of this window ends (CloseUnderUpdateWindow). When the
+    // person activated this window by a click on it, it stays the active one
+    // under the update window, so that the close they give it next (Alt+F4)
+    // is its own; any other activation (the window manager's at the start,
+    // a key of its own) goes on to the update window. The click reaches the
+    // program just after the activation: it is looked for once the events
+    // that came with it have been handled.
+    const unsigned before = LastUserInputTime();
+    CallAfter([this, before] {
+        if (IsEnabled() || !m_Active)
+            return;
+        const std::vector<CFrame*> holding = DialogsHoldingThis();
+        if (holding.empty())
+            return;
+        if (UpdateWindowAlone(holding) && LastUserInputTime() != before)
+            RaiseWithoutActivating(holding.front());
+        else
+            holding.front()->Raise();
+    });
+    return true;
+}
+
+bool CFrame::UpdateWindowAlone(const std::vector<CFrame*>& dialogs)
+{
+    return !dialogs.empty() && std::all_of(dialogs.begin(), dialogs.end(),
+                                           [](const CFrame* dialog) { return dialog->m_Kind == FrameUpdate; });
 }
 
 void CFrame::TakeKeyboard()
@@ -227,16 +266,7 @@ void CFrame::CloseUnderUpdateWindow()
 {
     // The update window stops what it runs as the program ends; any other
     // dialog holds the main window until it has its answer.
-    bool update = false;
-    for (wxWindow* top : wxTopLevelWindows) {
-        const CFrame* dialog = dynamic_cast<const CFrame*>(top);
-        if (!dialog || dialog == this || !dialog->m_Disabler || !dialog->IsShown() || dialog->IsBeingDeleted())
-            continue;
-        if (dialog->m_Kind != FrameUpdate)
-            return;
-        update = true;
-    }
-    if (update)
+    if (UpdateWindowAlone(DialogsHoldingThis()))
         Close(false);
 }
 

@@ -21,6 +21,7 @@
 #include <wx/weakref.h>
 
 #include <functional>
+#include <vector>
 
 class CPanel;
 class wxWindowDisabler;
@@ -85,8 +86,14 @@ protected:
     void TakeKeyboard();
     // A closing dialog activates the window that was active before it.
     void GiveKeyboardBack();
-    // A frame disabled by an open dialog raises the dialog instead (true).
+    // A frame disabled by an open dialog raises the dialog instead (true);
+    // the dialog takes the activation, unless it is the update window alone
+    // and the activation came with a click on this frame.
     bool PassActivationToDialog();
+    // The shown dialogs that hold this frame disabled, and whether they are
+    // the update window alone.
+    std::vector<CFrame*> DialogsHoldingThis() const;
+    static bool UpdateWindowAlone(const std::vector<CFrame*>& dialogs);
     // The main window's close asked by the window manager while a dialog
     // holds it disabled: it closes when that dialog is the update window
     // alone.

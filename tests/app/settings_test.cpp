@@ -501,13 +501,20 @@ TEST_F(Settings, an_unreadable_portable_txt_gives_defaults_and_is_never_overwrit
 // would wait for a writer for ever): start-up says what it is, with the
 // file's path, goes on with the defaults, and leaves it as it is. Whatever
 // else bears the name "Portable.txt" (a folder, a loop of links) asks for
-// portable mode as well and is refused the same way.
+// portable mode as well and is refused the same way. The configuration file
+// of an installed program is refused at start in the same words, and its
+// exit does not say it again.
 TEST_F(Settings, what_is_no_file_as_the_settings_file_is_refused_with_its_reason_and_left)
 {
+    // The message with the file's path taken out, up to its last common words.
+    const auto words = [](wxString message, const std::string& file) {
+        message.Replace(wxString::FromUTF8(file), "PATH");
+        const int end = message.Find("leaves the file as it is");
+        return std::string((end == wxNOT_FOUND ? message : message.Left(end)).utf8_str());
+    };
     for (const testsupport::NotAFile& row : testsupport::ThingsThatAreNoFile()) {
+        std::string portableWords;
         for (const bool portable : {true, false}) {
-            if (!portable && std::string(row.tag) != "a named pipe")
-                continue; // the configuration file's write says what is wrong with it
             const std::string tag = std::string(row.tag) + (portable ? " as Portable.txt" : " as the configuration");
             CloseSettingsStore();
             PortableMode = portable;
@@ -525,8 +532,16 @@ TEST_F(Settings, what_is_no_file_as_the_settings_file_is_refused_with_its_reason
             EXPECT_NE(message.Find(wxString("could not be read: ") + row.reason), wxNOT_FOUND) << tag << ": " << message;
             EXPECT_NE(message.Find("starts with the default settings"), wxNOT_FOUND) << tag << ": " << message;
             EXPECT_EQ(ExportFileName, "list") << tag;
+            if (portable) {
+                portableWords = words(message, file);
+            } else {
+                EXPECT_EQ(words(message, file), portableWords) << tag << ": " << message;
+            }
             message.clear();
             WriteSettingsAtExit(StartWindowGeometry, &message);
+            if (!portable) {
+                EXPECT_TRUE(message.empty()) << tag << ": told again at exit: " << message;
+            }
             EXPECT_EQ(fs::symlink_status(file).type(), before.type()) << tag << ": it was replaced";
             fs::remove_all(file);
         }
@@ -628,8 +643,11 @@ TEST_F(Settings, a_settings_folder_that_cannot_be_made_is_reported)
 TEST_F(Settings, a_failed_write_of_the_configuration_file_is_reported)
 {
     UseConfigStore();
-    fs::create_directories(m_Dir.file("config/Reelkeeper/Reelkeeper.conf/inside"));
+    fs::create_directories(m_Dir.file("config/Reelkeeper"));
     ASSERT_TRUE(ReadSettings(1280, 1024));
+    // A folder takes the file's place once the program runs (one there at
+    // start is told then): no write can replace it.
+    fs::create_directories(m_Dir.file("config/Reelkeeper/Reelkeeper.conf/inside"));
     wxString message;
     EXPECT_FALSE(WriteIntSetting("change", 3, &message));
     EXPECT_NE(message.Find("could not be saved"), wxNOT_FOUND) << message;

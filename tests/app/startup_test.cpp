@@ -240,8 +240,11 @@ TEST(MessageKinds, sizes_texts_and_buttons)
     ASSERT_EQ(s.buttons.size(), 3u);
     EXPECT_STREQ(s.buttons[2].caption, "Extract from this pack");
 
+    s = GetMessageLayout(9, "", "");
+    EXPECT_EQ(s.lines[0], "A reelkeeping file is a .reel file that contains all your data.");
+
     s = GetMessageLayout(12, "", "");
-    EXPECT_EQ(s.lines[1], "2) use the ADD button fom the \"Owned Videos\" box");
+    EXPECT_EQ(s.lines[1], "2) use the ADD button from the \"Owned Videos\" box");
     EXPECT_EQ(MessageLineYs(s)[2], 104);
 
     s = GetMessageLayout(77, "", ""); // unknown kinds are kind 4

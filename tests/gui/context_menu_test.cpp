@@ -32,6 +32,7 @@
 #include "ui/button.h"
 #include "ui/context_menu.h"
 #include "ui/menu_layout.h"
+#include "ui/message_panel.h"
 #include "ui/picture_queue.h"
 #include "ui/picture_zoom.h"
 #include "ui/scrollbar.h"
@@ -470,6 +471,34 @@ TEST_F(MenuTest, the_help_tab_separates_its_groups_and_opens_pages_and_messages)
     PressTab(ButtonTabHelp);
     ClickRow(6);
     EXPECT_EQ(FramesTitled("Reelkeeping Files").size(), 1u);
+}
+
+// The help that two rows open is read by every user: its window says it in
+// plain words, without a slip of the keys.
+TEST_F(MenuTest, the_help_messages_of_the_help_and_tools_rows_say_their_lines_as_written)
+{
+    struct Case {
+        int tab;
+        int row;
+        const char* title;
+        int line;
+        const char* text;
+    } const cases[] = {
+        {ButtonTabHelp, 6, "Reelkeeping Files", 0, "A reelkeeping file is a .reel file that contains all your data."},
+        {ButtonTabTools, 0, "Here's how to add an owned video", 1,
+         "2) use the ADD button from the \"Owned Videos\" box"},
+    };
+    for (const Case& c : cases) {
+        PressTab(c.tab);
+        ClickRow(c.row);
+        const std::vector<CFrame*> frames = FramesTitled(c.title);
+        ASSERT_EQ(frames.size(), 1u) << c.title;
+        ASSERT_TRUE(PumpUntil([&] { return frames[0]->IsShownOnScreen(); })) << c.title;
+        const auto* panel = dynamic_cast<const CPanelMessage*>(frames[0]->m_Panel);
+        ASSERT_NE(panel, nullptr) << c.title;
+        EXPECT_EQ(S(panel->m_Lines[c.line]), c.text) << c.title;
+        CloseFrames();
+    }
 }
 
 TEST_F(MenuTest, scanning_stores_a_new_folder_even_without_its_line_and_opens_the_scan_frame)

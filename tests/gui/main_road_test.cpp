@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -225,6 +226,50 @@ TEST_F(MainRoad, keys_reach_the_main_window_once_the_update_window_of_the_start_
         [&] { return Changed(filterPanel, Grab(w.x + kLeftSlotX, w.y + kSlotY, slotWidth, 200)) > 0.05; }, 10))
         << "typing after the update window did not start a title search";
     CloseProgram(w);
+}
+
+// The window manager's close of the main window while the update window of
+// the start stands over it ends the program, as the close box does: also
+// Alt+F4 after a click on the main window, which stays the active window
+// under the update window (that close is the main window's, not the update
+// window's). Openbox acts as on a desktop: a press on a window focuses it.
+TEST_F(MainRoad, the_window_managers_close_of_the_main_window_under_the_update_window_ends_the_program)
+{
+    m_WindowManager.Stop();
+    ASSERT_TRUE(m_WindowManager.Start((m_Install.dir() / "openbox-desktop").string(), 10,
+                                      testprocess::DesktopOpenboxConfig()))
+        << m_WindowManager.Error();
+    struct Case {
+        const char* name;
+        std::function<void(const MainWindow& w)> close;
+    };
+    const Case cases[] = {
+        {"the close box", [](const MainWindow& w) { xwindow::RequestClose(w.id); }},
+        {"Alt+F4 after a click on the main window",
+         [](const MainWindow& w) {
+             road::QuickClick(w.x + 300, w.y + 700);
+             // The click has been handled, and what it asked of the window
+             // manager has reached it before the key does.
+             EXPECT_GE(xwindow::Ping(w.id, 10), 0);
+             Xdotool("key alt+F4");
+         }},
+    };
+    for (const Case& c : cases) {
+        MainWindow w;
+        const unsigned long update = StartWithUpdateWindow(w);
+        ASSERT_NE(update, 0u) << c.name;
+        ASSERT_TRUE(CheckFailed(update)) << c.name << ": the check did not end: " << xwindow::NameOf(update);
+        c.close(w);
+        const bool ended = m_Program->Wait(20);
+        EXPECT_TRUE(ended) << c.name << ": the program goes on"
+                           << (xwindow::Viewable(update) ? "" : ", the update window closed instead");
+        if (!ended) {
+            CloseProgram(w);
+            continue;
+        }
+        EXPECT_EQ(m_Program->ExitCode(), 0) << c.name << "\n" << m_Install.Messages();
+        m_Program.reset();
+    }
 }
 
 // A menu tab answers the first click, made as a quick hand makes it (the

@@ -340,6 +340,18 @@ std::vector<std::string> ToolkitMessageLines(const std::string& text)
     return lines;
 }
 
+std::string DesktopOpenboxConfig()
+{
+    std::string config = MinimalOpenboxConfig();
+    const auto put = [&config](const std::string& empty, const std::string& filled) {
+        config.replace(config.find(empty), empty.size(), filled);
+    };
+    put("<keyboard></keyboard>", "<keyboard><keybind key=\"A-F4\"><action name=\"Close\"/></keybind></keyboard>");
+    put("<mouse></mouse>", "<mouse><context name=\"Client\"><mousebind button=\"Left\" action=\"Press\">"
+                           "<action name=\"Focus\"/><action name=\"Raise\"/></mousebind></context></mouse>");
+    return config;
+}
+
 std::string MinimalOpenboxConfig(const std::string& titleFont, int titlePoints)
 {
     std::string theme;
@@ -362,7 +374,7 @@ std::string MinimalOpenboxConfig(const std::string& titleFont, int titlePoints)
 
 WindowManager::~WindowManager() { Stop(); }
 
-bool WindowManager::Start(const std::string& folder, double seconds)
+bool WindowManager::Start(const std::string& folder, double seconds, const std::string& configText)
 {
     m_Error.clear();
     if (m_Process.Running()) {
@@ -379,7 +391,7 @@ bool WindowManager::Start(const std::string& folder, double seconds)
     const std::string config = (fs::path(folder) / "openbox-rc.xml").string();
     {
         std::ofstream out(config, std::ios::binary | std::ios::trunc);
-        out << MinimalOpenboxConfig(m_TitleFont, m_TitlePoints);
+        out << (configText.empty() ? MinimalOpenboxConfig(m_TitleFont, m_TitlePoints) : configText);
         if (!out) {
             m_Error = "cannot write " + config;
             return false;

@@ -142,8 +142,9 @@ public:
     // root window's _NET_SUPPORTING_WM_CHECK), at most `seconds` later;
     // false (with Error()) when it did not start, ended, or did not manage
     // the screen in time (it is then stopped). Its messages go to
-    // <folder>/openbox.log.
-    bool Start(const std::string& folder, double seconds = 10);
+    // <folder>/openbox.log. Its configuration is `config`, by default
+    // MinimalOpenboxConfig.
+    bool Start(const std::string& folder, double seconds = 10, const std::string& config = std::string());
     const std::string& Error() const { return m_Error; }
     // Before Start: the title bars written in this font (a name such as
     // "Sans", bold, of that size in points), as a desktop of larger
@@ -168,6 +169,9 @@ private:
 // The minimal openbox configuration WindowManager writes, with the title
 // font when one is named.
 std::string MinimalOpenboxConfig(const std::string& titleFont = std::string(), int titlePoints = 0);
+// The same with what openbox gives every desktop besides: a press on a
+// window focuses and raises it, Alt+F4 closes the active window.
+std::string DesktopOpenboxConfig();
 
 // An X server of the test's own (Xvfb) with one screen of the size, for a
 // test that needs a screen other than the test display's. While it runs,

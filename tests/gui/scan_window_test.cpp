@@ -30,7 +30,9 @@
 #include <wx/filefn.h>
 #include <wx/uiaction.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -174,6 +176,35 @@ TEST_F(ScanWindowTest, the_window_offers_a_preview_first_and_tab_then_enter_star
     EXPECT_EQ(Panel()->m_AddedCount, 1u);
     EXPECT_EQ(OwnedVideoTable.GetSize(), 2) << "one video recorded";
     EXPECT_TRUE(CollectionChanged) << "a real scan saves once at its end";
+}
+
+// The folder to be scanned is named while choosing; a path too long for the
+// window loses its middle, its start and its end shown, none of it cut at
+// the window's edges.
+// The folder to be scanned is named while choosing; a path too long for the
+// window loses its middle, its line centred and cut at neither edge.
+TEST_F(ScanWindowTest, a_folder_too_long_for_the_window_is_named_before_the_scan_without_its_middle)
+{
+    const fs::path folder = m_Tree / std::string(60, 'a') / std::string(60, 'b') / std::string(60, 'c') / "The Films";
+    fs::create_directories(folder);
+    LastScanFolder = wxString::FromUTF8(folder.string());
+    CPanelScanHDD* panel = Open();
+    ASSERT_NE(panel, nullptr);
+    const wxImage screen = ScreenImage(panel);
+    ASSERT_EQ(screen.GetWidth(), kScanPanelWidth);
+    // The dark glyphs of the folder's line, by column.
+    std::vector<int> ink(kScanPanelWidth, 0);
+    for (int y = kScanFolderLineY - 4; y < kScanFolderLineY + 18; ++y)
+        for (int x = 0; x < kScanPanelWidth; ++x)
+            ink[x] += screen.GetRed(x, y) < 90 && screen.GetGreen(x, y) < 90 && screen.GetBlue(x, y) < 90;
+    const auto first = std::find_if(ink.begin(), ink.end(), [](int n) { return n > 0; });
+    ASSERT_NE(first, ink.end()) << "no folder line";
+    const int left = static_cast<int>(first - ink.begin());
+    const int right =
+        kScanPanelWidth - 1 - static_cast<int>(std::find_if(ink.rbegin(), ink.rend(), [](int n) { return n > 0; }) - ink.rbegin());
+    EXPECT_GE(left, 8) << "the line runs into the left edge";
+    EXPECT_LE(right, kScanPanelWidth - 9) << "the line runs into the right edge";
+    EXPECT_LE(std::abs((left + right) / 2 - kScanPanelWidth / 2), 3) << "not centred: " << left << " to " << right;
 }
 
 TEST_F(ScanWindowTest, a_click_on_the_box_leaves_the_subfolders_out_and_escape_does_nothing)
@@ -381,6 +412,9 @@ TEST_F(ScanWindowTest, the_window_is_drawn_as_its_pictures_while_choosing_scanni
         const int boxRight = panel->m_SubfoldersBox->GetRect().GetRight();
         texts.push_back({ScanBoxText, wxRect(boxRight + 2, kScanBoxTextY - 5, kScanPanelWidth - boxRight - 2, 22),
                          kScanBoxTextY, 10});
+        // The folder to be scanned, named before the scan starts.
+        texts.push_back({std::string(ScanFolderPrefix) + "My Videos", wxRect(0, kScanFolderLineY - 5, kScanPanelWidth, 22),
+                         kScanFolderLineY, 10});
         ExpectTahomaBaselines(panel, texts);
     }
     panel->PressButton(10); // "Scan preview"
@@ -455,11 +489,19 @@ TEST_F(ScanMainRoadTest, a_real_scan_shows_its_videos_in_the_owned_list_and_on_t
     CPanelScanHDD* panel = Open();
     ASSERT_NE(panel, nullptr);
     ConnectCollectionSeams();
+    // The movie's page is open while the scan runs.
+    ItemPanel->ShowMovie(casablanca);
+    ASSERT_FALSE(ItemPanel->m_Header->m_Owned);
     guitest::PressKey(WXK_TAB);
     m_Sim.Char(WXK_RETURN); // "Real scan"
     ASSERT_TRUE(RunUntil([] { return Finished(); }));
     EXPECT_EQ(Panel()->m_AddedCount, 1u);
     EXPECT_EQ(Panel()->m_FailedCount, 1u);
+    // At the scan's end the open page shows the video, as after a store of
+    // the video editor.
+    EXPECT_TRUE(ItemPanel->m_Header->m_Owned) << "the page still shows the movie as not owned";
+    ASSERT_EQ(ItemPanel->m_OwnedBox->m_Lines.size(), 1u) << "the page's owned videos did not follow the scan";
+    EXPECT_EQ(U(ItemPanel->m_OwnedBox->m_Lines[0].m_Name), "avi");
     m_Sim.Char(WXK_RETURN); // "Finished": the report, then the window closes
     ASSERT_TRUE(PumpUntil([] { return Panel() == nullptr; }));
     ASSERT_EQ(platform->m_Opened.size(), 1u);

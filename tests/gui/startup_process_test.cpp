@@ -134,6 +134,33 @@ TEST(StartupProcess, start_up_messages_are_windows_with_their_title)
     }
 }
 
+// An installed program (no "Portable.txt", its database in the shared data
+// folder) whose settings file is a folder tells it at start, as the portable
+// program does, in a window titled "Message" that comes before the main
+// window. The program is stopped at the message, before it would ask any
+// server.
+TEST(StartupProcess, an_installed_programs_settings_file_that_is_a_folder_is_told_at_start)
+{
+    Installation inst;
+    inst.WriteDatabase(5, 4);
+    fs::remove(inst.dir() / "Portable.txt");
+    std::string home;
+    for (const auto& variable : inst.ProgramEnvironment())
+        if (variable.first == "HOME")
+            home = variable.second;
+    ASSERT_FALSE(home.empty());
+    const fs::path shared = fs::path(home) / "share" / "Reelkeeper";
+    fs::create_directories(shared);
+    fs::rename(inst.dir() / "Databases", shared / "Databases");
+    fs::create_directories(fs::path(home) / ".config" / "Reelkeeper" / "Reelkeeper.conf" / "inside");
+    testinstall::StartOptions options;
+    options.m_MessagesOnStderr = false;
+    ASSERT_TRUE(inst.PortableInstall::Start(options)) << inst.program().Error();
+    EXPECT_TRUE(WindowAppears("^Message$", 20)) << "nothing told at start" << inst.Err();
+    EXPECT_FALSE(WindowShown("Reelkeeper Movie Database")) << "the message comes first";
+    inst.Stop();
+}
+
 TEST(StartupProcess, a_damaged_database_is_refused_with_a_message)
 {
     Installation inst;
