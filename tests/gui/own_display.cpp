@@ -16,14 +16,15 @@ namespace testdisplay {
 
 OwnDisplay::~OwnDisplay() { Stop(); }
 
-bool OwnDisplay::Start(const std::string& folder, double seconds)
+bool OwnDisplay::Start(const std::string& folder, double seconds, int width, int height)
 {
     const std::string numberFile = folder + "/xvfb-display.txt";
     testprocess::Launch launch;
     launch.m_Program = "Xvfb";
     // -displayfd: the server takes the first free number and writes it
     // there once it takes connections.
-    launch.m_Arguments = {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"};
+    launch.m_Arguments = {"-displayfd", "1", "-screen", "0",
+                          std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp", "-noreset"};
     launch.m_Stdout = numberFile;
     launch.m_Stderr = folder + "/xvfb.log";
     launch.m_TimeLimitSeconds = 900;

@@ -26,7 +26,7 @@ struct _XDisplay;
 
 namespace testdisplay {
 
-// Xvfb on a display number it finds free, its screen as the test
+// Xvfb on a display number it finds free, its screen by default as the test
 // command's (1280x1024, 24 bits). While it runs, DISPLAY names it, so that
 // the programs the test starts (the program, openbox, xdotool) and the
 // test's X helpers (road_steps.h, x_window.h) use it; the test's own
@@ -43,7 +43,7 @@ public:
     // it takes connections, at most `seconds` later; false (with Error())
     // when it did not. It does not reset when its last client goes, so that
     // a keyboard map set before the first program starts stays.
-    bool Start(const std::string& folder, double seconds = 20);
+    bool Start(const std::string& folder, double seconds = 20, int width = 1280, int height = 1024);
     const std::string& Error() const { return m_Error; }
     // ":N".
     const std::string& Name() const { return m_Name; }

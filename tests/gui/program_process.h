@@ -173,33 +173,4 @@ std::string MinimalOpenboxConfig(const std::string& titleFont = std::string(), i
 // window focuses and raises it, Alt+F4 closes the active window.
 std::string DesktopOpenboxConfig();
 
-// An X server of the test's own (Xvfb) with one screen of the size, for a
-// test that needs a screen other than the test display's. While it runs,
-// DISPLAY names it, so that the programs the test starts, xdotool and the
-// test's own new connections to the X server (tests/gui/x_window.h) use
-// it; the toolkit's connection of the test program stays on its display.
-// The destructor stops the server and gives DISPLAY back its value.
-class OwnDisplay {
-public:
-    OwnDisplay() = default;
-    ~OwnDisplay();
-    OwnDisplay(const OwnDisplay&) = delete;
-    OwnDisplay& operator=(const OwnDisplay&) = delete;
-
-    // Starts Xvfb with a screen of width x height (24 bits) and returns
-    // once it accepts connections, at most `seconds` later; false (with
-    // Error()) when it did not. Its messages go into `folder`.
-    bool Start(const std::string& folder, int width, int height, double seconds = 15);
-    const std::string& Error() const { return m_Error; }
-    // ":N", empty before a start.
-    const std::string& Name() const { return m_Name; }
-
-private:
-    ProgramProcess m_Process;
-    std::string m_Error;
-    std::string m_Name;
-    bool m_HadDisplay = false;
-    std::string m_Display; // DISPLAY before the start
-};
-
 } // namespace testprocess

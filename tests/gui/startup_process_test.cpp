@@ -3,6 +3,7 @@
 // stderr and every server it may ask on the loopback interface, and its
 // windows found on the X server with xdotool.
 #include "tests/gui/portable_install.h"
+#include "tests/gui/own_display.h"
 #include "tests/gui/program_process.h"
 #include "tests/gui/road_steps.h"
 #include "tests/gui/x_window.h"
@@ -338,8 +339,8 @@ TEST(StartupProcess, start_up_messages_fit_a_small_screen_and_show_their_whole_t
 {
     constexpr int kWidth = 1024, kHeight = 768;
     testsupport::TempDir scratch;
-    testprocess::OwnDisplay display;
-    ASSERT_TRUE(display.Start(scratch.path(), kWidth, kHeight)) << display.Error();
+    testdisplay::OwnDisplay display;
+    ASSERT_TRUE(display.Start(scratch.path(), 20, kWidth, kHeight)) << display.Error();
     testprocess::WindowManager wm;
     ASSERT_TRUE(wm.Start(scratch.path())) << wm.Error();
 
