@@ -79,24 +79,26 @@ wxFont GridFont(bool bold = false, bool underlined = false)
         info.Bold();
     if (underlined)
         info.Underlined();
-    return wxFont(info);
+    return AtLayoutSize(wxFont(info));
 }
 
-const wxFont& NormalFont()
+// The grid's three fonts, made again when the display's text resolution
+// changed.
+const wxFont& GridFontKept(int which)
 {
-    static const wxFont font = GridFont();
-    return font;
+    static wxFont fonts[3];
+    static int made = 0;
+    if (made != TextResolutionGeneration()) {
+        made = TextResolutionGeneration();
+        fonts[0] = GridFont();
+        fonts[1] = GridFont(true);
+        fonts[2] = GridFont(true, true);
+    }
+    return fonts[which];
 }
-const wxFont& BoldFont()
-{
-    static const wxFont font = GridFont(true);
-    return font;
-}
-const wxFont& OwnedFont()
-{
-    static const wxFont font = GridFont(true, true);
-    return font;
-}
+const wxFont& NormalFont() { return GridFontKept(0); }
+const wxFont& BoldFont() { return GridFontKept(1); }
+const wxFont& OwnedFont() { return GridFontKept(2); }
 
 // How far below its place a text of the grid is drawn for its baseline to
 // stand where Tahoma's stood (see TextTopShift): the three fonts are of
@@ -534,6 +536,16 @@ void CGrid::BindRows(const c4_View& rows, int rowCount)
 
 void CGrid::ComputeLayout()
 {
+    const HeldShape now{m_Style, m_Columns, m_ThumbHeight};
+    if (m_ShapeHeld && now == m_PassingShape) {
+        m_Style = m_HeldShape.m_Style;
+        m_Columns = m_HeldShape.m_Columns;
+        m_ThumbHeight = m_HeldShape.m_Size;
+    }
+    const bool passing = !m_Mini && !MainLayoutSettled;
+    if (passing && !(m_ShapeHeld && now == m_PassingShape))
+        m_HeldShape = {m_Style, m_Columns, m_ThumbHeight};
+    m_ShapeHeld = passing;
     GridShape s;
     s.m_ListsMovies = m_ListsMovies;
     s.m_SearchGrid = m_SearchGrid;
@@ -551,6 +563,8 @@ void CGrid::ComputeLayout()
     m_ThumbWidth = s.m_ThumbWidth;
     m_FirstRow = s.m_FirstRow;
     m_RowHeight = s.m_RowHeight;
+    if (passing)
+        m_PassingShape = {m_Style, m_Columns, m_ThumbHeight};
     if (m_VideosMode)
         PriceColumnX = s.m_PriceColumnX;
     if (m_Mini)
@@ -561,8 +575,9 @@ void CGrid::ComputeLayout()
             if (CButton* b = m_Controls->Button(id))
                 b->Enable(s.ButtonEnabled(id));
     }
+    const HeldShape kept = m_ShapeHeld ? m_HeldShape : HeldShape{m_Style, m_Columns, m_ThumbHeight};
     if (m_VideosMode) {
-        GridSettings.m_PriceSize = m_ThumbHeight;
+        GridSettings.m_PriceSize = kept.m_Size;
         return;
     }
     GridSettingsSet set;
@@ -572,9 +587,9 @@ void CGrid::ComputeLayout()
     else
         set = !m_SearchGrid ? GridSettingsSet::Person
                             : LastPersonSearch == 1 ? GridSettingsSet::PersonFiltered : GridSettingsSet::PersonString;
-    GridSettings[set].m_Size = m_ThumbHeight;
-    GridSettings[set].m_Columns = m_Columns;
-    GridSettings[set].m_Style = m_Style;
+    GridSettings[set].m_Size = kept.m_Size;
+    GridSettings[set].m_Columns = kept.m_Columns;
+    GridSettings[set].m_Style = kept.m_Style;
 }
 
 void CGrid::UpdateLayout(bool recompute)
@@ -1088,7 +1103,7 @@ void CGrid::DrawOffer(wxDC& dc, int g)
     if (InRange(media, MediaTypeTable.GetSize())) {
         const MediaBadgeText badge = MediaBadgeFor(latin1::ToWx(col::Text(MediaTypeTable[media])));
         const int b = PriceColumnX - W - 50;
-        wxFont badgeFont(wxFontInfo(5).Family(wxFONTFAMILY_SWISS).FaceName("Verdana").Bold());
+        const wxFont badgeFont = AtLayoutSize(wxFont(wxFontInfo(5).Family(wxFONTFAMILY_SWISS).FaceName("Verdana").Bold()));
         auto badgeText = [&](const wxString& text, int bx, int by) {
             dc.SetFont(badgeFont);
             dc.SetTextForeground(Colour(gridcolours::BadgeText));

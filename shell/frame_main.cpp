@@ -66,6 +66,9 @@ CFrameMain::CFrameMain(const wxString& title, int x, int y, int width, int heigh
         // maximizes it: a grid made too narrow loses the columns it keeps.
         Maximize(true);
         m_AwaitingMaximize = true;
+        // Until the maximized size comes, every layout is for a size the
+        // window holds only for a moment.
+        MainLayoutSettled = false;
         const wxSize frame = GetSize(), client = GetClientSize();
         const wxSize work(std::max(WorkAreaWidth, MainWindowMinWidth), std::max(WorkAreaHeight, MainWindowMinHeight));
         ComputeLayoutFor(work, work - (frame - client));
@@ -78,8 +81,11 @@ CFrameMain::CFrameMain(const wxString& title, int x, int y, int width, int heigh
         [this](wxTimerEvent&) {
             if (!m_AwaitingMaximize)
                 return;
+            // No maximized size came (no window manager, or a slow one): the
+            // slots follow the present size, which still decides nothing
+            // stored until a size event settles it.
             m_AwaitingMaximize = false;
-            ApplySize();
+            ApplySize(false);
         },
         m_MaximizeWait.GetId());
 
@@ -242,6 +248,7 @@ CFrameMain::~CFrameMain()
     PictureZoomSecond = nullptr;
     CurrentList = nullptr;
     PageCoveredBySearch = false;
+    MainLayoutSettled = true;
 }
 
 void CFrameMain::ConnectButtonLinks()
@@ -335,8 +342,9 @@ void CFrameMain::OnSize(wxSizeEvent& event)
     // was made for: GTK delivers the size of a maximized window after
     // creation, and the slots must follow it. An unchanged size stops below.
     m_FirstSize = false;
-    const wxSize size = GetSize();
-    switch (JudgeMainSize(size.GetWidth(), size.GetHeight(), IsMaximized(), m_AwaitingMaximize)) {
+    const wxSize size = GetSize(), client = GetClientSize();
+    switch (JudgeMainSize(size.GetWidth(), size.GetHeight(), IsMaximized(), m_AwaitingMaximize, client.GetWidth(),
+                          client.GetHeight(), m_SavedWidth, m_SavedHeight)) {
     case MainSizeStep::Ignore:
         return;
     case MainSizeStep::Wait:
@@ -348,10 +356,14 @@ void CFrameMain::OnSize(wxSizeEvent& event)
         m_MaximizeWait.Stop();
         break;
     }
-    ApplySize();
+    // The first real size lays the slots out again even when it is the
+    // size they were made for: their grids' layouts so far were passing.
+    const bool settling = !MainLayoutSettled;
+    MainLayoutSettled = true;
+    ApplySize(settling);
 }
 
-void CFrameMain::ApplySize()
+void CFrameMain::ApplySize(bool force)
 {
     const int oldWidth = m_WindowWidth, oldHeight = m_WindowHeight;
     const int oldClientWidth = m_ClientWidth, oldClientHeight = m_ClientHeight;
@@ -363,7 +375,7 @@ void CFrameMain::ApplySize()
         return;
     // GTK sends a size event of the unchanged size when a child is shown
     // (a combo's list opening): only a real resize ends the combo's edit.
-    if (m_WindowWidth == oldWidth && m_WindowHeight == oldHeight && m_ClientWidth == oldClientWidth &&
+    if (!force && m_WindowWidth == oldWidth && m_WindowHeight == oldHeight && m_ClientWidth == oldClientWidth &&
         m_ClientHeight == oldClientHeight)
         return;
     EndActiveComboEdit();
@@ -411,8 +423,13 @@ void CFrameMain::ApplySize()
 
 bool CFrameMain::Show(bool show)
 {
-    if (!show && IsShown())
+    if (!show && IsShown()) {
         m_MaximizedWhenHidden = IsMaximized();
+        // Pop-ups go before the window they stand on: a Wayland compositor
+        // unmaps a pop-up with its parent, and GTK warns of a parent hidden
+        // under a pop-up still shown.
+        HidePictureZoom();
+    }
     return CFrameMainBase::Show(show);
 }
 

@@ -81,8 +81,9 @@ public:
 private:
     void OnMove(wxMoveEvent& event);
     void OnSize(wxSizeEvent& event);
-    // Lays the slots out again for the window's present size.
-    void ApplySize();
+    // Lays the slots out again for the window's present size (force: also
+    // when the size is the one they were laid out for).
+    void ApplySize(bool force);
     void OnPaint(wxPaintEvent& event);
     void OnThreadEvent(wxCommandEvent& event);
     // Gives the slot backgrounds the slots' size.
