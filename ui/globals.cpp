@@ -65,12 +65,23 @@ double DisplayTextDpi()
     // the desktop's font settings set it (found where the toolkit runs).
     using DefaultScreen = void* (*)();
     using ScreenResolution = double (*)(void*);
+    using SetScreenResolution = void (*)(void*, double);
     static const auto screen = reinterpret_cast<DefaultScreen>(dlsym(RTLD_DEFAULT, "gdk_screen_get_default"));
     static const auto resolution =
         reinterpret_cast<ScreenResolution>(dlsym(RTLD_DEFAULT, "gdk_screen_get_resolution"));
+    static const auto setResolution =
+        reinterpret_cast<SetScreenResolution>(dlsym(RTLD_DEFAULT, "gdk_screen_set_resolution"));
     void* s = screen ? screen() : nullptr;
     const double dpi = s && resolution ? resolution(s) : -1;
-    return dpi > 0 ? dpi : 96.0;
+    if (dpi > 0)
+        return dpi;
+    // A screen with no resolution (a Wayland session whose desktop settings
+    // the toolkit cannot read) is given the toolkit's own default, which its
+    // text contexts take then anyway: the toolkit's drawing would scale its
+    // fonts by the unset value, a negative one, and warn of every text.
+    if (s && setResolution)
+        setResolution(s, 96.0);
+    return 96.0;
 }
 
 double LayoutPoints(double points) { return points * 96.0 / DisplayTextDpi(); }
