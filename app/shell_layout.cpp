@@ -30,10 +30,14 @@ MainLayout ComputeMainLayout(int windowWidth, int windowHeight, int clientWidth,
 }
 
 MainSizeStep JudgeMainSize(int windowWidth, int windowHeight, bool maximized, bool awaitingMaximize,
-                           int clientWidth, int clientHeight, int restoredWidth, int restoredHeight)
+                           int clientWidth, int clientHeight, int restoredWidth, int restoredHeight,
+                           bool awaitingSize)
 {
     if (windowWidth < MainWindowMinWidth || windowHeight < MainWindowMinHeight)
         return MainSizeStep::Ignore;
+    if (awaitingSize && !maximized && !(windowWidth == restoredWidth && windowHeight == restoredHeight) &&
+        !(clientWidth == restoredWidth && clientHeight == restoredHeight))
+        return MainSizeStep::Wait;
     if (awaitingMaximize && !maximized)
         return MainSizeStep::Wait;
     // Maximized in name only: the client area has not grown past the size

@@ -39,7 +39,10 @@ constexpr int MainWindowMinHeight = 550;
 // cut every grid to the columns of that size, which the grid then keeps and
 // saves. clientWidth and clientHeight are the client area reported with the
 // state; restoredWidth and restoredHeight the window's size before its
-// maximize.
+// maximize. A window that opens unmaximized passes through sizes too under
+// a window manager (its bare decorations, then its smallest size): while
+// awaitingSize, only the size it was opened at (the window's, or on Wayland
+// its client area's, as the restored size) is its first real one.
 enum class MainSizeStep {
     LayOut, // a real size: lay the window out for it
     Ignore, // smaller than the window can be: a passing size of the mapping
@@ -48,7 +51,7 @@ enum class MainSizeStep {
 };
 MainSizeStep JudgeMainSize(int windowWidth, int windowHeight, bool maximized, bool awaitingMaximize,
                            int clientWidth = 0, int clientHeight = 0, int restoredWidth = 0,
-                           int restoredHeight = 0);
+                           int restoredHeight = 0, bool awaitingSize = false);
 
 struct TabInfo {
     int id;

@@ -523,6 +523,7 @@ void CGrid::TakeSettings(const GridSettingsEntry& set)
     m_ThumbHeight = set.m_Size;
     m_Columns = std::max(1, set.m_Columns);
     m_Style = ClampGridStyle(set.m_Style);
+    m_ShownColumns = -1; // the settings' columns are the choice
 }
 
 void CGrid::BindRows(const c4_View& rows, int rowCount)
@@ -536,16 +537,28 @@ void CGrid::BindRows(const c4_View& rows, int rowCount)
 
 void CGrid::ComputeLayout()
 {
-    const HeldShape now{m_Style, m_Columns, m_ThumbHeight};
-    if (m_ShapeHeld && now == m_PassingShape) {
+    // The columns shown are the ones chosen (by the control bar, the
+    // settings or the automatic layout), cut to what the width holds: a
+    // narrower width shows fewer while it lasts and leaves the choice, which
+    // a wider one shows again. Columns changed since the last layout (a
+    // button, the settings taken anew) are a new choice.
+    if (m_Columns != m_ShownColumns)
+        m_ChosenColumns = std::max(1, m_Columns);
+    const int shownBefore = std::max(1, m_Columns);
+    const HeldShape now{m_Style, m_ChosenColumns, m_ThumbHeight};
+    const bool unchangedSincePassing = m_ShapeHeld && now == m_PassingShape;
+    if (unchangedSincePassing) {
         m_Style = m_HeldShape.m_Style;
-        m_Columns = m_HeldShape.m_Columns;
+        m_ChosenColumns = m_HeldShape.m_Columns;
         m_ThumbHeight = m_HeldShape.m_Size;
     }
     const bool passing = !m_Mini && !MainLayoutSettled;
-    if (passing && !(m_ShapeHeld && now == m_PassingShape))
-        m_HeldShape = {m_Style, m_Columns, m_ThumbHeight};
+    if (passing && !unchangedSincePassing)
+        m_HeldShape = {m_Style, m_ChosenColumns, m_ThumbHeight};
     m_ShapeHeld = passing;
+    const bool automatic = m_Style == GridStyleAuto;
+    m_Columns = m_ChosenColumns;
+    const int startColumns = m_Columns;
     GridShape s;
     s.m_ListsMovies = m_ListsMovies;
     s.m_SearchGrid = m_SearchGrid;
@@ -558,13 +571,17 @@ void CGrid::ComputeLayout()
     s.m_FirstRow = m_FirstRow;
     ComputeGridShape(s);
     m_Style = s.m_Style;
-    m_Columns = s.m_Columns;
+    if (automatic || m_Mini || m_VideosMode)
+        m_ChosenColumns = s.m_Columns;
+    m_Columns = m_ShownColumns = s.m_Columns;
     m_ThumbHeight = s.m_ThumbHeight;
     m_ThumbWidth = s.m_ThumbWidth;
-    m_FirstRow = s.m_FirstRow;
+    // The first cell in view stays in view, also when the layout started
+    // from more columns than were shown.
+    m_FirstRow = startColumns == shownBefore ? s.m_FirstRow : m_FirstRow * shownBefore / m_Columns;
     m_RowHeight = s.m_RowHeight;
     if (passing)
-        m_PassingShape = {m_Style, m_Columns, m_ThumbHeight};
+        m_PassingShape = {m_Style, m_ChosenColumns, m_ThumbHeight};
     if (m_VideosMode)
         PriceColumnX = s.m_PriceColumnX;
     if (m_Mini)
@@ -575,7 +592,7 @@ void CGrid::ComputeLayout()
             if (CButton* b = m_Controls->Button(id))
                 b->Enable(s.ButtonEnabled(id));
     }
-    const HeldShape kept = m_ShapeHeld ? m_HeldShape : HeldShape{m_Style, m_Columns, m_ThumbHeight};
+    const HeldShape kept = m_ShapeHeld ? m_HeldShape : HeldShape{m_Style, m_ChosenColumns, m_ThumbHeight};
     if (m_VideosMode) {
         GridSettings.m_PriceSize = kept.m_Size;
         return;

@@ -131,6 +131,10 @@ public:
             return m_Style == o.m_Style && m_Columns == o.m_Columns && m_Size == o.m_Size;
         }
     };
+    // The columns chosen, which m_Columns shows cut to the width, and the
+    // columns the last layout showed.
+    int m_ChosenColumns = 5;
+    int m_ShownColumns = -1;
     bool m_ShapeHeld = false;
     HeldShape m_HeldShape;    // the shape before the passing layouts
     HeldShape m_PassingShape; // what the last passing layout left

@@ -73,18 +73,24 @@ CFrameMain::CFrameMain(const wxString& title, int x, int y, int width, int heigh
         const wxSize work(std::max(WorkAreaWidth, MainWindowMinWidth), std::max(WorkAreaHeight, MainWindowMinHeight));
         ComputeLayoutFor(work, work - (frame - client));
     } else {
+        // Under a window manager the window passes through other sizes
+        // before the one it is opened at.
+        m_AwaitingFirstSize = true;
+        MainLayoutSettled = false;
         ComputeLayout();
     }
     m_MaximizeWait.SetOwner(this, wxWindow::NewControlId());
     Bind(
         wxEVT_TIMER,
         [this](wxTimerEvent&) {
-            if (!m_AwaitingMaximize)
+            if (!m_AwaitingMaximize && !m_AwaitingFirstSize)
                 return;
-            // No maximized size came (no window manager, or a slow one): the
+            // No maximized size came, or not the size the window was opened
+            // at (no window manager, a slow one, or one of its own mind): the
             // slots follow the present size, which still decides nothing
             // stored until a size event settles it.
             m_AwaitingMaximize = false;
+            m_AwaitingFirstSize = false;
             ApplySize(false);
         },
         m_MaximizeWait.GetId());
@@ -344,7 +350,7 @@ void CFrameMain::OnSize(wxSizeEvent& event)
     m_FirstSize = false;
     const wxSize size = GetSize(), client = GetClientSize();
     switch (JudgeMainSize(size.GetWidth(), size.GetHeight(), IsMaximized(), m_AwaitingMaximize, client.GetWidth(),
-                          client.GetHeight(), m_SavedWidth, m_SavedHeight)) {
+                          client.GetHeight(), m_SavedWidth, m_SavedHeight, m_AwaitingFirstSize)) {
     case MainSizeStep::Ignore:
         return;
     case MainSizeStep::Wait:
@@ -353,6 +359,7 @@ void CFrameMain::OnSize(wxSizeEvent& event)
         return;
     case MainSizeStep::LayOut:
         m_AwaitingMaximize = false;
+        m_AwaitingFirstSize = false;
         m_MaximizeWait.Stop();
         break;
     }
@@ -375,10 +382,12 @@ void CFrameMain::ApplySize(bool force)
         return;
     // GTK sends a size event of the unchanged size when a child is shown
     // (a combo's list opening): only a real resize ends the combo's edit.
-    if (!force && m_WindowWidth == oldWidth && m_WindowHeight == oldHeight && m_ClientWidth == oldClientWidth &&
-        m_ClientHeight == oldClientHeight)
+    const bool unchanged = m_WindowWidth == oldWidth && m_WindowHeight == oldHeight &&
+                           m_ClientWidth == oldClientWidth && m_ClientHeight == oldClientHeight;
+    if (unchanged && !force)
         return;
-    EndActiveComboEdit();
+    if (!unchanged)
+        EndActiveComboEdit();
     if (!IsMaximized() && !IsIconized()) {
         m_SavedWidth = m_WindowWidth;
         m_SavedHeight = m_WindowHeight;

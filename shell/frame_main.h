@@ -94,6 +94,8 @@ private:
     // and waits for its maximized size before it follows size events (see
     // JudgeMainSize); the timer ends the wait when none comes.
     bool m_AwaitingMaximize = false;
+    // An unmaximized window waits so for the size it was opened at.
+    bool m_AwaitingFirstSize = false;
     wxTimer m_MaximizeWait;
     bool m_MaximizedWhenHidden = false;
 

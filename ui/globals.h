@@ -29,7 +29,8 @@ extern CPanelBackground PanelBackground;
 extern CPanelBackground SearchPanelBackground;
 
 // False while the main window holds a size only for a moment: from its
-// construction until its maximized size comes when it opens maximized. The
+// construction until its maximized size comes, or the size it was opened
+// at when it opens unmaximized. The
 // grids' layouts made meanwhile decide nothing that is stored (see
 // CGrid::ComputeLayout). True when no main window waits so.
 extern bool MainLayoutSettled;

@@ -6,6 +6,7 @@
 // state comes with the restored size first); what the grids store at exit
 // must be what the maximized window shows.
 #include "tests/gui/portable_install.h"
+#include "tests/gui/reference_picture.h"
 #include "tests/gui/program_process.h"
 #include "tests/gui/road_steps.h"
 #include "tests/gui/x_window.h"
@@ -14,6 +15,8 @@
 
 #include <gtest/gtest.h>
 #include <wx/gdicmn.h>
+#include <wx/image.h>
+#include <wx/imagpng.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -21,6 +24,7 @@
 #include <sstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 using road::Eventually;
@@ -272,4 +276,89 @@ TEST_F(StartupMessageRoad, the_grids_after_a_start_up_message_store_the_columns_
     const auto s = m_Install.Settings();
     EXPECT_EQ(std::stoi(s.at("Columns.Item.Filtered")), MovieColumns(w.width)) << "window " << w.width;
     EXPECT_EQ(std::stoi(s.at("Columns.Person")), PersonColumns(w.width)) << "window " << w.width;
+}
+
+namespace {
+
+// The pixels of a rectangle of the screen as the X server shows them.
+wxImage ScreenImage(int x, int y, int width, int height)
+{
+    const std::vector<unsigned long> pixels = road::Grab(x, y, width, height);
+    if (pixels.size() != static_cast<size_t>(width) * static_cast<size_t>(height))
+        return wxImage();
+    wxImage image(width, height);
+    unsigned char* rgb = image.GetData();
+    for (unsigned long pixel : pixels) {
+        *rgb++ = static_cast<unsigned char>(pixel >> 16);
+        *rgb++ = static_cast<unsigned char>(pixel >> 8);
+        *rgb++ = static_cast<unsigned char>(pixel);
+    }
+    return image;
+}
+
+class TextScaleRoad : public road::RoadTest {
+protected:
+    TextScaleRoad() : RoadTest("text-scale") {}
+};
+
+} // namespace
+
+// The built program under a desktop's text scale of 1.25 and 1.5
+// (GDK_DPI_SCALE, as a settings daemon's "Large Text" sets the same
+// resolution): the tabs, the encyclopedia's heading and the movie grid of
+// the left slot are drawn as the 96-dpi reference picture of the main window
+// at start draws them, nothing cut, nothing grown into its neighbour.
+TEST_F(TextScaleRoad, the_left_slot_and_the_tabs_are_drawn_as_at_96_dpi_under_a_larger_text_scale)
+{
+    // The PNG reader for the reference, taken away again if this test added it.
+    struct PngReader {
+        bool added = !wxImage::FindHandler(wxBITMAP_TYPE_PNG);
+        PngReader()
+        {
+            if (added)
+                wxImage::AddHandler(new wxPNGHandler);
+        }
+        ~PngReader()
+        {
+            if (added)
+                wxImage::RemoveHandler("PNG file");
+        }
+    } png;
+    wxImage reference;
+    ASSERT_TRUE(reference.LoadFile(guitest::ReferencePictureFolder() + "/main_window_start.png", wxBITMAP_TYPE_PNG));
+    const wxRect slot(0, 0, 505, 760);
+    const wxImage wanted = reference.GetSubImage(slot);
+    // The grid bar's wall icon, which only a start of the program shows.
+    const wxRect wallIcon(464, 720, 24, 24);
+    for (const char* scale : {"1.25", "1.5"}) {
+        SCOPED_TRACE(std::string("GDK_DPI_SCALE=") + scale);
+        // The window's size is the reference picture's (the size stored is
+        // the frame's, openbox's title bar and borders included).
+        m_Install.WriteSettings("auto = N\nmaximized = N\nwidth = 1002\nheight = 785\nx = 0\ny = 0\n");
+        testinstall::StartOptions options = UserStart();
+        options.m_Environment = {{"GDK_DPI_SCALE", scale}};
+        const unsigned long id = StartMainWindow(options);
+        ASSERT_NE(id, 0u);
+        const road::Placed w = road::Place(id);
+        ASSERT_EQ(w.width, 1000) << m_Install.Messages();
+        ASSERT_EQ(w.height, 760) << m_Install.Messages();
+        road::Xdotool("mousemove 1275 1019");
+        wxImage shown;
+        guitest::PictureDifference difference;
+        const bool drawn = Eventually(
+            [&] {
+                shown = ScreenImage(w.x + slot.x, w.y + slot.y, slot.width, slot.height);
+                difference = guitest::ComparePictures(wanted, shown, {wallIcon});
+                return !difference.m_SizeDiffers && difference.m_Pixels == 0;
+            },
+            20);
+        if (!drawn) {
+            const fs::path output = fs::path(guitest::NewPictureFolder()).parent_path();
+            fs::create_directories(output);
+            const std::string saved = (output / (std::string("text_scale_") + scale + ".png")).string();
+            shown.SaveFile(saved, wxBITMAP_TYPE_PNG);
+            ADD_FAILURE() << difference.m_Pixels << " pixels differ from main_window_start.png's left slot in " << saved;
+        }
+        CloseProgram(id);
+    }
 }
