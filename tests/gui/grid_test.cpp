@@ -440,6 +440,17 @@ TEST_F(GridTest, a_layout_for_a_passing_width_decides_nothing_stored)
         EXPECT_EQ(GridSettings[GridSettingsSet::ItemFiltered].m_Columns, c.wideColumns);
         EXPECT_EQ(GridSettings[GridSettingsSet::ItemFiltered].m_Style, 2);
     }
+
+    // A real narrower width (a restore before the window is maximized
+    // again) shows fewer columns while it lasts; the choice stays stored and
+    // comes back with the width.
+    grid->TakeSettings({52, 4, 2});
+    for (const auto& [width, shown] : {std::pair{362, 2}, std::pair{605, 4}}) {
+        grid->m_ClientWidth = width;
+        grid->UpdateLayout(true);
+        EXPECT_EQ(grid->m_Columns, shown) << width;
+        EXPECT_EQ(GridSettings[GridSettingsSet::ItemFiltered].m_Columns, 4) << width;
+    }
 }
 
 TEST_F(GridTest, the_title_search_binds_the_title_list_and_counts_in_its_sentence)
