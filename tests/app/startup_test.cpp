@@ -331,4 +331,18 @@ TEST(MainLayoutRule, passing_sizes_of_the_mapping_are_not_laid_out)
     for (const Reported& c : reported)
         EXPECT_EQ(JudgeMainSize(c.width, c.height, true, c.awaiting, c.clientWidth, c.clientHeight, 795, 550), c.step)
             << c.tag;
+
+    // An unmaximized window opened at 1002 x 785 waits for that size (its
+    // own, or on Wayland its client area's) through the sizes a window
+    // manager passes it through.
+    const Reported opened[] = {
+        {"the smallest size, on the way", 795, 550, 793, 525, true, MainSizeStep::Wait},
+        {"the size it was opened at", 1002, 785, 1000, 760, true, MainSizeStep::LayOut},
+        {"Wayland, that size with the window's shadows", 1054, 874, 1002, 785, true, MainSizeStep::LayOut},
+        {"once that size came, a user's resize", 900, 700, 898, 675, false, MainSizeStep::LayOut},
+    };
+    for (const Reported& c : opened)
+        EXPECT_EQ(JudgeMainSize(c.width, c.height, false, false, c.clientWidth, c.clientHeight, 1002, 785, c.awaiting),
+                  c.step)
+            << c.tag;
 }
