@@ -13,6 +13,8 @@
 #include "tests/support/scratch_folder.h"
 #include "tests/support/test_support.h"
 
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <gtest/gtest.h>
 #include <wx/gdicmn.h>
 #include <wx/image.h>
@@ -360,5 +362,137 @@ TEST_F(TextScaleRoad, the_left_slot_and_the_tabs_are_drawn_as_at_96_dpi_under_a_
             ADD_FAILURE() << difference.m_Pixels << " pixels differ from main_window_start.png's left slot in " << saved;
         }
         CloseProgram(id);
+    }
+}
+
+namespace {
+
+// An X server of the test's own, whose resources the test sets as a
+// desktop's settings do (xrdb), kept from its first client to its last
+// (-noreset), so that the program reads them when it opens the display.
+class OwnXServer {
+public:
+    explicit OwnXServer(const fs::path& folder) : m_Folder(folder) {}
+    ~OwnXServer() { m_Process.Stop(); }
+
+    bool Start(const std::string& resources)
+    {
+        testprocess::Launch launch;
+        launch.m_Program = "Xvfb";
+        launch.m_Arguments = {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"};
+        launch.m_Stdout = (m_Folder / "xvfb-display.txt").string();
+        launch.m_Stderr = (m_Folder / "xvfb.log").string();
+        launch.m_TimeLimitSeconds = 180;
+        if (!m_Process.Start(launch))
+            return false;
+        if (!Eventually(
+                [&] {
+                    const std::string number = testsupport::ReadFile(launch.m_Stdout);
+                    if (number.empty() || number.back() != '\n')
+                        return false;
+                    m_Display = ":" + number.substr(0, number.size() - 1);
+                    return true;
+                },
+                20))
+            return false;
+        const std::string file = (m_Folder / "resources.txt").string();
+        testsupport::WriteFile(file, resources);
+        road::Run("DISPLAY=" + m_Display + " xrdb -nocpp -merge '" + file + "' 2>&1");
+        return road::Run("DISPLAY=" + m_Display + " xrdb -query 2>&1").find(resources.substr(0, resources.find(':'))) !=
+               std::string::npos;
+    }
+    const std::string& Display() const { return m_Display; }
+
+    // The pixels of a rectangle of its screen.
+    wxImage Picture(const wxRect& r) const
+    {
+        wxImage image;
+        ::Display* d = XOpenDisplay(m_Display.c_str());
+        if (!d)
+            return image;
+        XImage* x = XGetImage(d, DefaultRootWindow(d), r.x, r.y, static_cast<unsigned>(r.width),
+                              static_cast<unsigned>(r.height), AllPlanes, ZPixmap);
+        if (x) {
+            image.Create(r.width, r.height);
+            unsigned char* rgb = image.GetData();
+            for (int j = 0; j < r.height; ++j)
+                for (int i = 0; i < r.width; ++i) {
+                    const unsigned long pixel = XGetPixel(x, i, j);
+                    *rgb++ = static_cast<unsigned char>(pixel >> 16);
+                    *rgb++ = static_cast<unsigned char>(pixel >> 8);
+                    *rgb++ = static_cast<unsigned char>(pixel);
+                }
+            XDestroyImage(x);
+        }
+        XCloseDisplay(d);
+        return image;
+    }
+
+private:
+    fs::path m_Folder;
+    std::string m_Display;
+    testprocess::ProgramProcess m_Process;
+};
+
+} // namespace
+
+// The built program on a display whose resources say "Xft.dpi: 120" or
+// "Xft.dpi: 144" (GNOME's "Large Text" and more): the left slot of its
+// window is drawn as the 96-dpi reference picture draws it. The window
+// stands at the screen's corner at the reference's size (no window manager).
+TEST(OwnDisplayTextScale, the_left_slot_is_drawn_as_at_96_dpi_on_a_display_of_a_larger_xft_dpi)
+{
+    struct PngReader {
+        bool added = !wxImage::FindHandler(wxBITMAP_TYPE_PNG);
+        PngReader()
+        {
+            if (added)
+                wxImage::AddHandler(new wxPNGHandler);
+        }
+        ~PngReader()
+        {
+            if (added)
+                wxImage::RemoveHandler("PNG file");
+        }
+    } png;
+    wxImage reference;
+    ASSERT_TRUE(reference.LoadFile(guitest::ReferencePictureFolder() + "/main_window_start.png", wxBITMAP_TYPE_PNG));
+    const wxRect slot(0, 0, 505, 760);
+    const wxImage wanted = reference.GetSubImage(slot);
+    const wxRect wallIcon(464, 720, 24, 24);
+    for (const int dpi : {120, 144}) {
+        SCOPED_TRACE("Xft.dpi: " + std::to_string(dpi));
+        testinstall::PortableInstall install("xft-dpi", "REELKEEPER_KEEP_ROAD");
+        ASSERT_TRUE(install.LinkSampleDatabase()) << "the build makes the sample database";
+        install.WriteSettings("auto = N\nmaximized = N\nwidth = 1000\nheight = 760\nx = 0\ny = 0\n");
+        OwnXServer server(install.dir());
+        ASSERT_TRUE(server.Start("Xft.dpi: " + std::to_string(dpi) + "\n"))
+            << "no X server with the resource (scripts/setup.sh installs xvfb and x11-xserver-utils)";
+        testinstall::StartOptions options;
+        options.m_TimeLimitSeconds = 90;
+        options.m_Environment = {{"DISPLAY", server.Display()}, {"GDK_BACKEND", "x11"}};
+        testprocess::Launch launch = install.MakeLaunch(options);
+        launch.m_Unset.push_back("WAYLAND_DISPLAY");
+        testprocess::ProgramProcess program;
+        ASSERT_TRUE(program.Start(launch)) << program.Error();
+        wxImage shown;
+        guitest::PictureDifference difference;
+        const bool drawn = Eventually(
+            [&] {
+                shown = server.Picture(slot);
+                difference = guitest::ComparePictures(wanted, shown, {wallIcon});
+                return shown.IsOk() && !difference.m_SizeDiffers && difference.m_Pixels == 0;
+            },
+            30);
+        if (!drawn) {
+            const fs::path output = fs::path(guitest::NewPictureFolder()).parent_path();
+            fs::create_directories(output);
+            const std::string saved = (output / ("xft_dpi_" + std::to_string(dpi) + ".png")).string();
+            if (shown.IsOk())
+                shown.SaveFile(saved, wxBITMAP_TYPE_PNG);
+            ADD_FAILURE() << difference.m_Pixels << " pixels differ from main_window_start.png's left slot in " << saved
+                          << "\n" << install.Messages();
+        }
+        program.Stop();
     }
 }
