@@ -1120,7 +1120,8 @@ void CGrid::DrawOffer(wxDC& dc, int g)
     if (InRange(media, MediaTypeTable.GetSize())) {
         const MediaBadgeText badge = MediaBadgeFor(latin1::ToWx(col::Text(MediaTypeTable[media])));
         const int b = PriceColumnX - W - 50;
-        const wxFont badgeFont = AtLayoutSize(wxFont(wxFontInfo(5).Family(wxFONTFAMILY_SWISS).FaceName("Verdana").Bold()));
+        const wxFont badgeFont =
+            AtLayoutSize(wxFont(wxFontInfo(5).Family(wxFONTFAMILY_SWISS).FaceName("Verdana").Bold()));
         auto badgeText = [&](const wxString& text, int bx, int by) {
             dc.SetFont(badgeFont);
             dc.SetTextForeground(Colour(gridcolours::BadgeText));

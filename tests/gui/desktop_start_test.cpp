@@ -64,8 +64,8 @@ public:
     HeadlessSway()
     {
         m_AsOtherUser = ::geteuid() == 0;
-        m_Dir = testsupport::MakeScratchFolder(
-            "reelkeeper-sway-", m_AsOtherUser ? testsupport::ScratchReach::OtherUsers : testsupport::ScratchReach::Owner);
+        m_Dir = testsupport::MakeScratchFolder("reelkeeper-sway-", m_AsOtherUser ? testsupport::ScratchReach::OtherUsers
+                                                                                : testsupport::ScratchReach::Owner);
     }
     ~HeadlessSway()
     {
@@ -359,7 +359,8 @@ TEST_F(TextScaleRoad, the_left_slot_and_the_tabs_are_drawn_as_at_96_dpi_under_a_
             fs::create_directories(output);
             const std::string saved = (output / (std::string("text_scale_") + scale + ".png")).string();
             shown.SaveFile(saved, wxBITMAP_TYPE_PNG);
-            ADD_FAILURE() << difference.m_Pixels << " pixels differ from main_window_start.png's left slot in " << saved;
+            ADD_FAILURE() << difference.m_Pixels << " pixels differ from main_window_start.png's left slot in "
+                          << saved;
         }
         CloseProgram(id);
     }
