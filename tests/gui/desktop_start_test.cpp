@@ -341,9 +341,15 @@ TEST_F(TextScaleRoad, the_left_slot_and_the_tabs_are_drawn_as_at_96_dpi_under_a_
         options.m_Environment = {{"GDK_DPI_SCALE", scale}};
         const unsigned long id = StartMainWindow(options);
         ASSERT_NE(id, 0u);
-        const road::Placed w = road::Place(id);
-        ASSERT_EQ(w.width, 1000) << m_Install.Messages();
-        ASSERT_EQ(w.height, 760) << m_Install.Messages();
+        // Openbox passes the window through its smallest size on the way.
+        road::Placed w;
+        ASSERT_TRUE(Eventually(
+            [&] {
+                w = road::Place(id);
+                return w.width == 1000 && w.height == 760;
+            },
+            20))
+            << w.width << " x " << w.height << "\n" << m_Install.Messages();
         road::Xdotool("mousemove 1275 1019");
         wxImage shown;
         guitest::PictureDifference difference;
