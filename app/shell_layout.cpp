@@ -29,11 +29,22 @@ MainLayout ComputeMainLayout(int windowWidth, int windowHeight, int clientWidth,
     return l;
 }
 
-MainSizeStep JudgeMainSize(int windowWidth, int windowHeight, bool maximized, bool awaitingMaximize)
+MainSizeStep JudgeMainSize(int windowWidth, int windowHeight, bool maximized, bool awaitingMaximize,
+                           int clientWidth, int clientHeight, int restoredWidth, int restoredHeight,
+                           bool awaitingSize)
 {
     if (windowWidth < MainWindowMinWidth || windowHeight < MainWindowMinHeight)
         return MainSizeStep::Ignore;
+    if (awaitingSize && !maximized && !(windowWidth == restoredWidth && windowHeight == restoredHeight) &&
+        !(clientWidth == restoredWidth && clientHeight == restoredHeight))
+        return MainSizeStep::Wait;
     if (awaitingMaximize && !maximized)
+        return MainSizeStep::Wait;
+    // Maximized in name only: the client area has not grown past the size
+    // the window had before (a Wayland window's own size also holds the
+    // shadows it draws around itself, so the client area is what tells).
+    if (awaitingMaximize && clientWidth > 0 && clientHeight > 0 && clientWidth <= restoredWidth &&
+        clientHeight <= restoredHeight)
         return MainSizeStep::Wait;
     return MainSizeStep::LayOut;
 }

@@ -33,16 +33,25 @@ constexpr int MainWindowMinHeight = 550;
 
 // What the main window does with one size event. GTK reports passing sizes
 // while a window is mapped and maximized (the bare decorations, 4 x 26 under
-// a window manager, and the unmaximized size just before the maximized
-// one); laying out for them would cut every grid to one column, which the
-// grid then keeps and saves.
+// a window manager, the unmaximized size just before the maximized one, and,
+// after a start-up message or on Wayland, the maximized state with the
+// restored size before the maximized size comes); laying out for them would
+// cut every grid to the columns of that size, which the grid then keeps and
+// saves. clientWidth and clientHeight are the client area reported with the
+// state; restoredWidth and restoredHeight the window's size before its
+// maximize. A window that opens unmaximized passes through sizes too under
+// a window manager (its bare decorations, then its smallest size): while
+// awaitingSize, only the size it was opened at (the window's, or on Wayland
+// its client area's, as the restored size) is its first real one.
 enum class MainSizeStep {
     LayOut, // a real size: lay the window out for it
     Ignore, // smaller than the window can be: a passing size of the mapping
     Wait,   // the window is to open maximized and is not yet: wait a little
             // for the maximized size (without a window manager none comes)
 };
-MainSizeStep JudgeMainSize(int windowWidth, int windowHeight, bool maximized, bool awaitingMaximize);
+MainSizeStep JudgeMainSize(int windowWidth, int windowHeight, bool maximized, bool awaitingMaximize,
+                           int clientWidth = 0, int clientHeight = 0, int restoredWidth = 0,
+                           int restoredHeight = 0, bool awaitingSize = false);
 
 struct TabInfo {
     int id;

@@ -174,7 +174,7 @@ void CIcon::Draw(wxDC& dc)
             info.FaceName("Arial");
             if (l.m_Bold)
                 info.Bold();
-            dc.SetFont(wxFont(info));
+            dc.SetFont(AtLayoutSize(wxFont(info)));
             dc.SetTextForeground(wxColour(l.m_Colour[0], l.m_Colour[1], l.m_Colour[2]));
             dc.DrawText(i == 0 ? m_PriceText : m_PricePackText, l.m_X, l.m_Y);
         }

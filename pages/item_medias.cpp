@@ -319,7 +319,7 @@ void CItemMedias::DrawLine(wxDC& dc, const MediaLine& line, int y)
         return;
     }
     const wxString& name = line.m_Name;
-    const wxFont small(wxFontInfo(5).FaceName("Verdana").Bold());
+    const wxFont small = AtLayoutSize(wxFont(wxFontInfo(5).FaceName("Verdana").Bold()));
     const wxColour regionColour(52, 63, 139);
     auto badge = [&dc](const wxBitmap& b, int x, int by) {
         if (b.IsOk())

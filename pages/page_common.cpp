@@ -32,7 +32,7 @@ PageTitleStyle SkinTitleStyle()
         info.FaceName(face);
         if (bold)
             info.Bold();
-        style.m_Font = wxFont(info);
+        style.m_Font = AtLayoutSize(wxFont(info));
     }
     return style;
 }

@@ -12,7 +12,7 @@ REELKEEPER_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth xdotool x11-utils x11-xkb-utils xkb-data openbox libx11-dev xdg-utils xdg-user-dirs imagemagick librsvg2-bin
-  locales libgtk-3-common
+  locales libgtk-3-common sway x11-xserver-utils
   fonts-liberation2 fonts-wine fonts-dejavu-core
   desktop-file-utils appstream
   python3

@@ -78,24 +78,26 @@ wxFont GridFont(bool bold = false, bool underlined = false)
         info.Bold();
     if (underlined)
         info.Underlined();
-    return wxFont(info);
+    return AtLayoutSize(wxFont(info));
 }
 
-const wxFont& NormalFont()
+// The grid's three fonts, made again when the display's text resolution
+// changed.
+const wxFont& GridFontKept(int which)
 {
-    static const wxFont font = GridFont();
-    return font;
+    static wxFont fonts[3];
+    static int made = 0;
+    if (made != TextResolutionGeneration()) {
+        made = TextResolutionGeneration();
+        fonts[0] = GridFont();
+        fonts[1] = GridFont(true);
+        fonts[2] = GridFont(true, true);
+    }
+    return fonts[which];
 }
-const wxFont& BoldFont()
-{
-    static const wxFont font = GridFont(true);
-    return font;
-}
-const wxFont& OwnedFont()
-{
-    static const wxFont font = GridFont(true, true);
-    return font;
-}
+const wxFont& NormalFont() { return GridFontKept(0); }
+const wxFont& BoldFont() { return GridFontKept(1); }
+const wxFont& OwnedFont() { return GridFontKept(2); }
 
 // How far below its place a text of the grid is drawn for its baseline to
 // stand where Tahoma's stood (see TextTopShift): the three fonts are of
@@ -520,6 +522,7 @@ void CGrid::TakeSettings(const GridSettingsEntry& set)
     m_ThumbHeight = set.m_Size;
     m_Columns = std::max(1, set.m_Columns);
     m_Style = ClampGridStyle(set.m_Style);
+    m_ShownColumns = -1; // the settings' columns are the choice
 }
 
 void CGrid::BindRows(const c4_View& rows, int rowCount)
@@ -533,6 +536,28 @@ void CGrid::BindRows(const c4_View& rows, int rowCount)
 
 void CGrid::ComputeLayout()
 {
+    // The columns shown are the ones chosen (by the control bar, the
+    // settings or the automatic layout), cut to what the width holds: a
+    // narrower width shows fewer while it lasts and leaves the choice, which
+    // a wider one shows again. Columns changed since the last layout (a
+    // button, the settings taken anew) are a new choice.
+    if (m_Columns != m_ShownColumns)
+        m_ChosenColumns = std::max(1, m_Columns);
+    const int shownBefore = std::max(1, m_Columns);
+    const HeldShape now{m_Style, m_ChosenColumns, m_ThumbHeight};
+    const bool unchangedSincePassing = m_ShapeHeld && now == m_PassingShape;
+    if (unchangedSincePassing) {
+        m_Style = m_HeldShape.m_Style;
+        m_ChosenColumns = m_HeldShape.m_Columns;
+        m_ThumbHeight = m_HeldShape.m_Size;
+    }
+    const bool passing = !m_Mini && !MainLayoutSettled;
+    if (passing && !unchangedSincePassing)
+        m_HeldShape = {m_Style, m_ChosenColumns, m_ThumbHeight};
+    m_ShapeHeld = passing;
+    const bool automatic = m_Style == GridStyleAuto;
+    m_Columns = m_ChosenColumns;
+    const int startColumns = m_Columns;
     GridShape s;
     s.m_ListsMovies = m_ListsMovies;
     s.m_SearchGrid = m_SearchGrid;
@@ -545,11 +570,17 @@ void CGrid::ComputeLayout()
     s.m_FirstRow = m_FirstRow;
     ComputeGridShape(s);
     m_Style = s.m_Style;
-    m_Columns = s.m_Columns;
+    if (automatic || m_Mini || m_VideosMode)
+        m_ChosenColumns = s.m_Columns;
+    m_Columns = m_ShownColumns = s.m_Columns;
     m_ThumbHeight = s.m_ThumbHeight;
     m_ThumbWidth = s.m_ThumbWidth;
-    m_FirstRow = s.m_FirstRow;
+    // The first cell in view stays in view, also when the layout started
+    // from more columns than were shown.
+    m_FirstRow = startColumns == shownBefore ? s.m_FirstRow : m_FirstRow * shownBefore / m_Columns;
     m_RowHeight = s.m_RowHeight;
+    if (passing)
+        m_PassingShape = {m_Style, m_ChosenColumns, m_ThumbHeight};
     if (m_VideosMode)
         PriceColumnX = s.m_PriceColumnX;
     if (m_Mini)
@@ -560,8 +591,9 @@ void CGrid::ComputeLayout()
             if (CButton* b = m_Controls->Button(id))
                 b->Enable(s.ButtonEnabled(id));
     }
+    const HeldShape kept = m_ShapeHeld ? m_HeldShape : HeldShape{m_Style, m_ChosenColumns, m_ThumbHeight};
     if (m_VideosMode) {
-        GridSettings.m_PriceSize = m_ThumbHeight;
+        GridSettings.m_PriceSize = kept.m_Size;
         return;
     }
     GridSettingsSet set;
@@ -571,9 +603,9 @@ void CGrid::ComputeLayout()
     else
         set = !m_SearchGrid ? GridSettingsSet::Person
                             : LastPersonSearch == 1 ? GridSettingsSet::PersonFiltered : GridSettingsSet::PersonString;
-    GridSettings[set].m_Size = m_ThumbHeight;
-    GridSettings[set].m_Columns = m_Columns;
-    GridSettings[set].m_Style = m_Style;
+    GridSettings[set].m_Size = kept.m_Size;
+    GridSettings[set].m_Columns = kept.m_Columns;
+    GridSettings[set].m_Style = kept.m_Style;
 }
 
 void CGrid::UpdateLayout(bool recompute)
@@ -1087,7 +1119,8 @@ void CGrid::DrawOffer(wxDC& dc, int g)
     if (InRange(media, MediaTypeTable.GetSize())) {
         const MediaBadgeText badge = MediaBadgeFor(latin1::ToWx(col::Text(MediaTypeTable[media])));
         const int b = PriceColumnX - W - 50;
-        wxFont badgeFont(wxFontInfo(5).Family(wxFONTFAMILY_SWISS).FaceName("Verdana").Bold());
+        const wxFont badgeFont =
+            AtLayoutSize(wxFont(wxFontInfo(5).Family(wxFONTFAMILY_SWISS).FaceName("Verdana").Bold()));
         auto badgeText = [&](const wxString& text, int bx, int by) {
             dc.SetFont(badgeFont);
             dc.SetTextForeground(Colour(gridcolours::BadgeText));

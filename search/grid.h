@@ -118,6 +118,26 @@ public:
     // Binds a list of rows (RowId column; the cast and filmography rows also
     // carry Profession and ProfessionDetail) with that many cells.
     void BindRows(const c4_View& rows, int rowCount);
+    // A layout made while the main window holds a size only for a moment
+    // (MainLayoutSettled false) shows that size, but keeps the style,
+    // columns and size from before it: those are what the settings get, and
+    // the next layout starts from them again unless something changed the
+    // grid's shape in between. So a passing size never decides the columns
+    // that are stored, nor cuts those of a later, real size.
+    struct HeldShape {
+        int m_Style = -1, m_Columns = 5, m_Size = 52;
+        bool operator==(const HeldShape& o) const
+        {
+            return m_Style == o.m_Style && m_Columns == o.m_Columns && m_Size == o.m_Size;
+        }
+    };
+    // The columns chosen, which m_Columns shows cut to the width, and the
+    // columns the last layout showed.
+    int m_ChosenColumns = 5;
+    int m_ShownColumns = -1;
+    bool m_ShapeHeld = false;
+    HeldShape m_HeldShape;    // the shape before the passing layouts
+    HeldShape m_PassingShape; // what the last passing layout left
     // The ordered list bound by ShowAll, or null when m_Rows is bound.
     RowList* m_BoundList = nullptr;
     // Whether the page drawn last waits for rows of a running list pass.

@@ -27,7 +27,7 @@ wxFont BarFont(bool bold)
     info.Family(wxFONTFAMILY_SWISS).FaceName("Tahoma");
     if (bold)
         info.Bold();
-    return wxFont(info);
+    return AtLayoutSize(wxFont(info));
 }
 
 const char* OrderKey(int kind)

@@ -307,7 +307,12 @@ void CGrid::DrawCellPicture(wxDC& dc, int i, const GridCellPicture& p, bool cove
     if (p.m_Role && W >= 36) {
         const int x = m_CellX, y = m_CellY, w = m_CellWidth;
         const int lx = m_Style == 0 ? x + 4 : m_Style == 2 ? x + (w - W) / 2 + 3 : x + w - W + 3;
-        static const wxFont label(wxFontInfo(8).Family(wxFONTFAMILY_SWISS).FaceName("Tahoma"));
+        static wxFont label;
+        static int made = 0;
+        if (made != TextResolutionGeneration()) {
+            made = TextResolutionGeneration();
+            label = AtLayoutSize(wxFont(wxFontInfo(8).Family(wxFONTFAMILY_SWISS).FaceName("Tahoma")));
+        }
         dc.SetFont(label);
         dc.SetTextForeground(Colour(gridcolours::RoleLabel));
         DrawRowText(dc, "char", lx, y + T - 13 + TextTopShift(dc));

@@ -33,7 +33,7 @@ namespace {
 
 wxFont SentenceFont(int points)
 {
-    return wxFont(wxFontInfo(points).Family(wxFONTFAMILY_SWISS).FaceName("Tahoma").Bold());
+    return AtLayoutSize(wxFont(wxFontInfo(points).Family(wxFONTFAMILY_SWISS).FaceName("Tahoma").Bold()));
 }
 
 bool CollectionOwnsAnything()

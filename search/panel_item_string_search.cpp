@@ -12,6 +12,6 @@ CPanelItemStringSearch::CPanelItemStringSearch(CFrame* frame, int x, int y, int 
 {
     TitleSearchGrid = m_Grid;
     m_Heading = "Movie Search";
-    SetFont(wxFont(wxFontInfo(10).Family(wxFONTFAMILY_SWISS).FaceName(ProgramFontFace()).Bold()));
+    SetFont(AtLayoutSize(wxFont(wxFontInfo(10).Family(wxFONTFAMILY_SWISS).FaceName(ProgramFontFace()).Bold())));
     MakeResults(ControlsMovieSearch, false, true);
 }

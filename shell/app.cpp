@@ -108,6 +108,8 @@ bool CApp::OnInit()
     // stderr, never into a dialog.
     delete wxLog::SetActiveTarget(new wxLogStderr());
     SendIdleEventsOnlyWhereAsked();
+    // Before any text is measured: a screen with no text resolution gets one.
+    DisplayTextDpi();
     const bool started = RunStartup();
     // However start-up ended, the threads it began are joined.
     RegisterProgramFonts();

@@ -67,10 +67,17 @@ CFrameMain::CFrameMain(const wxString& title, int x, int y, int width, int heigh
         // maximizes it: a grid made too narrow loses the columns it keeps.
         Maximize(true);
         m_AwaitingMaximize = true;
+        // Until the maximized size comes, every layout is for a size the
+        // window holds only for a moment.
+        MainLayoutSettled = false;
         const wxSize frame = GetSize(), client = GetClientSize();
         const wxSize work(std::max(WorkAreaWidth, MainWindowMinWidth), std::max(WorkAreaHeight, MainWindowMinHeight));
         ComputeLayoutFor(work, work - (frame - client));
     } else {
+        // Under a window manager the window passes through other sizes
+        // before the one it is opened at.
+        m_AwaitingFirstSize = true;
+        MainLayoutSettled = false;
         ComputeLayout();
     }
     Bind(wxEVT_ICONIZE, [this](wxIconizeEvent& event) {
@@ -82,10 +89,15 @@ CFrameMain::CFrameMain(const wxString& title, int x, int y, int width, int heigh
     Bind(
         wxEVT_TIMER,
         [this](wxTimerEvent&) {
-            if (!m_AwaitingMaximize)
+            if (!m_AwaitingMaximize && !m_AwaitingFirstSize)
                 return;
+            // No maximized size came, or not the size the window was opened
+            // at (no window manager, a slow one, or one of its own mind): the
+            // slots follow the present size, which still decides nothing
+            // stored until a size event settles it.
             m_AwaitingMaximize = false;
-            ApplySize();
+            m_AwaitingFirstSize = false;
+            ApplySize(false);
         },
         m_MaximizeWait.GetId());
 
@@ -251,6 +263,7 @@ CFrameMain::~CFrameMain()
     PictureZoomSecond = nullptr;
     CurrentList = nullptr;
     PageCoveredBySearch = false;
+    MainLayoutSettled = true;
 }
 
 void CFrameMain::ConnectButtonLinks()
@@ -344,8 +357,9 @@ void CFrameMain::OnSize(wxSizeEvent& event)
     // was made for: GTK delivers the size of a maximized window after
     // creation, and the slots must follow it. An unchanged size stops below.
     m_FirstSize = false;
-    const wxSize size = GetSize();
-    switch (JudgeMainSize(size.GetWidth(), size.GetHeight(), IsMaximized(), m_AwaitingMaximize)) {
+    const wxSize size = GetSize(), client = GetClientSize();
+    switch (JudgeMainSize(size.GetWidth(), size.GetHeight(), IsMaximized(), m_AwaitingMaximize, client.GetWidth(),
+                          client.GetHeight(), m_SavedWidth, m_SavedHeight, m_AwaitingFirstSize)) {
     case MainSizeStep::Ignore:
         return;
     case MainSizeStep::Wait:
@@ -354,13 +368,18 @@ void CFrameMain::OnSize(wxSizeEvent& event)
         return;
     case MainSizeStep::LayOut:
         m_AwaitingMaximize = false;
+        m_AwaitingFirstSize = false;
         m_MaximizeWait.Stop();
         break;
     }
-    ApplySize();
+    // The first real size lays the slots out again even when it is the
+    // size they were made for: their grids' layouts so far were passing.
+    const bool settling = !MainLayoutSettled;
+    MainLayoutSettled = true;
+    ApplySize(settling);
 }
 
-void CFrameMain::ApplySize()
+void CFrameMain::ApplySize(bool force)
 {
     const int oldWidth = m_WindowWidth, oldHeight = m_WindowHeight;
     const int oldClientWidth = m_ClientWidth, oldClientHeight = m_ClientHeight;
@@ -372,10 +391,12 @@ void CFrameMain::ApplySize()
         return;
     // GTK sends a size event of the unchanged size when a child is shown
     // (a combo's list opening): only a real resize ends the combo's edit.
-    if (m_WindowWidth == oldWidth && m_WindowHeight == oldHeight && m_ClientWidth == oldClientWidth &&
-        m_ClientHeight == oldClientHeight)
+    const bool unchanged = m_WindowWidth == oldWidth && m_WindowHeight == oldHeight &&
+                           m_ClientWidth == oldClientWidth && m_ClientHeight == oldClientHeight;
+    if (unchanged && !force)
         return;
-    EndActiveComboEdit();
+    if (!unchanged)
+        EndActiveComboEdit();
     if (!IsMaximized() && !IsIconized()) {
         m_SavedWidth = m_WindowWidth;
         m_SavedHeight = m_WindowHeight;
@@ -420,8 +441,13 @@ void CFrameMain::ApplySize()
 
 bool CFrameMain::Show(bool show)
 {
-    if (!show && IsShown())
+    if (!show && IsShown()) {
         m_MaximizedWhenHidden = IsMaximized();
+        // Pop-ups go before the window they stand on: a Wayland compositor
+        // unmaps a pop-up with its parent, and GTK warns of a parent hidden
+        // under a pop-up still shown.
+        HidePictureZoom();
+    }
     return CFrameMainBase::Show(show);
 }
 

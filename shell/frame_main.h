@@ -88,8 +88,9 @@ public:
 private:
     void OnMove(wxMoveEvent& event);
     void OnSize(wxSizeEvent& event);
-    // Lays the slots out again for the window's present size.
-    void ApplySize();
+    // Lays the slots out again for the window's present size (force: also
+    // when the size is the one they were laid out for).
+    void ApplySize(bool force);
     void OnPaint(wxPaintEvent& event);
     void OnThreadEvent(wxCommandEvent& event);
     // Gives the slot backgrounds the slots' size.
@@ -100,6 +101,8 @@ private:
     // and waits for its maximized size before it follows size events (see
     // JudgeMainSize); the timer ends the wait when none comes.
     bool m_AwaitingMaximize = false;
+    // An unmaximized window waits so for the size it was opened at.
+    bool m_AwaitingFirstSize = false;
     CTimer m_MaximizeWait;
     bool m_MaximizedWhenHidden = false;
 

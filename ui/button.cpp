@@ -289,11 +289,11 @@ void CButton::Draw(wxDC& dc)
         bold.SetWeight(wxFONTWEIGHT_BOLD);
         dc.SetFont(bold);
         dc.DrawText(m_Caption, 105, 3 + TextTopShift(dc));
-        bold.SetPointSize(9);
+        bold.SetFractionalPointSize(LayoutPoints(9));
         dc.SetFont(bold);
         dc.SetTextForeground(ShopGreen);
         dc.DrawText(m_SecondCaption, 4, 2 + TextTopShift(dc));
-        bold.SetPointSize(8);
+        bold.SetFractionalPointSize(LayoutPoints(8));
         dc.SetFont(bold);
     }
 

@@ -35,7 +35,7 @@ const wxColour GreyText(128, 128, 128);
 
 wxFont BadgeFont()
 {
-    return wxFont(wxFontInfo(5).Family(wxFONTFAMILY_SWISS).FaceName("Verdana").Bold());
+    return AtLayoutSize(wxFont(wxFontInfo(5).Family(wxFONTFAMILY_SWISS).FaceName("Verdana").Bold()));
 }
 
 void DottedLine(wxDC& dc, int x1, int y1, int x2, int y2)

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <dlfcn.h>
 #include <map>
 
 std::atomic<CFrameMainBase*> MainFrame{nullptr};
@@ -23,6 +24,7 @@ CContextMenu* ContextMenu = nullptr;
 CPictureZoom* PictureZoom = nullptr;
 CPictureZoom* PictureZoomSecond = nullptr;
 int CurrentScrollRequest = -1;
+bool MainLayoutSettled = true;
 int PagePictureWidth = 0;
 int PagePictureHeight = 0;
 CPanelBackground PanelBackground(BackgroundTile);
@@ -57,11 +59,57 @@ const wxString& ProgramFontFace()
     return face;
 }
 
+double DisplayTextDpi()
+{
+    // The resolution the toolkit gives its text contexts: the screen's, as
+    // the desktop's font settings set it (found where the toolkit runs).
+    using DefaultScreen = void* (*)();
+    using ScreenResolution = double (*)(void*);
+    using SetScreenResolution = void (*)(void*, double);
+    static const auto screen = reinterpret_cast<DefaultScreen>(dlsym(RTLD_DEFAULT, "gdk_screen_get_default"));
+    static const auto resolution =
+        reinterpret_cast<ScreenResolution>(dlsym(RTLD_DEFAULT, "gdk_screen_get_resolution"));
+    static const auto setResolution =
+        reinterpret_cast<SetScreenResolution>(dlsym(RTLD_DEFAULT, "gdk_screen_set_resolution"));
+    void* s = screen ? screen() : nullptr;
+    const double dpi = s && resolution ? resolution(s) : -1;
+    if (dpi > 0)
+        return dpi;
+    // A screen with no resolution (a Wayland session whose desktop settings
+    // the toolkit cannot read) is given the toolkit's own default, which its
+    // text contexts take then anyway: the toolkit's drawing would scale its
+    // fonts by the unset value, a negative one, and warn of every text.
+    if (s && setResolution)
+        setResolution(s, 96.0);
+    return 96.0;
+}
+
+double LayoutPoints(double points) { return points * 96.0 / DisplayTextDpi(); }
+
+wxFont AtLayoutSize(wxFont font)
+{
+    if (font.IsOk())
+        font.SetFractionalPointSize(LayoutPoints(font.GetFractionalPointSize()));
+    return font;
+}
+
+int TextResolutionGeneration()
+{
+    static double known = 0;
+    static int generation = 0;
+    const double dpi = DisplayTextDpi();
+    if (dpi != known) {
+        known = dpi;
+        ++generation;
+    }
+    return generation;
+}
+
 namespace {
 
 wxFont FontOf(const wxString& face, int points, bool bold)
 {
-    wxFontInfo info(points);
+    wxFontInfo info(LayoutPoints(points));
     info.FaceName(face);
     if (bold)
         info.Bold();
@@ -71,7 +119,9 @@ wxFont FontOf(const wxString& face, int points, bool bold)
 // The dark pixels of a sample text drawn black on white in the font.
 int InkPixels(const wxFont& font)
 {
-    const int width = 40 * font.GetPointSize(), height = 3 * font.GetPointSize();
+    // Its points as drawn at 96 dots an inch.
+    const int points = static_cast<int>(std::lround(font.GetFractionalPointSize() * DisplayTextDpi() / 96.0));
+    const int width = 40 * points, height = 3 * points;
     wxBitmap bitmap(width, height);
     {
         wxMemoryDC dc(bitmap);
@@ -118,7 +168,8 @@ int TextTopShift(wxDC& dc)
         return found->second;
     int width = 0, height = 0, descent = 0;
     dc.GetTextExtent("Hg", &width, &height, &descent);
-    const int designed = static_cast<int>(std::lround(font.GetFractionalPointSize() * 96.0 / 72.0));
+    // The font's size in pixels, as the toolkit draws it.
+    const int designed = static_cast<int>(std::lround(font.GetFractionalPointSize() * DisplayTextDpi() / 72.0));
     const int shift = std::max(0, designed - (height - descent));
     known[key] = shift;
     return shift;

@@ -28,6 +28,13 @@ extern int PagePictureHeight;
 extern CPanelBackground PanelBackground;
 extern CPanelBackground SearchPanelBackground;
 
+// False while the main window holds a size only for a moment: from its
+// construction until its maximized size comes, or the size it was opened
+// at when it opens unmaximized. The
+// grids' layouts made meanwhile decide nothing that is stored (see
+// CGrid::ComputeLayout). True when no main window waits so.
+extern bool MainLayoutSettled;
+
 // The scroll request being served by the scroll queue, -1 when idle.
 extern int CurrentScrollRequest;
 
@@ -49,6 +56,25 @@ void HidePictureZoom();
 extern const char* const FallbackFontFace;
 const wxString& ProgramFontFace();
 wxFont ProgramFont(int points, bool bold = false);
+
+// The program's own texts keep the pixel size their fixed layouts were made
+// for, 96 dots an inch, whatever text scale the desktop sets (Xft.dpi,
+// GDK_DPI_SCALE, a "Large Text" setting): the toolkit draws a font's points
+// at the display's text resolution, and the layouts are in pixels, so a
+// larger text alone would be cut and run into its neighbours. A whole-window
+// scale (GDK_SCALE) doubles layout, pictures and text together and is not
+// one of these. The system's own dialogs follow the desktop.
+//
+// The display's text resolution in dots an inch (96 when none is known).
+double DisplayTextDpi();
+// The points a font is given for it to be drawn as `points` at 96 dots an
+// inch on this display.
+double LayoutPoints(double points);
+// The font at its layout size: its points made LayoutPoints of them.
+wxFont AtLayoutSize(wxFont font);
+// Changes each time the display's text resolution is found changed (a
+// font kept by a window or a cache is made again when it differs).
+int TextResolutionGeneration();
 // How many pixels below a text's given place the device context's font must
 // draw it for its baseline to stand where Tahoma's stood on the system the
 // places were made for: there a face's ascent is its size in pixels at 96

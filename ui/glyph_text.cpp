@@ -2,6 +2,8 @@
 // glyph masks rendered once a glyph, and cairo's blending done in place.
 #include "ui/glyph_text.h"
 
+#include "ui/globals.h"
+
 #include <wx/dc.h>
 #include <wx/fontutil.h>
 #include <wx/graphics.h>
@@ -276,6 +278,9 @@ struct GlyphText::Face {
     bool Learn(cairo_t* cr, const wxFont& wxfont, const std::vector<int>& chars, const wxScopedCharBuffer& utf8)
     {
         PangoLayout* layout = pango_cairo_create_layout(cr);
+        // The toolkit lays its texts out at the display's text resolution.
+        pango_cairo_context_set_resolution(pango_layout_get_context(layout), DisplayTextDpi());
+        pango_layout_context_changed(layout);
         pango_layout_set_font_description(layout, wxfont.GetNativeFontInfo()->description);
         pango_layout_set_text(layout, utf8.data(), static_cast<int>(utf8.length()));
         bool ok = pango_layout_get_line_count(layout) == 1;
@@ -413,6 +418,16 @@ GlyphText::Face* GlyphText::FaceOf(const wxFont& font)
     // Known by the font's shared data (the copy kept holds it), so that the
     // look-up costs no description text; another font of the same
     // description comes to the same face through the text.
+    // A face's glyphs are of one text resolution: a changed one starts anew.
+    if (m_Generation != TextResolutionGeneration()) {
+        m_Generation = TextResolutionGeneration();
+        for (int i = 0; i < m_FaceCount; ++i) {
+            m_Faces[i].reset();
+            m_Fonts[i] = wxFont();
+            m_Keys[i].clear();
+        }
+        m_FaceCount = 0;
+    }
     const void* data = font.GetRefData();
     for (int i = 0; i < m_FaceCount; ++i)
         if (m_Fonts[i].GetRefData() == data)

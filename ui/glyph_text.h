@@ -67,6 +67,7 @@ private:
     wxFont m_Fonts[MaxFaces];
     wxString m_Keys[MaxFaces];
     int m_FaceCount = 0;
+    int m_Generation = 0; // TextResolutionGeneration of the faces kept
     std::vector<int> m_Chars;
     std::vector<Placed> m_Placed;
     long m_Drawn = 0;

@@ -126,7 +126,8 @@ void CPictureZoom::Draw(wxDC& dc, int w, int h)
         dc.StretchBlit(2, 2, w, h, &source, 0, 0, m_Bitmap.GetWidth(), m_Bitmap.GetHeight());
     }
     if (ZoomCurrentStep == ZoomLastStep && ZoomShowsRolePicture) {
-        dc.SetFont(wxFont(8, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, "Tahoma"));
+        dc.SetFont(
+            AtLayoutSize(wxFont(8, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, "Tahoma")));
         dc.SetTextForeground(*wxRED);
         // Placed for Tahoma's ascent: a face of a smaller one keeps the
         // baseline, its letters' feet just above the frame's bottom line.

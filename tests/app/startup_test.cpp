@@ -314,4 +314,38 @@ TEST(MainLayoutRule, passing_sizes_of_the_mapping_are_not_laid_out)
     };
     for (const Case& c : cases)
         EXPECT_EQ(JudgeMainSize(c.width, c.height, c.maximized, c.awaiting), c.step) << c.tag;
+
+    // The maximized state reported with the restored size (after a start-up
+    // message under X11, first on Wayland, where the window's own size also
+    // holds its shadows): the client area tells, against the restored size.
+    struct Reported {
+        const char* tag;
+        int width, height, clientWidth, clientHeight;
+        bool awaiting;
+        MainSizeStep step;
+    };
+    const Reported reported[] = {
+        {"X11, the restored frame", 795, 550, 793, 529, true, MainSizeStep::Wait},
+        {"Wayland, the restored size and its shadows", 847, 639, 795, 550, true, MainSizeStep::Wait},
+        {"the maximized size after it", 1280, 992, 1280, 955, true, MainSizeStep::LayOut},
+        {"wider only", 1280, 550, 1280, 529, true, MainSizeStep::LayOut},
+        {"once the wait is over, a restore to that size", 795, 550, 793, 529, false, MainSizeStep::LayOut},
+    };
+    for (const Reported& c : reported)
+        EXPECT_EQ(JudgeMainSize(c.width, c.height, true, c.awaiting, c.clientWidth, c.clientHeight, 795, 550), c.step)
+            << c.tag;
+
+    // An unmaximized window opened at 1002 x 785 waits for that size (its
+    // own, or on Wayland its client area's) through the sizes a window
+    // manager passes it through.
+    const Reported opened[] = {
+        {"the smallest size, on the way", 795, 550, 793, 525, true, MainSizeStep::Wait},
+        {"the size it was opened at", 1002, 785, 1000, 760, true, MainSizeStep::LayOut},
+        {"Wayland, that size with the window's shadows", 1054, 874, 1002, 785, true, MainSizeStep::LayOut},
+        {"once that size came, a user's resize", 900, 700, 898, 675, false, MainSizeStep::LayOut},
+    };
+    for (const Reported& c : opened)
+        EXPECT_EQ(JudgeMainSize(c.width, c.height, false, false, c.clientWidth, c.clientHeight, 1002, 785, c.awaiting),
+                  c.step)
+            << c.tag;
 }

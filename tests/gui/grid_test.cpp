@@ -20,6 +20,7 @@
 #include "search/panel_item_filtered_search.h"
 #include "search/panel_item_string_search.h"
 #include "ui/button.h"
+#include "ui/globals.h"
 #include "ui/scrollbar.h"
 #include "ui/scrolled_window.h"
 #include "tests/support/test_support.h"
@@ -396,6 +397,60 @@ TEST_F(GridTest, the_control_bar_changes_columns_size_and_style)
     EXPECT_GT(bar->m_Compaction, 0);
     bar->Layout(900);
     EXPECT_EQ(bar->m_Compaction, 0);
+}
+
+// While the main window holds a size only for a moment, the grid shows
+// that size, but its settings keep the shape from before: the automatic
+// choice is made at the next real size, and the columns a user chose are
+// not cut for good by a narrow passing width.
+TEST_F(GridTest, a_layout_for_a_passing_width_decides_nothing_stored)
+{
+    CGrid* grid = ShowEncyclopedia();
+    struct Settled {
+        ~Settled() { MainLayoutSettled = true; }
+    } settledAgain;
+    struct Case {
+        const char* tag;
+        GridSettingsEntry before;
+        int wideColumns; // at the real width, 605 pixels: (605 - 18) / 131
+    } const cases[] = {
+        {"automatic", {52, 5, -1}, 4},
+        {"four columns of the user's", {52, 4, 2}, 4},
+        {"three columns of the user's", {52, 3, 2}, 3},
+    };
+    LastMovieSearch = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        grid->TakeSettings(c.before);
+        GridSettings[GridSettingsSet::ItemFiltered] = c.before;
+        MainLayoutSettled = false;
+        for (int width : {362, 400}) {
+            grid->m_ClientWidth = width;
+            grid->UpdateLayout(true);
+            EXPECT_EQ(grid->m_Columns, std::min(c.before.m_Columns, (width - 18) / 131)) << "shows the passing width";
+            EXPECT_EQ(grid->m_Style, 2);
+            const GridSettingsEntry& stored = GridSettings[GridSettingsSet::ItemFiltered];
+            EXPECT_EQ(stored.m_Columns, c.before.m_Columns);
+            EXPECT_EQ(stored.m_Style, c.before.m_Style);
+        }
+        MainLayoutSettled = true;
+        grid->m_ClientWidth = 605;
+        grid->UpdateLayout(true);
+        EXPECT_EQ(grid->m_Columns, c.wideColumns);
+        EXPECT_EQ(GridSettings[GridSettingsSet::ItemFiltered].m_Columns, c.wideColumns);
+        EXPECT_EQ(GridSettings[GridSettingsSet::ItemFiltered].m_Style, 2);
+    }
+
+    // A real narrower width (a restore before the window is maximized
+    // again) shows fewer columns while it lasts; the choice stays stored and
+    // comes back with the width.
+    grid->TakeSettings({52, 4, 2});
+    for (const auto& [width, shown] : {std::pair{362, 2}, std::pair{605, 4}}) {
+        grid->m_ClientWidth = width;
+        grid->UpdateLayout(true);
+        EXPECT_EQ(grid->m_Columns, shown) << width;
+        EXPECT_EQ(GridSettings[GridSettingsSet::ItemFiltered].m_Columns, 4) << width;
+    }
 }
 
 TEST_F(GridTest, the_title_search_binds_the_title_list_and_counts_in_its_sentence)

@@ -13,6 +13,8 @@
 #include "pages/page_switch.h"
 #include "ui/panel.h"
 #include "ui/picture.h"
+#include "ui/picture_zoom.h"
+#include "ui/globals.h"
 #include "search/search_globals.h"
 #include "pages/page_globals.h"
 
@@ -262,6 +264,33 @@ TEST_F(MainWindowTest, resizing_lays_out_the_shown_panels_only)
     wxSizeEvent same(main->GetSize(), main->GetId());
     main->GetEventHandler()->ProcessEvent(same);
     EXPECT_EQ(ItemPanel->m_Width, 5);
+}
+
+// A hover zoom still shown when the main window goes would stand as a
+// pop-up over a parent that is gone (GTK warns of it on Wayland): either
+// zoom is hidden before the main window is.
+TEST_F(MainWindowTest, the_hover_zooms_are_hidden_before_the_main_window_goes)
+{
+    CFrameMain* main = MakeMain();
+    for (CPictureZoom* zoom : {PictureZoom, PictureZoomSecond}) {
+        ASSERT_NE(zoom, nullptr);
+        main->Show();
+        ASSERT_TRUE(PumpUntil([main] { return main->IsShownOnScreen(); }));
+        zoom->SetSize(main->GetScreenPosition().x + 200, main->GetScreenPosition().y + 200, 60, 80);
+        zoom->Show();
+        ASSERT_TRUE(PumpUntil([zoom] { return zoom->IsShownOnScreen(); }));
+        int zoomShownAtHide = -1;
+        auto seen = [&](wxShowEvent& event) {
+            if (!event.IsShown())
+                zoomShownAtHide = zoom->IsShown();
+            event.Skip();
+        };
+        main->Bind(wxEVT_SHOW, seen);
+        main->Hide();
+        main->Unbind(wxEVT_SHOW, seen);
+        EXPECT_EQ(zoomShownAtHide, 0) << (zoom == PictureZoom ? "the zoom" : "its twin");
+        EXPECT_FALSE(zoom->IsShown());
+    }
 }
 
 TEST_F(MainWindowTest, page_picture_size_follows_the_window_height)

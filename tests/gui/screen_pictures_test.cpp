@@ -36,6 +36,7 @@
 
 #include <wx/uiaction.h>
 
+#include <dlfcn.h>
 #include <memory>
 
 using namespace guitest;
@@ -211,6 +212,55 @@ TEST_F(ScreenPicturesTest, the_movie_filter_panel_with_a_genre_chosen_and_the_ye
     ExpectTahomaBaselines(years, rows);
     (void)main;
 }
+
+// The display's text resolution as a desktop's larger text sets it: GTK
+// takes Xft.dpi (from the display's resources or a settings daemon) into
+// its "gtk-xft-dpi" setting, which the test sets as the application's own
+// and gives back to the 96 dots an inch the test program pins.
+class ScopedTextDpi {
+public:
+    explicit ScopedTextDpi(int dpi) { Set(dpi); }
+    ~ScopedTextDpi() { Set(96); }
+
+private:
+    static void Set(int dpi)
+    {
+        using DefaultSettings = void* (*)();
+        using SetProperties = void (*)(void*, const char*, ...);
+        const auto settings = reinterpret_cast<DefaultSettings>(dlsym(RTLD_DEFAULT, "gtk_settings_get_default"));
+        const auto set = reinterpret_cast<SetProperties>(dlsym(RTLD_DEFAULT, "g_object_set"));
+        ASSERT_TRUE(settings && set && settings());
+        using DefaultScreen = void* (*)();
+        using ScreenResolution = double (*)(void*);
+        const auto screen = reinterpret_cast<DefaultScreen>(dlsym(RTLD_DEFAULT, "gdk_screen_get_default"));
+        const auto resolution = reinterpret_cast<ScreenResolution>(dlsym(RTLD_DEFAULT, "gdk_screen_get_resolution"));
+        ASSERT_TRUE(screen && resolution && screen());
+        set(settings(), "gtk-xft-dpi", dpi * 1024, static_cast<const char*>(nullptr));
+        EXPECT_TRUE(PumpUntil([&] { return resolution(screen()) == dpi; })) << resolution(screen()) << " for " << dpi;
+    }
+};
+
+class TextScalePictures : public ScreenPicturesTest, public ::testing::WithParamInterface<int> {};
+
+// With the larger text of a desktop (Xft.dpi 120, GNOME's "Large Text", or
+// 144), the program's own texts keep the size their fixed layouts were made
+// for: the main window and the movie filter panel with a list open are
+// drawn as their reviewed pictures at 96 dots an inch, no glyph cut at the
+// edge of its box, no text grown into the one beside it.
+TEST_P(TextScalePictures, the_main_window_and_a_filter_list_are_drawn_as_at_96_dpi)
+{
+    ScopedTextDpi scale(GetParam());
+    CFrameMain* main = Start();
+    ExpectReferencePicture(WindowPicture(main), "main_window_start");
+    CPanelItemFilteredSearch* panel = ItemFilteredSearchPanel;
+    Choose(panel->FilterCombo(53), 3);
+    wxUIActionSimulator().MouseMove(panel->FilterCombo(53)->GetScreenPosition() + wxPoint(20, 10));
+    Pump(5);
+    ASSERT_NE(OpenList(panel->FilterCombo(7)), nullptr);
+    ExpectReferencePicture(ScreenPicture(panel->GetScreenRect()), "movie_filter_panel");
+}
+
+INSTANTIATE_TEST_SUITE_P(Dpi, TextScalePictures, ::testing::Values(120, 144));
 
 TEST_F(ScreenPicturesTest, the_person_filter_panel_with_a_profession_chosen_and_the_age_list_open)
 {
