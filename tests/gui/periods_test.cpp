@@ -12,7 +12,9 @@
 #include "search/grid_moves.h"
 #include "search/panel_item_filtered_search.h"
 #include "search/search_globals.h"
+#include "services/panel_scan_hdd.h"
 #include "services/panel_update.h"
+#include "services/scan_panel_logic.h"
 #include "services/thread.h"
 #include "ui/frame.h"
 #include "ui/picture_queue.h"
@@ -21,6 +23,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <functional>
 #include <memory>
@@ -180,6 +184,44 @@ const std::vector<TimedBehaviour>& Table()
                               EXPECT_TRUE(WaitForWorkers(std::chrono::seconds(10)));
                               std::copy(kept->begin(), kept->begin() + 3, std::begin(UpdateMirrors));
                               UpdatePublicPage = kept->back();
+                          }};
+         }},
+        // The scan window takes in what its worker found at its next step,
+        // a millisecond after the last, and shows the counts then.
+        {"scan_step", 1,
+         [](PeriodsTest& t, ManualTimerClock&) {
+             auto& test = static_cast<PeriodsTable&>(t);
+             auto dir = std::make_shared<testsupport::TempDir>();
+             EXPECT_EQ(OpenNewCollectionIn(dir->path()), CollectionOpenResult::Created);
+             const std::filesystem::path tree = std::filesystem::path(dir->path()) / "My Videos";
+             std::filesystem::create_directories(tree);
+             for (int i = 0; i < 5; ++i)
+                 std::ofstream(tree / ("Vertigo CD" + std::to_string(i) + ".avi")) << "x";
+             auto kept = std::make_shared<wxString>(LastScanFolder);
+             LastScanFolder = wxString::FromUTF8(tree.string());
+             ScanWindowLinks.m_Match = [](const wxString& name) { return name.Lower().Contains("vertigo") ? 2 : 0; };
+             CFrameMain* main = test.MakeMain(900, 650);
+             auto* frame = new CFrame(main, ScanWindowTitle, FrameScanHDD, 0, 0, 0);
+             frame->Show();
+             EXPECT_TRUE(RunUntil([frame] { return frame->IsShownOnScreen(); }));
+             auto* panel = dynamic_cast<CPanelScanHDD*>(frame->m_Panel);
+             panel->PressButton(10); // the preview
+             // The worker walks on its own thread; the window waits for its step.
+             EXPECT_TRUE(RunUntil([panel] { return panel->Worker() && panel->Worker()->Examined() >= 5; }));
+             EXPECT_EQ(panel->m_AddedCount, 0u);
+             return Armed{[panel] {
+                              ScreenImage(panel); // the counts drawn as they are
+                              return panel->m_AddedCount > 0;
+                          },
+                          -1, [frame, dir, kept] {
+                              frame->Destroy();
+                              Settle();
+                              ScanWindowLinks = ScanWalkLinks();
+                              LastScanFolder = *kept;
+                              testsupport::ReleaseCollection();
+                              WorkingCopy = c4_Storage();
+                              CollectionPath.clear();
+                              WorkingCopyPath.clear();
                           }};
          }},
     };
