@@ -16,6 +16,7 @@
 #include "ui/picture_queue.h"
 #include "tests/gui/picture_state.h"
 #include "tests/gui/test_clock.h"
+#include "tests/gui/x_window.h"
 #include "ui/picture_zoom.h"
 #include "shell/thread_events.h"
 
@@ -432,9 +433,12 @@ TEST_F(PictureTest, the_zoom_grows_by_fifteen_pixel_steps_and_shrinks_only_tall_
         picture->m_NaturalHeight = natural.GetHeight();
         picture->StartHoverZoom(0);
     };
-    // The step shown and the zoom's height (0 hidden), each millisecond.
+    // The step shown and the zoom's height on the screen (0 hidden), each
+    // millisecond: the X server's window, as the step left it.
     const auto shown = [] {
-        return std::make_pair(ZoomCurrentStep, PictureZoom->IsShown() ? PictureZoom->GetSize().GetHeight() : 0);
+        const xwindow::Size onScreen =
+            PictureZoom->IsShown() ? xwindow::SizeOf(xwindow::WidgetWindow(PictureZoom->GetHandle())) : xwindow::Size();
+        return std::make_pair(ZoomCurrentStep, PictureZoom->IsShown() ? onScreen.height : 0);
     };
     const auto still = [] { return !PictureZoom->Animating(); };
     using Trace = std::vector<std::pair<int64_t, std::pair<int, int>>>;

@@ -46,6 +46,12 @@ std::string FileSafe(std::string s)
 
 } // namespace
 
+void ShowWhatTheTickDid()
+{
+    Settle();
+    AwaitDrawing();
+}
+
 wxImage GrabScreen(const wxRect& area)
 {
     AwaitDrawing();

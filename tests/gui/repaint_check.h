@@ -19,6 +19,12 @@ namespace guitest {
 // everything the program sent (the part off the screen is black).
 wxImage GrabScreen(const wxRect& area);
 
+// The screen between two ticks of a test's clock, which runs no event loop
+// of its own: the loop runs until it is quiet (the toolkit lays out, resizes
+// and draws what the tick asked for; no timer on the manual clock ticks
+// meanwhile), then the X server carries out what it was sent.
+void ShowWhatTheTickDid();
+
 // The program's windows on the screen against a full repaint of each, after
 // `step` (named in the failure). Nothing is checked while a RepaintCheckOff
 // lives. Returns false, and fails the test, when a window differs.

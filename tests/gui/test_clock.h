@@ -3,8 +3,10 @@
 // test is exact about periods whatever the machine's load.
 #pragma once
 
+#include "tests/gui/repaint_check.h"
 #include "ui/timer.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <utility>
@@ -12,9 +14,11 @@
 
 namespace guitest {
 
-// Moves the clock on a millisecond at a time, for at most `limit`
-// milliseconds or until `done` holds, and notes each change of what `value`
-// reads: the time since the first move, and the new value.
+// Moves the clock on from tick to tick, for at most `limit` milliseconds or
+// until `done` holds, and notes each change of what `value` reads: the time
+// since the first move, and the new value. After each tick the windows
+// take in and draw what it asked for, so that `value` may read the screen
+// as a person sees each step.
 template <class Value>
 auto ClockTrace(ManualTimerClock& clock, Value value, const std::function<bool()>& done, int64_t limit)
 {
@@ -23,7 +27,10 @@ auto ClockTrace(ManualTimerClock& clock, Value value, const std::function<bool()
     V last = value();
     const int64_t start = clock.Now();
     while (!done() && clock.Now() - start < limit) {
-        clock.Advance(1);
+        const int64_t due = clock.NextDue();
+        const int64_t to = due < 0 || due > start + limit ? start + limit : std::max(due, clock.Now() + 1);
+        clock.Advance(to - clock.Now());
+        ShowWhatTheTickDid();
         V now = value();
         if (!(now == last)) {
             trace.emplace_back(clock.Now() - start, now);
