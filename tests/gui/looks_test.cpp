@@ -56,8 +56,14 @@ TEST_F(GridTest, the_search_boxs_caret_blinks_on_the_screen)
                   (std::vector<std::pair<int64_t, bool>>{{500, !shown}}))
             << "blink " << blink;
         shown = caret();
-        EXPECT_TRUE(RunUntil([&caretPixels, shown] { return (caretPixels() == 28) == shown; }, 5))
-            << (shown ? "the caret never shows" : "the caret never goes");
+        // Whole or gone: a caret half erased leaves some of its pixels.
+        EXPECT_TRUE(RunUntil([&caretPixels, shown] { return caretPixels() == (shown ? 28 : 0); }, 5))
+            << (shown ? "the caret never shows" : "the caret never goes") << ": " << caretPixels();
+        // Its place, and the box around it, as a fresh paint draws them: an
+        // erased caret leaves the box's own white.
+        const wxRect place(std::max(0, input->m_CaretX - 3), 1, 8, 20);
+        const wxImage left = ScreenImage(input, false).GetSubImage(place);
+        EXPECT_EQ(DifferingPixels(left, ScreenImage(input).GetSubImage(place)), 0) << "blink " << blink;
     }
 }
 

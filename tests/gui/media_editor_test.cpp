@@ -420,9 +420,13 @@ TEST_F(MediaEditorTest, every_mode_and_transition_of_the_button_row_and_the_pack
     editor->PressButton(11);
     ASSERT_EQ(editor->m_Mode, ViewOwnedPack);
     editor->PressButton(10);
-    Type(editor, 801, "Hitchcock Box 2");
+    // The blanks typed around the name are not part of it (the keys come
+    // as the frame hands them on, a letter without Shift in lower case).
+    Type(editor, 801, "  hitchcock box 2  ");
     editor->PressButton(10);
     ASSERT_EQ(editor->m_Mode, ViewOwnedPack);
+    EXPECT_EQ(S(latin1::ToWx(static_cast<const char*>(col::Text(OwnedPackTable[pack])))), "hitchcock box 2");
+    EXPECT_EQ(S(editor->m_Frame->GetTitle()), "1-pack   hitchcock box 2");
     ExpectSound();
 
     // A new video of another movie put into that pack (8), back to no pack
@@ -726,6 +730,35 @@ TEST_F(MediaEditorTest, thirty_languages_give_a_scroll_bar_and_the_window_stays_
     ASSERT_EQ(editor->m_Mode, ViewOwnedVideo);
     EXPECT_EQ(editor->GetPosition().y, 0);
     ExpectSound();
+}
+
+TEST_F(MediaEditorTest, the_editor_stands_centred_in_a_work_area_below_a_top_panel_or_beside_a_left_one)
+{
+    const wxRect screen = wxGetClientDisplayRect();
+    const std::function<wxRect()> desktop = MediaEditorWorkArea;
+    const struct {
+        const char* name;
+        wxRect area;
+    } cases[] = {
+        {"the whole screen", wxRect(0, 0, screen.GetWidth(), screen.GetHeight())},
+        {"below a top panel", wxRect(0, 90, screen.GetWidth(), screen.GetHeight() - 90)},
+        {"beside a left panel", wxRect(140, 0, screen.GetWidth() - 140, screen.GetHeight())},
+        {"below and beside both", wxRect(140, 90, screen.GetWidth() - 300, screen.GetHeight() - 150)},
+    };
+    for (const auto& c : cases) {
+        MediaEditorWorkArea = [&c] { return c.area; };
+        OpenMediaFrame("Vertigo (1958)", ViewStoreVideo, 1, 0);
+        ASSERT_TRUE(PumpUntil([] { return Editor() != nullptr; })) << c.name;
+        CPanelMedia* editor = Editor();
+        ASSERT_TRUE(RunUntil([editor] { return testsupport::IsPlaced(editor->m_Frame); })) << c.name;
+        const wxRect frame = editor->m_Frame->GetScreenRect();
+        EXPECT_EQ(frame.GetPosition(), wxPoint(c.area.GetX() + (c.area.GetWidth() - frame.GetWidth()) / 2,
+                                               c.area.GetY() + (c.area.GetHeight() - frame.GetHeight()) / 2))
+            << c.name;
+        editor->m_Frame->Close(true);
+        ASSERT_TRUE(PumpUntil([] { return Editors().empty(); })) << c.name;
+    }
+    MediaEditorWorkArea = desktop;
 }
 
 TEST_F(MediaEditorTest, a_video_file_just_associated_is_stored_as_the_new_videos_location)
@@ -1307,9 +1340,17 @@ TEST_F(MediaEditorTest, f1_opens_the_help_page_and_f5_waits_for_the_picture_inde
     Pump(5);
     CPanelMedia* editor = Editor();
     ASSERT_NE(editor, nullptr);
-    editor->OnKeyUp(WXK_F1);
-    ASSERT_EQ(m_OpenedAddresses.size(), 1u);
-    EXPECT_NE(m_OpenedAddresses[0].find("/help2.html"), std::string::npos);
+    // The help page lies beside the site's own address, whatever slashes
+    // the setting ends in.
+    const wxString site = WebSiteAddress;
+    for (const char* written : {"http://127.0.0.1:9/guide", "http://127.0.0.1:9/guide/", "http://127.0.0.1:9/guide//"}) {
+        WebSiteAddress = written;
+        m_OpenedAddresses.clear();
+        editor->OnKeyUp(WXK_F1);
+        ASSERT_EQ(m_OpenedAddresses.size(), 1u) << written;
+        EXPECT_EQ(m_OpenedAddresses[0], "http://127.0.0.1:9/guide/help2.html") << written;
+    }
+    WebSiteAddress = site;
     ASSERT_NE(editor->m_Picture, nullptr);
     PictureIndexReady = false;
     const int state = editor->m_Picture->m_State;
