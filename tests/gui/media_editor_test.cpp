@@ -752,9 +752,8 @@ TEST_F(MediaEditorTest, the_editor_stands_centred_in_a_work_area_below_a_top_pan
         CPanelMedia* editor = Editor();
         ASSERT_TRUE(RunUntil([editor] { return testsupport::IsPlaced(editor->m_Frame); })) << c.name;
         const wxRect frame = editor->m_Frame->GetScreenRect();
-        EXPECT_EQ(frame.GetPosition(), wxPoint(c.area.GetX() + (c.area.GetWidth() - frame.GetWidth()) / 2,
-                                               c.area.GetY() + (c.area.GetHeight() - frame.GetHeight()) / 2))
-            << c.name;
+        EXPECT_EQ(frame.GetX(), c.area.GetX() + (c.area.GetWidth() - frame.GetWidth()) / 2) << c.name;
+        EXPECT_EQ(frame.GetY(), c.area.GetY() + (c.area.GetHeight() - frame.GetHeight()) / 2) << c.name;
         editor->m_Frame->Close(true);
         ASSERT_TRUE(PumpUntil([] { return Editors().empty(); })) << c.name;
     }
