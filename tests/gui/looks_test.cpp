@@ -340,6 +340,20 @@ TEST_F(GridTest, a_long_description_scrolls_its_lines_on_the_screen)
     ASSERT_TRUE(RunUntil([box] { return box->m_FirstRow == 0 && ScrollRequestQueue.IsIdle(); }));
     EXPECT_TRUE(RunUntil([&] { return DifferingPixels(lines(0, rows), first) == 0; }, 5))
         << "back at the top, the box shows other pixels than at first";
+
+    // Scrolled part of a line (as the thumb, dragged, leaves it), the lines
+    // stand as many pixels higher as the box has scrolled into its first.
+    const int p = h / 2 - 1;
+    box->m_Scrollbar->SetThumbPosition(p);
+    ASSERT_EQ(box->m_FirstRow, 0);
+    ASSERT_EQ(box->m_PixelOffset, -p);
+    auto raised = [&] {
+        const wxImage shown = lines(0, rows);
+        return DifferingPixels(shown.GetSubImage(wxRect(0, 0, shown.GetWidth(), rows * h - p)),
+                               first.GetSubImage(wxRect(0, p, first.GetWidth(), rows * h - p)));
+    };
+    EXPECT_TRUE(RunUntil([&raised] { return raised() == 0; }, 5))
+        << raised() << " pixels of the lines do not stand " << p << " pixels higher mid-scroll";
 }
 
 // The columns of a search box's image, besides its two edges, that are of

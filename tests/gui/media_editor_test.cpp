@@ -1161,6 +1161,29 @@ TEST_F(MediaEditorTest, a_store_packs_description_is_shown_in_its_editor)
         return dark;
     };
     EXPECT_TRUE(RunUntil([&ink] { return ink() > 100; }, 5)) << "the description's text is not drawn: " << ink();
+    // Its colours on the screen: the light blue ground above and below the
+    // lines, reaching the frame, and the frame's light grey outline (the
+    // ground's lines blend into the frame at their two ends).
+    const wxImage shot = ScreenImage(box, false);
+    const int W = box->m_BoxWidth, H = box->m_BoxHeight;
+    ASSERT_EQ(shot.GetSize(), wxSize(W, H));
+    const struct {
+        const char* what;
+        wxColour colour;
+        std::vector<wxPoint> from, to;
+    } bands[] = {
+        {"ground", wxColour(203, 221, 243), {{2, 1}, {2, 2}, {2, H - 2}}, {{W - 2, 1}, {W - 2, 2}, {W - 2, H - 2}}},
+        {"frame", wxColour(243, 243, 243), {{0, 0}, {0, H - 1}, {0, 0}, {W - 1, 3}},
+         {{W - 1, 0}, {W - 1, H - 1}, {0, H - 1}, {W - 1, H - 3}}},
+    };
+    for (const auto& band : bands)
+        for (size_t i = 0; i < band.from.size(); ++i) {
+            int off = 0;
+            for (int y = band.from[i].y; y <= band.to[i].y; ++y)
+                for (int x = band.from[i].x; x <= band.to[i].x; ++x)
+                    off += !SameColour(wxColour(shot.GetRed(x, y), shot.GetGreen(x, y), shot.GetBlue(x, y)), band.colour);
+            EXPECT_EQ(off, 0) << band.what << " line " << i;
+        }
     editor->m_Frame->Close(true);
     ASSERT_TRUE(RunUntil([] { return Editor() == nullptr; }));
 }
