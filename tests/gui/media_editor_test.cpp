@@ -954,6 +954,50 @@ TEST_F(MediaEditorTest, the_editor_paints_its_labelled_frames_on_the_screen)
     ExpectEditorTextsOnTahomaBaselines(editor);
 }
 
+// Each button that changes the editor's mode leaves the screen as a fresh
+// paint of the new mode draws it: every part of the window is drawn anew.
+TEST_F(MediaEditorTest, after_each_mode_change_the_screen_shows_the_new_mode_as_a_fresh_paint_draws_it)
+{
+    OpenMediaFrame("Vertigo (1958)", ViewStoreVideo, 1, 0);
+    ASSERT_TRUE(PumpUntil([] { return Editor() != nullptr; }));
+    CPanelMedia* editor = Editor();
+    CFrame* frame = editor->m_Frame;
+    ASSERT_TRUE(RunUntil([frame] { return frame->IsShownOnScreen() && testsupport::IsPlaced(frame); }));
+    const struct {
+        int button;
+        int mode;
+    } steps[] = {
+        {10, AddStoreVideo},  // add the store's video
+        {10, ViewOwnedVideo}, // store it
+        {10, EditOwnedVideo}, // edit it
+        {11, ViewOwnedVideo}, // cancel
+        {10, EditOwnedVideo}, // edit again
+        {10, ViewOwnedVideo}, // store unchanged
+    };
+    auto same = [](const wxImage& a, const wxImage& b) {
+        return a.GetSize() == b.GetSize() && DifferingPixels(a, b) == 0;
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.mode);
+        const wxImage before = ScreenImage(frame);
+        ASSERT_NO_FATAL_FAILURE(Click(editor, step.button));
+        ASSERT_EQ(editor->m_Mode, step.mode);
+        ASSERT_TRUE(RunUntil([frame] { return testsupport::IsPlaced(frame); }));
+        EXPECT_TRUE(RunUntil([&] { return !same(ScreenImage(frame, false), before); }, 5))
+            << "the screen still shows the mode before";
+        const wxImage shown = ScreenImage(frame, false);
+        const wxImage fresh = ScreenImage(frame);
+        ASSERT_EQ(shown.GetSize(), fresh.GetSize());
+        const int differing = DifferingPixels(shown, fresh);
+        if (differing != 0) {
+            shown.SaveFile(TestOutputPath("mode_change_shown.png"), wxBITMAP_TYPE_PNG);
+            fresh.SaveFile(TestOutputPath("mode_change_fresh.png"), wxBITMAP_TYPE_PNG);
+        }
+        EXPECT_EQ(differing, 0) << "the mode change left part of the window undrawn";
+    }
+    ExpectSound();
+}
+
 // The screen inside the layout's place of the elements grid: the grid's
 // border all round, and every row it shows with its title written.
 static void ExpectElementsGridOnScreen(CPanelMedia* editor, const char* what)
@@ -1351,7 +1395,25 @@ TEST_F(MediaEditorTest, a_click_on_the_video_part_of_an_offer_opens_the_store_vi
         EXPECT_EQ(S(Editor()->m_Frame->GetTitle()), title);
         Editor()->m_Frame->Close(true);
         ASSERT_TRUE(PumpUntil([] { return Editors().empty(); }));
+        // A click on the offer now selected opens its editor again (a few
+        // pixels aside, so that the two clicks make no double click).
+        ASSERT_EQ(MovieFilterGrid->m_Selection, line);
+        ClickAt(MovieFilterGrid, PriceColumnX / 2 - 12,
+                (line - MovieFilterGrid->m_FirstRow) * MovieFilterGrid->m_RowHeight + MovieFilterGrid->m_RowHeight / 2);
+        ASSERT_TRUE(PumpUntil([] { return !Editors().empty(); })) << "a click on the selected offer opened nothing";
+        EXPECT_EQ(S(Editor()->m_Frame->GetTitle()), title);
+        Editor()->m_Frame->Close(true);
+        ASSERT_TRUE(PumpUntil([] { return Editors().empty(); }));
     }
+    // With the pointer resting on a video part, a key moves the selection
+    // and opens nothing: only a click opens an offer.
+    ASSERT_TRUE(MovieFilterGrid->m_HoverOverVideo);
+    const int from = MovieFilterGrid->m_Selection;
+    const int key = from + 1 < MovieFilterGrid->m_RowCount ? WXK_DOWN : WXK_UP;
+    PressKey(key);
+    ASSERT_TRUE(PumpUntil([from] { return MovieFilterGrid->m_Selection != from && ScrollRequestQueue.IsIdle(); }))
+        << "the key moved no selection";
+    EXPECT_TRUE(Editors().empty()) << "a key opened the offer under the pointer";
     PriceChanges = c4_View();
     PriceChangeCount = 0;
 }
