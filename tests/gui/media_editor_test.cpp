@@ -46,6 +46,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -725,6 +726,19 @@ TEST_F(MediaEditorTest, thirty_languages_give_a_scroll_bar_and_the_window_stays_
     Pump(3);
     EXPECT_EQ(editor->m_Scrollbar->ThumbPosition(), 120);
     EXPECT_EQ(editor->GetPosition().y, -120);
+    // Another mode, as tall, starts at its top: the pack chooser's name
+    // makes it a video being put into a pack, and back.
+    for (const auto& [value, name, mode] : {std::make_tuple(-1, "Box", EditVideoInPack),
+                                            std::make_tuple(0, "", EditOwnedVideo)}) {
+        ChoosePack(editor, value, name);
+        ASSERT_EQ(editor->m_Mode, mode);
+        ASSERT_TRUE(editor->m_Scrollbar->IsShown()) << mode;
+        EXPECT_EQ(editor->m_Scrollbar->ThumbPosition(), 0) << mode;
+        EXPECT_EQ(editor->GetPosition().y, 0) << mode;
+        ASSERT_TRUE(WheelScrollHook(editor, -12));
+        Pump(3);
+        ASSERT_EQ(editor->m_Scrollbar->ThumbPosition(), 120);
+    }
     // Storing keeps every line; the view starts at the top.
     editor->PressButton(10);
     ASSERT_EQ(editor->m_Mode, ViewOwnedVideo);
