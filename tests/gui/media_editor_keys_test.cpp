@@ -225,6 +225,12 @@ TEST_F(MediaEditorKeysTest, the_navigation_keys_walk_the_elements_and_the_reache
             else
                 EXPECT_EQ(framed, 0) << "key " << step.key << ": element " << element << " framed";
         }
+        // The rest of the rebuilt editor as a fresh paint draws it: the
+        // form of the element reached, not of the one left.
+        const wxImage whole = ScreenImage(editor->m_Frame, false);
+        const wxImage fresh = ScreenImage(editor->m_Frame);
+        ASSERT_EQ(whole.GetSize(), fresh.GetSize()) << step.key;
+        EXPECT_EQ(DifferingPixels(whole, fresh), 0) << "key " << step.key << ": the editor shows the form before";
     }
 }
 

@@ -546,3 +546,70 @@ TEST_F(PictureTest, the_zoom_frame_is_four_straight_lines_with_the_mark_and_the_
         EXPECT_TRUE(lit(marked, x, h + 2) && lit(marked, x, h + 3)) << "the frame's bottom line at x " << x;
     ZoomWaitingForBig = ZoomShowsRolePicture = false;
 }
+
+namespace {
+
+// A JPEG of that size in four quarters of clear colours: red, green above,
+// blue, yellow below.
+const wxColour PosterQuarters[4] = {wxColour(220, 30, 30), wxColour(30, 200, 30), wxColour(30, 30, 220),
+                                    wxColour(230, 220, 30)};
+std::string QuarteredJpeg(int width, int height)
+{
+    wxImage image(width, height);
+    for (int q = 0; q < 4; ++q) {
+        const wxRect r(q % 2 ? width / 2 : 0, q / 2 ? height / 2 : 0, q % 2 ? width - width / 2 : width / 2,
+                       q / 2 ? height - height / 2 : height / 2);
+        image.SetRGB(r, PosterQuarters[q].Red(), PosterQuarters[q].Green(), PosterQuarters[q].Blue());
+    }
+    testsupport::TempDir dir;
+    image.SetOption(wxIMAGE_OPTION_QUALITY, 100);
+    image.SaveFile(wxString::FromUTF8(dir.file("p.jpg")), wxBITMAP_TYPE_JPEG);
+    return testsupport::ReadFile(dir.file("p.jpg"));
+}
+
+} // namespace
+
+// A poster of another size than its frame is stretched into it whole: on
+// the screen, each quarter of the poster fills that quarter of the frame.
+TEST_F(PictureTest, a_poster_larger_or_smaller_than_its_frame_is_stretched_into_it_whole)
+{
+    PictureIndexReady = true;
+    CPicture* picture = MakePagePicture();
+    const struct {
+        const char* name;
+        int width, height;
+        const char* file;
+        CPicture::State state;
+    } cases[] = {
+        {"smaller", 74, 99, "Items/02/0000002.jpg", CPicture::SmallShown},
+        {"narrower", 60, 198, "Items/02/0000002.jpg", CPicture::SmallShown},
+        {"larger", 296, 396, "Items/02/0000002_b.jpg", CPicture::BigShown},
+    };
+    const int w = 150 - 2, h = 200 - 2; // inside the frame's edge
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* file : {"Items/02/0000002.jpg", "Items/02/0000002_b.jpg"})
+            std::filesystem::remove(Cache(file));
+        PutInCache(c.file, QuarteredJpeg(c.width, c.height));
+        ForgetPictureFolders();
+        picture->SetPicture(true, false);
+        ASSERT_EQ(picture->m_State, c.state);
+        ASSERT_EQ(wxSize(picture->m_NaturalWidth, picture->m_NaturalHeight), wxSize(c.width, c.height));
+        // The colour at the middle of each quarter of the frame, as the
+        // screen shows it.
+        auto misplaced = [&] {
+            const wxImage shown = guitest::ScreenImage(picture, false);
+            std::string off;
+            for (int q = 0; q < 4; ++q) {
+                const int x = 1 + (q % 2 ? 3 * w / 4 : w / 4), y = 1 + (q / 2 ? 3 * h / 4 : h / 4);
+                const wxColour at(shown.GetRed(x, y), shown.GetGreen(x, y), shown.GetBlue(x, y));
+                const wxColour& want = PosterQuarters[q];
+                if (std::abs(at.Red() - want.Red()) > 40 || std::abs(at.Green() - want.Green()) > 40 ||
+                    std::abs(at.Blue() - want.Blue()) > 40)
+                    off += " quarter " + std::to_string(q) + " shows " + guitest::ColourText(at);
+            }
+            return off;
+        };
+        EXPECT_TRUE(guitest::RunUntil([&misplaced] { return misplaced().empty(); }, 5)) << misplaced();
+    }
+}
