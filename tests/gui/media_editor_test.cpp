@@ -38,6 +38,7 @@
 #include "tests/gui/program_process.h"
 #include "tests/gui/road_steps.h"
 #include "tests/gui/x_window.h"
+#include "tests/gui/picture_state.h"
 
 
 #include <wx/dcmemory.h>
@@ -1458,6 +1459,25 @@ TEST_F(MediaEditorTest, f1_opens_the_help_page_and_f5_waits_for_the_picture_inde
     editor->OnKeyUp(WXK_F5);
     EXPECT_TRUE(editor->m_Picture->m_State == CPicture::Downloading || editor->m_Picture->m_State == CPicture::NoPicture)
         << "F5 asks for the missing picture: state " << editor->m_Picture->m_State;
+    // The picture come meanwhile, of another shape than the box: F5 shows
+    // it, the box taking its shape at the box's height, the poster whole.
+    CPicture* picture = editor->m_Picture;
+    PictureQueue.Clear();
+    const std::string path =
+        std::string(GetPictureFileName(picture->m_IdText, picture->m_Kind, PictureSmall, wxString()).fn_str());
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    testsupport::WriteFile(path, QuarteredJpeg(100, 150));
+    const int height = picture->GetSize().GetHeight();
+    ASSERT_GT(height, 20);
+    editor->OnKeyUp(WXK_F5);
+    EXPECT_EQ(picture->m_State, CPicture::SmallShown);
+    EXPECT_EQ(picture->GetSize(), wxSize(100 * height / 150, height));
+    auto off = [picture] {
+        const wxSize size = picture->GetSize();
+        return QuartersOff(ScreenImage(picture, false), wxRect(1, 1, size.GetWidth() - 2, size.GetHeight() - 2));
+    };
+    EXPECT_TRUE(RunUntil([&off] { return off().empty(); }, 5)) << "F5 left the screen showing:" << off();
+    std::filesystem::remove(path);
     PictureIndexReady = false;
     PictureQueue.Clear();
     editor->OnChar('x');

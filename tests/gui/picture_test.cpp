@@ -547,28 +547,6 @@ TEST_F(PictureTest, the_zoom_frame_is_four_straight_lines_with_the_mark_and_the_
     ZoomWaitingForBig = ZoomShowsRolePicture = false;
 }
 
-namespace {
-
-// A JPEG of that size in four quarters of clear colours: red, green above,
-// blue, yellow below.
-const wxColour PosterQuarters[4] = {wxColour(220, 30, 30), wxColour(30, 200, 30), wxColour(30, 30, 220),
-                                    wxColour(230, 220, 30)};
-std::string QuarteredJpeg(int width, int height)
-{
-    wxImage image(width, height);
-    for (int q = 0; q < 4; ++q) {
-        const wxRect r(q % 2 ? width / 2 : 0, q / 2 ? height / 2 : 0, q % 2 ? width - width / 2 : width / 2,
-                       q / 2 ? height - height / 2 : height / 2);
-        image.SetRGB(r, PosterQuarters[q].Red(), PosterQuarters[q].Green(), PosterQuarters[q].Blue());
-    }
-    testsupport::TempDir dir;
-    image.SetOption(wxIMAGE_OPTION_QUALITY, 100);
-    image.SaveFile(wxString::FromUTF8(dir.file("p.jpg")), wxBITMAP_TYPE_JPEG);
-    return testsupport::ReadFile(dir.file("p.jpg"));
-}
-
-} // namespace
-
 // A poster of another size than its frame is stretched into it whole: on
 // the screen, each quarter of the poster fills that quarter of the frame.
 TEST_F(PictureTest, a_poster_larger_or_smaller_than_its_frame_is_stretched_into_it_whole)
@@ -590,26 +568,12 @@ TEST_F(PictureTest, a_poster_larger_or_smaller_than_its_frame_is_stretched_into_
         SCOPED_TRACE(c.name);
         for (const char* file : {"Items/02/0000002.jpg", "Items/02/0000002_b.jpg"})
             std::filesystem::remove(Cache(file));
-        PutInCache(c.file, QuarteredJpeg(c.width, c.height));
+        PutInCache(c.file, guitest::QuarteredJpeg(c.width, c.height));
         ForgetPictureFolders();
         picture->SetPicture(true, false);
         ASSERT_EQ(picture->m_State, c.state);
         ASSERT_EQ(wxSize(picture->m_NaturalWidth, picture->m_NaturalHeight), wxSize(c.width, c.height));
-        // The colour at the middle of each quarter of the frame, as the
-        // screen shows it.
-        auto misplaced = [&] {
-            const wxImage shown = guitest::ScreenImage(picture, false);
-            std::string off;
-            for (int q = 0; q < 4; ++q) {
-                const int x = 1 + (q % 2 ? 3 * w / 4 : w / 4), y = 1 + (q / 2 ? 3 * h / 4 : h / 4);
-                const wxColour at(shown.GetRed(x, y), shown.GetGreen(x, y), shown.GetBlue(x, y));
-                const wxColour& want = PosterQuarters[q];
-                if (std::abs(at.Red() - want.Red()) > 40 || std::abs(at.Green() - want.Green()) > 40 ||
-                    std::abs(at.Blue() - want.Blue()) > 40)
-                    off += " quarter " + std::to_string(q) + " shows " + guitest::ColourText(at);
-            }
-            return off;
-        };
+        auto misplaced = [&] { return guitest::QuartersOff(guitest::ScreenImage(picture, false), wxRect(1, 1, w, h)); };
         EXPECT_TRUE(guitest::RunUntil([&misplaced] { return misplaced().empty(); }, 5)) << misplaced();
     }
 }
