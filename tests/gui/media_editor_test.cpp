@@ -1346,6 +1346,68 @@ TEST_F(MediaEditorManagedTest, the_editor_of_an_extracted_video_comes_to_the_fro
     EXPECT_GT(at(singleWindow), at(packWindow)) << "the new editor opened behind the pack's";
 }
 
+// The pixels of the hover colour in the columns from `from` up to `to` of a
+// grid's line, as the screen shows the grid.
+static int HoverPixels(CGrid* grid, int line, int from, int to)
+{
+    const wxImage shown = ScreenImage(grid, false);
+    int n = 0;
+    for (int y = line * grid->m_RowHeight + 1; y < (line + 1) * grid->m_RowHeight && y < shown.GetHeight(); ++y)
+        for (int x = std::max(0, from); x < std::min(to, shown.GetWidth()); ++x)
+            n += shown.GetRed(x, y) == gridcolours::Hover.r && shown.GetGreen(x, y) == gridcolours::Hover.g &&
+                 shown.GetBlue(x, y) == gridcolours::Hover.b;
+    return n;
+}
+
+// In the grid of offers, the pointer lights the part of the line it rests
+// on: the movie part under it, and nothing of the movie part (its texts
+// and icons neither) while it rests on the video part.
+TEST_F(MediaEditorTest, the_offers_grid_lights_only_the_part_under_the_pointer)
+{
+    PriceChanges = c4_View();
+    PriceChanges.SetSize(2);
+    for (int offer = 0; offer < 2; ++offer) {
+        col::CoverId(PriceChanges[offer]) = 2;
+        col::PackRef(PriceChanges[offer]) = 0;
+        col::RowId(PriceChanges[offer]) = offer == 0 ? 2 : 1;
+        col::MediaType(PriceChanges[offer]) = 1;
+        col::PriceCents(PriceChanges[offer]) = 999;
+    }
+    PriceChangeCount = 2;
+    CPanelItemFilteredSearch* panel = ItemFilteredSearchPanel;
+    panel->SetStatusFilter(StatusInStores, "existing video is available in stores", true);
+    panel->Search(true);
+    CGrid* grid = MovieFilterGrid;
+    ASSERT_TRUE(PumpUntil([grid] { return grid->m_PagesDrawn > 0 && grid->IsShownOnScreen() && IsPlaced(grid); }));
+    ASSERT_TRUE(grid->m_VideosMode);
+    ASSERT_EQ(grid->m_RowCount, 2);
+    // The line not selected: its own look, not the selection's.
+    const int line = grid->m_Selection == 1 ? 0 : 1;
+    const int y = line * grid->m_RowHeight + grid->m_RowHeight / 2;
+    const int width = grid->m_ClientWidth - (grid->m_Scrollbar->IsShown() ? 18 : 0);
+    const struct {
+        const char* where;
+        wxPoint at;
+        bool movieLit;
+    } cases[] = {
+        {"the movie part", wxPoint(PriceColumnX + 40, y), true},
+        {"the video part", wxPoint(PriceColumnX / 2, y), false},
+        {"the movie part again", wxPoint(PriceColumnX + 60, y), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        MovePointer(OnScreen(grid, c.at));
+        EXPECT_TRUE(RunUntil([&] { return (HoverPixels(grid, line, PriceColumnX, width) > 100) == c.movieLit; }, 5))
+            << HoverPixels(grid, line, PriceColumnX, width) << " lit pixels in the movie part";
+        EXPECT_EQ(HoverPixels(grid, line, 0, PriceColumnX - 3), 0) << "the video part is lit";
+        EXPECT_EQ(HoverPixels(grid, 1 - line, 0, width), 0) << "the other line is lit";
+        const wxImage shown = ScreenImage(grid, false);
+        EXPECT_EQ(DifferingPixels(shown, ScreenImage(grid)), 0) << "the screen is not as a fresh paint draws it";
+    }
+    PriceChanges = c4_View();
+    PriceChangeCount = 0;
+}
+
 TEST_F(MediaEditorTest, a_click_on_the_video_part_of_an_offer_opens_the_store_videos_editor)
 {
     // One offer in stores: Vertigo's store video 2.
@@ -1471,7 +1533,8 @@ TEST_F(MediaEditorTest, f1_opens_the_help_page_and_f5_waits_for_the_picture_inde
     ASSERT_GT(height, 20);
     editor->OnKeyUp(WXK_F5);
     EXPECT_EQ(picture->m_State, CPicture::SmallShown);
-    EXPECT_EQ(picture->GetSize(), wxSize(100 * height / 150, height));
+    EXPECT_EQ(picture->GetSize().GetWidth(), 100 * height / 150);
+    EXPECT_EQ(picture->GetSize().GetHeight(), height);
     auto off = [picture] {
         const wxSize size = picture->GetSize();
         return QuartersOff(ScreenImage(picture, false), wxRect(1, 1, size.GetWidth() - 2, size.GetHeight() - 2));
