@@ -16,6 +16,7 @@
 #include "services/panel_settings.h"
 #include "tests/gui/check_box_pixels.h"
 #include "tests/gui/cut_ink.h"
+#include "tests/gui/scrollbar_pixels.h"
 #include "tests/gui/test_clock.h"
 #include "ui/check_box.h"
 #include "ui/scroll_logic.h"
@@ -161,36 +162,17 @@ TEST_F(GridTest, the_scroll_bars_buttons_show_pressed_while_held_and_its_track_f
         EXPECT_EQ(bar->ThumbPosition(), position) << "the list scrolled under the " << b.name << " button";
     }
 
-    // The pixels of the track, besides the thumb at `top`, that are not the
-    // track's colour, and of the thumb that are not its image's.
-    auto misdrawn = [bar, downTop](int top) {
-        const wxImage shot = ScreenImage(bar, false);
-        int wrong = 0;
-        for (int y = ScrollbarMaths::ButtonLength; y < downTop; ++y)
-            for (int x = 0; x < 17; ++x)
-                if (y < top || y >= top + bar->ThumbLength())
-                    wrong += !(shot.GetRed(x, y) == 207 && shot.GetGreen(x, y) == 210 && shot.GetBlue(x, y) == 221);
-        return wrong + DifferingFrom(shot, wxRect(0, top, 17, bar->ThumbLength()), bar->m_ThumbBitmap);
-    };
     // The thumb, at the bottom after the down button, dragged up by 150
-    // pixels and back down to the bottom, still held at each look.
+    // pixels and back down to the bottom, still held at each look: the bar
+    // shows the track where the thumb was, and the thumb where it is.
     for (const int dir : {-1, 1}) {
         const int thumbTop = bar->m_ThumbTop;
-        sim.MouseMove(OnScreen(bar, wxPoint(8, thumbTop + 3)));
         ASSERT_TRUE(RunUntil([] { return Idle(); }));
-        sim.MouseDown();
-        ASSERT_TRUE(RunUntil([bar] { return bar->m_Action == ScrollThumbDrag; }));
-        for (int d = 10; d <= 150; d += 10) {
-            sim.MouseMove(OnScreen(bar, wxPoint(8, thumbTop + 3 + dir * d)));
-            ASSERT_TRUE(RunUntil([bar, thumbTop, d, dir] { return dir * (bar->m_ThumbTop - thumbTop) >= d - 2; }))
-                << dir * d;
-        }
-        ASSERT_TRUE(RunUntil([bar] { return !bar->m_DragLoopRunning; }));
-        const int top = bar->m_ThumbTop;
-        ASSERT_GT(std::abs(top - thumbTop), bar->ThumbLength()) << "the thumb left its old place whole";
-        EXPECT_TRUE(RunUntil([&misdrawn, top] { return misdrawn(top) == 0; }, 5))
-            << misdrawn(top) << " pixels of the bar misdrawn with the thumb dragged " << (dir < 0 ? "up" : "down");
-        sim.MouseUp();
+        ASSERT_TRUE(HoldThumbDragged(bar, dir * 150)) << dir;
+        ASSERT_GT(std::abs(bar->m_ThumbTop - thumbTop), bar->ThumbLength()) << "the thumb left its old place whole";
+        EXPECT_TRUE(RunUntil([bar] { return ScrollbarMisdrawn(bar) == 0; }, 5))
+            << ScrollbarMisdrawn(bar) << " pixels of the bar misdrawn with the thumb dragged " << (dir < 0 ? "up" : "down");
+        ReleaseButton();
         ASSERT_TRUE(RunUntil([bar] { return bar->m_Action == ScrollNoAction && Idle(); }));
     }
 }

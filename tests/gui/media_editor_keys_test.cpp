@@ -10,6 +10,7 @@
 // and scrolled by it.
 #include "editor_controls.h"
 #include "gui_fixture.h"
+#include "scrollbar_pixels.h"
 
 #include "app/collection.h"
 #include "app/collection_state.h"
@@ -544,6 +545,17 @@ TEST_F(MediaEditorKeysTest, the_bar_of_an_editor_taller_than_the_screen_shows_bo
     EXPECT_EQ(editor->GetPosition().y, -bar->ThumbPosition());
     const wxImage shown = ScreenImage(bar, false);
     EXPECT_EQ(DifferingPixels(shown, ScreenImage(bar)), 0) << "the bar shows its thumb elsewhere";
+
+    // The thumb dragged down and held: the bar shows the track where the
+    // thumb was, and the editor moved under it.
+    const int thumbTop = bar->m_ThumbTop;
+    ASSERT_TRUE(HoldThumbDragged(bar, 60));
+    ASSERT_GE(bar->m_ThumbTop - thumbTop, 50);
+    EXPECT_TRUE(RunUntil([bar] { return ScrollbarMisdrawn(bar) == 0; }, 5))
+        << ScrollbarMisdrawn(bar) << " pixels of the bar misdrawn with its thumb dragged";
+    EXPECT_EQ(editor->GetPosition().y, -bar->ThumbPosition());
+    ReleaseButton();
+    ASSERT_TRUE(RunUntil([bar] { return bar->m_Action == ScrollNoAction; }));
 }
 
 // A pack editor opened from a later element's page shows that element
@@ -619,6 +631,16 @@ TEST_F(MediaEditorKeysTest, a_menu_with_a_scroll_bar_is_parted_from_it_and_its_r
         const wxImage after = ScreenImage(menu, false).GetSubImage(rows);
         return DifferingPixels(after.GetSubImage(wxRect(0, 0, rows.width, rows.height - 18)), moved) == 0;
     }, 5)) << "the rows did not move up by the 18 pixels scrolled";
+    // Its thumb dragged down and held: the bar shows the track where the
+    // thumb was.
+    CScrollbar* bar = menu->m_Scrollbar;
+    const int thumbTop = bar->m_ThumbTop;
+    ASSERT_TRUE(HoldThumbDragged(bar, 30));
+    ASSERT_GT(bar->m_ThumbTop - thumbTop, 20);
+    EXPECT_TRUE(RunUntil([bar] { return ScrollbarMisdrawn(bar) == 0; }, 5))
+        << ScrollbarMisdrawn(bar) << " pixels of the menu's bar misdrawn with its thumb dragged";
+    ReleaseButton();
+    ASSERT_TRUE(RunUntil([bar] { return bar->m_Action == ScrollNoAction; }));
     HideContextMenu();
     ASSERT_TRUE(RunUntil([menu] { return !menu->IsShown(); }));
 }
