@@ -758,3 +758,53 @@ TEST_F(ComboTest, combos_going_with_their_panel_leave_no_active_combo)
 }
 
 } // namespace
+
+// Every mark of an open list as the screen shows it: the highlight's box on
+// the highlighted entry, the hover's outline on the entry under the pointer
+// (the pinned default entry too), each on its own row and nowhere else.
+TEST_F(ComboTest, an_open_list_marks_the_highlighted_and_the_hovered_entry_wherever_they_are)
+{
+    CCombo* status = Filter(6, 20, 20);
+    Click(status);
+    CComboPopDown* list = status->m_PopDown;
+    ASSERT_TRUE(RunUntil([list] { return list->IsShownOnScreen(); }));
+    const struct {
+        int highlight; // reached by the arrows from the entry before
+        int hover;
+    } cases[] = {{0, 1}, {2, 0}, {2, 3}, {2, 2}, {1, 0}, {1, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "highlight " << c.highlight << ", hover " << c.hover);
+        while (list->m_Highlight != c.highlight) {
+            const int before = list->m_Highlight;
+            Key(before < c.highlight ? WXK_DOWN : WXK_UP);
+            ASSERT_NE(list->m_Highlight, before);
+        }
+        ASSERT_EQ(list->m_Highlight, c.highlight);
+        ASSERT_EQ(list->m_FirstRow, 0);
+        guitest::MovePointer(RowPoint(list, c.hover));
+        ASSERT_TRUE(RunUntil([list, &c] { return list->m_HoverRow == c.hover; }));
+        // Each row's pixels of the highlight's box and of the hover's outline.
+        auto marks = [list, &c] {
+            const wxImage shot = ScreenImage(list, false);
+            std::string wrong;
+            for (int row = 0; row < 5; ++row) {
+                int box = 0, outline = 0;
+                for (int y = row * 16; y < row * 16 + 16 && y < shot.GetHeight(); ++y)
+                    for (int x = 1; x < shot.GetWidth() - 1; ++x) {
+                        const wxColour at = Pixel(shot, x, y);
+                        box += SameColour(at, wxColour(216, 208, 200));
+                        outline += SameColour(at, wxColour(193, 181, 168));
+                    }
+                const bool boxed = row == c.highlight, outlined = row == c.hover && row != c.highlight;
+                if ((box > 20) != boxed || (outline > 20) != outlined)
+                    wrong += " row " + std::to_string(row) + ": box " + std::to_string(box) + ", outline " +
+                             std::to_string(outline);
+            }
+            return wrong;
+        };
+        EXPECT_TRUE(RunUntil([&marks] { return marks().empty(); }, 5)) << marks();
+        const wxImage shown = ScreenImage(list, false);
+        EXPECT_EQ(DifferingPixels(shown, ScreenImage(list)), 0) << "the screen is not as a fresh paint draws it";
+    }
+    Key(WXK_ESCAPE);
+}
