@@ -4,6 +4,7 @@
 // effects of each kind on the other combos of its panel, the owner's
 // notification, the caret on screen and the pixels of an open list.
 #include "gui_fixture.h"
+#include "list_marks.h"
 #include "test_clock.h"
 #include "tests/support/test_support.h"
 
@@ -783,25 +784,7 @@ TEST_F(ComboTest, an_open_list_marks_the_highlighted_and_the_hovered_entry_where
         ASSERT_EQ(list->m_FirstRow, 0);
         guitest::MovePointer(RowPoint(list, c.hover));
         ASSERT_TRUE(RunUntil([list, &c] { return list->m_HoverRow == c.hover; }));
-        // Each row's pixels of the highlight's box and of the hover's outline.
-        auto marks = [list, &c] {
-            const wxImage shot = ScreenImage(list, false);
-            std::string wrong;
-            for (int row = 0; row < 5; ++row) {
-                int box = 0, outline = 0;
-                for (int y = row * 16; y < row * 16 + 16 && y < shot.GetHeight(); ++y)
-                    for (int x = 1; x < shot.GetWidth() - 1; ++x) {
-                        const wxColour at = Pixel(shot, x, y);
-                        box += SameColour(at, wxColour(216, 208, 200));
-                        outline += SameColour(at, wxColour(193, 181, 168));
-                    }
-                const bool boxed = row == c.highlight, outlined = row == c.hover && row != c.highlight;
-                if ((box > 20) != boxed || (outline > 20) != outlined)
-                    wrong += " row " + std::to_string(row) + ": box " + std::to_string(box) + ", outline " +
-                             std::to_string(outline);
-            }
-            return wrong;
-        };
+        auto marks = [list, &c] { return ListMarksOff(ScreenImage(list, false), 16, 5, c.highlight, c.hover); };
         EXPECT_TRUE(RunUntil([&marks] { return marks().empty(); }, 5)) << marks();
         const wxImage shown = ScreenImage(list, false);
         EXPECT_EQ(DifferingPixels(shown, ScreenImage(list)), 0) << "the screen is not as a fresh paint draws it";
