@@ -3,6 +3,8 @@
 // that no font rendering enters the comparison.
 #include "grid_fixture.h"
 
+#include "app/prices.h"
+#include "app/schema.h"
 #include "app/settings.h"
 #include "pages/header.h"
 #include "pages/icon.h"
@@ -180,59 +182,100 @@ TEST_F(GridTest, the_scroll_bars_buttons_show_pressed_while_held_and_its_track_f
 // The rating icon lights the part under the pointer: each part looks its
 // own way, the same each time the pointer comes back to it, and the icon
 // looks as before once the pointer has left.
-TEST_F(ShellTest, the_rating_icon_lights_the_part_under_the_pointer)
+// Each icon of the movie page lights the part under the pointer, each part
+// its own way, the same way each time, and nothing once the pointer left:
+// the rating icon's parts and the best price, shown for an offer of the
+// movie's store video.
+TEST_F(ShellTest, each_icon_lights_the_part_under_the_pointer)
 {
+    struct Restore {
+        bool shown = ShowPriceOnMoviePage;
+        wxString filter = PriceMediaFilter;
+        ~Restore()
+        {
+            ShowPriceOnMoviePage = shown;
+            PriceMediaFilter = filter;
+            ResetPrices();
+        }
+    } restore;
+    ShowPriceOnMoviePage = true;
+    PriceMediaFilter.clear();
     MakeMain(1000, 760);
     ASSERT_NE(ItemPanel, nullptr);
-    ItemPanel->ShowMovie(2);
-    CIcon* icon = ItemPanel->m_Header->Icon(IconKindMovieRating);
-    ASSERT_NE(icon, nullptr);
-    ASSERT_TRUE(RunUntil([icon] { return icon->IsShownOnScreen(); }));
-    // The middle x of each part, left to right.
-    std::vector<std::pair<int, int>> parts; // (part, x)
-    for (int x = 0, from = 0; x <= icon->m_Width; ++x) {
-        const int part = x < icon->m_Width ? IconHoverPart(icon->m_Kind, x) : -12345;
-        if (x > 0 && part != IconHoverPart(icon->m_Kind, from)) {
-            if (IconHoverPart(icon->m_Kind, from) != IconNone)
-                parts.emplace_back(IconHoverPart(icon->m_Kind, from), (from + x - 1) / 2);
-            from = x;
-        }
+    // A store video of movie 2 that the second shop offers.
+    ExistingVideoTable.SetSize(2);
+    col::Ref(ExistingVideoTable[1]) = 2;
+    col::MediaType(ExistingVideoTable[1]) = 0;
+    ExistingVideoChain.SetSize(2);
+    col::Next(ExistingVideoChain[1]) = 0;
+    col::FirstVideo(MovieTable[2]) = 1;
+    VideoPrices1 = c4_View();
+    VideoPrices2 = c4_View();
+    for (int cents : {0, 1999}) {
+        c4_Row row;
+        col::PriceCents(row) = cents;
+        VideoPrices1.Add(row);
+        VideoPrices2.Add(row);
     }
-    ASSERT_GE(parts.size(), 3u);
-    wxUIActionSimulator sim;
-    // Away over the main window's left half, where no icon lies.
-    auto away = [&sim, icon] {
-        sim.MouseMove(wxPoint(200, 600));
-        return RunUntil([icon] { return icon->m_Hover == IconNone; });
-    };
-    ASSERT_TRUE(away());
-    const wxImage unlit = ScreenImage(icon);
-    std::map<int, wxImage> lit;
-    for (int round = 0; round < 2; ++round)
-        for (const auto& [part, x] : parts) {
-            sim.MouseMove(OnScreen(icon, wxPoint(x, icon->m_Height / 2)));
-            ASSERT_TRUE(RunUntil([icon, part = part] { return icon->m_Hover == part; })) << part;
-            if (round == 0) {
-                // Told from the unlit icon and from the part lit before.
-                EXPECT_TRUE(RunUntil([icon, &unlit, &lit, &parts, part = part] {
-                    const wxImage shown = ScreenImage(icon, false);
-                    if (DifferingPixels(shown, unlit) == 0)
-                        return false;
-                    for (const auto& [other, image] : lit)
-                        if (DifferingPixels(shown, image) == 0)
-                            return false;
-                    return true;
-                }, 5)) << "part " << part << " is not lit as a part of its own";
-                lit[part] = ScreenImage(icon, false);
-            } else {
-                EXPECT_TRUE(RunUntil([icon, &lit, part = part] {
-                    return DifferingPixels(ScreenImage(icon, false), lit[part]) == 0;
-                }, 5)) << "part " << part << " looks another way when the pointer comes back";
+    VideoPriceCount = 2;
+    PriceChangeCount = 1;
+    ItemPanel->ShowMovie(2);
+    const struct {
+        int kind;
+        size_t parts;
+    } icons[] = {{IconKindMovieRating, 3}, {IconKindBestPrice, 1}};
+    for (const auto& c : icons) {
+        SCOPED_TRACE(::testing::Message() << "icon kind " << c.kind);
+        CIcon* icon = ItemPanel->m_Header->Icon(c.kind);
+        ASSERT_NE(icon, nullptr);
+        ASSERT_TRUE(RunUntil([icon] { return icon->IsShownOnScreen(); }));
+        // The middle x of each part, left to right.
+        std::vector<std::pair<int, int>> parts; // (part, x)
+        for (int x = 0, from = 0; x <= icon->m_Width; ++x) {
+            const int part = x < icon->m_Width ? IconHoverPart(icon->m_Kind, x) : -12345;
+            if (x > 0 && part != IconHoverPart(icon->m_Kind, from)) {
+                if (IconHoverPart(icon->m_Kind, from) != IconNone)
+                    parts.emplace_back(IconHoverPart(icon->m_Kind, from), (from + x - 1) / 2);
+                from = x;
             }
         }
-    ASSERT_TRUE(away());
-    EXPECT_TRUE(RunUntil([icon, &unlit] { return DifferingPixels(ScreenImage(icon, false), unlit) == 0; }, 5))
-        << "the icon stays lit after the pointer left";
+        ASSERT_GE(parts.size(), c.parts);
+        // Away over the main window's left half, where no icon lies.
+        auto away = [icon] {
+            MovePointer(wxPoint(200, 600));
+            return RunUntil([icon] { return icon->m_Hover == IconNone; });
+        };
+        ASSERT_TRUE(away());
+        const wxImage unlit = ScreenImage(icon);
+        std::map<int, wxImage> lit;
+        for (int round = 0; round < 2; ++round)
+            for (const auto& [part, x] : parts) {
+                MovePointer(OnScreen(icon, wxPoint(x, icon->m_Height / 2)));
+                ASSERT_TRUE(RunUntil([icon, part = part] { return icon->m_Hover == part; })) << part;
+                if (round == 0) {
+                    // Told from the unlit icon and from the part lit before.
+                    EXPECT_TRUE(RunUntil([icon, &unlit, &lit, part = part] {
+                        const wxImage shown = ScreenImage(icon, false);
+                        if (DifferingPixels(shown, unlit) == 0)
+                            return false;
+                        for (const auto& [other, image] : lit)
+                            if (DifferingPixels(shown, image) == 0)
+                                return false;
+                        return true;
+                    }, 5)) << "part " << part << " is not lit as a part of its own";
+                    lit[part] = ScreenImage(icon, false);
+                } else {
+                    EXPECT_TRUE(RunUntil([icon, &lit, part = part] {
+                        return DifferingPixels(ScreenImage(icon, false), lit[part]) == 0;
+                    }, 5)) << "part " << part << " looks another way when the pointer comes back";
+                }
+                const wxImage shown = ScreenImage(icon, false);
+                EXPECT_EQ(DifferingPixels(shown, ScreenImage(icon)), 0) << "part " << part << " drawn as no paint draws it";
+            }
+        ASSERT_TRUE(away());
+        EXPECT_TRUE(RunUntil([icon, &unlit] { return DifferingPixels(ScreenImage(icon, false), unlit) == 0; }, 5))
+            << "the icon stays lit after the pointer left";
+    }
 }
 
 // An attribute text too wide for the header is drawn on two lines: the
