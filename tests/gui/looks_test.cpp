@@ -14,6 +14,7 @@
 #include "pages/panel_item.h"
 #include "search/grid.h"
 #include "search/input.h"
+#include "search/nb_results.h"
 #include "search/panel_item_string_search.h"
 #include "services/panel_settings.h"
 #include "tests/gui/check_box_pixels.h"
@@ -379,6 +380,29 @@ TEST_F(GridTest, a_long_description_scrolls_its_lines_on_the_screen)
     };
     EXPECT_TRUE(RunUntil([&raised] { return raised() == 0; }, 5))
         << raised() << " pixels of the lines do not stand " << p << " pixels higher mid-scroll";
+}
+
+// A count sentence too long for one line, even at 8 points, takes two: the
+// second stands below the first, each on its own baseline, as the screen
+// shows them.
+TEST_F(GridTest, a_count_sentence_on_two_lines_shows_its_second_line_below_the_first)
+{
+    ShowEncyclopedia();
+    CNbResults* sentence = ItemFilteredSearchPanel->m_Sentence;
+    ASSERT_TRUE(sentence && sentence->IsShownOnScreen());
+    const wxString kept = sentence->m_Sentence;
+    sentence->m_Sentence = "3,141 movies with Cary Grant, Grace Kelly and Alfred Hitchcock, in color, on DVD, "
+                           "released between 1940 and 1960, rated at least 7, from the United States";
+    sentence->Layout();
+    ASSERT_EQ(sentence->m_Points, 8);
+    ASSERT_FALSE(sentence->m_Line2.empty()) << "the sentence fits one line: " << sentence->m_Line1;
+    EXPECT_TRUE(RunUntil([sentence] {
+        return TextBaseline(ScreenImage(sentence, false), wxRect(4, 13, 60, 14)) >= 0;
+    }, 5)) << "no second line shows";
+    ExpectTahomaBaselines(sentence, {{"the first line", wxRect(4, 0, 60, 13), 0, 8},
+                                     {"the second line", wxRect(4, 13, 60, 14), 11, 8}});
+    sentence->m_Sentence = kept;
+    sentence->Layout();
 }
 
 // The columns of a search box's image, besides its two edges, that are of
