@@ -174,7 +174,8 @@ TEST_F(GridTest, the_scroll_bars_buttons_show_pressed_while_held_and_its_track_f
         ASSERT_TRUE(HoldThumbDragged(bar, dir * 150)) << dir;
         ASSERT_GT(std::abs(bar->m_ThumbTop - thumbTop), bar->ThumbLength()) << "the thumb left its old place whole";
         EXPECT_TRUE(RunUntil([bar] { return ScrollbarMisdrawn(bar) == 0; }, 5))
-            << ScrollbarMisdrawn(bar) << " pixels of the bar misdrawn with the thumb dragged " << (dir < 0 ? "up" : "down");
+            << ScrollbarMisdrawn(bar) << " pixels of the bar misdrawn with the thumb dragged "
+            << (dir < 0 ? "up" : "down");
         ReleaseButton();
         ASSERT_TRUE(RunUntil([bar] { return bar->m_Action == ScrollNoAction && Idle(); }));
     }
@@ -271,7 +272,8 @@ TEST_F(ShellTest, each_icon_lights_the_part_under_the_pointer)
                     }, 5)) << "part " << part << " looks another way when the pointer comes back";
                 }
                 const wxImage shown = ScreenImage(icon, false);
-                EXPECT_EQ(DifferingPixels(shown, ScreenImage(icon)), 0) << "part " << part << " drawn as no paint draws it";
+                EXPECT_EQ(DifferingPixels(shown, ScreenImage(icon)), 0)
+                    << "part " << part << " drawn as no paint draws it";
             }
         ASSERT_TRUE(away());
         EXPECT_TRUE(RunUntil([icon, &unlit] { return DifferingPixels(ScreenImage(icon, false), unlit) == 0; }, 5))

@@ -1240,7 +1240,8 @@ TEST_F(MediaEditorTest, a_store_packs_description_is_shown_in_its_editor)
             int off = 0;
             for (int y = band.from[i].y; y <= band.to[i].y; ++y)
                 for (int x = band.from[i].x; x <= band.to[i].x; ++x)
-                    off += !SameColour(wxColour(shot.GetRed(x, y), shot.GetGreen(x, y), shot.GetBlue(x, y)), band.colour);
+                    off += !SameColour(wxColour(shot.GetRed(x, y), shot.GetGreen(x, y), shot.GetBlue(x, y)),
+                                       band.colour);
             EXPECT_EQ(off, 0) << band.what << " line " << i;
         }
     editor->m_Frame->Close(true);
@@ -1504,7 +1505,8 @@ TEST_F(MediaEditorTest, f1_opens_the_help_page_and_f5_waits_for_the_picture_inde
     // The help page lies beside the site's own address, whatever slashes
     // the setting ends in.
     const wxString site = WebSiteAddress;
-    for (const char* written : {"http://127.0.0.1:9/guide", "http://127.0.0.1:9/guide/", "http://127.0.0.1:9/guide//"}) {
+    for (const char* written :
+         {"http://127.0.0.1:9/guide", "http://127.0.0.1:9/guide/", "http://127.0.0.1:9/guide//"}) {
         WebSiteAddress = written;
         m_OpenedAddresses.clear();
         editor->OnKeyUp(WXK_F1);

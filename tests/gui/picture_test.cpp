@@ -573,7 +573,9 @@ TEST_F(PictureTest, a_poster_larger_or_smaller_than_its_frame_is_stretched_into_
         picture->SetPicture(true, false);
         ASSERT_EQ(picture->m_State, c.state);
         ASSERT_EQ(wxSize(picture->m_NaturalWidth, picture->m_NaturalHeight), wxSize(c.width, c.height));
-        auto misplaced = [&] { return guitest::QuartersOff(guitest::ScreenImage(picture, false), wxRect(1, 1, w, h)); };
+        auto misplaced = [&] {
+            return guitest::QuartersOff(guitest::ScreenImage(picture, false), wxRect(1, 1, w, h));
+        };
         EXPECT_TRUE(guitest::RunUntil([&misplaced] { return misplaced().empty(); }, 5)) << misplaced();
     }
 }
