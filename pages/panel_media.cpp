@@ -100,6 +100,8 @@ std::function<bool(const wxString& address)> MediaEditorOpenAddress = [](const w
     return wxLaunchDefaultBrowser(address, wxBROWSER_NEW_WINDOW);
 };
 
+std::function<wxRect()> MediaEditorWorkArea = [] { return wxGetClientDisplayRect(); };
+
 namespace {
 
 // The label widths, measured once per process in the panel's font.
@@ -428,7 +430,7 @@ void CPanelMedia::SizeWindow()
     SetSize(0, -m_ScrollPosition, kPanelWidth, m_Height);
     m_Frame->SetClientSize(size.m_ClientWidth, size.m_ClientHeight);
     const wxSize outer = m_Frame->GetSize();
-    const wxRect area = wxGetClientDisplayRect();
+    const wxRect area = MediaEditorWorkArea();
     int x = 0, y = 0;
     CentreMediaEditorFrame(outer.GetWidth(), outer.GetHeight(), area.GetX(), area.GetY(), area.GetWidth(),
                            area.GetHeight(), &x, &y);

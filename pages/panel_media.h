@@ -12,6 +12,7 @@
 #include "ui/combo.h"
 #include "ui/panel.h"
 
+#include <wx/gdicmn.h>
 #include <wx/string.h>
 
 #include <functional>
@@ -127,6 +128,10 @@ private:
 // Opens a web address in the browser (the shops' pages, F1's help page);
 // tests replace it.
 extern std::function<bool(const wxString& address)> MediaEditorOpenAddress;
+
+// The desktop's work area the editor is centred in (the screen less the
+// desktop's panels, which may stand above or left of it); tests replace it.
+extern std::function<wxRect()> MediaEditorWorkArea;
 
 // The shops' product pages: the bases and the affiliate value are settings
 // (docs/settings.md); the product id goes in only when it is plain letters and

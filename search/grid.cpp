@@ -1026,7 +1026,10 @@ void CGrid::DrawCell(int i, wxDC* given, bool inPage, bool background)
         if (item != -2) {
             if (m_VideosMode && IsGroupStart(line))
                 DrawOffer(dc, g);
-            DrawTexts(dc, g, item, hovered, hovered ? gridcolours::Hover : plainOrShade);
+            // The pointer on an offer's video part lights nothing of the
+            // movie part: its texts and icons keep the part's own ground.
+            const bool movieLit = hovered && !(m_VideosMode && m_HoverOverVideo);
+            DrawTexts(dc, g, item, movieLit, movieLit ? gridcolours::Hover : plainOrShade);
         }
         if (!inPage)
             dc.DestroyClippingRegion();

@@ -4,6 +4,7 @@
 // effects of each kind on the other combos of its panel, the owner's
 // notification, the caret on screen and the pixels of an open list.
 #include "gui_fixture.h"
+#include "list_marks.h"
 #include "test_clock.h"
 #include "tests/support/test_support.h"
 
@@ -758,3 +759,35 @@ TEST_F(ComboTest, combos_going_with_their_panel_leave_no_active_combo)
 }
 
 } // namespace
+
+// Every mark of an open list as the screen shows it: the highlight's box on
+// the highlighted entry, the hover's outline on the entry under the pointer
+// (the pinned default entry too), each on its own row and nowhere else.
+TEST_F(ComboTest, an_open_list_marks_the_highlighted_and_the_hovered_entry_wherever_they_are)
+{
+    CCombo* status = Filter(6, 20, 20);
+    Click(status);
+    CComboPopDown* list = status->m_PopDown;
+    ASSERT_TRUE(RunUntil([list] { return list->IsShownOnScreen(); }));
+    const struct {
+        int highlight; // reached by the arrows from the entry before
+        int hover;
+    } cases[] = {{0, 1}, {2, 0}, {2, 3}, {2, 2}, {1, 0}, {1, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "highlight " << c.highlight << ", hover " << c.hover);
+        while (list->m_Highlight != c.highlight) {
+            const int before = list->m_Highlight;
+            Key(before < c.highlight ? WXK_DOWN : WXK_UP);
+            ASSERT_NE(list->m_Highlight, before);
+        }
+        ASSERT_EQ(list->m_Highlight, c.highlight);
+        ASSERT_EQ(list->m_FirstRow, 0);
+        guitest::MovePointer(RowPoint(list, c.hover));
+        ASSERT_TRUE(RunUntil([list, &c] { return list->m_HoverRow == c.hover; }));
+        auto marks = [list, &c] { return ListMarksOff(ScreenImage(list, false), 16, 5, c.highlight, c.hover); };
+        EXPECT_TRUE(RunUntil([&marks] { return marks().empty(); }, 5)) << marks();
+        const wxImage shown = ScreenImage(list, false);
+        EXPECT_EQ(DifferingPixels(shown, ScreenImage(list)), 0) << "the screen is not as a fresh paint draws it";
+    }
+    Key(WXK_ESCAPE);
+}

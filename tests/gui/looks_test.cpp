@@ -3,6 +3,8 @@
 // that no font rendering enters the comparison.
 #include "grid_fixture.h"
 
+#include "app/prices.h"
+#include "app/schema.h"
 #include "app/settings.h"
 #include "pages/header.h"
 #include "pages/icon.h"
@@ -12,10 +14,12 @@
 #include "pages/panel_item.h"
 #include "search/grid.h"
 #include "search/input.h"
+#include "search/nb_results.h"
 #include "search/panel_item_string_search.h"
 #include "services/panel_settings.h"
 #include "tests/gui/check_box_pixels.h"
 #include "tests/gui/cut_ink.h"
+#include "tests/gui/scrollbar_pixels.h"
 #include "tests/gui/test_clock.h"
 #include "ui/check_box.h"
 #include "ui/scroll_logic.h"
@@ -56,8 +60,14 @@ TEST_F(GridTest, the_search_boxs_caret_blinks_on_the_screen)
                   (std::vector<std::pair<int64_t, bool>>{{500, !shown}}))
             << "blink " << blink;
         shown = caret();
-        EXPECT_TRUE(RunUntil([&caretPixels, shown] { return (caretPixels() == 28) == shown; }, 5))
-            << (shown ? "the caret never shows" : "the caret never goes");
+        // Whole or gone: a caret half erased leaves some of its pixels.
+        EXPECT_TRUE(RunUntil([&caretPixels, shown] { return caretPixels() == (shown ? 28 : 0); }, 5))
+            << (shown ? "the caret never shows" : "the caret never goes") << ": " << caretPixels();
+        // Its place, and the box around it, as a fresh paint draws them: an
+        // erased caret leaves the box's own white.
+        const wxRect place(std::max(0, input->m_CaretX - 3), 1, 8, 20);
+        const wxImage left = ScreenImage(input, false).GetSubImage(place);
+        EXPECT_EQ(DifferingPixels(left, ScreenImage(input).GetSubImage(place)), 0) << "blink " << blink;
     }
 }
 
@@ -155,36 +165,18 @@ TEST_F(GridTest, the_scroll_bars_buttons_show_pressed_while_held_and_its_track_f
         EXPECT_EQ(bar->ThumbPosition(), position) << "the list scrolled under the " << b.name << " button";
     }
 
-    // The pixels of the track, besides the thumb at `top`, that are not the
-    // track's colour, and of the thumb that are not its image's.
-    auto misdrawn = [bar, downTop](int top) {
-        const wxImage shot = ScreenImage(bar, false);
-        int wrong = 0;
-        for (int y = ScrollbarMaths::ButtonLength; y < downTop; ++y)
-            for (int x = 0; x < 17; ++x)
-                if (y < top || y >= top + bar->ThumbLength())
-                    wrong += !(shot.GetRed(x, y) == 207 && shot.GetGreen(x, y) == 210 && shot.GetBlue(x, y) == 221);
-        return wrong + DifferingFrom(shot, wxRect(0, top, 17, bar->ThumbLength()), bar->m_ThumbBitmap);
-    };
     // The thumb, at the bottom after the down button, dragged up by 150
-    // pixels and back down to the bottom, still held at each look.
+    // pixels and back down to the bottom, still held at each look: the bar
+    // shows the track where the thumb was, and the thumb where it is.
     for (const int dir : {-1, 1}) {
         const int thumbTop = bar->m_ThumbTop;
-        sim.MouseMove(OnScreen(bar, wxPoint(8, thumbTop + 3)));
         ASSERT_TRUE(RunUntil([] { return Idle(); }));
-        sim.MouseDown();
-        ASSERT_TRUE(RunUntil([bar] { return bar->m_Action == ScrollThumbDrag; }));
-        for (int d = 10; d <= 150; d += 10) {
-            sim.MouseMove(OnScreen(bar, wxPoint(8, thumbTop + 3 + dir * d)));
-            ASSERT_TRUE(RunUntil([bar, thumbTop, d, dir] { return dir * (bar->m_ThumbTop - thumbTop) >= d - 2; }))
-                << dir * d;
-        }
-        ASSERT_TRUE(RunUntil([bar] { return !bar->m_DragLoopRunning; }));
-        const int top = bar->m_ThumbTop;
-        ASSERT_GT(std::abs(top - thumbTop), bar->ThumbLength()) << "the thumb left its old place whole";
-        EXPECT_TRUE(RunUntil([&misdrawn, top] { return misdrawn(top) == 0; }, 5))
-            << misdrawn(top) << " pixels of the bar misdrawn with the thumb dragged " << (dir < 0 ? "up" : "down");
-        sim.MouseUp();
+        ASSERT_TRUE(HoldThumbDragged(bar, dir * 150)) << dir;
+        ASSERT_GT(std::abs(bar->m_ThumbTop - thumbTop), bar->ThumbLength()) << "the thumb left its old place whole";
+        EXPECT_TRUE(RunUntil([bar] { return ScrollbarMisdrawn(bar) == 0; }, 5))
+            << ScrollbarMisdrawn(bar) << " pixels of the bar misdrawn with the thumb dragged "
+            << (dir < 0 ? "up" : "down");
+        ReleaseButton();
         ASSERT_TRUE(RunUntil([bar] { return bar->m_Action == ScrollNoAction && Idle(); }));
     }
 }
@@ -192,59 +184,101 @@ TEST_F(GridTest, the_scroll_bars_buttons_show_pressed_while_held_and_its_track_f
 // The rating icon lights the part under the pointer: each part looks its
 // own way, the same each time the pointer comes back to it, and the icon
 // looks as before once the pointer has left.
-TEST_F(ShellTest, the_rating_icon_lights_the_part_under_the_pointer)
+// Each icon of the movie page lights the part under the pointer, each part
+// its own way, the same way each time, and nothing once the pointer left:
+// the rating icon's parts and the best price, shown for an offer of the
+// movie's store video.
+TEST_F(ShellTest, each_icon_lights_the_part_under_the_pointer)
 {
+    struct Restore {
+        bool shown = ShowPriceOnMoviePage;
+        wxString filter = PriceMediaFilter;
+        ~Restore()
+        {
+            ShowPriceOnMoviePage = shown;
+            PriceMediaFilter = filter;
+            ResetPrices();
+        }
+    } restore;
+    ShowPriceOnMoviePage = true;
+    PriceMediaFilter.clear();
     MakeMain(1000, 760);
     ASSERT_NE(ItemPanel, nullptr);
-    ItemPanel->ShowMovie(2);
-    CIcon* icon = ItemPanel->m_Header->Icon(IconKindMovieRating);
-    ASSERT_NE(icon, nullptr);
-    ASSERT_TRUE(RunUntil([icon] { return icon->IsShownOnScreen(); }));
-    // The middle x of each part, left to right.
-    std::vector<std::pair<int, int>> parts; // (part, x)
-    for (int x = 0, from = 0; x <= icon->m_Width; ++x) {
-        const int part = x < icon->m_Width ? IconHoverPart(icon->m_Kind, x) : -12345;
-        if (x > 0 && part != IconHoverPart(icon->m_Kind, from)) {
-            if (IconHoverPart(icon->m_Kind, from) != IconNone)
-                parts.emplace_back(IconHoverPart(icon->m_Kind, from), (from + x - 1) / 2);
-            from = x;
-        }
+    // A store video of movie 2 that the second shop offers.
+    ExistingVideoTable.SetSize(2);
+    col::Ref(ExistingVideoTable[1]) = 2;
+    col::MediaType(ExistingVideoTable[1]) = 0;
+    ExistingVideoChain.SetSize(2);
+    col::Next(ExistingVideoChain[1]) = 0;
+    col::FirstVideo(MovieTable[2]) = 1;
+    VideoPrices1 = c4_View();
+    VideoPrices2 = c4_View();
+    for (int cents : {0, 1999}) {
+        c4_Row row;
+        col::PriceCents(row) = cents;
+        VideoPrices1.Add(row);
+        VideoPrices2.Add(row);
     }
-    ASSERT_GE(parts.size(), 3u);
-    wxUIActionSimulator sim;
-    // Away over the main window's left half, where no icon lies.
-    auto away = [&sim, icon] {
-        sim.MouseMove(wxPoint(200, 600));
-        return RunUntil([icon] { return icon->m_Hover == IconNone; });
-    };
-    ASSERT_TRUE(away());
-    const wxImage unlit = ScreenImage(icon);
-    std::map<int, wxImage> lit;
-    for (int round = 0; round < 2; ++round)
-        for (const auto& [part, x] : parts) {
-            sim.MouseMove(OnScreen(icon, wxPoint(x, icon->m_Height / 2)));
-            ASSERT_TRUE(RunUntil([icon, part = part] { return icon->m_Hover == part; })) << part;
-            if (round == 0) {
-                // Told from the unlit icon and from the part lit before.
-                EXPECT_TRUE(RunUntil([icon, &unlit, &lit, &parts, part = part] {
-                    const wxImage shown = ScreenImage(icon, false);
-                    if (DifferingPixels(shown, unlit) == 0)
-                        return false;
-                    for (const auto& [other, image] : lit)
-                        if (DifferingPixels(shown, image) == 0)
-                            return false;
-                    return true;
-                }, 5)) << "part " << part << " is not lit as a part of its own";
-                lit[part] = ScreenImage(icon, false);
-            } else {
-                EXPECT_TRUE(RunUntil([icon, &lit, part = part] {
-                    return DifferingPixels(ScreenImage(icon, false), lit[part]) == 0;
-                }, 5)) << "part " << part << " looks another way when the pointer comes back";
+    VideoPriceCount = 2;
+    PriceChangeCount = 1;
+    ItemPanel->ShowMovie(2);
+    const struct {
+        int kind;
+        size_t parts;
+    } icons[] = {{IconKindMovieRating, 3}, {IconKindBestPrice, 1}};
+    for (const auto& c : icons) {
+        SCOPED_TRACE(::testing::Message() << "icon kind " << c.kind);
+        CIcon* icon = ItemPanel->m_Header->Icon(c.kind);
+        ASSERT_NE(icon, nullptr);
+        ASSERT_TRUE(RunUntil([icon] { return icon->IsShownOnScreen(); }));
+        // The middle x of each part, left to right.
+        std::vector<std::pair<int, int>> parts; // (part, x)
+        for (int x = 0, from = 0; x <= icon->m_Width; ++x) {
+            const int part = x < icon->m_Width ? IconHoverPart(icon->m_Kind, x) : -12345;
+            if (x > 0 && part != IconHoverPart(icon->m_Kind, from)) {
+                if (IconHoverPart(icon->m_Kind, from) != IconNone)
+                    parts.emplace_back(IconHoverPart(icon->m_Kind, from), (from + x - 1) / 2);
+                from = x;
             }
         }
-    ASSERT_TRUE(away());
-    EXPECT_TRUE(RunUntil([icon, &unlit] { return DifferingPixels(ScreenImage(icon, false), unlit) == 0; }, 5))
-        << "the icon stays lit after the pointer left";
+        ASSERT_GE(parts.size(), c.parts);
+        // Away over the main window's left half, where no icon lies.
+        auto away = [icon] {
+            MovePointer(wxPoint(200, 600));
+            return RunUntil([icon] { return icon->m_Hover == IconNone; });
+        };
+        ASSERT_TRUE(away());
+        const wxImage unlit = ScreenImage(icon);
+        std::map<int, wxImage> lit;
+        for (int round = 0; round < 2; ++round)
+            for (const auto& [part, x] : parts) {
+                MovePointer(OnScreen(icon, wxPoint(x, icon->m_Height / 2)));
+                ASSERT_TRUE(RunUntil([icon, part = part] { return icon->m_Hover == part; })) << part;
+                if (round == 0) {
+                    // Told from the unlit icon and from the part lit before.
+                    EXPECT_TRUE(RunUntil([icon, &unlit, &lit, part = part] {
+                        const wxImage shown = ScreenImage(icon, false);
+                        if (DifferingPixels(shown, unlit) == 0)
+                            return false;
+                        for (const auto& [other, image] : lit)
+                            if (DifferingPixels(shown, image) == 0)
+                                return false;
+                        return true;
+                    }, 5)) << "part " << part << " is not lit as a part of its own";
+                    lit[part] = ScreenImage(icon, false);
+                } else {
+                    EXPECT_TRUE(RunUntil([icon, &lit, part = part] {
+                        return DifferingPixels(ScreenImage(icon, false), lit[part]) == 0;
+                    }, 5)) << "part " << part << " looks another way when the pointer comes back";
+                }
+                const wxImage shown = ScreenImage(icon, false);
+                EXPECT_EQ(DifferingPixels(shown, ScreenImage(icon)), 0)
+                    << "part " << part << " drawn as no paint draws it";
+            }
+        ASSERT_TRUE(away());
+        EXPECT_TRUE(RunUntil([icon, &unlit] { return DifferingPixels(ScreenImage(icon, false), unlit) == 0; }, 5))
+            << "the icon stays lit after the pointer left";
+    }
 }
 
 // An attribute text too wide for the header is drawn on two lines: the
@@ -334,6 +368,43 @@ TEST_F(GridTest, a_long_description_scrolls_its_lines_on_the_screen)
     ASSERT_TRUE(RunUntil([box] { return box->m_FirstRow == 0 && ScrollRequestQueue.IsIdle(); }));
     EXPECT_TRUE(RunUntil([&] { return DifferingPixels(lines(0, rows), first) == 0; }, 5))
         << "back at the top, the box shows other pixels than at first";
+
+    // Scrolled part of a line (as the thumb, dragged, leaves it), the lines
+    // stand as many pixels higher as the box has scrolled into its first.
+    const int p = h / 2 - 1;
+    box->m_Scrollbar->SetThumbPosition(p);
+    ASSERT_EQ(box->m_FirstRow, 0);
+    ASSERT_EQ(box->m_PixelOffset, -p);
+    auto raised = [&] {
+        const wxImage shown = lines(0, rows);
+        return DifferingPixels(shown.GetSubImage(wxRect(0, 0, shown.GetWidth(), rows * h - p)),
+                               first.GetSubImage(wxRect(0, p, first.GetWidth(), rows * h - p)));
+    };
+    EXPECT_TRUE(RunUntil([&raised] { return raised() == 0; }, 5))
+        << raised() << " pixels of the lines do not stand " << p << " pixels higher mid-scroll";
+}
+
+// A count sentence too long for one line, even at 8 points, takes two: the
+// second stands below the first, each on its own baseline, as the screen
+// shows them.
+TEST_F(GridTest, a_count_sentence_on_two_lines_shows_its_second_line_below_the_first)
+{
+    ShowEncyclopedia();
+    CNbResults* sentence = ItemFilteredSearchPanel->m_Sentence;
+    ASSERT_TRUE(sentence && sentence->IsShownOnScreen());
+    const wxString kept = sentence->m_Sentence;
+    sentence->m_Sentence = "3,141 movies with Cary Grant, Grace Kelly and Alfred Hitchcock, in color, on DVD, "
+                           "released between 1940 and 1960, rated at least 7, from the United States";
+    sentence->Layout();
+    ASSERT_EQ(sentence->m_Points, 8);
+    ASSERT_FALSE(sentence->m_Line2.empty()) << "the sentence fits one line: " << sentence->m_Line1;
+    EXPECT_TRUE(RunUntil([sentence] {
+        return TextBaseline(ScreenImage(sentence, false), wxRect(4, 13, 60, 14)) >= 0;
+    }, 5)) << "no second line shows";
+    ExpectTahomaBaselines(sentence, {{"the first line", wxRect(4, 0, 60, 13), 0, 8},
+                                     {"the second line", wxRect(4, 13, 60, 14), 11, 8}});
+    sentence->m_Sentence = kept;
+    sentence->Layout();
 }
 
 // The columns of a search box's image, besides its two edges, that are of

@@ -10,6 +10,7 @@
 // and scrolled by it.
 #include "editor_controls.h"
 #include "gui_fixture.h"
+#include "scrollbar_pixels.h"
 
 #include "app/collection.h"
 #include "app/collection_state.h"
@@ -126,8 +127,9 @@ protected:
     }
 
     // A pack "Trio" of the seven, stored through the editors, opened in its
-    // editor from movie 3's page and painted.
-    void OpenSevenPack()
+    // editor from that movie's page (by default movie 3's, its first
+    // element) and painted.
+    void OpenSevenPack(int fromMovie = 3)
     {
         // A pack of the seven, stored through the editors.
         for (int movie : {1, 2, 3, 4, 5, 6, 7}) {
@@ -155,7 +157,7 @@ protected:
         }
         const int pack = PackRowNamed("Trio");
         ASSERT_GT(pack, 0);
-        ItemPanel->ShowMovie(3);
+        ItemPanel->ShowMovie(fromMovie);
         OpenMediaFrame("7-pack   Trio", ViewOwnedPack, 0, pack);
         ASSERT_TRUE(RunUntil([] { return Editor() != nullptr; }));
         ASSERT_TRUE(Painted(Editor()));
@@ -224,6 +226,12 @@ TEST_F(MediaEditorKeysTest, the_navigation_keys_walk_the_elements_and_the_reache
             else
                 EXPECT_EQ(framed, 0) << "key " << step.key << ": element " << element << " framed";
         }
+        // The rest of the rebuilt editor as a fresh paint draws it: the
+        // form of the element reached, not of the one left.
+        const wxImage whole = ScreenImage(editor->m_Frame, false);
+        const wxImage fresh = ScreenImage(editor->m_Frame);
+        ASSERT_EQ(whole.GetSize(), fresh.GetSize()) << step.key;
+        EXPECT_EQ(DifferingPixels(whole, fresh), 0) << "key " << step.key << ": the editor shows the form before";
     }
 }
 
@@ -522,6 +530,59 @@ TEST_F(MediaEditorKeysTest, the_bar_of_an_editor_taller_than_the_screen_shows_bo
     EXPECT_TRUE(RunUntil([&] { return arrowShown(0, ScrollUpBitmap); }, 5)) << "the up arrow is not whole at the top";
     EXPECT_TRUE(RunUntil([&] { return arrowShown(clientHeight() - 18, ScrollDownBitmap); }, 5))
         << "the down arrow is not whole at the bottom";
+
+    // The wheel over the bar itself moves the editor under it, ten pixels a
+    // notch, and the bar shows its thumb where it now stands.
+    ASSERT_EQ(bar->ThumbPosition(), 0);
+    frame->Raise();
+    MovePointer(OnScreen(bar, wxPoint(bar->GetSize().GetWidth() / 2, bar->GetSize().GetHeight() / 2)));
+    InputCounter& input = InputCounter::Armed();
+    const long wheels = input.m_Wheels;
+    Xdotool("click 5");
+    AwaitInput([&input, wheels] { return input.m_Wheels > wheels; });
+    EXPECT_TRUE(RunUntil([bar, editor] { return bar->ThumbPosition() > 0 && editor->GetPosition().y < 0; }, 5))
+        << "the wheel over the bar left the editor at " << bar->ThumbPosition();
+    EXPECT_EQ(editor->GetPosition().y, -bar->ThumbPosition());
+    const wxImage shown = ScreenImage(bar, false);
+    EXPECT_EQ(DifferingPixels(shown, ScreenImage(bar)), 0) << "the bar shows its thumb elsewhere";
+
+    // The thumb dragged down and held: the bar shows the track where the
+    // thumb was, and the editor moved under it.
+    const int thumbTop = bar->m_ThumbTop;
+    ASSERT_TRUE(HoldThumbDragged(bar, 60));
+    ASSERT_GE(bar->m_ThumbTop - thumbTop, 50);
+    EXPECT_TRUE(RunUntil([bar] { return ScrollbarMisdrawn(bar) == 0; }, 5))
+        << ScrollbarMisdrawn(bar) << " pixels of the bar misdrawn with its thumb dragged";
+    EXPECT_EQ(editor->GetPosition().y, -bar->ThumbPosition());
+    ReleaseButton();
+    ASSERT_TRUE(RunUntil([bar] { return bar->m_Action == ScrollNoAction; }));
+}
+
+// A pack editor opened from a later element's page shows that element
+// framed in its elements grid, scrolled to it, and the grid's bar shows its
+// thumb where the grid stands.
+TEST_F(MediaEditorKeysTest, a_pack_editor_opened_on_a_later_element_shows_its_grid_and_bar_scrolled_to_it)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenSevenPack(2));
+    CPanelMedia* editor = Editor();
+    CGrid* grid = editor->m_ElementGrid;
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(grid->m_RowCount, 7);
+    ASSERT_TRUE(RunUntil([grid] { return grid->m_PagesDrawn > 0 && grid->IsShownOnScreen() && IsPlaced(grid); }));
+    EXPECT_EQ(grid->m_Selection, 6) << "movie 2 is the pack's last element";
+    ASSERT_GT(grid->m_FirstRow, 0);
+    EXPECT_LE(grid->m_FirstRow, 6);
+    EXPECT_GT(grid->m_FirstRow + grid->m_RowsPerPage, 6);
+    CScrollbar* bar = grid->m_Scrollbar;
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(RunUntil([bar] { return bar->IsShownOnScreen(); }));
+    EXPECT_EQ(bar->ThumbPosition(), grid->m_FirstRow * grid->m_RowHeight) << "the bar stands elsewhere than the grid";
+    EXPECT_TRUE(RunUntil([grid] {
+        return FramedPixels(grid, ScreenImage(grid, false), grid->m_Selection - grid->m_FirstRow) >=
+               grid->m_ClientWidth / 2;
+    }, 5)) << "the element is not framed where it shows";
+    const wxImage shown = ScreenImage(bar, false);
+    EXPECT_EQ(DifferingPixels(shown, ScreenImage(bar)), 0);
 }
 
 // A menu of 17 rows or more has a scroll bar, parted from the rows by a grey
@@ -570,6 +631,16 @@ TEST_F(MediaEditorKeysTest, a_menu_with_a_scroll_bar_is_parted_from_it_and_its_r
         const wxImage after = ScreenImage(menu, false).GetSubImage(rows);
         return DifferingPixels(after.GetSubImage(wxRect(0, 0, rows.width, rows.height - 18)), moved) == 0;
     }, 5)) << "the rows did not move up by the 18 pixels scrolled";
+    // Its thumb dragged down and held: the bar shows the track where the
+    // thumb was.
+    CScrollbar* bar = menu->m_Scrollbar;
+    const int thumbTop = bar->m_ThumbTop;
+    ASSERT_TRUE(HoldThumbDragged(bar, 30));
+    ASSERT_GT(bar->m_ThumbTop - thumbTop, 20);
+    EXPECT_TRUE(RunUntil([bar] { return ScrollbarMisdrawn(bar) == 0; }, 5))
+        << ScrollbarMisdrawn(bar) << " pixels of the menu's bar misdrawn with its thumb dragged";
+    ReleaseButton();
+    ASSERT_TRUE(RunUntil([bar] { return bar->m_Action == ScrollNoAction; }));
     HideContextMenu();
     ASSERT_TRUE(RunUntil([menu] { return !menu->IsShown(); }));
 }

@@ -38,6 +38,7 @@
 #include "tests/gui/program_process.h"
 #include "tests/gui/road_steps.h"
 #include "tests/gui/x_window.h"
+#include "tests/gui/picture_state.h"
 
 
 #include <wx/dcmemory.h>
@@ -46,6 +47,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -420,9 +422,13 @@ TEST_F(MediaEditorTest, every_mode_and_transition_of_the_button_row_and_the_pack
     editor->PressButton(11);
     ASSERT_EQ(editor->m_Mode, ViewOwnedPack);
     editor->PressButton(10);
-    Type(editor, 801, "Hitchcock Box 2");
+    // The blanks typed around the name are not part of it (the keys come
+    // as the frame hands them on, a letter without Shift in lower case).
+    Type(editor, 801, "  hitchcock box 2  ");
     editor->PressButton(10);
     ASSERT_EQ(editor->m_Mode, ViewOwnedPack);
+    EXPECT_EQ(S(latin1::ToWx(static_cast<const char*>(col::Text(OwnedPackTable[pack])))), "hitchcock box 2");
+    EXPECT_EQ(S(editor->m_Frame->GetTitle()), "1-pack   hitchcock box 2");
     ExpectSound();
 
     // A new video of another movie put into that pack (8), back to no pack
@@ -721,11 +727,52 @@ TEST_F(MediaEditorTest, thirty_languages_give_a_scroll_bar_and_the_window_stays_
     Pump(3);
     EXPECT_EQ(editor->m_Scrollbar->ThumbPosition(), 120);
     EXPECT_EQ(editor->GetPosition().y, -120);
+    // Another mode, as tall, starts at its top: the pack chooser's name
+    // makes it a video being put into a pack, and back.
+    for (const auto& [value, name, mode] : {std::make_tuple(-1, "Box", EditVideoInPack),
+                                            std::make_tuple(0, "", EditOwnedVideo)}) {
+        ChoosePack(editor, value, name);
+        ASSERT_EQ(editor->m_Mode, mode);
+        ASSERT_TRUE(editor->m_Scrollbar->IsShown()) << mode;
+        EXPECT_EQ(editor->m_Scrollbar->ThumbPosition(), 0) << mode;
+        EXPECT_EQ(editor->GetPosition().y, 0) << mode;
+        ASSERT_TRUE(WheelScrollHook(editor, -12));
+        Pump(3);
+        ASSERT_EQ(editor->m_Scrollbar->ThumbPosition(), 120);
+    }
     // Storing keeps every line; the view starts at the top.
     editor->PressButton(10);
     ASSERT_EQ(editor->m_Mode, ViewOwnedVideo);
     EXPECT_EQ(editor->GetPosition().y, 0);
     ExpectSound();
+}
+
+TEST_F(MediaEditorTest, the_editor_stands_centred_in_a_work_area_below_a_top_panel_or_beside_a_left_one)
+{
+    const wxRect screen = wxGetClientDisplayRect();
+    const std::function<wxRect()> desktop = MediaEditorWorkArea;
+    const struct {
+        const char* name;
+        wxRect area;
+    } cases[] = {
+        {"the whole screen", wxRect(0, 0, screen.GetWidth(), screen.GetHeight())},
+        {"below a top panel", wxRect(0, 90, screen.GetWidth(), screen.GetHeight() - 90)},
+        {"beside a left panel", wxRect(140, 0, screen.GetWidth() - 140, screen.GetHeight())},
+        {"below and beside both", wxRect(140, 90, screen.GetWidth() - 300, screen.GetHeight() - 150)},
+    };
+    for (const auto& c : cases) {
+        MediaEditorWorkArea = [&c] { return c.area; };
+        OpenMediaFrame("Vertigo (1958)", ViewStoreVideo, 1, 0);
+        ASSERT_TRUE(PumpUntil([] { return Editor() != nullptr; })) << c.name;
+        CPanelMedia* editor = Editor();
+        ASSERT_TRUE(RunUntil([editor] { return testsupport::IsPlaced(editor->m_Frame); })) << c.name;
+        const wxRect frame = editor->m_Frame->GetScreenRect();
+        EXPECT_EQ(frame.GetX(), c.area.GetX() + (c.area.GetWidth() - frame.GetWidth()) / 2) << c.name;
+        EXPECT_EQ(frame.GetY(), c.area.GetY() + (c.area.GetHeight() - frame.GetHeight()) / 2) << c.name;
+        editor->m_Frame->Close(true);
+        ASSERT_TRUE(PumpUntil([] { return Editors().empty(); })) << c.name;
+    }
+    MediaEditorWorkArea = desktop;
 }
 
 TEST_F(MediaEditorTest, a_video_file_just_associated_is_stored_as_the_new_videos_location)
@@ -920,6 +967,50 @@ TEST_F(MediaEditorTest, the_editor_paints_its_labelled_frames_on_the_screen)
         lines += p.m_Kind == EditorPaintKind::Text && p.m_Text.StartsWith("extra detail");
     ASSERT_EQ(lines, 3) << "the details are not wrapped into three lines";
     ExpectEditorTextsOnTahomaBaselines(editor);
+}
+
+// Each button that changes the editor's mode leaves the screen as a fresh
+// paint of the new mode draws it: every part of the window is drawn anew.
+TEST_F(MediaEditorTest, after_each_mode_change_the_screen_shows_the_new_mode_as_a_fresh_paint_draws_it)
+{
+    OpenMediaFrame("Vertigo (1958)", ViewStoreVideo, 1, 0);
+    ASSERT_TRUE(PumpUntil([] { return Editor() != nullptr; }));
+    CPanelMedia* editor = Editor();
+    CFrame* frame = editor->m_Frame;
+    ASSERT_TRUE(RunUntil([frame] { return frame->IsShownOnScreen() && testsupport::IsPlaced(frame); }));
+    const struct {
+        int button;
+        int mode;
+    } steps[] = {
+        {10, AddStoreVideo},  // add the store's video
+        {10, ViewOwnedVideo}, // store it
+        {10, EditOwnedVideo}, // edit it
+        {11, ViewOwnedVideo}, // cancel
+        {10, EditOwnedVideo}, // edit again
+        {10, ViewOwnedVideo}, // store unchanged
+    };
+    auto same = [](const wxImage& a, const wxImage& b) {
+        return a.GetSize() == b.GetSize() && DifferingPixels(a, b) == 0;
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.mode);
+        const wxImage before = ScreenImage(frame);
+        ASSERT_NO_FATAL_FAILURE(Click(editor, step.button));
+        ASSERT_EQ(editor->m_Mode, step.mode);
+        ASSERT_TRUE(RunUntil([frame] { return testsupport::IsPlaced(frame); }));
+        EXPECT_TRUE(RunUntil([&] { return !same(ScreenImage(frame, false), before); }, 5))
+            << "the screen still shows the mode before";
+        const wxImage shown = ScreenImage(frame, false);
+        const wxImage fresh = ScreenImage(frame);
+        ASSERT_EQ(shown.GetSize(), fresh.GetSize());
+        const int differing = DifferingPixels(shown, fresh);
+        if (differing != 0) {
+            shown.SaveFile(TestOutputPath("mode_change_shown.png"), wxBITMAP_TYPE_PNG);
+            fresh.SaveFile(TestOutputPath("mode_change_fresh.png"), wxBITMAP_TYPE_PNG);
+        }
+        EXPECT_EQ(differing, 0) << "the mode change left part of the window undrawn";
+    }
+    ExpectSound();
 }
 
 // The screen inside the layout's place of the elements grid: the grid's
@@ -1129,6 +1220,30 @@ TEST_F(MediaEditorTest, a_store_packs_description_is_shown_in_its_editor)
         return dark;
     };
     EXPECT_TRUE(RunUntil([&ink] { return ink() > 100; }, 5)) << "the description's text is not drawn: " << ink();
+    // Its colours on the screen: the light blue ground above and below the
+    // lines, reaching the frame, and the frame's light grey outline (the
+    // ground's lines blend into the frame at their two ends).
+    const wxImage shot = ScreenImage(box, false);
+    const int W = box->m_BoxWidth, H = box->m_BoxHeight;
+    ASSERT_EQ(shot.GetSize(), wxSize(W, H));
+    const struct {
+        const char* what;
+        wxColour colour;
+        std::vector<wxPoint> from, to;
+    } bands[] = {
+        {"ground", wxColour(203, 221, 243), {{2, 1}, {2, 2}, {2, H - 2}}, {{W - 2, 1}, {W - 2, 2}, {W - 2, H - 2}}},
+        {"frame", wxColour(243, 243, 243), {{0, 0}, {0, H - 1}, {0, 0}, {W - 1, 3}},
+         {{W - 1, 0}, {W - 1, H - 1}, {0, H - 1}, {W - 1, H - 3}}},
+    };
+    for (const auto& band : bands)
+        for (size_t i = 0; i < band.from.size(); ++i) {
+            int off = 0;
+            for (int y = band.from[i].y; y <= band.to[i].y; ++y)
+                for (int x = band.from[i].x; x <= band.to[i].x; ++x)
+                    off += !SameColour(wxColour(shot.GetRed(x, y), shot.GetGreen(x, y), shot.GetBlue(x, y)),
+                                       band.colour);
+            EXPECT_EQ(off, 0) << band.what << " line " << i;
+        }
     editor->m_Frame->Close(true);
     ASSERT_TRUE(RunUntil([] { return Editor() == nullptr; }));
 }
@@ -1232,6 +1347,68 @@ TEST_F(MediaEditorManagedTest, the_editor_of_an_extracted_video_comes_to_the_fro
     EXPECT_GT(at(singleWindow), at(packWindow)) << "the new editor opened behind the pack's";
 }
 
+// The pixels of the hover colour in the columns from `from` up to `to` of a
+// grid's line, as the screen shows the grid.
+static int HoverPixels(CGrid* grid, int line, int from, int to)
+{
+    const wxImage shown = ScreenImage(grid, false);
+    int n = 0;
+    for (int y = line * grid->m_RowHeight + 1; y < (line + 1) * grid->m_RowHeight && y < shown.GetHeight(); ++y)
+        for (int x = std::max(0, from); x < std::min(to, shown.GetWidth()); ++x)
+            n += shown.GetRed(x, y) == gridcolours::Hover.r && shown.GetGreen(x, y) == gridcolours::Hover.g &&
+                 shown.GetBlue(x, y) == gridcolours::Hover.b;
+    return n;
+}
+
+// In the grid of offers, the pointer lights the part of the line it rests
+// on: the movie part under it, and nothing of the movie part (its texts
+// and icons neither) while it rests on the video part.
+TEST_F(MediaEditorTest, the_offers_grid_lights_only_the_part_under_the_pointer)
+{
+    PriceChanges = c4_View();
+    PriceChanges.SetSize(2);
+    for (int offer = 0; offer < 2; ++offer) {
+        col::CoverId(PriceChanges[offer]) = 2;
+        col::PackRef(PriceChanges[offer]) = 0;
+        col::RowId(PriceChanges[offer]) = offer == 0 ? 2 : 1;
+        col::MediaType(PriceChanges[offer]) = 1;
+        col::PriceCents(PriceChanges[offer]) = 999;
+    }
+    PriceChangeCount = 2;
+    CPanelItemFilteredSearch* panel = ItemFilteredSearchPanel;
+    panel->SetStatusFilter(StatusInStores, "existing video is available in stores", true);
+    panel->Search(true);
+    CGrid* grid = MovieFilterGrid;
+    ASSERT_TRUE(PumpUntil([grid] { return grid->m_PagesDrawn > 0 && grid->IsShownOnScreen() && IsPlaced(grid); }));
+    ASSERT_TRUE(grid->m_VideosMode);
+    ASSERT_EQ(grid->m_RowCount, 2);
+    // The line not selected: its own look, not the selection's.
+    const int line = grid->m_Selection == 1 ? 0 : 1;
+    const int y = line * grid->m_RowHeight + grid->m_RowHeight / 2;
+    const int width = grid->m_ClientWidth - (grid->m_Scrollbar->IsShown() ? 18 : 0);
+    const struct {
+        const char* where;
+        wxPoint at;
+        bool movieLit;
+    } cases[] = {
+        {"the movie part", wxPoint(PriceColumnX + 40, y), true},
+        {"the video part", wxPoint(PriceColumnX / 2, y), false},
+        {"the movie part again", wxPoint(PriceColumnX + 60, y), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        MovePointer(OnScreen(grid, c.at));
+        EXPECT_TRUE(RunUntil([&] { return (HoverPixels(grid, line, PriceColumnX, width) > 100) == c.movieLit; }, 5))
+            << HoverPixels(grid, line, PriceColumnX, width) << " lit pixels in the movie part";
+        EXPECT_EQ(HoverPixels(grid, line, 0, PriceColumnX - 3), 0) << "the video part is lit";
+        EXPECT_EQ(HoverPixels(grid, 1 - line, 0, width), 0) << "the other line is lit";
+        const wxImage shown = ScreenImage(grid, false);
+        EXPECT_EQ(DifferingPixels(shown, ScreenImage(grid)), 0) << "the screen is not as a fresh paint draws it";
+    }
+    PriceChanges = c4_View();
+    PriceChangeCount = 0;
+}
+
 TEST_F(MediaEditorTest, a_click_on_the_video_part_of_an_offer_opens_the_store_videos_editor)
 {
     // One offer in stores: Vertigo's store video 2.
@@ -1296,7 +1473,25 @@ TEST_F(MediaEditorTest, a_click_on_the_video_part_of_an_offer_opens_the_store_vi
         EXPECT_EQ(S(Editor()->m_Frame->GetTitle()), title);
         Editor()->m_Frame->Close(true);
         ASSERT_TRUE(PumpUntil([] { return Editors().empty(); }));
+        // A click on the offer now selected opens its editor again (a few
+        // pixels aside, so that the two clicks make no double click).
+        ASSERT_EQ(MovieFilterGrid->m_Selection, line);
+        ClickAt(MovieFilterGrid, PriceColumnX / 2 - 12,
+                (line - MovieFilterGrid->m_FirstRow) * MovieFilterGrid->m_RowHeight + MovieFilterGrid->m_RowHeight / 2);
+        ASSERT_TRUE(PumpUntil([] { return !Editors().empty(); })) << "a click on the selected offer opened nothing";
+        EXPECT_EQ(S(Editor()->m_Frame->GetTitle()), title);
+        Editor()->m_Frame->Close(true);
+        ASSERT_TRUE(PumpUntil([] { return Editors().empty(); }));
     }
+    // With the pointer resting on a video part, a key moves the selection
+    // and opens nothing: only a click opens an offer.
+    ASSERT_TRUE(MovieFilterGrid->m_HoverOverVideo);
+    const int from = MovieFilterGrid->m_Selection;
+    const int key = from + 1 < MovieFilterGrid->m_RowCount ? WXK_DOWN : WXK_UP;
+    PressKey(key);
+    ASSERT_TRUE(PumpUntil([from] { return MovieFilterGrid->m_Selection != from && ScrollRequestQueue.IsIdle(); }))
+        << "the key moved no selection";
+    EXPECT_TRUE(Editors().empty()) << "a key opened the offer under the pointer";
     PriceChanges = c4_View();
     PriceChangeCount = 0;
 }
@@ -1307,9 +1502,18 @@ TEST_F(MediaEditorTest, f1_opens_the_help_page_and_f5_waits_for_the_picture_inde
     Pump(5);
     CPanelMedia* editor = Editor();
     ASSERT_NE(editor, nullptr);
-    editor->OnKeyUp(WXK_F1);
-    ASSERT_EQ(m_OpenedAddresses.size(), 1u);
-    EXPECT_NE(m_OpenedAddresses[0].find("/help2.html"), std::string::npos);
+    // The help page lies beside the site's own address, whatever slashes
+    // the setting ends in.
+    const wxString site = WebSiteAddress;
+    for (const char* written :
+         {"http://127.0.0.1:9/guide", "http://127.0.0.1:9/guide/", "http://127.0.0.1:9/guide//"}) {
+        WebSiteAddress = written;
+        m_OpenedAddresses.clear();
+        editor->OnKeyUp(WXK_F1);
+        ASSERT_EQ(m_OpenedAddresses.size(), 1u) << written;
+        EXPECT_EQ(m_OpenedAddresses[0], "http://127.0.0.1:9/guide/help2.html") << written;
+    }
+    WebSiteAddress = site;
     ASSERT_NE(editor->m_Picture, nullptr);
     PictureIndexReady = false;
     const int state = editor->m_Picture->m_State;
@@ -1319,6 +1523,26 @@ TEST_F(MediaEditorTest, f1_opens_the_help_page_and_f5_waits_for_the_picture_inde
     editor->OnKeyUp(WXK_F5);
     EXPECT_TRUE(editor->m_Picture->m_State == CPicture::Downloading || editor->m_Picture->m_State == CPicture::NoPicture)
         << "F5 asks for the missing picture: state " << editor->m_Picture->m_State;
+    // The picture come meanwhile, of another shape than the box: F5 shows
+    // it, the box taking its shape at the box's height, the poster whole.
+    CPicture* picture = editor->m_Picture;
+    PictureQueue.Clear();
+    const std::string path =
+        std::string(GetPictureFileName(picture->m_IdText, picture->m_Kind, PictureSmall, wxString()).fn_str());
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    testsupport::WriteFile(path, QuarteredJpeg(100, 150));
+    const int height = picture->GetSize().GetHeight();
+    ASSERT_GT(height, 20);
+    editor->OnKeyUp(WXK_F5);
+    EXPECT_EQ(picture->m_State, CPicture::SmallShown);
+    EXPECT_EQ(picture->GetSize().GetWidth(), 100 * height / 150);
+    EXPECT_EQ(picture->GetSize().GetHeight(), height);
+    auto off = [picture] {
+        const wxSize size = picture->GetSize();
+        return QuartersOff(ScreenImage(picture, false), wxRect(1, 1, size.GetWidth() - 2, size.GetHeight() - 2));
+    };
+    EXPECT_TRUE(RunUntil([&off] { return off().empty(); }, 5)) << "F5 left the screen showing:" << off();
+    std::filesystem::remove(path);
     PictureIndexReady = false;
     PictureQueue.Clear();
     editor->OnChar('x');

@@ -24,10 +24,50 @@
 #include <wx/image.h>
 #include <wx/timer.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
 namespace guitest {
+
+// A JPEG of that size in four quarters of clear colours: red, green above,
+// blue, yellow below.
+inline const wxColour PosterQuarters[4] = {wxColour(220, 30, 30), wxColour(30, 200, 30), wxColour(30, 30, 220),
+                                           wxColour(230, 220, 30)};
+inline std::string QuarteredJpeg(int width, int height)
+{
+    wxImage image(width, height);
+    for (int q = 0; q < 4; ++q) {
+        const wxRect r(q % 2 ? width / 2 : 0, q / 2 ? height / 2 : 0, q % 2 ? width - width / 2 : width / 2,
+                       q / 2 ? height - height / 2 : height / 2);
+        image.SetRGB(r, PosterQuarters[q].Red(), PosterQuarters[q].Green(), PosterQuarters[q].Blue());
+    }
+    testsupport::TempDir dir;
+    image.SetOption(wxIMAGE_OPTION_QUALITY, 100);
+    image.SaveFile(wxString::FromUTF8(dir.file("p.jpg")), wxBITMAP_TYPE_JPEG);
+    return testsupport::ReadFile(dir.file("p.jpg"));
+}
+// Which quarters of the area of the image (a poster drawn there, stretched)
+// show another colour than the quartered poster's at their middle; empty
+// when the poster fills the area whole.
+inline std::string QuartersOff(const wxImage& shown, const wxRect& area)
+{
+    std::string off;
+    for (int q = 0; q < 4; ++q) {
+        const int x = area.x + (q % 2 ? 3 * area.width / 4 : area.width / 4);
+        const int y = area.y + (q / 2 ? 3 * area.height / 4 : area.height / 4);
+        if (x >= shown.GetWidth() || y >= shown.GetHeight()) {
+            off += " quarter " + std::to_string(q) + " lies outside the picture";
+            continue;
+        }
+        const wxColour at(shown.GetRed(x, y), shown.GetGreen(x, y), shown.GetBlue(x, y));
+        const wxColour& want = PosterQuarters[q];
+        if (std::abs(at.Red() - want.Red()) > 40 || std::abs(at.Green() - want.Green()) > 40 ||
+            std::abs(at.Blue() - want.Blue()) > 40)
+            off += " quarter " + std::to_string(q) + " shows " + ColourText(at);
+    }
+    return off;
+}
 
 // The application object owns the queue timer in the program; in the tests
 // a small handler forwards its ticks.

@@ -550,3 +550,36 @@ TEST_F(PictureTest, the_zoom_frame_is_four_straight_lines_with_the_mark_and_the_
         EXPECT_TRUE(lit(marked, x, h + 2) && lit(marked, x, h + 3)) << "the frame's bottom line at x " << x;
     ZoomWaitingForBig = ZoomShowsRolePicture = false;
 }
+
+// A poster of another size than its frame is stretched into it whole: on
+// the screen, each quarter of the poster fills that quarter of the frame.
+TEST_F(PictureTest, a_poster_larger_or_smaller_than_its_frame_is_stretched_into_it_whole)
+{
+    PictureIndexReady = true;
+    CPicture* picture = MakePagePicture();
+    const struct {
+        const char* name;
+        int width, height;
+        const char* file;
+        CPicture::State state;
+    } cases[] = {
+        {"smaller", 74, 99, "Items/02/0000002.jpg", CPicture::SmallShown},
+        {"narrower", 60, 198, "Items/02/0000002.jpg", CPicture::SmallShown},
+        {"larger", 296, 396, "Items/02/0000002_b.jpg", CPicture::BigShown},
+    };
+    const int w = 150 - 2, h = 200 - 2; // inside the frame's edge
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* file : {"Items/02/0000002.jpg", "Items/02/0000002_b.jpg"})
+            std::filesystem::remove(Cache(file));
+        PutInCache(c.file, guitest::QuarteredJpeg(c.width, c.height));
+        ForgetPictureFolders();
+        picture->SetPicture(true, false);
+        ASSERT_EQ(picture->m_State, c.state);
+        ASSERT_EQ(wxSize(picture->m_NaturalWidth, picture->m_NaturalHeight), wxSize(c.width, c.height));
+        auto misplaced = [&] {
+            return guitest::QuartersOff(guitest::ScreenImage(picture, false), wxRect(1, 1, w, h));
+        };
+        EXPECT_TRUE(guitest::RunUntil([&misplaced] { return misplaced().empty(); }, 5)) << misplaced();
+    }
+}

@@ -2,6 +2,7 @@
 // database: the typed word, its suggestions, a chosen word narrowing the
 // title grid, Backspace and Escape, the eraser, and the shortcuts.
 #include "tests/gui/gui_fixture.h"
+#include "tests/gui/list_marks.h"
 
 #include "app/collection.h"
 #include "app/paths.h"
@@ -389,6 +390,34 @@ TEST_F(TypingTest, a_click_on_a_suggestion_chooses_it_and_the_eraser_starts_afre
     Xdotool("click 1");
     Pump(10);
     EXPECT_EQ(Box()->m_EraserClicks, 1);
+}
+
+// The suggestions under the pointer, as the screen shows them: the entry
+// the box would take keeps its filled box, the hovered one gets the outline,
+// each on its own row and nowhere else.
+TEST_F(TypingTest, the_suggestion_under_the_pointer_is_outlined_beside_the_chosen_ones_box)
+{
+    ShowMain();
+    ASSERT_TRUE(Keys("type --delay 40 ma", [] { return ActiveSearchInput && Box()->m_Typed == "ma"; }));
+    ASSERT_TRUE(PumpUntil([] { return List()->IsShownOnScreen() && CurrentScrollRequest == -1; }));
+    CInputPopdown* list = List();
+    const int rows = std::min(list->m_RowsPerPage, list->m_RowCount - list->m_FirstRow);
+    ASSERT_GE(rows, 3);
+    const int selected = list->Selected() - list->m_FirstRow;
+    ASSERT_GE(selected, 0);
+    ASSERT_LT(selected, rows);
+    const int other = (selected + 1) % rows;
+    for (const int hover : {other, (other + 1) % rows, selected, other}) {
+        SCOPED_TRACE(::testing::Message() << "selected " << selected << ", hover " << hover);
+        MovePointer(OnScreen(list, wxPoint(20, 9 + hover * 18)));
+        ASSERT_TRUE(PumpUntil([list, hover] { return list->m_HoverRow == hover; })) << list->m_HoverRow;
+        auto marks = [list, rows, selected, hover] {
+            return ListMarksOff(ScreenImage(list, false), 18, rows, selected, hover);
+        };
+        EXPECT_TRUE(RunUntil([&marks] { return marks().empty(); }, 5)) << marks();
+        const wxImage shown = ScreenImage(list, false);
+        EXPECT_EQ(DifferingPixels(shown, ScreenImage(list)), 0) << "the screen is not as a fresh paint draws it";
+    }
 }
 
 TEST_F(TypingTest, a_letter_opens_the_search_of_the_current_lists_side_and_a_space_its_filter_panel)

@@ -948,6 +948,80 @@ TEST_F(UpdateWindowTest, a_script_installer_without_proc_is_refused_while_the_us
     SetDescriptorFolder("");
 }
 
+// Tab on the error's buttons, by the real key: the screen as the key left
+// it shows each button in the look a fresh paint gives it now, "Retry" as
+// well as "Close".
+TEST_F(UpdateWindowTest, tab_repaints_retry_and_close_on_the_screen)
+{
+    std::string closed;
+    {
+        HttpTestServer gone;
+        closed = gone.BaseUrl();
+    }
+    for (wxString& mirror : UpdateMirrors)
+        mirror = closed + "/";
+    UpdatePublicPage = closed + "/page";
+    CPanelUpdate* panel = Open();
+    ASSERT_TRUE(Check(panel));
+    ASSERT_TRUE(panel->m_RetryButton->IsShown());
+    ASSERT_TRUE(panel->m_RetryButton->m_Bold);
+    // The pointer on the window's background, off both buttons: the
+    // keyboard follows it.
+    const wxPoint rest = OnScreen(panel, wxPoint(4, 4));
+    Xdotool("mousemove " + std::to_string(rest.x) + " " + std::to_string(rest.y));
+    CButton* const buttons[] = {panel->m_RetryButton, panel->m_CloseButton};
+    for (const bool closeLit : {true, false}) {
+        std::vector<wxImage> before;
+        for (CButton* button : buttons)
+            before.push_back(ScreenImage(button));
+        PressKey(WXK_TAB);
+        ASSERT_TRUE(PumpUntil([panel, closeLit] { return panel->m_CloseButton->m_Bold == closeLit; }))
+            << "Tab moves the highlight";
+        ASSERT_EQ(panel->m_RetryButton->m_Bold, !closeLit);
+        for (size_t i = 0; i < std::size(buttons); ++i) {
+            CButton* button = buttons[i];
+            EXPECT_TRUE(RunUntil([&] { return DifferingPixels(ScreenImage(button, false), before[i]) > 0; }, 5))
+                << button->m_Caption << " still shows its old highlight";
+            const wxImage shown = ScreenImage(button, false);
+            EXPECT_EQ(DifferingPixels(shown, ScreenImage(button)), 0) << button->m_Caption;
+        }
+    }
+}
+
+// The download's progress, judged on the screen at each step the test
+// takes (the panel's own timer stopped): each new count shows as it comes,
+// as a fresh paint draws it.
+TEST_F(UpdateWindowTest, the_download_progress_shows_on_the_screen_as_it_grows)
+{
+    // 400 KB in 4 KB pieces every 40 ms: about four seconds of steps.
+    const std::string body(400000, 'z');
+    m_Server.Serve("/m1/303", HttpResponse::Slow(body, 4096, 40ms));
+    m_Server.Serve("/m1/303.sig", Sign("303", 127, body));
+    m_Server.Serve("/m1/up.txt", "127 400000\n0 0\n");
+    CPanelUpdate* panel = Open();
+    panel->Step();
+    ASSERT_TRUE(RunUntil([panel] { return panel->m_Downloading; }, 20));
+    panel->m_Timer.Stop();
+    wxImage before = ScreenImage(panel);
+    wxString counted = panel->m_ProgramProgress;
+    for (int step = 0; step < 3; ++step) {
+        // One step of the window once the count has grown.
+        ASSERT_TRUE(RunUntil([panel, &counted] {
+            panel->Step();
+            return panel->m_Downloading && panel->m_ProgramProgress != counted &&
+                   !panel->m_ProgramProgress.StartsWith("downloading 0 ");
+        }, 20)) << "the count never grew past " << counted;
+        counted = panel->m_ProgramProgress;
+        EXPECT_TRUE(RunUntil([&] { return DifferingPixels(ScreenImage(panel, false), before) > 0; }, 5))
+            << "the screen still shows the count before " << counted;
+        const wxImage shown = ScreenImage(panel, false);
+        before = ScreenImage(panel);
+        EXPECT_EQ(DifferingPixels(shown, before), 0) << counted;
+    }
+    panel->PressCloseButton();
+    EXPECT_TRUE(PumpUntil([] { return UpdatePanel == nullptr; }));
+}
+
 } // namespace
 
 namespace {
