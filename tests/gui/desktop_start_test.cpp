@@ -282,26 +282,29 @@ TEST_F(StartupMessageRoad, the_grids_after_a_start_up_message_store_the_columns_
 
 namespace {
 
-// The pixels of a rectangle of the screen as the X server shows them.
-wxImage ScreenImage(int x, int y, int width, int height)
-{
-    const std::vector<unsigned long> pixels = road::Grab(x, y, width, height);
-    if (pixels.size() != static_cast<size_t>(width) * static_cast<size_t>(height))
-        return wxImage();
-    wxImage image(width, height);
-    unsigned char* rgb = image.GetData();
-    for (unsigned long pixel : pixels) {
-        *rgb++ = static_cast<unsigned char>(pixel >> 16);
-        *rgb++ = static_cast<unsigned char>(pixel >> 8);
-        *rgb++ = static_cast<unsigned char>(pixel);
-    }
-    return image;
-}
-
 class TextScaleRoad : public road::RoadTest {
 protected:
     TextScaleRoad() : RoadTest("text-scale") {}
 };
+
+// The left slot of the main window at start, in window coordinates.
+wxRect LeftSlot() { return wxRect(0, 0, 505, 760); }
+
+// That slot as the 96-dpi reference picture of the main window at start
+// draws it (not Ok when the picture cannot be read). The PNG reader is
+// taken away again if this added it.
+wxImage LeftSlotAt96Dpi()
+{
+    const bool added = !wxImage::FindHandler(wxBITMAP_TYPE_PNG);
+    if (added)
+        wxImage::AddHandler(new wxPNGHandler);
+    wxImage reference;
+    const bool read =
+        reference.LoadFile(guitest::ReferencePictureFolder() + "/main_window_start.png", wxBITMAP_TYPE_PNG);
+    if (added)
+        wxImage::RemoveHandler("PNG file");
+    return read ? reference.GetSubImage(LeftSlot()) : wxImage();
+}
 
 } // namespace
 
@@ -312,24 +315,9 @@ protected:
 // at start draws them, nothing cut, nothing grown into its neighbour.
 TEST_F(TextScaleRoad, the_left_slot_and_the_tabs_are_drawn_as_at_96_dpi_under_a_larger_text_scale)
 {
-    // The PNG reader for the reference, taken away again if this test added it.
-    struct PngReader {
-        bool added = !wxImage::FindHandler(wxBITMAP_TYPE_PNG);
-        PngReader()
-        {
-            if (added)
-                wxImage::AddHandler(new wxPNGHandler);
-        }
-        ~PngReader()
-        {
-            if (added)
-                wxImage::RemoveHandler("PNG file");
-        }
-    } png;
-    wxImage reference;
-    ASSERT_TRUE(reference.LoadFile(guitest::ReferencePictureFolder() + "/main_window_start.png", wxBITMAP_TYPE_PNG));
-    const wxRect slot(0, 0, 505, 760);
-    const wxImage wanted = reference.GetSubImage(slot);
+    const wxRect slot = LeftSlot();
+    const wxImage wanted = LeftSlotAt96Dpi();
+    ASSERT_TRUE(wanted.IsOk());
     // The grid bar's wall icon, which only a start of the program shows.
     const wxRect wallIcon(464, 720, 24, 24);
     for (const char* scale : {"1.25", "1.5"}) {
@@ -355,7 +343,7 @@ TEST_F(TextScaleRoad, the_left_slot_and_the_tabs_are_drawn_as_at_96_dpi_under_a_
         guitest::PictureDifference difference;
         const bool drawn = Eventually(
             [&] {
-                shown = ScreenImage(w.x + slot.x, w.y + slot.y, slot.width, slot.height);
+                shown = road::GrabImage(w.x + slot.x, w.y + slot.y, slot.width, slot.height);
                 difference = guitest::ComparePictures(wanted, shown, {wallIcon});
                 return !difference.m_SizeDiffers && difference.m_Pixels == 0;
             },
@@ -449,23 +437,9 @@ private:
 // stands at the screen's corner at the reference's size (no window manager).
 TEST(OwnDisplayTextScale, the_left_slot_is_drawn_as_at_96_dpi_on_a_display_of_a_larger_xft_dpi)
 {
-    struct PngReader {
-        bool added = !wxImage::FindHandler(wxBITMAP_TYPE_PNG);
-        PngReader()
-        {
-            if (added)
-                wxImage::AddHandler(new wxPNGHandler);
-        }
-        ~PngReader()
-        {
-            if (added)
-                wxImage::RemoveHandler("PNG file");
-        }
-    } png;
-    wxImage reference;
-    ASSERT_TRUE(reference.LoadFile(guitest::ReferencePictureFolder() + "/main_window_start.png", wxBITMAP_TYPE_PNG));
-    const wxRect slot(0, 0, 505, 760);
-    const wxImage wanted = reference.GetSubImage(slot);
+    const wxRect slot = LeftSlot();
+    const wxImage wanted = LeftSlotAt96Dpi();
+    ASSERT_TRUE(wanted.IsOk());
     const wxRect wallIcon(464, 720, 24, 24);
     for (const int dpi : {120, 144}) {
         SCOPED_TRACE("Xft.dpi: " + std::to_string(dpi));

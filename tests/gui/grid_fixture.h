@@ -68,6 +68,20 @@ protected:
         return grid;
     }
 
+    // The encyclopedia in a main window of that size, with the keyboard on
+    // the movie filter grid and nothing selected.
+    CGrid* ShowEncyclopediaWithKeys(int width = 1000, int height = 760)
+    {
+        CurrentMovie = 0;
+        CGrid* grid = ShowEncyclopedia(width, height);
+        // Without a window manager the keyboard follows the pointer, and no
+        // focus-in event comes to give a child the keyboard.
+        MovePointer(guitest::OnScreen(grid, wxPoint(grid->m_ClientWidth / 2, -20)));
+        ItemFilteredSearchPanel->SetFocus();
+        Settle();
+        return grid;
+    }
+
     // The window's pixels as the X server shows them (read with ImageMagick's
     // import, which takes them from the root window as a user would see them).
     static wxBitmap Screenshot(wxWindow* window)

@@ -25,19 +25,7 @@ using namespace guitest;
 
 class GridKeysTest : public GridTest {
 protected:
-    // The encyclopedia in a main window of that size, with the keyboard on
-    // the movie filter grid.
-    CGrid* Show(int width, int height)
-    {
-        CurrentMovie = 0;
-        CGrid* grid = ShowEncyclopedia(width, height);
-        // Without a window manager the keyboard follows the pointer, and no
-        // focus-in event comes to give a child the keyboard.
-        MovePointer(guitest::OnScreen(grid, wxPoint(grid->m_ClientWidth / 2, -20)));
-        ItemFilteredSearchPanel->SetFocus();
-        Settle();
-        return grid;
-    }
+    CGrid* Show(int width, int height) { return ShowEncyclopediaWithKeys(width, height); }
 
     // Selects the cell and shows it centred (the page's first line as a
     // key move leaves it), all drawn and painted.

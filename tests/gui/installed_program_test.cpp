@@ -111,22 +111,6 @@ std::vector<std::string> ExecWords(const std::string& exec)
     return words;
 }
 
-// The pixels of a rectangle of the screen as the X server shows them.
-wxImage ScreenImage(int x, int y, int width, int height)
-{
-    const std::vector<unsigned long> pixels = road::Grab(x, y, width, height);
-    if (pixels.size() != static_cast<size_t>(width) * static_cast<size_t>(height))
-        return wxImage();
-    wxImage image(width, height);
-    unsigned char* rgb = image.GetData();
-    for (unsigned long pixel : pixels) {
-        *rgb++ = static_cast<unsigned char>(pixel >> 16);
-        *rgb++ = static_cast<unsigned char>(pixel >> 8);
-        *rgb++ = static_cast<unsigned char>(pixel);
-    }
-    return image;
-}
-
 // Takes the write bits off every file and folder below the folder, and the
 // folder's own (as a system's /usr is to its users), or gives the owner's
 // back.
@@ -387,7 +371,7 @@ TEST_F(InstalledProgram, started_from_its_desktop_entry_opens_the_sample_and_kee
     guitest::PictureDifference difference;
     const bool drawn = road::Eventually(
         [&] {
-            shown = ScreenImage(w.x + heading.x, w.y + heading.y, heading.width, heading.height);
+            shown = road::GrabImage(w.x + heading.x, w.y + heading.y, heading.width, heading.height);
             difference = guitest::ComparePictures(wanted, shown);
             return !difference.m_SizeDiffers && difference.m_Pixels == 0;
         },
@@ -409,13 +393,13 @@ TEST_F(InstalledProgram, started_from_its_desktop_entry_opens_the_sample_and_kee
     const fs::path userFolder = home / "Dokumente" / "Reelkeeper";
     EXPECT_EQ(FilesBelow(userFolder / "Tmp").size(), 1u);
     const wxRect faces(755, 160, 145, 28);
-    const wxImage unrated = ScreenImage(w.x + faces.x, w.y + faces.y, faces.width, faces.height);
+    const wxImage unrated = road::GrabImage(w.x + faces.x, w.y + faces.y, faces.width, faces.height);
     road::QuickClick(w.x + 885, w.y + 172);
     road::Xdotool(offWindow);
     EXPECT_TRUE(road::Eventually(
         [&] {
             const guitest::PictureDifference d =
-                guitest::ComparePictures(unrated, ScreenImage(w.x + faces.x, w.y + faces.y, faces.width, faces.height));
+                guitest::ComparePictures(unrated, road::GrabImage(w.x + faces.x, w.y + faces.y, faces.width, faces.height));
             return d.m_Pixels > 50;
         },
         10))

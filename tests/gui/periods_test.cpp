@@ -44,17 +44,7 @@ protected:
         GridTest::TearDown();
     }
 
-    // The encyclopedia with the keyboard on the movie filter grid.
-    CGrid* Encyclopedia(int width = 1000, int height = 760)
-    {
-        CurrentMovie = 0;
-        CGrid* grid = ShowEncyclopedia(width, height);
-        // Without a window manager the keyboard follows the pointer.
-        MovePointer(guitest::OnScreen(grid, wxPoint(grid->m_ClientWidth / 2, -20)));
-        ItemFilteredSearchPanel->SetFocus();
-        Settle();
-        return grid;
-    }
+    CGrid* Encyclopedia() { return ShowEncyclopediaWithKeys(); }
 
     // The ticks of the main window's picture queue timer, which a test's
     // handler takes in place of the program's (no picture is fetched).

@@ -57,7 +57,7 @@ wxImage GrabScreen(const wxRect& area)
     AwaitDrawing();
     std::vector<unsigned char> rgb;
     wxImage image(std::max(1, area.width), std::max(1, area.height), true);
-    if (area.width <= 0 || area.height <= 0 || !xwindow::GrabScreen(area.x, area.y, area.width, area.height, rgb))
+    if (area.width <= 0 || area.height <= 0 || !xwindow::GrabScreen(static_cast<_XDisplay*>(wxGetX11Display()), area.x, area.y, area.width, area.height, rgb))
         return image;
     memcpy(image.GetData(), rgb.data(), rgb.size());
     return image;

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 namespace road {
@@ -120,19 +121,24 @@ unsigned long OpenNewVideoEditor(unsigned long mainWindow)
 std::vector<unsigned long> Grab(int x, int y, int width, int height)
 {
     std::vector<unsigned long> pixels;
-    Display* d = XOpenDisplay(nullptr);
-    if (!d)
+    std::vector<unsigned char> rgb;
+    if (!xwindow::GrabScreen(nullptr, x, y, width, height, rgb))
         return pixels;
-    XImage* image = XGetImage(d, DefaultRootWindow(d), x, y, static_cast<unsigned>(width),
-                              static_cast<unsigned>(height), AllPlanes, ZPixmap);
-    if (image) {
-        for (int j = 0; j < height; ++j)
-            for (int i = 0; i < width; ++i)
-                pixels.push_back(XGetPixel(image, i, j) & 0xFFFFFF);
-        XDestroyImage(image);
-    }
-    XCloseDisplay(d);
+    pixels.reserve(rgb.size() / 3);
+    for (size_t i = 0; i + 2 < rgb.size(); i += 3)
+        pixels.push_back((static_cast<unsigned long>(rgb[i]) << 16) | (static_cast<unsigned long>(rgb[i + 1]) << 8) |
+                         rgb[i + 2]);
     return pixels;
+}
+
+wxImage GrabImage(int x, int y, int width, int height)
+{
+    std::vector<unsigned char> rgb;
+    if (width <= 0 || height <= 0 || !xwindow::GrabScreen(nullptr, x, y, width, height, rgb))
+        return wxImage();
+    wxImage image(width, height);
+    memcpy(image.GetData(), rgb.data(), rgb.size());
+    return image;
 }
 
 double Changed(const std::vector<unsigned long>& a, const std::vector<unsigned long>& b)

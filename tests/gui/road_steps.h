@@ -21,6 +21,7 @@
 #include "tests/gui/program_process.h"
 
 #include <gtest/gtest.h>
+#include <wx/image.h>
 
 #include <functional>
 #include <memory>
@@ -58,6 +59,8 @@ unsigned long OpenNewVideoEditor(unsigned long mainWindow);
 
 // The pixels of a rectangle of the screen, as 0xRRGGBB values.
 std::vector<unsigned long> Grab(int x, int y, int width, int height);
+// The same as a picture (not Ok when the screen cannot be read).
+wxImage GrabImage(int x, int y, int width, int height);
 // A grab of the rectangle once it holds still (two grabs a turn apart
 // alike) and shows what is wanted, or the last grab when the seconds pass
 // first: what a program paints in its own time is judged when painted.

@@ -359,12 +359,20 @@ unsigned long WidgetWindow(void* widget)
     return gdkWindow ? windowXid(gdkWindow) : 0;
 }
 
-bool GrabScreen(int x, int y, int width, int height, std::vector<unsigned char>& rgb)
+bool GrabScreen(Display* connection, int x, int y, int width, int height, std::vector<unsigned char>& rgb)
 {
     rgb.assign(static_cast<size_t>(std::max(0, width)) * std::max(0, height) * 3, 0);
-    static Display* display = XOpenDisplay(nullptr);
+    Display* const display = connection ? connection : XOpenDisplay(nullptr);
     if (!display)
         return false;
+    struct Closer {
+        Display* own;
+        ~Closer()
+        {
+            if (own)
+                XCloseDisplay(own);
+        }
+    } closer{connection ? nullptr : display};
     const int screen = DefaultScreen(display);
     const int left = std::max(0, x), top = std::max(0, y);
     const int right = std::min(x + width, DisplayWidth(display, screen));

@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+// Xlib's connection, declared alone: its header's macros would reach every test.
+struct _XDisplay;
+
 namespace xwindow {
 
 // The id of the first visible window whose name matches the pattern, 0 when
@@ -66,10 +69,10 @@ bool HasState(unsigned long window, const std::string& state);
 bool Maximized(unsigned long window);
 
 // The pixels of a rectangle of the screen as RGB bytes, row after row (the
-// part off the screen black), read from the root window through a
-// connection of this process's own that stays open; false when the display
-// cannot be opened or read. What another connection sent is read once that
-// connection's requests have reached the server (an XSync of its own).
-bool GrabScreen(int x, int y, int width, int height, std::vector<unsigned char>& rgb);
+// part off the screen black), read from the root window through the
+// connection given (the toolkit's, whose drawing is then read in order), or
+// through one of its own to the DISPLAY when none is; false when the display
+// cannot be opened or read.
+bool GrabScreen(::_XDisplay* connection, int x, int y, int width, int height, std::vector<unsigned char>& rgb);
 
 } // namespace xwindow
