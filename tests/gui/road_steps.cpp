@@ -97,6 +97,18 @@ Placed Place(unsigned long id)
     return p;
 }
 
+Placed PlaceSized(unsigned long id, int width, int height, double seconds)
+{
+    Placed p;
+    Eventually(
+        [&] {
+            p = Place(id);
+            return p.width == width && p.height == height;
+        },
+        seconds);
+    return p;
+}
+
 unsigned long ActiveWindow()
 {
     const std::string out = Run("xdotool getactivewindow 2>/dev/null");
