@@ -251,7 +251,7 @@ if [ -n "$ONE_PROCESS_DISPLAY" ] && [ "$gui_listed" -gt 0 ]; then
     cd "$BUILD/tests"
     status=0
     DISPLAY=":$ONE_PROCESS_DISPLAY" "$REAP" "${GUARDED[@]}" timeout -k 10 3000 ./tests_gui --gtest_shuffle \
-      --gtest_random_seed="$GUI_SEED" --gtest_brief=1 >"$ONE_PROCESS_LOG" 2>&1 || status=$?
+      --gtest_random_seed="$GUI_SEED" >"$ONE_PROCESS_LOG" 2>&1 || status=$?
     echo "$status" >"$ONE_PROCESS_STATUS"
   ) &
   ONE_PROCESS_PID=$!
@@ -293,7 +293,16 @@ if [ -n "$ONE_PROCESS_PID" ]; then
   if [ "$status" != 0 ]; then
     echo "error: the GUI tests failed in one process, shuffled with seed $GUI_SEED (exit $status); again:" >&2
     echo "    REELKEEPER_GUI_SEED=$GUI_SEED bash scripts/test.sh   (all in $ONE_PROCESS_LOG)" >&2
-    grep -E -B 30 '^\[  FAILED  \] [A-Za-z_]+\.' "$ONE_PROCESS_LOG" | head -n 200 >&2 || tail -n 40 "$ONE_PROCESS_LOG" >&2
+    failed=$(sed -n 's|^\[  FAILED  \] \([A-Za-z0-9_/]*\.[A-Za-z0-9_/]*\)$|\1|p' "$ONE_PROCESS_LOG" | sort -u)
+    if [ -n "$failed" ]; then
+      for t in $failed; do
+        awk -v t="$t" '$0 == "[ RUN      ] " t { p = 1 } p { print } p && index($0, "[  FAILED  ] " t " (") == 1 { p = 0 }' \
+          "$ONE_PROCESS_LOG" | head -n 60 >&2
+      done
+    else
+      # It ended without its summary: a crash or the time limit.
+      tail -n 40 "$ONE_PROCESS_LOG" >&2
+    fi
     rc=1
   fi
 fi

@@ -36,7 +36,7 @@ void Xdotool(const std::string& arguments)
 void QuickClick(int x, int y)
 {
     Xdotool("mousemove " + std::to_string(x) + " " + std::to_string(y));
-    Sleep(100);
+    Sleep(100); // paces the input only: the pointer rests before the click
     Xdotool("click 1");
 }
 
@@ -44,7 +44,7 @@ void MovingClick(int x, int y)
 {
     for (int step = 5; step >= 0; --step) {
         Xdotool("mousemove " + std::to_string(x - step * 6) + " " + std::to_string(y + step * 6));
-        Sleep(30);
+        Sleep(30); // paces the input only, as a hand moves
     }
     Sleep(100);
     Xdotool("click 1");
