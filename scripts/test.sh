@@ -217,6 +217,26 @@ if [ -z "$ONLY" ] && [ -x "$ROOT/scripts/tsan.sh" ]; then
 fi
 set +m
 
+# The GUI tests in one process, shuffled, beside ctest's one test in each
+# process: it is the longest of the runs, so it starts with the headless
+# tests. REELKEEPER_GUI_SEED repeats an order.
+ONE_PROCESS_LOG="$REPORTS/gui-one-process.log"
+ONE_PROCESS_STATUS="$REPORTS/gui-one-process.status"
+rm -f "$ONE_PROCESS_STATUS"
+if [ -n "$ONE_PROCESS_DISPLAY" ]; then
+  GUI_SEED=${REELKEEPER_GUI_SEED:-$(( (RANDOM * 32768 + RANDOM) % 99999 + 1 ))}
+  echo "== GUI tests in one process, shuffled with seed $GUI_SEED, on display :$ONE_PROCESS_DISPLAY"
+  set -m
+  (
+    cd "$BUILD/tests"
+    status=0
+    DISPLAY=":$ONE_PROCESS_DISPLAY" "$REAP" "${GUARDED[@]}" timeout -k 10 3000 ./tests_gui --gtest_shuffle \
+      --gtest_random_seed="$GUI_SEED" >"$ONE_PROCESS_LOG" 2>&1 || status=$?
+    echo "$status" >"$ONE_PROCESS_STATUS"
+  ) &
+  ONE_PROCESS_PID=$!
+  set +m
+fi
 echo "== headless tests"
 "$REAP" "${GUARDED[@]}" ctest -LE gui "${SELECT[@]}" --output-on-failure -j "$JOBS" --timeout 600 --output-junit "$REPORTS/headless.xml" || rc=1
 if [ -f "$REPORTS/headless.xml" ]; then
@@ -236,26 +256,6 @@ if [ -n "$ONLY" ]; then
     echo "error: no test matches '$ONLY' (ctest --test-dir build -N lists them)" >&2
     rc=1
   fi
-fi
-# The GUI tests in one process, shuffled, beside ctest's one test in each
-# process: started first, as it is the longest. REELKEEPER_GUI_SEED repeats an
-# order.
-ONE_PROCESS_LOG="$REPORTS/gui-one-process.log"
-ONE_PROCESS_STATUS="$REPORTS/gui-one-process.status"
-rm -f "$ONE_PROCESS_STATUS"
-if [ -n "$ONE_PROCESS_DISPLAY" ] && [ "$gui_listed" -gt 0 ]; then
-  GUI_SEED=${REELKEEPER_GUI_SEED:-$(( (RANDOM * 32768 + RANDOM) % 99999 + 1 ))}
-  echo "== GUI tests in one process, shuffled with seed $GUI_SEED, on display :$ONE_PROCESS_DISPLAY"
-  set -m
-  (
-    cd "$BUILD/tests"
-    status=0
-    DISPLAY=":$ONE_PROCESS_DISPLAY" "$REAP" "${GUARDED[@]}" timeout -k 10 3000 ./tests_gui --gtest_shuffle \
-      --gtest_random_seed="$GUI_SEED" >"$ONE_PROCESS_LOG" 2>&1 || status=$?
-    echo "$status" >"$ONE_PROCESS_STATUS"
-  ) &
-  ONE_PROCESS_PID=$!
-  set +m
 fi
 if [ "$gui_listed" -gt 0 ]; then
   echo "== GUI tests on displays ${DISPLAY_IDS[*]/#/:}"

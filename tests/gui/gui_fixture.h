@@ -23,6 +23,7 @@
 #include "tests/support/test_support.h"
 #include "tests/support/window_place.h"
 #include "search/search_globals.h"
+#include "pages/video_files.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -454,9 +455,39 @@ private:
     wxString m_Text;
 };
 
+// The program's process-wide settings a test may change, given back as they
+// were once the test (its TearDown included) is over: the tests after it
+// in the process start from the same (a video file chosen in one test
+// would otherwise preset the next test's new-video editor).
+class ProgramStateKept {
+public:
+    ProgramStateKept()
+        : m_EditLocation(EditLocation), m_EditMediaType(EditMediaType), m_LastScanFolder(LastScanFolder),
+          m_SettingsText(SettingsText), m_ProgramFolder(ProgramFolder), m_PortableMode(PortableMode)
+    {
+    }
+    ~ProgramStateKept()
+    {
+        EditLocation = m_EditLocation;
+        EditMediaType = m_EditMediaType;
+        LastScanFolder = m_LastScanFolder;
+        SettingsText = m_SettingsText;
+        ProgramFolder = m_ProgramFolder;
+        PortableMode = m_PortableMode;
+    }
+    ProgramStateKept(const ProgramStateKept&) = delete;
+    ProgramStateKept& operator=(const ProgramStateKept&) = delete;
+
+private:
+    wxString m_EditLocation, m_EditMediaType, m_LastScanFolder, m_SettingsText, m_ProgramFolder;
+    bool m_PortableMode;
+};
+
 // Every test starts from a fresh main window over the small database.
 class ShellTest : public ::testing::Test {
 protected:
+    ProgramStateKept m_KeptState;
+
     static void SetUpTestSuite()
     {
         static bool once = false;
