@@ -66,9 +66,13 @@ inline void UseLoopbackServers()
         unsetenv(proxy);
 }
 
+inline bool Settle(double seconds = 5, const std::function<bool()>& enough = nullptr);
+
 // Lets the toolkit and the X server deliver what is pending (sizes, paints,
 // activations, synthetic input) and runs idle processing, which also
-// destroys closed frames.
+// destroys closed frames: the rounds, then until every event the X server
+// made of what was sent before has come and been handled and the loop has
+// nothing left to do (bounded, as a loaded machine delivers late).
 inline void Pump(int rounds = 5)
 {
     for (int i = 0; i < rounds; ++i) {
@@ -76,6 +80,8 @@ inline void Pump(int rounds = 5)
         wxMilliSleep(10);
         wxTheApp->ProcessIdle();
     }
+    XSync(wxGetX11Display(), 0);
+    Settle(1);
 }
 
 // Runs the event loop, idle handlers included, until the condition holds or
@@ -186,7 +192,7 @@ inline constexpr double InputWait = 10;
 // deferred (its frame clock waits up to a frame's time before the next
 // paint, so a moment is longer than a frame), idle handlers. Bounded: a
 // window that never stops asking for paints ends it at its time.
-inline bool Settle(double seconds = 5, const std::function<bool()>& enough = nullptr)
+inline bool Settle(double seconds, const std::function<bool()>& enough)
 {
     const wxLongLong end = wxGetLocalTimeMillis() + static_cast<long>(seconds * 1000);
     wxLongLong quietSince = -1;

@@ -366,8 +366,11 @@ TEST_F(LoopbackGuard, refuses_and_records_every_other_look_up_the_c_library_expo
             << c.function << ": " << Recorded().substr(before.size());
     }
 
+#ifndef __SANITIZE_THREAD__
     // In the background: the refused request ends as a name not found, the
     // one the hosts file answers with its address, and both are told done.
+    // (Not under ThreadSanitizer, which cannot follow the thread the C
+    // library starts for them on its own.)
     const auto inBackground = Guarded<int (*)(int, gaicb*[], int, sigevent*)>("getaddrinfo_a");
     ASSERT_NE(inBackground, nullptr);
     addrinfo hints{};
@@ -390,6 +393,7 @@ TEST_F(LoopbackGuard, refuses_and_records_every_other_look_up_the_c_library_expo
     EXPECT_EQ(Recorded().substr(before.size()).find("look-up of the name \"reelkeeper-test-host\""), std::string::npos);
     EXPECT_NE(Recorded().substr(before.size()).find("look-up of the name \"reelkeeper.invalid\""), std::string::npos)
         << Recorded();
+#endif
 }
 
 // Preloaded into a program of the system, the guard answers its look-ups.
