@@ -13,6 +13,9 @@ if [ "${SETUP_DONE:-}" != 1 ]; then
   REELKEEPER_COMMAND="bash scripts/$(basename "$0")" bash scripts/setup.sh
 fi
 
+# The test programs' precompiled headers (tests/CMakeLists.txt) are taken
+# into ccache's keys only with these.
+export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:+$CCACHE_SLOPPINESS,}pch_defines,time_macros,include_file_mtime,include_file_ctime
 BUILD=${REELKEEPER_BUILD_DIR:-$ROOT/build}
 JOBS=${REELKEEPER_JOBS:-$(nproc)}
 WERROR=OFF

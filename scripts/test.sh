@@ -5,10 +5,29 @@
 # test on each at a time. Beside them, each as soon as its own build (at the
 # lowest priority) ends: a short fuzz run when scripts/fuzz.sh exists, and
 # the worker tests under ThreadSanitizer when scripts/tsan.sh exists.
+# The GUI tests also run once all in one process, in a shuffled order (its
+# seed printed), beside the others on a display of its own: a test that
+# leaves the program's state changed for the tests after it fails there.
 # Exits non-zero when anything fails, when GUI tests exist but did not all
 # run, and when a program of the tests asked for a name or an address beyond
 # loopback.
+#
+#     bash scripts/test.sh -R <regex>
+#
+# runs only the tests whose names match, as the whole command runs them (in
+# the network of their own, with the guard, the displays and the checks
+# after them), without the fuzzers, the sanitizer and the one-process run.
 set -euo pipefail
+ONLY=""
+case "${1:-}" in
+  "") ;;
+  -R)
+    if [ -z "${2:-}" ]; then echo "usage: bash scripts/test.sh [-R <regex>]" >&2; exit 2; fi
+    ONLY=$2 ;;
+  *) echo "usage: bash scripts/test.sh [-R <regex>]" >&2; exit 2 ;;
+esac
+SELECT=()
+if [ -n "$ONLY" ]; then SELECT=(-R "$ONLY"); fi
 # The packages come first: every tool below, python3 included, is one of them.
 REELKEEPER_COMMAND="bash scripts/test.sh" bash "$(dirname "$0")/setup.sh"
 SETUP_DONE=1
@@ -41,19 +60,20 @@ GUI_DISPLAYS=${REELKEEPER_GUI_DISPLAYS:-$JOBS}
 if [ "$GUI_DISPLAYS" -lt 2 ] && [ -z "${REELKEEPER_GUI_DISPLAYS:-}" ]; then GUI_DISPLAYS=2; fi
 if [ "$GUI_DISPLAYS" -gt 4 ] && [ -z "${REELKEEPER_GUI_DISPLAYS:-}" ]; then GUI_DISPLAYS=4; fi
 XVFB_PIDS=()
+ONE_PROCESS_PID=""
 FUZZ_PID=""
 TSAN_PID=""
 OPEN_TMPDIR=""
 cleanup() {
   # The background jobs run in process groups of their own (set -m below):
   # the group takes the compilers and test programs they started with them.
-  for pid in "$FUZZ_PID" "$TSAN_PID"; do
+  for pid in "$FUZZ_PID" "$TSAN_PID" "$ONE_PROCESS_PID"; do
     if [ -n "$pid" ]; then kill -- "-$pid" 2>/dev/null || true; fi
   done
   for pid in "${XVFB_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
   # Waited for, so that none is left a zombie under a process 1 that reaps
   # nothing (a container's).
-  for pid in "$FUZZ_PID" "$TSAN_PID" "${XVFB_PIDS[@]}"; do
+  for pid in "$FUZZ_PID" "$TSAN_PID" "$ONE_PROCESS_PID" "${XVFB_PIDS[@]}"; do
     if [ -n "$pid" ]; then wait "$pid" 2>/dev/null || true; fi
   done
   # Nothing of a run stays in the machine's /tmp, not even what a killed
@@ -72,7 +92,10 @@ fi
 # Nothing of the tests may open on a Wayland desktop either.
 unset WAYLAND_DISPLAY
 export GDK_BACKEND=x11
-while [ "${#DISPLAY_IDS[@]}" -lt "$GUI_DISPLAYS" ]; do
+# The one-process run of the GUI tests has a display of its own besides.
+ONE_PROCESS=0
+if [ -z "$ONLY" ] && [ -x "$BUILD/tests/tests_gui" ]; then ONE_PROCESS=1; fi
+while [ "${#DISPLAY_IDS[@]}" -lt $((GUI_DISPLAYS + ONE_PROCESS)) ]; do
   number_file=$(mktemp)
   Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$number_file" >/dev/null 2>&1 &
   XVFB_PIDS+=("$!")
@@ -90,6 +113,11 @@ while [ "${#DISPLAY_IDS[@]}" -lt "$GUI_DISPLAYS" ]; do
   fi
   DISPLAY_IDS+=("$n")
 done
+ONE_PROCESS_DISPLAY=""
+if [ "$ONE_PROCESS" -eq 1 ]; then
+  ONE_PROCESS_DISPLAY=${DISPLAY_IDS[-1]}
+  unset 'DISPLAY_IDS[-1]'
+fi
 export DISPLAY=":${DISPLAY_IDS[0]}"
 
 cd "$BUILD"
@@ -179,18 +207,47 @@ background_check() {
   BACKGROUND_PID=$!
 }
 set -m
-if [ -x "$ROOT/scripts/fuzz.sh" ]; then
+if [ -z "$ONLY" ] && [ -x "$ROOT/scripts/fuzz.sh" ]; then
   background_check fuzz REELKEEPER_FUZZ_DIR
   FUZZ_PID=$BACKGROUND_PID
 fi
-if [ -x "$ROOT/scripts/tsan.sh" ]; then
+if [ -z "$ONLY" ] && [ -x "$ROOT/scripts/tsan.sh" ]; then
   background_check tsan REELKEEPER_TSAN_DIR
   TSAN_PID=$BACKGROUND_PID
 fi
 set +m
 
+# The GUI tests in one process, shuffled, beside ctest's one test in each
+# process: it is the longest of the runs, so it starts with the headless
+# tests. The order is that of one seed, so that a run's result does not
+# hang on a draw (in it the tests that change the most of the program's
+# state, the actions', come before those of the editor's looks);
+# REELKEEPER_GUI_SEED=<seed> runs another order, =random a drawn one.
+ONE_PROCESS_LOG="$REPORTS/gui-one-process.log"
+ONE_PROCESS_STATUS="$REPORTS/gui-one-process.status"
+rm -f "$ONE_PROCESS_STATUS"
+if [ -n "$ONE_PROCESS_DISPLAY" ]; then
+  GUI_SEED=${REELKEEPER_GUI_SEED:-48669}
+  if [ "$GUI_SEED" = random ]; then GUI_SEED=$(( (RANDOM * 32768 + RANDOM) % 99999 + 1 )); fi
+  # These still fail after some of the tests before them, and pass alone
+  # (ctest runs them so above): they are left out of this run until what
+  # they depend on is found. Any other dependence fails the run.
+  ONE_PROCESS_LEFT_OUT="GridPicturesTest.a_pause_over_a_cached_picture_zooms_it_and_leaving_hides_the_zoom"
+  ONE_PROCESS_LEFT_OUT="$ONE_PROCESS_LEFT_OUT:GridTest.the_texts_of_a_list_row_stand_on_the_baseline_tahoma_gave_them"
+  echo "== GUI tests in one process, shuffled with seed $GUI_SEED, on display :$ONE_PROCESS_DISPLAY"
+  set -m
+  (
+    cd "$BUILD/tests"
+    status=0
+    DISPLAY=":$ONE_PROCESS_DISPLAY" "$REAP" "${GUARDED[@]}" timeout -k 10 3000 ./tests_gui --gtest_shuffle \
+      --gtest_random_seed="$GUI_SEED" --gtest_filter="-$ONE_PROCESS_LEFT_OUT" >"$ONE_PROCESS_LOG" 2>&1 || status=$?
+    echo "$status" >"$ONE_PROCESS_STATUS"
+  ) &
+  ONE_PROCESS_PID=$!
+  set +m
+fi
 echo "== headless tests"
-"$REAP" "${GUARDED[@]}" ctest -LE gui --output-on-failure -j "$JOBS" --timeout 600 --output-junit "$REPORTS/headless.xml" || rc=1
+"$REAP" "${GUARDED[@]}" ctest -LE gui "${SELECT[@]}" --output-on-failure -j "$JOBS" --timeout 600 --output-junit "$REPORTS/headless.xml" || rc=1
 if [ -f "$REPORTS/headless.xml" ]; then
   skipped=$(junit_count "$REPORTS/headless.xml" skipped)
   if [ "$skipped" -gt 0 ]; then echo "note: $skipped headless test(s) skipped" >&2; fi
@@ -198,10 +255,17 @@ fi
 
 # Listing the GUI tests runs the GUI test program once, which needs no
 # display; it also leaves the list ctest reads, before the tests run side by side.
-gui_listed=$(ctest -N -L gui | sed -n 's/^Total Tests: //p')
+gui_listed=$(ctest -N -L gui "${SELECT[@]}" | sed -n 's/^Total Tests: //p')
 gui_listed=${gui_listed:-0}
 gui_sources=0
 if compgen -G "$ROOT/tests/gui/*.cpp" >/dev/null; then gui_sources=1; fi
+if [ -n "$ONLY" ]; then
+  headless_listed=$(ctest -N -LE gui "${SELECT[@]}" | sed -n 's/^Total Tests: //p')
+  if [ "${headless_listed:-0}" -eq 0 ] && [ "$gui_listed" -eq 0 ]; then
+    echo "error: no test matches '$ONLY' (ctest --test-dir build -N lists them)" >&2
+    rc=1
+  fi
+fi
 if [ "$gui_listed" -gt 0 ]; then
   echo "== GUI tests on displays ${DISPLAY_IDS[*]/#/:}"
   display_resources="$REPORTS/displays.json"
@@ -211,7 +275,7 @@ if [ "$gui_listed" -gt 0 ]; then
     for n in "${DISPLAY_IDS[@]}"; do printf '%s{"id": "%s", "slots": 1}' "$sep" "$n"; sep=", "; done
     printf ']}]}\n'
   } >"$display_resources"
-  "$REAP" "${GUARDED[@]}" ctest -L gui --output-on-failure -j "${#DISPLAY_IDS[@]}" --resource-spec-file "$display_resources" --timeout 600 \
+  "$REAP" "${GUARDED[@]}" ctest -L gui "${SELECT[@]}" --output-on-failure -j "${#DISPLAY_IDS[@]}" --resource-spec-file "$display_resources" --timeout 600 \
     --output-junit "$REPORTS/gui.xml" || rc=1
   gui_total=0; gui_skipped=0; gui_failed=0
   if [ -f "$REPORTS/gui.xml" ]; then
@@ -225,9 +289,31 @@ if [ "$gui_listed" -gt 0 ]; then
     echo "error: not every GUI test ran" >&2
     rc=1
   fi
-elif [ "$gui_sources" -eq 1 ]; then
+elif [ "$gui_sources" -eq 1 ] && [ -z "$ONLY" ]; then
   echo "error: tests/gui has tests but none were built or listed" >&2
   rc=1
+fi
+
+if [ -n "$ONE_PROCESS_PID" ]; then
+  wait "$ONE_PROCESS_PID" || true
+  ONE_PROCESS_PID=""
+  status=$(cat "$ONE_PROCESS_STATUS" 2>/dev/null || echo "no result")
+  echo "GUI tests in one process (seed $GUI_SEED): $(grep -E '^\[  (PASSED|FAILED)  \] [0-9]+ test' "$ONE_PROCESS_LOG" | tr '\n' ' ')"
+  if [ "$status" != 0 ]; then
+    echo "error: the GUI tests failed in one process, shuffled with seed $GUI_SEED (exit $status); again:" >&2
+    echo "    REELKEEPER_GUI_SEED=$GUI_SEED bash scripts/test.sh   (all in $ONE_PROCESS_LOG)" >&2
+    failed=$(sed -n 's|^\[  FAILED  \] \([A-Za-z0-9_/]*\.[A-Za-z0-9_/]*\)$|\1|p' "$ONE_PROCESS_LOG" | sort -u)
+    if [ -n "$failed" ]; then
+      for t in $failed; do
+        awk -v t="$t" '$0 == "[ RUN      ] " t { p = 1 } p { print } p && index($0, "[  FAILED  ] " t " (") == 1 { p = 0 }' \
+          "$ONE_PROCESS_LOG" | head -n 60 >&2
+      done
+    else
+      # It ended without its summary: a crash or the time limit.
+      tail -n 40 "$ONE_PROCESS_LOG" >&2
+    fi
+    rc=1
+  fi
 fi
 
 # The background jobs' results, once they end: the build's last lines when

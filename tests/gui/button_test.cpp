@@ -457,7 +457,7 @@ TEST_F(ButtonWindow, a_real_pointer_click_on_the_screen_clicks_the_button)
     // (After the double-click time: a quick second press reaches windows as a
     // double click, which buttons do not take.)
     m_Calls.clear();
-    wxMilliSleep(600);
+    wxMilliSleep(600); // paces the input only: nothing is waited for
     guitest::PressButton();
     EXPECT_EQ(b->m_State, ButtonPressed);
     guitest::MovePointer(centre + wxPoint(0, 60));

@@ -98,7 +98,7 @@ TEST_F(CheckBoxWindow, a_click_toggles_the_box_and_tells_the_panel_its_new_state
         guitest::InputCounter& input = guitest::InputCounter::Armed();
         const long ups = input.m_ButtonUps;
         m_Sim.MouseMove(guitest::OnScreen(s.box, wxPoint(6, 6)));
-        wxMilliSleep(100);
+        wxMilliSleep(100); // paces the input only
         if (s.clicks == 2)
             m_Sim.MouseDblClick();
         else

@@ -433,7 +433,7 @@ TEST_F(MenuTest, a_quick_first_click_on_a_tab_opens_its_menu_and_the_menu_stays)
     for (int id : {ButtonTabTools, ButtonTabPersonSearch, ButtonTabHelp, ButtonTabMovieSearch}) {
         CButton* tab = m_Main->m_TabButtons[id];
         m_Sim.MouseMove(guitest::OnScreen(tab, wxPoint(12, 10)));
-        wxMilliSleep(100);
+        wxMilliSleep(100); // paces the input only: the pointer rests a moment
         guitest::InputCounter& input = guitest::InputCounter::Armed();
         const long releases = input.m_ButtonUps;
         m_Sim.MouseClick();
@@ -959,7 +959,7 @@ TEST_F(MenuTest, a_click_on_either_line_of_an_owned_pack_opens_its_editor)
         EXPECT_EQ(S(m_Menu->m_Items[heading].m_Text), "1-pack   Noir Box");
         // As a quick hand clicks: the pointer warped there, a pause, a click.
         m_Sim.MouseMove(RowPoint(heading + line));
-        wxMilliSleep(100);
+        wxMilliSleep(100); // paces the input only
         guitest::Click();
         PumpUntil([] { return OpenEditor() != nullptr; });
         guitest::Settle();

@@ -11,6 +11,11 @@
 #include <fontconfig/fontconfig.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
 
 using namespace guitest;
 
@@ -140,6 +145,8 @@ TEST_F(FontsTest, the_faces_the_pictures_were_drawn_with_hold_against_the_machin
     std::string aliased = "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
                           "<fontconfig>\n  <include ignore_missing=\"no\">" + machine + "</include>\n";
     aliased += "  <alias binding=\"same\"><family>Verdana</family><prefer><family>Liberation Sans</family></prefer>"
+               "</alias>\n"
+               "  <alias binding=\"same\"><family>Tahoma</family><prefer><family>DejaVu Sans</family></prefer>"
                "</alias>\n</fontconfig>\n";
     testsupport::WriteFile(dir.file("machine.conf"), aliased);
     tests.replace(from, to - from, dir.file("machine.conf"));
@@ -157,10 +164,80 @@ TEST_F(FontsTest, the_faces_the_pictures_were_drawn_with_hold_against_the_machin
         {"Verdana", "DejaVu Sans"},
         {"Liberation Sans", "Liberation Sans"}, // the alias's own face
         {"Tahoma:weight=bold", "Tahoma"},
+        {"Tahoma", "Tahoma"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(MatchedFamily(config, c.asked), c.drawn) << c.asked;
     FcConfigDestroy(config);
+}
+
+// The test program started on a machine that makes other faces of the
+// pictures' names (by an alias that prefers another face, and by a rule that
+// replaces the name) and asks FreeType for its older TrueType interpreter
+// and for stem darkening: once its fonts are set up it still draws each
+// name in the face the pictures were drawn with, with FreeType's own
+// settings.
+TEST_F(FontsTest, the_test_program_draws_the_pictures_faces_whatever_the_machines_fonts_and_freetype_settings)
+{
+    const char* pinned = std::getenv("FONTCONFIG_FILE");
+    ASSERT_TRUE(pinned && *pinned);
+    const std::string tests = testsupport::ReadFile(pinned);
+    const size_t include = tests.find("<include");
+    ASSERT_NE(include, std::string::npos) << tests;
+    const size_t from = tests.find('>', include) + 1;
+    const size_t to = tests.find("</include>", from);
+    ASSERT_NE(to, std::string::npos) << tests;
+    testsupport::TempDir dir;
+    std::string machine = "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
+                          "<fontconfig>\n  <include ignore_missing=\"no\">" +
+                          tests.substr(from, to - from) + "</include>\n";
+    for (const char* name : {"Tahoma", "Arial", "sans-serif", "Sans"})
+        machine += std::string("  <alias binding=\"strong\"><family>") + name +
+                   "</family><prefer><family>Liberation Serif</family></prefer></alias>\n";
+    for (const char* name : {"Verdana", "Liberation Sans", "DejaVu Sans"})
+        machine += std::string("  <match target=\"pattern\"><test name=\"family\"><string>") + name +
+                   "</string></test><edit name=\"family\" mode=\"assign_replace\" binding=\"strong\">"
+                   "<string>DejaVu Serif</string></edit></match>\n";
+    machine += "</fontconfig>\n";
+    testsupport::WriteFile(dir.file("machine.conf"), machine);
+
+    // The environment of this process but for the machine's settings.
+    const auto replaced = [](const char* variable) {
+        for (const char* name : {"FONTCONFIG_FILE=", "FREETYPE_PROPERTIES=", "REELKEEPER_FONT_PROBE="})
+            if (std::strncmp(variable, name, std::strlen(name)) == 0)
+                return true;
+        return false;
+    };
+    std::vector<std::string> variables;
+    for (char** v = environ; *v; ++v)
+        if (!replaced(*v))
+            variables.push_back(*v);
+    variables.push_back("FONTCONFIG_FILE=" + dir.file("machine.conf"));
+    variables.push_back("FREETYPE_PROPERTIES=truetype:interpreter-version=35 cff:no-stem-darkening=0 "
+                        "autofitter:no-stem-darkening=0");
+    variables.push_back("REELKEEPER_FONT_PROBE=" + dir.file("probe.txt"));
+    std::vector<char*> environment;
+    for (std::string& v : variables)
+        environment.push_back(v.data());
+    environment.push_back(nullptr);
+    char program[] = "tests_gui";
+    char* arguments[] = {program, nullptr};
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        execve("/proc/self/exe", arguments, environment.data());
+        _exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    const std::string probe = testsupport::ReadFile(dir.file("probe.txt"));
+    for (const char* line :
+         {"Tahoma=Tahoma\n", "Verdana=DejaVu Sans\n", "Arial=Liberation Sans\n", "Liberation Sans=Liberation Sans\n",
+          "DejaVu Sans=DejaVu Sans\n", "Sans=DejaVu Sans\n", "sans-serif=DejaVu Sans\n",
+          "truetype:interpreter-version=40\n", "cff:no-stem-darkening=1\n", "autofitter:no-stem-darkening=1\n"})
+        EXPECT_NE(probe.find(line), std::string::npos) << line << "in:\n" << probe;
 }
 
 } // namespace

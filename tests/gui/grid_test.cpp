@@ -281,7 +281,7 @@ TEST_F(GridTest, the_scroll_bar_pages_and_its_thumb_drags_the_page)
     const wxPoint down = guitest::OnScreen(bar, wxPoint(8, bar->GetSize().GetHeight() - 8));
     guitest::MovePointer(down);
     sim.MouseDown();
-    wxMilliSleep(30);
+    wxMilliSleep(30); // paces the input only: a press held as a hand holds it
     sim.MouseUp();
     ASSERT_TRUE(RunUntil([grid] { return grid->m_FirstRow >= 1 && Idle(); }));
     const int afterButton = grid->m_FirstRow;

@@ -24,6 +24,7 @@
 #include "tests/support/test_support.h"
 #include "tests/support/window_place.h"
 #include "search/search_globals.h"
+#include "pages/video_files.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -70,9 +71,13 @@ inline void UseLoopbackServers()
         unsetenv(proxy);
 }
 
+inline bool Settle(double seconds = 5, const std::function<bool()>& enough = nullptr);
+
 // Lets the toolkit and the X server deliver what is pending (sizes, paints,
 // activations, synthetic input) and runs idle processing, which also
-// destroys closed frames.
+// destroys closed frames: the rounds, then until every event the X server
+// made of what was sent before has come and been handled and the loop has
+// nothing left to do (bounded, as a loaded machine delivers late).
 inline void Pump(int rounds = 5)
 {
     for (int i = 0; i < rounds; ++i) {
@@ -80,6 +85,8 @@ inline void Pump(int rounds = 5)
         wxMilliSleep(10);
         wxTheApp->ProcessIdle();
     }
+    XSync(wxGetX11Display(), 0);
+    Settle(1);
 }
 
 // Runs the event loop, idle handlers included, until the condition holds or
@@ -190,7 +197,7 @@ inline constexpr double InputWait = 10;
 // deferred (its frame clock waits up to a frame's time before the next
 // paint, so a moment is longer than a frame), idle handlers. Bounded: a
 // window that never stops asking for paints ends it at its time.
-inline bool Settle(double seconds = 5, const std::function<bool()>& enough = nullptr)
+inline bool Settle(double seconds, const std::function<bool()>& enough)
 {
     const wxLongLong end = wxGetLocalTimeMillis() + static_cast<long>(seconds * 1000);
     wxLongLong quietSince = -1;
@@ -491,9 +498,39 @@ private:
     wxString m_Text;
 };
 
+// The program's process-wide settings a test may change, given back as they
+// were once the test (its TearDown included) is over: the tests after it
+// in the process start from the same (a video file chosen in one test
+// would otherwise preset the next test's new-video editor).
+class ProgramStateKept {
+public:
+    ProgramStateKept()
+        : m_EditLocation(EditLocation), m_EditMediaType(EditMediaType), m_LastScanFolder(LastScanFolder),
+          m_SettingsText(SettingsText), m_ProgramFolder(ProgramFolder), m_PortableMode(PortableMode)
+    {
+    }
+    ~ProgramStateKept()
+    {
+        EditLocation = m_EditLocation;
+        EditMediaType = m_EditMediaType;
+        LastScanFolder = m_LastScanFolder;
+        SettingsText = m_SettingsText;
+        ProgramFolder = m_ProgramFolder;
+        PortableMode = m_PortableMode;
+    }
+    ProgramStateKept(const ProgramStateKept&) = delete;
+    ProgramStateKept& operator=(const ProgramStateKept&) = delete;
+
+private:
+    wxString m_EditLocation, m_EditMediaType, m_LastScanFolder, m_SettingsText, m_ProgramFolder;
+    bool m_PortableMode;
+};
+
 // Every test starts from a fresh main window over the small database.
 class ShellTest : public ::testing::Test {
 protected:
+    ProgramStateKept m_KeptState;
+
     static void SetUpTestSuite()
     {
         static bool once = false;

@@ -353,7 +353,7 @@ TEST_F(InstalledProgram, started_from_its_desktop_entry_opens_the_sample_and_kee
     unsigned long window = 0;
     road::Eventually([&window] { return (window = xwindow::Find(kInstalledTitle)) != 0; }, 30);
     ASSERT_NE(window, 0u) << messages();
-    const road::Placed w = road::Place(window);
+    const road::Placed w = road::PlaceSized(window, 1000, 760);
     EXPECT_EQ(w.width, 1000) << messages();
     EXPECT_EQ(w.height, 760) << messages();
 

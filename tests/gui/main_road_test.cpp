@@ -302,7 +302,8 @@ TEST_F(MainRoad, the_first_click_on_a_menu_tab_opens_its_menu_after_the_update_w
             else
                 road::MovingClick(w.x + t.x + 20, w.y + 10);
             EXPECT_TRUE(Eventually([&] { return Changed(closed, menuArea(t)) > 0.3; }, 3)) << how << ": no menu";
-            // The menu stays while the pointer rests on its tab.
+            // The menu stays while the pointer rests on its tab: a second
+            // watched for a close that must not come (nothing to wait for).
             Sleep(1000);
             EXPECT_GT(Changed(closed, menuArea(t)), 0.3) << how << ": the menu closed by itself";
             // The pointer leaves it: it closes.
@@ -428,7 +429,7 @@ TEST_F(MainRoad, a_click_on_the_current_order_of_a_sort_menu_closes_it_and_the_n
     const std::vector<unsigned long> noMenu = menuArea();
     const auto openMenu = [&] {
         Xdotool("mousemove " + std::to_string(w.x + boxX + 40) + " " + std::to_string(w.y + boxY + 6));
-        Sleep(50);
+        Sleep(50); // paces the input only
         Xdotool("mousemove " + onBox);
         return Eventually([&] { return Changed(noMenu, menuArea()) > 0.3; }, 5);
     };
@@ -443,7 +444,7 @@ TEST_F(MainRoad, a_click_on_the_current_order_of_a_sort_menu_closes_it_and_the_n
         << "the sort menu stayed open after its current order was clicked";
     // The pointer still on the box moves a little: the menu stays closed.
     Xdotool("mousemove " + std::to_string(w.x + boxX + 50) + " " + std::to_string(w.y + boxY + 9));
-    Sleep(300);
+    Sleep(300); // a moment watched for a menu that must not come back
     EXPECT_LT(Changed(noMenu, menuArea()), 0.02) << "the sort menu opened again under the resting pointer";
     road::QuickClick(w.x + kToolsX + 20, w.y + 10);
     EXPECT_TRUE(Eventually([&] { return Changed(toolsClosed, toolsArea()) > 0.3; }, 3))

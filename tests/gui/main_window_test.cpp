@@ -394,14 +394,21 @@ TEST_F(MainWindowTest, moving_the_keyboard_list_repaints_the_frames_and_not_the_
     CurrentList = FilmographyGrid;
     FilmographyGrid->m_Highlight = true;
     CastGrid->m_Highlight = false;
-    main->Refresh();
-    Pump(20);
+    {
+        PaintsPerWindow painted;
+        main->Refresh();
+        ASSERT_TRUE(PumpUntil([&] { return painted.Of(ItemPanel) > 0 && painted.Of(PersonPanel) > 0; }));
+        Settle();
+    }
     ASSERT_FALSE(PageCoveredBySearch);
     ASSERT_TRUE(ItemPanel->IsShownOnScreen() && PersonPanel->IsShownOnScreen());
     for (auto focus : {FocusItemPanel, FocusPersonPanel, FocusItemPanel}) {
         PaintsPerWindow paints;
         focus();
-        Pump(20);
+        // Both frames drawn again, and whatever else the move asked for
+        // painted (a loaded machine's toolkit paints late).
+        PumpUntil([&] { return paints.Of(ItemPanel) > 0 && paints.Of(PersonPanel) > 0; });
+        Settle();
         for (wxWindow* page : {static_cast<wxWindow*>(ItemPanel), static_cast<wxWindow*>(PersonPanel)})
             EXPECT_GT(paints.m_Paints[page], 0) << "the frame of each page is drawn again";
         for (wxWindow* part : {static_cast<wxWindow*>(ItemPanel->m_Poster), static_cast<wxWindow*>(ItemPanel->m_Header),

@@ -122,7 +122,7 @@ protected:
         guitest::Click();
         // Away again, so that the next click is a click and not a double one.
         sim.MouseMove(guitest::OnScreen(main, wxPoint(5, main->GetClientSize().GetHeight() - 5)));
-        wxMilliSleep(600);
+        wxMilliSleep(600); // paces the input only (past the double-click time)
         Pump(5);
     }
 

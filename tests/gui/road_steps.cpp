@@ -37,7 +37,7 @@ void Xdotool(const std::string& arguments)
 void QuickClick(int x, int y)
 {
     Xdotool("mousemove " + std::to_string(x) + " " + std::to_string(y));
-    Sleep(100);
+    Sleep(100); // paces the input only: the pointer rests before the click
     Xdotool("click 1");
 }
 
@@ -45,7 +45,7 @@ void MovingClick(int x, int y)
 {
     for (int step = 5; step >= 0; --step) {
         Xdotool("mousemove " + std::to_string(x - step * 6) + " " + std::to_string(y + step * 6));
-        Sleep(30);
+        Sleep(30); // paces the input only, as a hand moves
     }
     Sleep(100);
     Xdotool("click 1");
@@ -95,6 +95,18 @@ Placed Place(unsigned long id)
         p.height = a.height;
     }
     XCloseDisplay(d);
+    return p;
+}
+
+Placed PlaceSized(unsigned long id, int width, int height, double seconds)
+{
+    Placed p;
+    Eventually(
+        [&] {
+            p = Place(id);
+            return p.width == width && p.height == height;
+        },
+        seconds);
     return p;
 }
 

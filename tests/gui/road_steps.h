@@ -51,6 +51,10 @@ struct Placed {
 };
 // Where the window is; only the id when it cannot be read.
 Placed Place(unsigned long id);
+// Where the window is once it has the size given, at most the seconds (a
+// window found by its title may still be on its way to its size): as last
+// read when it does not come to it.
+Placed PlaceSized(unsigned long id, int width, int height, double seconds = 10);
 // The window that has the keyboard, 0 none.
 unsigned long ActiveWindow();
 // '+' typed on the main window: the editor of a new video, once it has the

@@ -27,6 +27,7 @@
 #include <string>
 
 
+#include <fontconfig/fontconfig.h>
 #include <X11/Xlib.h>
 #include <X11/Xresource.h>
 #include <dlfcn.h>
@@ -102,27 +103,66 @@ constexpr const char* kRenderEdits =
     "    <edit name=\"rgba\" mode=\"assign\" binding=\"strong\"><const>none</const></edit>\n"
     "    <edit name=\"lcdfilter\" mode=\"assign\" binding=\"strong\"><const>lcddefault</const></edit>\n";
 
+// The faces the reference pictures were drawn with, by the names the
+// program asks for: each is held to its face whatever the machine's rules
+// make of the name (an alias that prefers another face, a rule that
+// replaces it, a face installed under it).
+struct PinnedFace {
+    const char* asked;
+    const char* drawn;
+};
+constexpr PinnedFace kPinnedFaces[] = {
+    {"Tahoma", "Tahoma"},                   // the program's own, registered from its files
+    {"Verdana", "DejaVu Sans"},             // the badges
+    {"Arial", "Liberation Sans"},           // the icons' numbers
+    {"Liberation Sans", "Liberation Sans"}, // the program's face where Tahoma is missing
+    {"DejaVu Sans", "DejaVu Sans"},
+    {"Sans", "DejaVu Sans"}, // the toolkit's own texts
+    {"sans-serif", "DejaVu Sans"},
+};
+
+// The pattern's mark of a pinned name, which the machine's rules neither
+// know nor change, however they rewrite the families.
+constexpr const char* kPinMark = "reelkeepertestface";
+
+// The FreeType settings the pictures were drawn with (FreeType's own
+// defaults): set before the drawing library starts FreeType, whatever
+// FREETYPE_PROPERTIES the machine's environment gives (another TrueType
+// interpreter, stem darkening) would change every glyph. The programs the
+// tests start inherit it.
+constexpr const char* kFreeTypeProperties = "truetype:interpreter-version=40 cff:no-stem-darkening=1 "
+                                            "type1:no-stem-darkening=1 t1cid:no-stem-darkening=1 "
+                                            "autofitter:no-stem-darkening=1";
+
 // The tests' font configuration, in the folder of this run: the machine's
-// own (its fonts) and, after everything it sets, the rendering above. Set
-// before anything reads the font configuration.
+// own (its fonts) and, after everything it sets, the faces and the
+// rendering above. Set before anything reads the font configuration.
 void PinFontRendering(const std::string& folder)
 {
+    setenv("FREETYPE_PROPERTIES", kFreeTypeProperties, 1);
     // The configuration the machine would load (FONTCONFIG_FILE when set).
     // Not asked of fontconfig, which would load it on the spot.
     const char* given = std::getenv("FONTCONFIG_FILE");
     const std::string included = given && *given ? given : "/etc/fonts/fonts.conf";
     const std::string path = folder + "/fonts.conf";
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    // The badges' "Verdana" is the face the pictures were drawn with, DejaVu
-    // Sans, before the machine's rules see the name: whatever it installs
-    // under that name or makes of it by an alias. (Tahoma, the program's
-    // own, is registered from its files.)
-    out << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n<fontconfig>\n"
-        << "  <match target=\"pattern\">\n    <test name=\"family\"><string>Verdana</string></test>\n"
-        << "    <edit name=\"family\" mode=\"assign_replace\" binding=\"strong\"><string>DejaVu Sans</string></edit>\n"
-        << "  </match>\n"
-        << "  <include ignore_missing=\"no\">" << included << "</include>\n"
-        << "  <match target=\"pattern\">\n" << kRenderEdits << "  </match>\n"
+    out << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n<fontconfig>\n";
+    // Each pinned name is marked before the machine's rules run; after them
+    // its face comes first, before whatever families they made of it (an
+    // alias that prefers another face, a rule that replaces the families),
+    // which stay behind it for the glyphs it lacks.
+    for (const PinnedFace& face : kPinnedFaces)
+        out << "  <match target=\"pattern\">\n    <test name=\"family\"><string>" << face.asked
+            << "</string></test>\n"
+            << "    <edit name=\"" << kPinMark << "\" mode=\"assign\"><string>" << face.asked
+            << "</string></edit>\n  </match>\n";
+    out << "  <include ignore_missing=\"no\">" << included << "</include>\n";
+    for (const PinnedFace& face : kPinnedFaces)
+        out << "  <match target=\"pattern\">\n    <test name=\"" << kPinMark << "\"><string>" << face.asked
+            << "</string></test>\n"
+            << "    <edit name=\"family\" mode=\"prepend_first\" binding=\"strong\"><string>" << face.drawn
+            << "</string></edit>\n  </match>\n";
+    out << "  <match target=\"pattern\">\n" << kRenderEdits << "  </match>\n"
         << "  <match target=\"font\">\n" << kRenderEdits << "  </match>\n";
     // As Debian's own rules have it: the Vera and DejaVu faces unhinted below
     // 7.5 pixels (their tiny texts, the video standards beside a medium).
@@ -140,6 +180,55 @@ void PinFontRendering(const std::string& folder)
         return;
     }
     setenv("FONTCONFIG_FILE", path.c_str(), 1);
+}
+
+// Writes to `path` the family each pinned name is drawn in and the FreeType
+// settings glyphs are drawn with, as this process has them once its fonts
+// are set up ("Tahoma=Tahoma", "truetype:interpreter-version=40"): the run
+// of this program that REELKEEPER_FONT_PROBE asks for, which needs no
+// display. 0 when written.
+int WriteFontProbe(const char* path)
+{
+    RegisterProgramFonts();
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    for (const PinnedFace& face : kPinnedFaces) {
+        FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(face.asked));
+        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
+        FcResult result = FcResultNoMatch;
+        FcPattern* font = FcFontMatch(nullptr, pattern, &result);
+        FcChar8* family = nullptr;
+        out << face.asked << "="
+            << (font && FcPatternGetString(font, FC_FAMILY, 0, &family) == FcResultMatch
+                    ? reinterpret_cast<const char*>(family)
+                    : "(none)")
+            << "\n";
+        if (font)
+            FcPatternDestroy(font);
+        FcPatternDestroy(pattern);
+    }
+    // A FreeType library of its own, set up as the drawing library's is,
+    // from the environment.
+    using Init = int (*)(void**);
+    using Done = int (*)(void*);
+    using Get = int (*)(void*, const char*, const char*, void*);
+    const auto init = reinterpret_cast<Init>(dlsym(RTLD_DEFAULT, "FT_Init_FreeType"));
+    const auto done = reinterpret_cast<Done>(dlsym(RTLD_DEFAULT, "FT_Done_FreeType"));
+    const auto get = reinterpret_cast<Get>(dlsym(RTLD_DEFAULT, "FT_Property_Get"));
+    void* library = nullptr;
+    if (init && done && get && init(&library) == 0) {
+        unsigned int version = 0;
+        if (get(library, "truetype", "interpreter-version", &version) == 0)
+            out << "truetype:interpreter-version=" << version << "\n";
+        for (const char* module : {"cff", "type1", "t1cid", "autofitter"}) {
+            unsigned char off = 0;
+            if (get(library, module, "no-stem-darkening", &off) == 0)
+                out << module << ":no-stem-darkening=" << static_cast<int>(off) << "\n";
+        }
+        done(library);
+    }
+    out.close();
+    return out ? 0 : 1;
 }
 
 // The X resources the drawing library takes its glyph rendering from, and
@@ -214,6 +303,8 @@ int main(int argc, char** argv)
     testsupport::UseOwnHome();
     static testsupport::TempDir fonts;
     PinFontRendering(fonts.path());
+    if (const char* probe = std::getenv("REELKEEPER_FONT_PROBE"); probe && *probe)
+        return WriteFontProbe(probe);
     // Listing the tests (at discovery time) needs no display.
     if (::testing::GTEST_FLAG(list_tests))
         return RUN_ALL_TESTS();

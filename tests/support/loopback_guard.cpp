@@ -10,6 +10,22 @@
 // one line naming the program and what it asked goes to the file that
 // REELKEEPER_NETWORK_LOG names (else to stderr).
 //
+// REELKEEPER_HOSTS_FILE names a hosts file to take in place of /etc/hosts
+// (which a minimal system does not have): the guard then answers the names
+// of that file itself, with their addresses, since the C library reads only
+// /etc/hosts.
+//
+// Wrapped: every look-up the C library exports (getaddrinfo and
+// getaddrinfo_a, getnameinfo, the gethostbyname and gethostbyaddr families,
+// the name-server queries res_query, res_search, res_querydomain, res_send
+// and their res_n forms, which never read the hosts file and are always
+// refused) and every call that names an address to send to (connect,
+// sendto, sendmsg, sendmmsg). What a preloaded library cannot see is a
+// system call made without these functions (syscall(2), io_uring, a
+// statically linked program) and the C library's calls among its own
+// functions: the tests' network of their own (reelkeeper_isolate) is what
+// stops those.
+//
 // Only the C library is used: the library is loaded into C programs and
 // sanitized test programs alike.
 #include <arpa/inet.h>
@@ -18,6 +34,7 @@
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <resolv.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -88,11 +105,22 @@ void Record(const char* format, ...)
     errno = saved;
 }
 
-// A name the hosts file answers (localhost, the machine's own name): the
-// look-up ends there. Any other name would go on to a name server.
-bool InHostsFile(const char* name)
+// The hosts file the guard reads, and whether it is the one the C library
+// reads too.
+const char* HostsFile()
 {
-    FILE* hosts = fopen("/etc/hosts", "re");
+    const char* named = getenv("REELKEEPER_HOSTS_FILE");
+    return named && *named ? named : "/etc/hosts";
+}
+bool SystemHostsFile() { return strcmp(HostsFile(), "/etc/hosts") == 0; }
+
+// A name the hosts file answers (localhost, the machine's own name): the
+// look-up ends there. Any other name would go on to a name server. The
+// first address of the name in the family asked for (AF_UNSPEC: any) goes
+// to `address` when it is given.
+bool InHostsFile(const char* name, int family = AF_UNSPEC, char* address = nullptr, size_t size = 0)
+{
+    FILE* hosts = fopen(HostsFile(), "re");
     if (!hosts)
         return false;
     bool found = false;
@@ -101,12 +129,18 @@ bool InHostsFile(const char* name)
         if (char* comment = strchr(line, '#'))
             *comment = '\0';
         char* rest = nullptr;
-        const char* address = strtok_r(line, " \t\r\n", &rest);
-        if (!address)
+        const char* numeric = strtok_r(line, " \t\r\n", &rest);
+        if (!numeric)
+            continue;
+        unsigned char bytes[sizeof(in6_addr)];
+        const bool v4 = inet_pton(AF_INET, numeric, bytes) == 1;
+        if ((family == AF_INET && !v4) || (family == AF_INET6 && v4))
             continue;
         while (const char* known = strtok_r(nullptr, " \t\r\n", &rest))
             if (strcasecmp(known, name) == 0)
                 found = true;
+        if (found && address)
+            snprintf(address, size, "%s", numeric);
     }
     fclose(hosts);
     return found;
@@ -124,7 +158,19 @@ bool IsNumeric(const char* name)
     return inet_pton(AF_INET, plain, address) == 1 || inet_pton(AF_INET6, plain, address) == 1;
 }
 
-bool NeedsNoLookup(const char* name) { return !name || IsNumeric(name) || InHostsFile(name); }
+// What a look-up of `name` hands to the C library: the name itself where
+// the C library answers it without asking the network (no name, a numeric
+// one, a name of /etc/hosts), the name's address from a hosts file of the
+// guard's own, or nullptr for a name beyond them, refused (never for no
+// name: the caller tells the two apart).
+const char* Answerable(const char* name, int family, char* address, size_t size)
+{
+    if (!name || IsNumeric(name))
+        return name;
+    if (!InHostsFile(name, family, address, size))
+        return nullptr;
+    return SystemHostsFile() ? name : address;
+}
 
 bool IsLoopbackV4(in_addr_t address)
 {
@@ -183,19 +229,98 @@ bool RefusedSocket(const char* call, const sockaddr* address, socklen_t length)
     return true;
 }
 
+// Whether an address of a host (4 or 16 bytes, of the family given) is one
+// of this machine's own.
+bool IsLocalHost(const void* address, socklen_t length, int family)
+{
+    if (family == AF_INET && length >= static_cast<socklen_t>(sizeof(in_addr))) {
+        sockaddr_in v4{};
+        v4.sin_family = AF_INET;
+        memcpy(&v4.sin_addr, address, sizeof v4.sin_addr);
+        return StaysLocal(reinterpret_cast<const sockaddr*>(&v4), sizeof v4);
+    }
+    if (family == AF_INET6 && length >= static_cast<socklen_t>(sizeof(in6_addr))) {
+        sockaddr_in6 v6{};
+        v6.sin6_family = AF_INET6;
+        memcpy(&v6.sin6_addr, address, sizeof v6.sin6_addr);
+        return StaysLocal(reinterpret_cast<const sockaddr*>(&v6), sizeof v6);
+    }
+    return false;
+}
+
+const char* DescribeHost(const void* address, int family, char* text, size_t size)
+{
+    if (!inet_ntop(family, address, text, static_cast<socklen_t>(size)))
+        snprintf(text, size, "?");
+    return text;
+}
+
+// A query for the name servers is refused whatever it asks: they never read
+// the hosts file.
+void RecordQuery(const char* name)
+{
+    Record("name-server query for \"%s\"", name ? name : "");
+}
+void RecordSentQuery(const unsigned char* message, int length)
+{
+    char name[NS_MAXDNAME] = "?";
+    // The question's name follows the 12 bytes of the header.
+    if (message && length > 12)
+        dn_expand(message, message + length, message + 12, name, sizeof name);
+    RecordQuery(name);
+}
+
 } // namespace
 
 extern "C" {
 
 int getaddrinfo(const char* node, const char* service, const struct addrinfo* hints, struct addrinfo** result)
 {
-    if (!NeedsNoLookup(node) && !(hints && (hints->ai_flags & AI_NUMERICHOST))) {
+    static const auto next =
+        Next<int (*)(const char*, const char*, const struct addrinfo*, struct addrinfo**)>("getaddrinfo");
+    if (hints && (hints->ai_flags & AI_NUMERICHOST))
+        return next ? next(node, service, hints, result) : EAI_SYSTEM;
+    char address[INET6_ADDRSTRLEN];
+    const char* asked = Answerable(node, hints ? hints->ai_family : AF_UNSPEC, address, sizeof address);
+    if (node && !asked) {
         Record("look-up of the name \"%s\"", node);
         return EAI_NONAME;
     }
-    static const auto next =
-        Next<int (*)(const char*, const char*, const struct addrinfo*, struct addrinfo**)>("getaddrinfo");
-    return next ? next(node, service, hints, result) : EAI_SYSTEM;
+    return next ? next(asked, service, hints, result) : EAI_SYSTEM;
+}
+
+int getaddrinfo_a(int mode, struct gaicb* list[], int count, struct sigevent* notify)
+{
+    // Each request is changed in place, so that the C library still ends
+    // (and notifies) every one: a refused name is looked up as a numeric
+    // one only, which fails at once; a name of the guard's own hosts file
+    // is its address. What is allocated for them has to last as long as the
+    // request and is left (a few bytes a request, in test runs only).
+    for (int i = 0; i < count; ++i) {
+        gaicb* request = list[i];
+        if (!request || !request->ar_name)
+            continue;
+        char address[INET6_ADDRSTRLEN];
+        const int family = request->ar_request ? request->ar_request->ai_family : AF_UNSPEC;
+        const char* asked = Answerable(request->ar_name, family, address, sizeof address);
+        if (asked == request->ar_name)
+            continue;
+        if (asked) {
+            if (char* copy = strdup(asked))
+                request->ar_name = copy;
+            continue;
+        }
+        Record("look-up of the name \"%s\"", request->ar_name);
+        auto* numericOnly = static_cast<addrinfo*>(calloc(1, sizeof(addrinfo)));
+        if (!numericOnly)
+            return EAI_MEMORY;
+        if (request->ar_request)
+            *numericOnly = *request->ar_request;
+        numericOnly->ai_flags |= AI_NUMERICHOST;
+        request->ar_request = numericOnly;
+    }
+    static const auto next = Next<int (*)(int, struct gaicb*[], int, struct sigevent*)>("getaddrinfo_a");
+    return next ? next(mode, list, count, notify) : EAI_SYSTEM;
 }
 
 int getnameinfo(const struct sockaddr* address, socklen_t length, char* host, socklen_t hostLength, char* service,
@@ -217,30 +342,36 @@ int getnameinfo(const struct sockaddr* address, socklen_t length, char* host, so
 
 struct hostent* gethostbyname(const char* name)
 {
-    if (!NeedsNoLookup(name)) {
+    char address[INET6_ADDRSTRLEN];
+    const char* asked = Answerable(name, AF_INET, address, sizeof address);
+    if (name && !asked) {
         Record("look-up of the name \"%s\"", name);
         h_errno = HOST_NOT_FOUND;
         return nullptr;
     }
     static const auto next = Next<struct hostent* (*)(const char*)>("gethostbyname");
-    return next ? next(name) : nullptr;
+    return next ? next(asked) : nullptr;
 }
 
 struct hostent* gethostbyname2(const char* name, int family)
 {
-    if (!NeedsNoLookup(name)) {
+    char address[INET6_ADDRSTRLEN];
+    const char* asked = Answerable(name, family, address, sizeof address);
+    if (name && !asked) {
         Record("look-up of the name \"%s\"", name);
         h_errno = HOST_NOT_FOUND;
         return nullptr;
     }
     static const auto next = Next<struct hostent* (*)(const char*, int)>("gethostbyname2");
-    return next ? next(name, family) : nullptr;
+    return next ? next(asked, family) : nullptr;
 }
 
 int gethostbyname_r(const char* name, struct hostent* entry, char* buffer, size_t size, struct hostent** result,
                     int* error)
 {
-    if (!NeedsNoLookup(name)) {
+    char address[INET6_ADDRSTRLEN];
+    const char* asked = Answerable(name, AF_INET, address, sizeof address);
+    if (name && !asked) {
         Record("look-up of the name \"%s\"", name);
         *result = nullptr;
         *error = HOST_NOT_FOUND;
@@ -248,13 +379,15 @@ int gethostbyname_r(const char* name, struct hostent* entry, char* buffer, size_
     }
     static const auto next =
         Next<int (*)(const char*, struct hostent*, char*, size_t, struct hostent**, int*)>("gethostbyname_r");
-    return next ? next(name, entry, buffer, size, result, error) : ENOSYS;
+    return next ? next(asked, entry, buffer, size, result, error) : ENOSYS;
 }
 
 int gethostbyname2_r(const char* name, int family, struct hostent* entry, char* buffer, size_t size,
                      struct hostent** result, int* error)
 {
-    if (!NeedsNoLookup(name)) {
+    char address[INET6_ADDRSTRLEN];
+    const char* asked = Answerable(name, family, address, sizeof address);
+    if (name && !asked) {
         Record("look-up of the name \"%s\"", name);
         *result = nullptr;
         *error = HOST_NOT_FOUND;
@@ -262,8 +395,104 @@ int gethostbyname2_r(const char* name, int family, struct hostent* entry, char* 
     }
     static const auto next =
         Next<int (*)(const char*, int, struct hostent*, char*, size_t, struct hostent**, int*)>("gethostbyname2_r");
-    return next ? next(name, family, entry, buffer, size, result, error) : ENOSYS;
+    return next ? next(asked, family, entry, buffer, size, result, error) : ENOSYS;
 }
+
+// The name of an address beyond loopback would be asked of a name server.
+struct hostent* gethostbyaddr(const void* address, socklen_t length, int family)
+{
+    if (!IsLocalHost(address, length, family)) {
+        char text[INET6_ADDRSTRLEN];
+        Record("look-up of the name of %s", DescribeHost(address, family, text, sizeof text));
+        h_errno = HOST_NOT_FOUND;
+        return nullptr;
+    }
+    static const auto next = Next<struct hostent* (*)(const void*, socklen_t, int)>("gethostbyaddr");
+    return next ? next(address, length, family) : nullptr;
+}
+
+int gethostbyaddr_r(const void* address, socklen_t length, int family, struct hostent* entry, char* buffer,
+                    size_t size, struct hostent** result, int* error)
+{
+    if (!IsLocalHost(address, length, family)) {
+        char text[INET6_ADDRSTRLEN];
+        Record("look-up of the name of %s", DescribeHost(address, family, text, sizeof text));
+        *result = nullptr;
+        *error = HOST_NOT_FOUND;
+        return 0;
+    }
+    static const auto next =
+        Next<int (*)(const void*, socklen_t, int, struct hostent*, char*, size_t, struct hostent**, int*)>(
+            "gethostbyaddr_r");
+    return next ? next(address, length, family, entry, buffer, size, result, error) : ENOSYS;
+}
+
+// The name-server queries, under their names of today and of the resolver
+// library that programs built before it joined the C library still use.
+int res_query(const char* name, int, int, unsigned char*, int)
+{
+    RecordQuery(name);
+    h_errno = HOST_NOT_FOUND;
+    return -1;
+}
+int res_search(const char* name, int, int, unsigned char*, int)
+{
+    RecordQuery(name);
+    h_errno = HOST_NOT_FOUND;
+    return -1;
+}
+int res_querydomain(const char* name, const char*, int, int, unsigned char*, int)
+{
+    RecordQuery(name);
+    h_errno = HOST_NOT_FOUND;
+    return -1;
+}
+int res_send(const unsigned char* message, int length, unsigned char*, int)
+{
+    RecordSentQuery(message, length);
+    errno = ENETUNREACH;
+    return -1;
+}
+int res_nquery(res_state state, const char* name, int, int, unsigned char*, int)
+{
+    RecordQuery(name);
+    if (state)
+        state->res_h_errno = HOST_NOT_FOUND;
+    h_errno = HOST_NOT_FOUND;
+    return -1;
+}
+int res_nsearch(res_state state, const char* name, int, int, unsigned char*, int)
+{
+    RecordQuery(name);
+    if (state)
+        state->res_h_errno = HOST_NOT_FOUND;
+    h_errno = HOST_NOT_FOUND;
+    return -1;
+}
+int res_nquerydomain(res_state state, const char* name, const char*, int, int, unsigned char*, int)
+{
+    RecordQuery(name);
+    if (state)
+        state->res_h_errno = HOST_NOT_FOUND;
+    h_errno = HOST_NOT_FOUND;
+    return -1;
+}
+int res_nsend(res_state, const unsigned char* message, int length, unsigned char*, int)
+{
+    RecordSentQuery(message, length);
+    errno = ENETUNREACH;
+    return -1;
+}
+int __res_query(const char*, int, int, unsigned char*, int) __attribute__((alias("res_query")));
+int __res_search(const char*, int, int, unsigned char*, int) __attribute__((alias("res_search")));
+int __res_querydomain(const char*, const char*, int, int, unsigned char*, int)
+    __attribute__((alias("res_querydomain")));
+int __res_send(const unsigned char*, int, unsigned char*, int) __attribute__((alias("res_send")));
+int __res_nquery(res_state, const char*, int, int, unsigned char*, int) __attribute__((alias("res_nquery")));
+int __res_nsearch(res_state, const char*, int, int, unsigned char*, int) __attribute__((alias("res_nsearch")));
+int __res_nquerydomain(res_state, const char*, const char*, int, int, unsigned char*, int)
+    __attribute__((alias("res_nquerydomain")));
+int __res_nsend(res_state, const unsigned char*, int, unsigned char*, int) __attribute__((alias("res_nsend")));
 
 int connect(int fd, const struct sockaddr* address, socklen_t length)
 {
@@ -287,6 +516,17 @@ ssize_t sendmsg(int fd, const struct msghdr* message, int flags)
         return -1;
     static const auto next = Next<ssize_t (*)(int, const struct msghdr*, int)>("sendmsg");
     return CallNext(next, fd, message, flags);
+}
+
+// Several datagrams in one call: refused whole when any goes beyond loopback.
+int sendmmsg(int fd, struct mmsghdr* messages, unsigned int count, int flags)
+{
+    for (unsigned int i = 0; messages && i < count; ++i)
+        if (RefusedSocket("datagram", static_cast<const sockaddr*>(messages[i].msg_hdr.msg_name),
+                          messages[i].msg_hdr.msg_namelen))
+            return -1;
+    static const auto next = Next<int (*)(int, struct mmsghdr*, unsigned int, int)>("sendmmsg");
+    return CallNext(next, fd, messages, count, flags);
 }
 
 } // extern "C"

@@ -1,7 +1,9 @@
 // Every text file the program reads by a path is read only up to the size
 // its kind may have: one table of the files, each tried at that size, one
 // byte past it and at 4 GiB (a sparse file, which takes no room on the disk),
-// with what the program does with a file it refuses.
+// with what the program does with a file it refuses. The test holds its own
+// memory to what files of those bounds need: a reader past its bound fails
+// for want of memory on the 4 GiB file instead of taking the machine's.
 #include "app/paths.h"
 #include "app/settings.h"
 #include "platform/desktop_files.h"
@@ -12,8 +14,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <new>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -83,6 +88,39 @@ Outcome ReadDesktopFile(const std::string& path, const std::function<wxString(co
     return out;
 }
 
+// The process's data (its heap and private mappings) held to what it has
+// now and `extra` bytes more while this lives: more fails as memory that
+// is not there (std::bad_alloc).
+class DataBound {
+public:
+    explicit DataBound(rlim_t extra)
+    {
+        m_Set = getrlimit(RLIMIT_DATA, &m_Before) == 0;
+        rlim_t used = 0;
+        std::ifstream status("/proc/self/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.compare(0, 7, "VmData:") == 0)
+                used = static_cast<rlim_t>(std::stoll(line.substr(7))) * 1024;
+        rlimit bound = m_Before;
+        bound.rlim_cur = used + extra;
+        if (m_Before.rlim_max != RLIM_INFINITY && bound.rlim_cur > m_Before.rlim_max)
+            bound.rlim_cur = m_Before.rlim_max;
+        m_Set = m_Set && used > 0 && setrlimit(RLIMIT_DATA, &bound) == 0;
+    }
+    ~DataBound()
+    {
+        if (m_Set)
+            setrlimit(RLIMIT_DATA, &m_Before);
+    }
+    bool Set() const { return m_Set; }
+    DataBound(const DataBound&) = delete;
+    DataBound& operator=(const DataBound&) = delete;
+
+private:
+    rlimit m_Before{};
+    bool m_Set = false;
+};
+
 TEST(BoundedReads, every_text_file_is_read_up_to_the_size_of_its_kind_and_refused_past_it)
 {
     const Reader readers[] = {
@@ -113,13 +151,23 @@ TEST(BoundedReads, every_text_file_is_read_up_to_the_size_of_its_kind_and_refuse
              return out;
          }},
     };
+    // The largest bound is 4 MiB: a few copies of such a file, and room for
+    // the toolkit's own, fit in 256 MiB.
+    const DataBound memory(256u << 20);
+    ASSERT_TRUE(memory.Set()) << "the test's memory could not be bounded";
     for (const Reader& reader : readers) {
         for (const long long size : {reader.limit, reader.limit + 1, 4LL << 30}) {
             const std::string tag = std::string(reader.kind) + " of " + std::to_string(size) + " bytes";
             TempDir dir;
             const std::string path = dir.file(reader.name);
             MakeFile(path, reader.head, size);
-            const Outcome out = reader.read(dir);
+            Outcome out;
+            try {
+                out = reader.read(dir);
+            } catch (const std::bad_alloc&) {
+                ADD_FAILURE() << tag << ": read past its bound, until the test's memory ran out";
+                break;
+            }
             if (size <= reader.limit) {
                 EXPECT_TRUE(out.taken) << tag;
                 EXPECT_EQ(out.told, "") << tag;
@@ -128,6 +176,8 @@ TEST(BoundedReads, every_text_file_is_read_up_to_the_size_of_its_kind_and_refuse
             // Refused as a file that cannot be read: said with its path and
             // why, and the defaults (or the built-in list) serve instead.
             EXPECT_FALSE(out.taken) << tag;
+            if (out.taken) // the larger file would be read whole too
+                break;
             EXPECT_NE(out.told.find(reader.reason), std::string::npos) << tag << ": " << out.told;
             if (reader.name != "contrib.txt") {
                 EXPECT_NE(out.told.find(path), std::string::npos) << tag << ": " << out.told;
