@@ -71,6 +71,21 @@ protected:
         guitest::ResetPictureState();
     }
 
+    // A white picture (so that a mark drawn over it shows) as the small
+    // picture of the role, and as white.jpg in the test's folder; the
+    // role picture's file.
+    std::string WriteWhiteRolePicture(const wxString& role)
+    {
+        const std::string file =
+            GetPictureFileName(role, PictureTablePersons, PictureSmall, role.Mid(5, 2)).utf8_string();
+        std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+        wxImage white(60, 80);
+        white.SetRGB(wxRect(0, 0, 60, 80), 255, 255, 255);
+        EXPECT_TRUE(white.SaveFile(wxString::FromUTF8(m_Dir.file("white.jpg")), wxBITMAP_TYPE_JPEG));
+        testsupport::WriteFile(file, testsupport::ReadFile(m_Dir.file("white.jpg")));
+        return file;
+    }
+
     // Ctrl+click on a cell of the first page of the cast grid; whether the
     // role contribution's "Confirmation Needed" message opened.
     bool CtrlClickAsksConfirmation(CGrid* grid, int cell)
@@ -405,13 +420,7 @@ TEST_F(GridPicturesTest, a_cached_role_picture_shows_in_the_cast_with_its_label_
 
     // Bogart in Casablanca, white, beside his own picture; the index known.
     const wxString role = RolePictureId(col::RowId(grid->m_Rows[1]), CurrentMovie);
-    const std::string file =
-        GetPictureFileName(role, PictureTablePersons, PictureSmall, role.Mid(5, 2)).utf8_string();
-    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
-    wxImage white(60, 80);
-    white.SetRGB(wxRect(0, 0, 60, 80), 255, 255, 255);
-    ASSERT_TRUE(white.SaveFile(wxString::FromUTF8(m_Dir.file("white.jpg")), wxBITMAP_TYPE_JPEG));
-    testsupport::WriteFile(file, testsupport::ReadFile(m_Dir.file("white.jpg")));
+    WriteWhiteRolePicture(role);
     ForgetPictureFolders();
     PictureIndexReady = true;
     grid->m_DrawnBase = grid->m_DrawnFirstRow = -999;
@@ -465,14 +474,8 @@ void GridPicturesTest::RoleReplyAroundFreshPage(bool replyBeforeIdle)
         }
 
         // The server's picture is written and its reply handled.
-        const std::string file =
-            GetPictureFileName(role, PictureTablePersons, PictureSmall, role.Mid(5, 2)).utf8_string();
-        std::filesystem::create_directories(std::filesystem::path(file).parent_path());
         // White, so that a download mark over it shows.
-        wxImage white(60, 80);
-        white.SetRGB(wxRect(0, 0, 60, 80), 255, 255, 255);
-        ASSERT_TRUE(white.SaveFile(wxString::FromUTF8(m_Dir.file("white.jpg")), wxBITMAP_TYPE_JPEG));
-        testsupport::WriteFile(file, testsupport::ReadFile(m_Dir.file("white.jpg")));
+        const std::string file = WriteWhiteRolePicture(role);
         PictureFileWritten(file);
         Deliver(PictureDownloadedEvent, roleRequest + "|");
         ASSERT_TRUE(PumpUntil([grid] { return !grid->m_PicturesWanted; }));

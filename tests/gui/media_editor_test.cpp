@@ -193,6 +193,24 @@ protected:
         return editor;
     }
 
+    // The file chosen in the file dialog, linked to a new video which is
+    // then stored; the editor, or none when it did not open for the file.
+    static CPanelMedia* StoreNewVideoOfChosenFile(const std::string& path)
+    {
+        AssociateChosenVideoFile(wxString::FromUTF8(path));
+        Pump(5);
+        CPanelMedia* editor = Editor();
+        if (!editor || editor->m_Mode != AddNewVideo || !ComboOf(editor, 802)) {
+            ADD_FAILURE() << "no editor of a new video for " << path;
+            return nullptr;
+        }
+        EXPECT_EQ(S(ComboOf(editor, 802)->m_Text), path);
+        if (ComboOf(editor, 212)->m_Text.empty())
+            Type(editor, 212, "DVD");
+        editor->PressButton(10);
+        return editor;
+    }
+
     testsupport::TempDir m_Dir;
     CFrameMain* m_Main = nullptr;
     std::vector<std::string> m_OpenedAddresses;
@@ -779,16 +797,8 @@ TEST_F(MediaEditorTest, a_video_file_just_associated_is_stored_as_the_new_videos
 {
     const std::string path = m_Dir.file("Vertigo.mkv");
     std::ofstream(path) << "video";
-    AssociateChosenVideoFile(wxString::FromUTF8(path));
-    Pump(5);
-    CPanelMedia* editor = Editor();
+    CPanelMedia* editor = StoreNewVideoOfChosenFile(path);
     ASSERT_NE(editor, nullptr);
-    ASSERT_EQ(editor->m_Mode, AddNewVideo);
-    ASSERT_NE(ComboOf(editor, 802), nullptr);
-    EXPECT_EQ(S(ComboOf(editor, 802)->m_Text), path);
-    if (ComboOf(editor, 212)->m_Text.empty())
-        Type(editor, 212, "DVD");
-    editor->PressButton(10);
     ASSERT_EQ(editor->m_Mode, ViewOwnedVideo);
     EXPECT_EQ(std::string(static_cast<const char*>(col::Location(OwnedVideoTable[editor->m_Row]))), path);
     EXPECT_TRUE(EditLocation.empty()) << "the next new video starts without the file";
@@ -803,16 +813,8 @@ TEST_F(MediaEditorTest, a_video_file_linked_by_hand_under_a_folder_named_in_anot
     std::filesystem::create_directories(folder);
     const std::string path = folder + "/Vertigo.mkv";
     std::ofstream(path) << "video";
-    AssociateChosenVideoFile(wxString::FromUTF8(path));
-    Pump(5);
-    CPanelMedia* editor = Editor();
+    CPanelMedia* editor = StoreNewVideoOfChosenFile(path);
     ASSERT_NE(editor, nullptr);
-    ASSERT_EQ(editor->m_Mode, AddNewVideo);
-    ASSERT_NE(ComboOf(editor, 802), nullptr);
-    EXPECT_EQ(S(ComboOf(editor, 802)->m_Text), path);
-    if (ComboOf(editor, 212)->m_Text.empty())
-        Type(editor, 212, "DVD");
-    editor->PressButton(10);
     ASSERT_EQ(editor->m_Mode, ViewOwnedVideo) << "stored, not refused";
     EXPECT_TRUE(FramesTitled(UnstorableTextTitle).empty());
     EXPECT_EQ(S(FieldWxText(col::Location(OwnedVideoTable[editor->m_Row]))), path);

@@ -337,6 +337,17 @@ public:
     std::string Errors() const { return Messages(); }
 };
 
+// Ctrl+click by the real pointer on the middle of the movie page's poster,
+// at the top left of the right slot of the window.
+static void CtrlClickPoster(unsigned long window)
+{
+    const xwindow::Size size = xwindow::SizeOf(window);
+    const MainLayout layout = ComputeMainLayout(size.width, size.height, size.width, size.height, false);
+    const int x = layout.rightX + 10 + layout.pagePictureWidth / 2, y = 26 + 10 + layout.pagePictureHeight / 2;
+    Xdotool("mousemove --window " + std::to_string(window) + " " + std::to_string(x) + " " + std::to_string(y));
+    Xdotool("keydown ctrl click 1 keyup ctrl");
+}
+
 TEST(PictureContributionProcess, a_control_click_on_the_missing_poster_opens_the_movie_searches_and_fills_the_clipboard)
 {
     ContributingProgram program;
@@ -345,16 +356,12 @@ TEST(PictureContributionProcess, a_control_click_on_the_missing_poster_opens_the
     ASSERT_TRUE(testinstall::WindowAppears(title, 15)) << program.Errors();
     const unsigned long window = xwindow::Find(title);
     ASSERT_NE(window, 0u);
-    const xwindow::Size size = xwindow::SizeOf(window);
-    ASSERT_EQ(size.width, 795);
+    ASSERT_EQ(xwindow::SizeOf(window).width, 795);
     RootListener root;
 
     // The movie page fills the right slot, its poster at its top left.
-    const MainLayout layout = ComputeMainLayout(size.width, size.height, size.width, size.height, false);
-    const int x = layout.rightX + 10 + layout.pagePictureWidth / 2, y = 26 + 10 + layout.pagePictureHeight / 2;
     Pump(20); // the window's first paints
-    Xdotool("mousemove --window " + std::to_string(window) + " " + std::to_string(x) + " " + std::to_string(y));
-    Xdotool("keydown ctrl click 1 keyup ctrl");
+    CtrlClickPoster(window);
 
     std::vector<wxString> expected = ContributionAddresses(BuiltInContributionList(), "the+abyss", "Vertigo");
     std::sort(expected.begin(), expected.end());
@@ -449,12 +456,8 @@ TEST(PictureContributionProcess, a_refused_contrib_txt_is_told_over_the_main_win
     ASSERT_TRUE(testinstall::WindowAppears(title, 15)) << program.Errors();
     const unsigned long window = xwindow::Find(title);
     ASSERT_NE(window, 0u);
-    const xwindow::Size size = xwindow::SizeOf(window);
-    const MainLayout layout = ComputeMainLayout(size.width, size.height, size.width, size.height, false);
-    const int x = layout.rightX + 10 + layout.pagePictureWidth / 2, y = 26 + 10 + layout.pagePictureHeight / 2;
     ASSERT_TRUE(road::Eventually([window] { return road::ActiveWindow() == window; })) << program.Errors();
-    Xdotool("mousemove --window " + std::to_string(window) + " " + std::to_string(x) + " " + std::to_string(y));
-    Xdotool("keydown ctrl click 1 keyup ctrl");
+    CtrlClickPoster(window);
 
     const char* const refusal = "The picture searches could not be read";
     ASSERT_TRUE(testinstall::WindowAppears(std::string("^") + refusal + "$", 15)) << "the refusal is not on the screen";

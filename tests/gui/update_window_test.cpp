@@ -46,6 +46,22 @@ namespace fs = std::filesystem;
 
 std::string Native(const wxString& path) { return std::string(path.fn_str()); }
 
+// The address of a port nothing listens on any more.
+std::string ClosedPortUrl()
+{
+    HttpTestServer gone;
+    return gone.BaseUrl();
+}
+
+// Every mirror and the public page on a closed port.
+void PointUpdatesAtClosedPort()
+{
+    const std::string closed = ClosedPortUrl();
+    for (wxString& mirror : UpdateMirrors)
+        mirror = closed + "/";
+    UpdatePublicPage = closed + "/page";
+}
+
 class UpdateWindowTest : public ShellTest {
 protected:
     void SetUp() override
@@ -262,14 +278,7 @@ TEST_F(UpdateWindowTest, a_lower_price_version_is_not_installed)
 
 TEST_F(UpdateWindowTest, closed_ports_say_could_not_connect_and_retry_and_tab_and_enter_work)
 {
-    std::string closed;
-    {
-        HttpTestServer gone;
-        closed = gone.BaseUrl();
-    }
-    for (wxString& mirror : UpdateMirrors)
-        mirror = closed + "/";
-    UpdatePublicPage = closed + "/page";
+    PointUpdatesAtClosedPort();
     CPanelUpdate* panel = Open();
     ASSERT_TRUE(Check(panel));
     EXPECT_EQ(m_Frame->GetTitle(), "Could not connect");
@@ -662,11 +671,7 @@ TEST_F(UpdateWindowTest, a_refusal_says_why_below_the_buttons_where_nothing_cove
         const char* why;
         bool kept = false; // the file stays
     };
-    std::string closed;
-    {
-        HttpTestServer gone;
-        closed = gone.BaseUrl();
-    }
+    const std::string closed = ClosedPortUrl();
     const Case cases[] = {
         {"signed for the version before", "128 5000\n0 0\n",
          [&] { m_Server.Serve("/m1/304", program); m_Server.Serve("/m1/304.sig", Sign("303", 127, program)); },
@@ -953,14 +958,7 @@ TEST_F(UpdateWindowTest, a_script_installer_without_proc_is_refused_while_the_us
 // well as "Close".
 TEST_F(UpdateWindowTest, tab_repaints_retry_and_close_on_the_screen)
 {
-    std::string closed;
-    {
-        HttpTestServer gone;
-        closed = gone.BaseUrl();
-    }
-    for (wxString& mirror : UpdateMirrors)
-        mirror = closed + "/";
-    UpdatePublicPage = closed + "/page";
+    PointUpdatesAtClosedPort();
     CPanelUpdate* panel = Open();
     ASSERT_TRUE(Check(panel));
     ASSERT_TRUE(panel->m_RetryButton->IsShown());
