@@ -45,7 +45,8 @@ protected:
         const unsigned long id = StartMainWindow();
         // The main window is the active one once start-up is over.
         Eventually([id] { return ActiveWindow() == id; }, 10);
-        Sleep(800);
+        // Its GUI thread answers once it has handled the start's events.
+        xwindow::Ping(id, 10);
         return Place(id);
     }
 
@@ -55,7 +56,7 @@ protected:
     static void TypeInto(const Placed& editor, int x, int y, const std::string& text)
     {
         Xdotool("mousemove " + std::to_string(editor.x + x) + " " + std::to_string(editor.y + y) + " click 1");
-        Sleep(300);
+        Sleep(300); // paces the input only: the keys come after the click in any case
         Xdotool("type --delay 50 '" + text + "'");
     }
 
@@ -65,7 +66,7 @@ protected:
     {
         const unsigned long editorId = road::OpenNewVideoEditor(w.id);
         if (editorId)
-            Sleep(500);
+            xwindow::Ping(editorId, 10); // it has handled its first events
         return editorId;
     }
 
@@ -90,9 +91,9 @@ TEST_F(MediaEditorRoad, a_video_added_from_the_movie_page_shows_on_it_and_stays_
     // The movie page's video boxes under its header (whose icons stay dim
     // after a start until the pointer comes).
     auto page = [&] { return Grab(w.x + rightSlotX, w.y + 26 + 215, slotWidth, 55); };
+    auto stillPage = [&] { return road::Settled(w.x + rightSlotX, w.y + 26 + 215, slotWidth, 55); };
     Xdotool("mousemove " + std::to_string(w.x + 300) + " " + std::to_string(w.y + 5));
-    Sleep(300);
-    const std::vector<unsigned long> before = page();
+    const std::vector<unsigned long> before = stillPage();
     EXPECT_EQ(ExportedLocations(w).find("shelf nine"), std::string::npos);
 
     // '+' opens the editor of a new video; it takes the keyboard.
@@ -104,18 +105,18 @@ TEST_F(MediaEditorRoad, a_video_added_from_the_movie_page_shows_on_it_and_stays_
     // location (left column under the one silent track and subtitle line).
     TypeInto(editor, 300, 86, "dvd");
     Xdotool("key Return");
-    Sleep(300);
+    Sleep(300); // paces the input only
     TypeInto(editor, 150, 302, "shelf nine");
     Xdotool("key Return");
-    Sleep(300);
-    // Enter presses "Add as Owned", the highlighted button.
+    Sleep(300); // paces the input only
+    // Enter presses "Add as Owned", the highlighted button; the close
+    // request comes after it.
     Xdotool("key Return");
-    Sleep(800);
+    ASSERT_GE(xwindow::Ping(editorId, 10), 0) << "the editor does not answer";
     ASSERT_TRUE(xwindow::RequestClose(editorId));
-    Sleep(800);
+    ASSERT_TRUE(Eventually([editorId] { return !xwindow::Viewable(editorId); }, 10)) << "the editor stayed";
 
     Xdotool("mousemove " + std::to_string(w.x + 300) + " " + std::to_string(w.y + 5));
-    Sleep(300);
     std::vector<unsigned long> after;
     EXPECT_TRUE(Eventually([&] { return Changed(before, after = page()) > 0.01; }, 5))
         << "the movie page does not show the new video";
@@ -126,8 +127,9 @@ TEST_F(MediaEditorRoad, a_video_added_from_the_movie_page_shows_on_it_and_stays_
     w = StartProgram();
     ASSERT_NE(w.id, 0u);
     Xdotool("mousemove " + std::to_string(w.x + 300) + " " + std::to_string(w.y + 5));
-    Sleep(500);
-    const std::vector<unsigned long> again = page();
+    const std::vector<unsigned long> again =
+        road::Settled(w.x + rightSlotX, w.y + 26 + 215, slotWidth, 55,
+                      [&after](const std::vector<unsigned long>& shown) { return Changed(after, shown) < 0.002; });
     EXPECT_LT(Changed(after, again), 0.002) << "the page after a restart differs";
     EXPECT_NE(ExportedLocations(w).find("shelf nine"), std::string::npos) << "the video was not kept";
     CloseProgram(w);
@@ -155,14 +157,13 @@ TEST_F(MediaEditorRoad, a_new_pack_shows_its_element_in_its_editor)
     const Placed w = StartProgram();
     ASSERT_NE(w.id, 0u);
     Xdotool("mousemove " + std::to_string(w.x + 300) + " " + std::to_string(w.y + 5));
-    Sleep(300);
     unsigned long editorId = OpenNewVideoEditor(w);
     ASSERT_NE(editorId, 0u) << "'+' opened no editor";
     Placed editor = Place(editorId);
     // The pack chooser (first row): a new pack's name; then the media type.
     TypeInto(editor, 300, 31, "Noir Box");
     Xdotool("key Return");
-    Sleep(500);
+    Sleep(500); // paces the input only
     TypeInto(editor, 300, 86, "dvd");
     // Enter ends the typing and presses the highlighted "Add as Owned": the
     // new video goes into the new pack, which the editor then shows under
@@ -180,7 +181,7 @@ TEST_F(MediaEditorRoad, a_new_pack_shows_its_element_in_its_editor)
     });
     EXPECT_GE(run, 500) << "the pack's elements grid is not drawn";
     ASSERT_TRUE(xwindow::RequestClose(editorId));
-    Sleep(800);
+    EXPECT_TRUE(Eventually([editorId] { return !xwindow::Viewable(editorId); }, 10)) << "the editor stayed";
     CloseProgram(w);
 }
 
@@ -194,7 +195,7 @@ TEST_F(MediaEditorRoad, the_window_active_before_the_export_panel_gets_the_keybo
     // main window is activated (this openbox focuses on no click): it has
     // the keyboard, the editor stays open.
     Xdotool("windowmove " + std::to_string(editorId) + " 660 300");
-    Sleep(500);
+    Eventually([editorId] { return road::Place(editorId).x >= 660; }, 5);
     Xdotool("windowactivate " + std::to_string(w.id));
     ASSERT_TRUE(Eventually([&] { return ActiveWindow() == w.id; }, 5)) << "the main window did not take the keyboard";
     // "Print List" stands centred under the filter boxes, beside "More Filters".
@@ -207,7 +208,7 @@ TEST_F(MediaEditorRoad, the_window_active_before_the_export_panel_gets_the_keybo
     ASSERT_TRUE(Eventually([] { return xwindow::Find("^Choose file name and type$") == 0; }, 5))
         << "OK did not close the export panel";
     EXPECT_TRUE(Eventually([&] { return ActiveWindow() == w.id; }, 5)) << "the keyboard went to " << ActiveWindow();
-    Sleep(800);
+    Sleep(800); // watched a moment for a change of the keyboard that must not come
     EXPECT_EQ(ActiveWindow(), w.id) << "the editor took the keyboard after the export panel closed";
     // Ctrl+P reaches the main window: it exports the locations (none yet).
     const fs::path file = m_Install.dir() / "Export" / "Locations.txt";
@@ -216,7 +217,7 @@ TEST_F(MediaEditorRoad, the_window_active_before_the_export_panel_gets_the_keybo
     EXPECT_TRUE(Eventually([&file] { return fs::exists(file); }, 5))
         << "Ctrl+P did not reach the main window";
     ASSERT_TRUE(xwindow::RequestClose(editorId));
-    Sleep(800);
+    EXPECT_TRUE(Eventually([editorId] { return !xwindow::Viewable(editorId); }, 10)) << "the editor stayed";
     CloseProgram(w);
 }
 
@@ -228,7 +229,7 @@ TEST_F(MediaEditorRoad, no_tooltip_stays_over_the_editor_that_a_chosen_video_fil
     options.m_Environment.push_back({"XDG_DATA_DIRS", "/usr/local/share:/usr/share"});
     const unsigned long id = StartMainWindow(options);
     Eventually([id] { return ActiveWindow() == id; }, 10);
-    Sleep(800);
+    xwindow::Ping(id, 10); // it has handled the start's events
     const Placed w = Place(id);
     ASSERT_NE(w.id, 0u);
     const fs::path file = m_Install.dir() / "Vertigo.avi";
@@ -237,7 +238,7 @@ TEST_F(MediaEditorRoad, no_tooltip_stays_over_the_editor_that_a_chosen_video_fil
     // pointer rests on it until its tooltip shows.
     const int iconX = w.x + w.width - 147, iconY = w.y + 138;
     Xdotool("mousemove " + std::to_string(iconX - 5) + " " + std::to_string(iconY));
-    Sleep(50);
+    Sleep(50); // paces the input only
     Xdotool("mousemove " + std::to_string(iconX) + " " + std::to_string(iconY));
     ASSERT_TRUE(Eventually([] { return xwindow::TooltipShown(); }, 5)) << "no tooltip over the video file icon";
     Xdotool("click 1");
@@ -245,7 +246,8 @@ TEST_F(MediaEditorRoad, no_tooltip_stays_over_the_editor_that_a_chosen_video_fil
     ASSERT_TRUE(Eventually([&] { return (chooser = xwindow::Find("^Select the video file")) != 0; }, 10))
         << "the click opened no file chooser";
     Eventually([&] { return ActiveWindow() == chooser; }, 5);
-    Sleep(500);
+    xwindow::Ping(chooser, 10); // the chooser has handled its first events
+    // The sleeps pace the input only.
     Xdotool("key ctrl+l");
     Sleep(300);
     Xdotool("type --delay 20 '" + file.string() + "'");
@@ -260,10 +262,10 @@ TEST_F(MediaEditorRoad, no_tooltip_stays_over_the_editor_that_a_chosen_video_fil
         },
         10))
         << "no editor opened for the chosen file";
-    Sleep(1500);
+    Sleep(1500); // watched a while for a tooltip that must not come back
     EXPECT_FALSE(xwindow::TooltipShown()) << "a tooltip stays over the editor";
     ASSERT_TRUE(xwindow::RequestClose(editor));
-    Sleep(800);
+    EXPECT_TRUE(Eventually([editor] { return !xwindow::Viewable(editor); }, 10)) << "the editor stayed";
     CloseProgram(w);
 }
 
