@@ -80,7 +80,7 @@ protected:
             return 0;
         Xdotool("key ctrl+l");
         Xdotool("type --delay 20 '" + folder.string() + "'");
-        Sleep(500);
+        Sleep(500); // the pause of the hand, which paces the input only
         if (!keysBeforeEnter.empty())
             Xdotool("key " + keysBeforeEnter);
         Xdotool("key Return");
@@ -199,12 +199,13 @@ TEST_F(ScanMainRoad, tools_scan_my_video_files_records_a_folder_trees_videos_and
             options.m_Environment.push_back({"XDG_DATA_DIRS", variable.second + ":/usr/local/share:/usr/share"});
     const unsigned long main = StartMainWindow(options);
     ASSERT_NE(main, 0u);
-    Sleep(1500);
+    ASSERT_TRUE(Eventually([main] { return road::ActiveWindow() == main; }, 10)) << "the main window has no keyboard";
+    ASSERT_GE(xwindow::Ping(main, 10), 0) << "the main window does not answer";
     const road::Placed placed = road::Place(main);
     ASSERT_GT(placed.width, 0);
     const int x = placed.x, y = placed.y;
 
-    // Tools, then its second row.
+    // Tools, then its second row, by a slow hand (the sleeps pace it only).
     const TabInfo tools = MainTabs()[5];
     Xdotool("mousemove " + std::to_string(x + tools.x + 15) + " " + std::to_string(y + tools.y + 8));
     Sleep(400);
@@ -220,7 +221,9 @@ TEST_F(ScanMainRoad, tools_scan_my_video_files_records_a_folder_trees_videos_and
     unsigned long dialog = 0;
     ASSERT_TRUE(Eventually([&] { return (dialog = xwindow::Find("Please locate")) != 0; }, 10))
         << "no folder dialog: " << m_Install.Messages();
-    Sleep(800);
+    ASSERT_TRUE(Eventually([dialog] { return road::ActiveWindow() == dialog; }, 10)) << "the dialog has no keyboard";
+    ASSERT_GE(xwindow::Ping(dialog, 10), 0) << "the dialog does not answer";
+    // The sleeps pace the typing only.
     Xdotool("key ctrl+l");
     Sleep(300);
     Xdotool("type --delay 20 '" + tree.string() + "'");
@@ -228,19 +231,20 @@ TEST_F(ScanMainRoad, tools_scan_my_video_files_records_a_folder_trees_videos_and
     Xdotool("key Delete"); // the completion the entry may offer ("/")
     Sleep(300);
     Xdotool("key Return");
-    Sleep(800);
-    if (xwindow::Find("Please locate"))
+    // Enter may only have taken the folder into the entry: a second one
+    // chooses it.
+    if (!Eventually([] { return xwindow::Find("Scan preview \\? or real scan \\?") != 0; }, 5) &&
+        xwindow::Find("Please locate"))
         Xdotool("key Return");
 
     unsigned long scan = 0;
     ASSERT_TRUE(Eventually([&] { return (scan = xwindow::Find("Scan preview \\? or real scan \\?")) != 0; }, 10))
         << "no scan window";
-    Sleep(800);
-    Xdotool("key Tab");
-    Sleep(200);
-    Xdotool("key Return"); // a real scan
-    ASSERT_TRUE(Eventually([&] { return xwindow::Find("^Real scan$") != 0; }, 10)) << "the scan did not start";
-    Sleep(3000); // three files: long done; "Finished" is highlighted
+    ASSERT_TRUE(StartRealScan(scan)) << "the scan did not start";
+    // Once the collection is saved with the movie's file, "Finished" is
+    // highlighted.
+    ASSERT_TRUE(Eventually([&] { return Saved(tree / "Classics" / "Casablanca (1942).avi"); }, 20))
+        << "the tree's video was not recorded";
     Xdotool("key Return");
     EXPECT_TRUE(Eventually([&] { return xwindow::Find("^Real scan$") == 0; }, 10)) << "the scan window stayed";
 
