@@ -86,7 +86,7 @@ protected:
         MainWindow w = road::Place(StartMainWindow());
         if (untilAlone) {
             Eventually([] { return !OtherWindowShown(); }, 10);
-            Sleep(500);
+            xwindow::Ping(w.id, 10); // it has handled the start's events
         }
         return w;
     }
@@ -118,7 +118,7 @@ protected:
     void Click(const MainWindow& w, int x, int y)
     {
         Xdotool("mousemove " + std::to_string(w.x + x) + " " + std::to_string(w.y + y) + " click 1");
-        Sleep(400);
+        xwindow::Ping(w.id, 10); // it has handled the click
     }
 };
 
@@ -309,7 +309,7 @@ TEST_F(MainRoad, the_first_click_on_a_menu_tab_opens_its_menu_after_the_update_w
             // The pointer leaves it: it closes.
             Xdotool("mousemove " + std::to_string(w.x + 300) + " " + std::to_string(w.y + 700));
             EXPECT_TRUE(Eventually([&] { return Changed(closed, menuArea(t)) < 0.05; }, 5)) << how << ": stays open";
-            Sleep(300);
+            Sleep(300); // paces the input only
         }
     CloseProgram(w);
 }
@@ -438,7 +438,7 @@ TEST_F(MainRoad, a_click_on_the_current_order_of_a_sort_menu_closes_it_and_the_n
     const std::vector<unsigned long> toolsClosed = toolsArea();
 
     ASSERT_TRUE(openMenu()) << "the sort menu did not open";
-    Sleep(300);
+    Sleep(300); // paces the input only: the hand rests on the open menu
     road::QuickClick(w.x + boxX + 45, w.y + boxY + 8);
     EXPECT_TRUE(Eventually([&] { return Changed(noMenu, menuArea()) < 0.02; }, 3))
         << "the sort menu stayed open after its current order was clicked";

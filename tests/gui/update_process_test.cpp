@@ -102,7 +102,7 @@ protected:
         ASSERT_TRUE(m_Program->Wait(30)) << "the program did not close\n" << m_Install.Messages();
         EXPECT_EQ(m_Program->ExitCode(), 0) << m_Install.Messages();
         Eventually([this] { return !Starts().empty(); }, 10);
-        Sleep(300); // a second start would come now
+        Sleep(300); // watched a moment for a second start that must not come
         const std::string folder = m_Install.dir().string() + "/";
         EXPECT_EQ(Starts(), std::vector<std::string>{"start /D=" + folder}) << m_Install.Messages();
         EXPECT_FALSE(fs::exists(m_Install.dir() / "Tmp" / "ReelkeeperUpdater.exe"))
@@ -181,7 +181,7 @@ TEST_F(UpdateRoad, a_click_on_the_install_button_ends_the_program_and_starts_the
     ASSERT_EQ(w.width, 400);
     // The install button is centred at y 65, 20 high.
     Xdotool("mousemove " + std::to_string(w.x + 200) + " " + std::to_string(w.y + 75));
-    Sleep(100);
+    Sleep(100); // paces the input only
     Xdotool("click 1");
     ExpectInstallerStartedOnce();
 }
@@ -302,7 +302,7 @@ TEST_F(UpdateRoad, the_sample_installation_of_run_sh_starts_without_asking_the_u
     const unsigned long main = StartMainWindow();
     ASSERT_NE(main, 0u);
     EXPECT_TRUE(Eventually([main] { return ActiveWindow() == main; }, 10)) << "the main window has no keys";
-    Sleep(3000);
+    Sleep(3000); // watched past the check's start for a window that must not come
     EXPECT_EQ(xwindow::Find("^(Checking for updates|Could not connect)$"), 0u) << "the update window opened";
     EXPECT_EQ(ActiveWindow(), main);
     CloseProgram(main);
