@@ -193,7 +193,8 @@ timed() {
 steps() {   # one pass of the steps from titles on, in the window of run
   xdotool mousemove $((WX + 10 + slot / 2)) $((WY + 600)); sleep 0.2
   timed movie --window "$id" "$APP_PID" click
-  timed "first letter" --window "$id" "$APP_PID" c
+  # (its caret blinks by repainting: a quiet time below the blink's)
+  timed "first letter" --window "$id" "$APP_PID" c 300
   xdotool type --delay 60 asablanca; xdotool key Return; sleep "$TYPED"
   memory titles
   [ "$LAST" = titles ] && return

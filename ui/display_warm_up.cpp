@@ -51,7 +51,7 @@ bool WarmUpPictureUploads(wxWindow* window, const wxSize& size)
     cairo_set_source_rgb(filler, 1, 1, 1);
     cairo_paint(filler);
     cairo_destroy(filler);
-    const bool sent = cairo_surface_status(server) == CAIRO_STATUS_SUCCESS && SendPicture(server, 256, 256);
+    const bool sent = cairo_surface_status(server) == CAIRO_STATUS_SUCCESS && SendPicture(server, 64, 64);
     cairo_surface_destroy(server);
     return sent;
 }
