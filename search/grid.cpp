@@ -161,9 +161,6 @@ int OutlinedNumbersMade = 0;
 // nine text drawings a number would make up most of a page's time.
 void DrawOutlinedOn(wxDC& dc, const wxString& text, int x, int y, const OutlinedColours& c, const GridRgb& background)
 {
-    // The pixels are kept for the copies into a page; the bitmap only where
-    // a DC takes no such copy (drawn again then), which would double the
-    // memory of every number.
     struct Outlined {
         wxBitmap m_Bitmap;
         PixelCopy m_Pixels;
@@ -172,7 +169,11 @@ void DrawOutlinedOn(wxDC& dc, const wxString& text, int x, int y, const Outlined
     std::string key = text.utf8_string();
     for (const GridRgb* rgb : {&c.m_Outline, &c.m_Text, &background})
         key += {'|', static_cast<char>(rgb->r), static_cast<char>(rgb->g), static_cast<char>(rgb->b)};
-    auto draw = [&] {
+    auto it = cache.find(key);
+    if (it == cache.end()) {
+        if (cache.size() > 4000)
+            cache.clear();
+        ++OutlinedNumbersMade;
         dc.SetFont(NormalFont());
         const wxSize extent = dc.GetTextExtent(text);
         wxBitmap bitmap(extent.GetWidth() + 2, extent.GetHeight() + 2);
@@ -184,27 +185,15 @@ void DrawOutlinedOn(wxDC& dc, const wxString& text, int x, int y, const Outlined
             m.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
             DrawOutlined(m, text, 1, 1, c.m_Outline, c.m_Text);
         }
-        return bitmap;
-    };
-    auto it = cache.find(key);
-    if (it == cache.end()) {
-        if (cache.size() > 4000)
-            cache.clear();
-        ++OutlinedNumbersMade;
-        Outlined entry{draw(), {}};
+        Outlined entry{bitmap, {}};
         {
             wxMemoryDC m(entry.m_Bitmap);
             CopyPixels(m, entry.m_Pixels);
         }
-        if (!entry.m_Pixels.m_Pixels.empty())
-            entry.m_Bitmap = wxBitmap();
         it = cache.emplace(key, std::move(entry)).first;
     }
-    if (BlitPixels(dc, it->second.m_Pixels, x - 1, y - 1))
-        return;
-    if (!it->second.m_Bitmap.IsOk())
-        it->second.m_Bitmap = draw();
-    dc.DrawBitmap(it->second.m_Bitmap, x - 1, y - 1, false);
+    if (!BlitPixels(dc, it->second.m_Pixels, x - 1, y - 1))
+        dc.DrawBitmap(it->second.m_Bitmap, x - 1, y - 1, false);
 }
 
 // A line of text of a cell in one of the grid's fonts (0 normal, 1 bold, 2
@@ -214,17 +203,10 @@ void DrawOutlinedOn(wxDC& dc, const wxString& text, int x, int y, const Outlined
 // page's time, while a copy costs a microsecond. Titles, names, years and
 // professions come back with every page that shows them again, and with
 // every hover and selection change.
-//
-// The pixels are kept for the copies into a page; the bitmap only once a DC
-// that takes no such copy asked for the stamp (it is then drawn again from
-// the text), which would double the memory of every stamp.
 struct TextStamp {
-    mutable wxBitmap m_Bitmap;
+    wxBitmap m_Bitmap;
     int m_Width = 0; // of the text itself
     PixelCopy m_Pixels; // what the bitmap holds, for the copies into a page
-    wxString m_Text;
-    int m_Font = 0, m_Look = 0;
-    GridRgb m_Colour;
 };
 
 // The extents of texts in the grid's three fonts. Wrapping a title measures
@@ -285,49 +267,31 @@ public:
         auto old = m_Old.find(key);
         if (old != m_Old.end())
             return Keep(key, std::move(old->second));
+        const wxFont& f = font == 2 ? OwnedFont() : font == 1 ? BoldFont() : NormalFont();
         const wxSize extent = TheExtents.Get(dc, font, text);
         TextStamp stamp;
         stamp.m_Width = extent.GetWidth();
-        stamp.m_Text = text;
-        stamp.m_Font = font;
-        stamp.m_Look = look;
-        stamp.m_Colour = colour;
         const int margin = look == Shadowed ? 1 : look == Outlined ? 2 : 0;
-        stamp.m_Bitmap = Draw(stamp, std::max(1, extent.GetWidth() + margin), std::max(1, extent.GetHeight() + margin),
-                              &stamp.m_Pixels);
-        if (!stamp.m_Pixels.m_Pixels.empty())
-            stamp.m_Bitmap = wxBitmap();
-        return Keep(key, std::move(stamp));
-    }
-
-    // The stamp's bitmap of that size, drawn from its text, and its pixels
-    // into `pixels` when given.
-    static wxBitmap Draw(const TextStamp& stamp, int width, int height, PixelCopy* pixels = nullptr)
-    {
-        const wxString& text = stamp.m_Text;
-        const GridRgb& colour = stamp.m_Colour;
-        const int font = stamp.m_Font, look = stamp.m_Look;
-        const wxFont& f = font == 2 ? OwnedFont() : font == 1 ? BoldFont() : NormalFont();
-        wxBitmap bitmap(width, height, 32);
-        bitmap.UseAlpha();
-        wxMemoryDC m(bitmap);
-        // The first colour before the font: each of the two makes the
-        // context's font anew.
-        m.SetTextForeground(Colour(look == Shadowed ? gridcolours::TitleShadow : colour));
-        m.SetFont(f);
-        m.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
-        if (look == Outlined) {
-            DrawOutlined(m, text, 1, 1, gridcolours::SeriesOutline, colour);
-        } else {
-            if (look == Shadowed)
-                DrawRowText(m, text, 1, 1);
-            m.SetTextForeground(Colour(colour));
-            DrawRowText(m, text, 0, 0);
+        stamp.m_Bitmap = wxBitmap(std::max(1, extent.GetWidth() + margin), std::max(1, extent.GetHeight() + margin), 32);
+        stamp.m_Bitmap.UseAlpha();
+        {
+            wxMemoryDC m(stamp.m_Bitmap);
+            // The first colour before the font: each of the two makes the
+            // context's font anew.
+            m.SetTextForeground(Colour(look == Shadowed ? gridcolours::TitleShadow : colour));
+            m.SetFont(f);
+            m.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+            if (look == Outlined) {
+                DrawOutlined(m, text, 1, 1, gridcolours::SeriesOutline, colour);
+            } else {
+                if (look == Shadowed)
+                    DrawRowText(m, text, 1, 1);
+                m.SetTextForeground(Colour(colour));
+                DrawRowText(m, text, 0, 0);
+            }
+            CopyPixels(m, stamp.m_Pixels);
         }
-        if (pixels)
-            CopyPixels(m, *pixels);
-        m.SelectObject(wxNullBitmap);
-        return bitmap;
+        return Keep(key, std::move(stamp));
     }
 
 private:
@@ -350,11 +314,8 @@ TextStamps TheStamps;
 // new cells copies several stamps a cell.
 void DrawStamp(wxDC& dc, const TextStamp& stamp, int x, int y)
 {
-    if (BlitPixels(dc, stamp.m_Pixels, x, y))
-        return;
-    if (!stamp.m_Bitmap.IsOk())
-        stamp.m_Bitmap = TextStamps::Draw(stamp, stamp.m_Pixels.m_Width, stamp.m_Pixels.m_Height);
-    dc.DrawBitmap(stamp.m_Bitmap, x, y, true);
+    if (!BlitPixels(dc, stamp.m_Pixels, x, y))
+        dc.DrawBitmap(stamp.m_Bitmap, x, y, true);
 }
 
 // A title or name line drawn where its stamp would go, straight onto the
