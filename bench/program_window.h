@@ -23,8 +23,8 @@ inline double& ProgramWarmUpMs()
 // it; the main window maximized, as the installed settings open it (1100 x
 // 800 when restored), with its first list, movie and person (OpenMainWindow,
 // with CurrentMovie and CurrentPerson as set); its first paint at the
-// maximized size; and the warm-up that the paint began, until it ended, its
-// cell numbers' ticks too (a person's first click comes later than that). Null when the window was
+// maximized size; and the warm-up that the paint began, until it ended (a
+// person's first click comes later than that). Null when the window was
 // never painted.
 inline CFrameMain* OpenProgramWindow(PaintCounter& paints)
 {
@@ -42,7 +42,7 @@ inline CFrameMain* OpenProgramWindow(PaintCounter& paints)
     WaitForMaximized(main);
     const double painted = BenchWallMs();
     SettleEvents(1);
-    SettleEventsUntil([] { return !PersonPanel || (PersonPanel->WarmedUp() && !PersonPanel->NumbersWarmingUp()); });
+    SettleEventsUntil([] { return !PersonPanel || PersonPanel->WarmedUp(); });
     ProgramWarmUpMs() = BenchWallMs() - painted;
     SettleEvents(20);
     return main;

@@ -50,23 +50,13 @@ namespace {
 
 // The warm-up waits for the start's own first-paint work.
 constexpr int kWarmUpPauseMs = 100;
-// The cell numbers drawn at a tick (some 4 ms), and the pause between ticks.
-constexpr int kNumbersPerTick = 16;
-constexpr int kNumbersPauseMs = 20;
 
 } // namespace
 
 CPanelPerson::CPanelPerson(CFrame* frame, int x, int y, int width, int height)
-    : CPanel(frame, x, y, width, height), m_WarmUpTimer(this), m_NumbersTimer(this), m_ReadAheadTimer(this)
+    : CPanel(frame, x, y, width, height), m_WarmUpTimer(this), m_ReadAheadTimer(this)
 {
     Bind(wxEVT_TIMER, [this](wxTimerEvent&) { WarmUp(); }, m_WarmUpTimer.GetId());
-    Bind(
-        wxEVT_TIMER,
-        [this](wxTimerEvent&) {
-            if (WarmUpCellNumbers(kNumbersPerTick))
-                m_NumbersTimer.StartOnce(kNumbersPauseMs);
-        },
-        m_NumbersTimer.GetId());
     Bind(wxEVT_TIMER, [this](wxTimerEvent&) { ReadAheadPointedPerson(); }, m_ReadAheadTimer.GetId());
     m_Header = new CHeader(this, true);
     m_RatingIcon = m_Header->Icon(IconKindPersonRating);
@@ -202,7 +192,6 @@ void CPanelPerson::BeginWarmUp()
 void CPanelPerson::WarmUp()
 {
     m_WarmedUp = true;
-    m_NumbersTimer.StartOnce(kNumbersPauseMs);
     // The first page shown after start sends its pictures (the cast's grid
     // above all) to the display through memory that is set up here, and the
     // display server makes room for a picture as large as the window.

@@ -68,16 +68,12 @@ public:
     // page shown by then is left as it is. Once only; the timer goes with
     // the page. The same tick has the display set up what a picture of the
     // main window's size needs, as the first page shown of any kind would
-    // (WarmUpPictureUploads). Then, a few at each tick of another timer,
-    // the movie cells' popularity and rating numbers are drawn ahead
-    // (WarmUpCellNumbers), which the first page of every grid of movies
-    // would draw.
+    // (WarmUpPictureUploads).
     void BeginWarmUp();
     // Begun and not ended; begun and ended; that picture sent.
     bool WarmingUp() const { return m_WarmUpTimer.IsRunning(); }
     bool WarmedUp() const { return m_WarmedUp; }
     bool PicturesWarmedUp() const { return m_PicturesWarmedUp; }
-    bool NumbersWarmingUp() const { return m_NumbersTimer.IsRunning(); }
     // The pointer moved over the cast: on the next timer tick the person
     // under it, when another than the last, has read what showing them
     // reads (a hand rests on a name a moment before the click; reading the
@@ -110,7 +106,6 @@ private:
     void ReadAheadPointedPerson();
 
     wxTimer m_WarmUpTimer;
-    wxTimer m_NumbersTimer;
     bool m_WarmedUp = false;
     bool m_PicturesWarmedUp = false;
     wxTimer m_ReadAheadTimer;

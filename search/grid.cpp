@@ -154,8 +154,6 @@ void DrawOutlined(wxDC& dc, const wxString& text, int x, int y, const GridRgb& o
     dc.DrawBitmap(TextOnClear(font, extent, text, colour), x, y, true);
 }
 
-int OutlinedNumbersMade = 0;
-
 // The same in the normal font on a flat background, drawn once into a small
 // bitmap and then copied: popularity and rating repeat over every page, and
 // nine text drawings a number would make up most of a page's time.
@@ -173,7 +171,6 @@ void DrawOutlinedOn(wxDC& dc, const wxString& text, int x, int y, const Outlined
     if (it == cache.end()) {
         if (cache.size() > 4000)
             cache.clear();
-        ++OutlinedNumbersMade;
         dc.SetFont(NormalFont());
         const wxSize extent = dc.GetTextExtent(text);
         wxBitmap bitmap(extent.GetWidth() + 2, extent.GetHeight() + 2);
@@ -359,30 +356,6 @@ void FillRect(wxDC& dc, int x, int y, int w, int h, const wxColour& colour, bool
 }
 
 } // namespace
-
-int OutlinedNumbersDrawn() { return OutlinedNumbersMade; }
-
-bool WarmUpCellNumbers(int count)
-{
-    // Every popularity and every rating, on the plain, the shaded and the
-    // hovered ground of a cell.
-    static int next = 0;
-    const GridRgb grounds[] = {gridcolours::Plain, gridcolours::Shaded, gridcolours::Hover};
-    constexpr int kValues = 101, kGrounds = 3, kAll = 2 * kGrounds * kValues;
-    if (next >= kAll)
-        return false;
-    wxBitmap bitmap(64, 24);
-    wxMemoryDC dc(bitmap);
-    for (; count > 0 && next < kAll; --count, ++next) {
-        const GridRgb& ground = grounds[next % kGrounds];
-        const int value = (next / kGrounds) % kValues;
-        if (next < kGrounds * kValues)
-            DrawOutlinedOn(dc, wxString(std::to_string(value) + "%"), 1, 1, PopularityColours(value), ground);
-        else
-            DrawOutlinedOn(dc, RatingText(value), 1, 1, RatingColours(value), ground);
-    }
-    return next < kAll;
-}
 
 wxBitmap OutlinedTextForTest(const wxString& text, bool bold, const GridRgb& outline, const GridRgb& colour,
                              const GridRgb* background, bool byCopies)

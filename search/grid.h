@@ -291,16 +291,6 @@ extern int LastPersonSearch;
 // Videos mode: the x at which a row's movie part begins.
 extern int PriceColumnX;
 
-// The popularity and rating of a movie cell are drawn once a number, colour
-// and ground, and copied from then on; the first page that shows a number
-// pays for its drawing (some 0.2 ms each, dozens on a page of new cells).
-// WarmUpCellNumbers draws the next `count` of every popularity and rating
-// on the three grounds of a cell (plain, shaded, hovered: 606 in all) ahead;
-// true while some are left.
-// OutlinedNumbersDrawn counts the numbers drawn anew since the start.
-bool WarmUpCellNumbers(int count);
-int OutlinedNumbersDrawn();
-
 // A number or label of a cell drawn over its outline of eight copies, as the
 // grid draws it (byCopies: the text rendered once in each colour and copied)
 // or with every copy drawn as text; on a ground of that colour, else clear.

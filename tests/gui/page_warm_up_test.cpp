@@ -165,25 +165,6 @@ TEST_F(PageWarmUpTest, begins_with_the_first_paint_lays_the_hidden_page_out_once
     EXPECT_EQ(FilmographyGrid->m_PagesDrawn, drawn + 1);
 }
 
-TEST_F(PageWarmUpTest, draws_every_cell_number_ahead_so_that_a_page_of_other_movies_draws_none)
-{
-    OpenMainWindow();
-    ASSERT_TRUE(RunUntil([] { return PersonPanel->WarmedUp() && !PersonPanel->NumbersWarmingUp(); }, 30));
-    EXPECT_FALSE(WarmUpCellNumbers(1)); // nothing left
-    const int drawn = OutlinedNumbersDrawn();
-    // Pages of other movies in the movie filter's grid, under the pointer
-    // wherever it is.
-    CGrid* grid = MovieFilterGrid;
-    ASSERT_GT(grid->m_RowCount, 40);
-    for (int line : {3, 6, 9}) {
-        grid->m_FirstRow = line;
-        grid->UpdateLayout(true);
-        grid->Refresh(false);
-        grid->Update();
-    }
-    EXPECT_EQ(OutlinedNumbersDrawn(), drawn);
-}
-
 TEST_F(PageWarmUpTest, a_person_page_shown_before_its_warm_up_ends_is_left_as_it_is)
 {
     ASSERT_NE(OpenWarmingUp(), nullptr);
