@@ -8,7 +8,9 @@
 # (resident, proportional, anonymous, file-mapped and of that the
 # databases' pages, from smaps). The steps:
 #
-#   titles     a click on the movie grid, "casablanca" typed, Enter
+#   titles     a click on the movie grid (timed: "movie", its page), then
+#              "casablanca" typed (timed: "first letter", the title search
+#              panel that it opens), Enter
 #   End/Home   Escape, End on the grid, then Home
 #   filters    the "Movie Encyclopedia" tab, a genre chosen
 #   names      the first movie, then its first cast member's page
@@ -189,8 +191,11 @@ timed() {
 
 # the steps need: dir, id, WX, WY, WIDTH, slot, right (set by run)
 steps() {   # one pass of the steps from titles on, in the window of run
-  click $((10 + slot / 2)) 600
-  xdotool type --delay 60 casablanca; xdotool key Return; sleep "$TYPED"
+  xdotool mousemove $((WX + 10 + slot / 2)) $((WY + 600)); sleep 0.2
+  timed movie --window "$id" "$APP_PID" click
+  # (its caret blinks by repainting: a quiet time below the blink's)
+  timed "first letter" --window "$id" "$APP_PID" c 300
+  xdotool type --delay 60 asablanca; xdotool key Return; sleep "$TYPED"
   memory titles
   [ "$LAST" = titles ] && return
   xdotool key Escape; sleep "$SETTLE"

@@ -67,8 +67,8 @@ public:
     // BeginWarmUp (the main window's first paint calls it) lays the hidden
     // page's filmography out once more after a pause, on a timer tick; a
     // page shown by then is left as it is. Once only; the timer goes with
-    // the page. The same tick sends a picture of the main window's size to
-    // the display, as the first page shown of any kind would
+    // the page. The same tick has the display set up what a picture of the
+    // main window's size needs, as the first page shown of any kind would
     // (WarmUpPictureUploads).
     void BeginWarmUp();
     // Begun and not ended; begun and ended; that picture sent.

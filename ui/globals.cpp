@@ -18,6 +18,7 @@
 #include <cmath>
 #include <dlfcn.h>
 #include <map>
+#include <utility>
 
 std::atomic<CFrameMainBase*> MainFrame{nullptr};
 CContextMenu* ContextMenu = nullptr;
@@ -177,7 +178,17 @@ int TextTopShift(wxDC& dc)
 
 wxFont ProgramFont(int points, bool bold)
 {
-    if (bold && ProgramFontFace() != FallbackFontFace && !BoldRendersBold(points))
-        return FontOf(FallbackFontFace, points, true);
-    return FontOf(ProgramFontFace(), points, bold);
+    // One font object a size and weight: a window given the font that its
+    // parent has (or had) finds it the same at once, where two objects of
+    // one description are compared by their measures, through a screen
+    // context each (some 60 microseconds a control). GUI thread only.
+    static std::map<std::pair<int, bool>, wxFont> made;
+    auto it = made.find({points, bold});
+    if (it != made.end())
+        return it->second;
+    wxFont font = bold && ProgramFontFace() != FallbackFontFace && !BoldRendersBold(points)
+                      ? FontOf(FallbackFontFace, points, true)
+                      : FontOf(ProgramFontFace(), points, bold);
+    made.emplace(std::make_pair(points, bold), font);
+    return font;
 }

@@ -1,8 +1,8 @@
 // The first person page on the real main window: the person page's warm-up,
 // which the main window's first paint begins, lays the hidden page out
-// once, sends a window-sized picture to the display server, changes nothing
-// that is shown or remembered, leaves a page shown before it alone and goes
-// with the window; the cast person under the pointer is read ahead; and a
+// once, has the display server set up a window-sized picture (and keeps no
+// copy of it), changes nothing that is shown or remembered, leaves a page
+// shown before it alone and goes with the window; the cast person under the pointer is read ahead; and a
 // click on a cast person beside the movie list paints the window in one
 // pass, the slot it changes and not the page beside it.
 #include "tests/gui/gui_fixture.h"
@@ -20,13 +20,17 @@
 #include "search/search_globals.h"
 #include "shell/app.h"
 #include "ui/button.h"
+#include "ui/display_warm_up.h"
 #include "ui/picture.h"
 #include "ui/picture_queue.h"
 
+#include <wx/frame.h>
 #include <wx/uiaction.h>
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 using namespace guitest;
@@ -106,6 +110,31 @@ protected:
 
     WindowGeometry m_Saved;
 };
+
+// The resident kilobytes of the shared memory segments the process has
+// mapped: where cairo copies pictures to the display server.
+long SharedSegmentKb()
+{
+    std::ifstream smaps("/proc/self/smaps");
+    std::string line;
+    bool segment = false;
+    long kb = 0;
+    while (std::getline(smaps, line)) {
+        std::istringstream words(line);
+        std::string first;
+        words >> first;
+        if (!first.empty() && first.back() != ':') {
+            std::string perms, offset, dev, inode, name;
+            words >> perms >> offset >> dev >> inode >> name;
+            segment = name.rfind("/SYSV", 0) == 0;
+        } else if (segment && first == "Rss:") {
+            long value = 0;
+            words >> value;
+            kb += value;
+        }
+    }
+    return kb;
+}
 
 TEST_F(PageWarmUpTest, begins_with_the_first_paint_lays_the_hidden_page_out_once_and_changes_nothing)
 {
@@ -287,3 +316,23 @@ TEST_F(PageWarmUpTest, a_click_on_a_cast_person_beside_the_movie_list_paints_the
 }
 
 } // namespace
+
+TEST(DisplayWarmUp, sets_the_display_up_for_a_large_picture_without_keeping_its_copy)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "warm-up", wxPoint(0, 0), wxSize(200, 150));
+    frame->Show();
+    ASSERT_TRUE(RunUntil([frame] { return IsPlaced(frame); }));
+    frame->Update();
+    const long before = SharedSegmentKb();
+    // A picture as large as a maximized main window.
+    EXPECT_TRUE(WarmUpPictureUploads(frame, wxSize(1280, 1000)));
+    const long grown = SharedSegmentKb() - before;
+    // A copy of the picture kept for the next copies would be 5,000 KB.
+    EXPECT_LT(grown, 1280 * 1000 * 4 / 1024 / 4) << "KB more in shared memory: " << grown;
+    // Nothing shown or not on a display server: nothing sent.
+    EXPECT_FALSE(WarmUpPictureUploads(frame, wxSize(0, 0)));
+    frame->Hide();
+    EXPECT_FALSE(WarmUpPictureUploads(frame, wxSize(100, 100)));
+    frame->Destroy();
+    Pump(5);
+}
