@@ -997,17 +997,21 @@ void StringColumn::Prepare() const
             PodVector<uint32_t> off;
             off.resize((size_t)m_Rows + 1);
             uint32_t* o = off.data();
-            uint32_t largest = 0;
+            uint32_t largest = 0, count = 0;
             ok = WalkSizes(items.sizes, w, m_Ctx->bigEndian, (uint32_t)m_Rows, items.data, m_Loc[0].size,
-                           m_Kind == 'S', [o, &largest](uint32_t i, uint32_t at, uint32_t n) {
+                           m_Kind == 'S', [o, &largest, &count](uint32_t i, uint32_t at, uint32_t n) {
                                o[i] = at;
-                               largest = std::max(largest, n);
+                               if (n >= largest) {
+                                   count = n > largest ? 1 : count + 1;
+                                   largest = n;
+                               }
                            });
             if (ok) {
                 o[m_Rows] = m_Loc[0].size;
                 m_Off.swap(off);
                 m_Data = items.data;
                 m_StoredLargest = largest;
+                m_StoredLargestRows = count;
             }
         }
     }
@@ -1135,10 +1139,10 @@ bool StringColumn::StoredRunsWritable() const
 
 uint32_t StringColumn::LargestKept() const
 {
-    bool largestChanged = false;
+    uint32_t changed = 0;
     for (const auto& p : m_Patches)
-        largestChanged = largestChanged || m_Off[p.first + 1] - m_Off[p.first] == m_StoredLargest;
-    if (!largestChanged)
+        changed += m_Off[p.first + 1] - m_Off[p.first] == m_StoredLargest;
+    if (changed < m_StoredLargestRows)
         return m_StoredLargest;
     uint32_t largest = 0, from = 0;
     auto scan = [&](uint32_t to) {
@@ -1503,7 +1507,7 @@ bool StringColumn::ProduceSizes(int width, bool bigEndian, const std::function<b
     // The stored sizes as they are, the changed rows' put over them, when
     // they are packed as these are to be.
     const bool swap = bigEndian != NativeBigEndian() && width >= 16;
-    const bool stored = StoredRunsWritable() && width >= 8 && m_Loc[1].size == SizeFor(width, (uint32_t)rows)
+    const bool stored = StoredRunsWritable() && m_Loc[1].size == SizeFor(width, (uint32_t)rows)
                         && WidthOf((uint32_t)rows, m_Loc[1].size) == width && (width == 8 || m_Ctx->bigEndian == bigEndian);
     // whole bytes of rows at a time
     const size_t perBlock = 65536 * 8 / (size_t)width;
@@ -1515,7 +1519,11 @@ bool StringColumn::ProduceSizes(int width, bool bigEndian, const std::function<b
         uint8_t* packed = block.data();
         const int w = width;
         if (stored) {
-            memcpy(packed, m_Ctx->At(m_Loc[1].pos) + at * (size_t)(w / 8), bytes);
+            memcpy(packed, m_Ctx->At(m_Loc[1].pos) + at * (size_t)w / 8, bytes);
+            // the bits past the last row are zero, as they are written
+            const unsigned tail = (unsigned)((n * (size_t)w) % 8);
+            if (tail)
+                packed[bytes - 1] &= (uint8_t)((1u << tail) - 1);
             for (; patch != m_Patches.end() && patch->first < at + n; ++patch) {
                 uint32_t size = 0;
                 if (patch->second)
@@ -1525,7 +1533,7 @@ bool StringColumn::ProduceSizes(int width, bool bigEndian, const std::function<b
                 const size_t row = patch->first - at;
                 PutPacked(packed, w, row, (int32_t)size);
                 if (swap)
-                    std::reverse(packed + row * (size_t)(w / 8), packed + (row + 1) * (size_t)(w / 8));
+                    std::reverse(packed + row * (size_t)w / 8, packed + (row + 1) * (size_t)w / 8);
             }
         } else {
             std::fill(block.begin(), block.end(), 0);

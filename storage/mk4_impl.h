@@ -959,6 +959,7 @@ private:
     mutable PodVector<Loc> m_MemoAt;            // per row: its memo, if any
     mutable const uint8_t* m_MemoBase = nullptr;
     mutable uint32_t m_StoredLargest = 0;       // of the items in m_Data
+    mutable uint32_t m_StoredLargestRows = 0;   // the rows of that size
     // Changed items over the stored form: (row, arena reference) in row
     // order, and a bit for each row.
     bool m_Patched = false;

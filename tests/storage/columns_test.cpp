@@ -1030,6 +1030,9 @@ TEST(StorageColumns, a_change_of_a_few_stored_rows_writes_what_a_change_of_the_w
         {"stored memos", 1000, withMemos, {{7, "was a memo"}, {8, memo}, {9, "nine"}}},
         {"many rows", 3000, shortText, many},
         {"a small column", 40, shortText, {{3, "small"}}},
+        {"four-bit sizes of an odd count of rows", 1001, [](int r) { return std::to_string(r % 1000); },
+         {{1000, "x"}, {0, "12345678901234"}, {999, ""}}},
+        {"two-bit sizes", 777, [](int r) { return std::string(r % 3 ? 1 : 0, 'q'); }, {{776, "a"}, {5, ""}, {6, "b"}}},
     };
     for (const Case& c : cases) {
         TempDir dir;
