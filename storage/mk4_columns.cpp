@@ -1072,6 +1072,16 @@ void StringColumn::OwnedItem(int row, const uint8_t*& data, uint32_t& size) cons
     }
 }
 
+void StringColumn::ChangedItem(int row, const uint8_t*& data, uint32_t& size) const
+{
+    if (m_Owned)
+        OwnedItem(row, data, size);
+    else if (IsPatched((uint32_t)row))
+        PatchItem((uint32_t)row, data, size);
+    else
+        StoredItem(row, data, size);
+}
+
 void StringColumn::PatchItem(uint32_t row, const uint8_t*& data, uint32_t& size) const
 {
     const uint32_t ref = m_Patches[PatchAt(row)].second;

@@ -837,15 +837,16 @@ public:
         }
         if (!m_Ready.load(std::memory_order_acquire))
             Prepare();
-        if (m_Owned) {
+        if (m_Owned | m_Patched) {
             // kept apart, so that reading the stored form stays inline
-            OwnedItem(row, data, size);
+            ChangedItem(row, data, size);
             return;
         }
-        if (m_Patched && IsPatched((uint32_t)row)) {
-            PatchItem((uint32_t)row, data, size);
-            return;
-        }
+        StoredItem(row, data, size);
+    }
+    // The item of the stored form.
+    void StoredItem(int row, const uint8_t*& data, uint32_t& size) const
+    {
         if (m_Data) {
             uint32_t a = m_Off[row], b = m_Off[row + 1];
             if (b > a) {
@@ -925,6 +926,8 @@ public:
 private:
     void Prepare() const;
     void OwnedItem(int row, const uint8_t*& data, uint32_t& size) const;
+    // GetItem of an owned or patched column.
+    void ChangedItem(int row, const uint8_t*& data, uint32_t& size) const;
     void MakeOwned();
     // MakeOwned for a column not yet read, false when it cannot be so.
     bool OwnStored();
@@ -951,9 +954,12 @@ private:
     // The largest stored item of the rows not changed.
     uint32_t LargestKept() const;
 
-    // Lazily decoded file form.
+    // Lazily decoded file form. The flags that every read looks at lie
+    // together.
     mutable std::atomic<bool> m_Ready{false};
     mutable bool m_Damaged = false;             // found so by Prepare
+    bool m_Owned = false;                       // the owned form below
+    bool m_Patched = false;                     // the changed items below
     mutable const uint8_t* m_Data = nullptr;
     mutable PodVector<uint32_t> m_Off;          // rows + 1 offsets into m_Data
     mutable PodVector<Loc> m_MemoAt;            // per row: its memo, if any
@@ -962,11 +968,9 @@ private:
     mutable uint32_t m_StoredLargestRows = 0;   // the rows of that size
     // Changed items over the stored form: (row, arena reference) in row
     // order, and a bit for each row.
-    bool m_Patched = false;
     std::vector<std::pair<uint32_t, uint32_t>> m_Patches;
     PodVector<uint64_t> m_PatchBits;
     // Owned form after a change.
-    bool m_Owned = false;
     RefList m_Ref;
     ItemArena m_Arena;
     uint64_t m_Garbage = 0;
