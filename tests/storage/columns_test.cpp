@@ -989,8 +989,15 @@ TEST(StorageColumns, string_columns_read_from_copies_of_their_stored_bytes_keep_
     EXPECT_STREQ(back.ErrorText(), "");
 }
 
+// Holding changed items over the stored form is on again when the test ends,
+// however it ends.
+struct PatchingRestored {
+    ~PatchingRestored() { mk4test::SetPatching(true); }
+};
+
 TEST(StorageColumns, a_change_of_a_few_stored_rows_writes_what_a_change_of_the_whole_column_writes)
 {
+    PatchingRestored restored;
     // A change of a few rows of a stored string column keeps the stored
     // form and holds only the changed items; a change of the column taken
     // into memory whole must write the very same bytes, whatever the change
@@ -1087,5 +1094,109 @@ TEST(StorageColumns, a_change_of_a_few_stored_rows_writes_what_a_change_of_the_w
             EXPECT_STREQ(back.ErrorText(), "") << c.name;
         }
         EXPECT_TRUE(written[0] == written[1]) << c.name << ": the files differ";
+    }
+}
+
+TEST(StorageColumns, random_changes_of_a_few_stored_rows_read_copy_stream_and_commit_as_a_model_says)
+{
+    PatchingRestored restored;
+    // Rows of a stored column changed a few at a time (to short, empty,
+    // long and memo-sized texts, and to other rows' items of the same
+    // column), mixed with reads, rows inserted and removed, duplicates,
+    // streams and commits, with the column's changed items held over its
+    // stored form and, in a second run, taken into memory whole: both read
+    // as the model says, and both write the same bytes.
+    const int kRows = 700;
+    auto stored = [](int r) { return "stored " + std::to_string(r * 7); };
+    TempDir dir;
+    const std::string base = dir.file("base.mk");
+    {
+        c4_Storage s(base.c_str(), 1);
+        c4_View v = s.GetAs("v[s:S,n:I]");
+        v.SetSize(kRows);
+        for (int r = 0; r < kRows; ++r)
+            pS(v[r]) = stored(r).c_str();
+        ASSERT_TRUE(s.Commit()) << s.ErrorText();
+    }
+    const std::string bytes = ReadFile(base);
+    for (unsigned seed = 1; seed <= 4; ++seed) {
+        std::string written[2];
+        for (int patching = 0; patching < 2; ++patching) {
+            const std::string path = dir.file(patching ? "patched.mk" : "whole.mk");
+            WriteFile(path, bytes);
+            std::vector<std::string> model;
+            for (int r = 0; r < kRows; ++r)
+                model.push_back(stored(r));
+            std::vector<std::string> kept = model;
+            mk4test::SetPatching(patching != 0);
+            std::mt19937 rng(seed);
+            auto expect = [&](c4_View v, const std::string& tag) {
+                ASSERT_EQ(v.GetSize(), (int)model.size()) << tag;
+                for (size_t r = 0; r < model.size(); ++r)
+                    ASSERT_EQ(std::string(pS(v[(int)r])), model[r]) << tag << ", patching " << patching << ", row " << r;
+            };
+            for (int session = 0; session < 18; ++session) {
+                c4_Storage s(path.c_str(), 1);
+                c4_View v = s.View("v");
+                const int steps = 5 + (int)(rng() % 40);
+                for (int step = 0; step < steps; ++step) {
+                    const int n = (int)model.size();
+                    const int r = (int)(rng() % (unsigned)n);
+                    const unsigned what = rng() % 20;
+                    std::string text;
+                    if (what < 8) {
+                        text = "set " + std::to_string(session) + "." + std::to_string(step);
+                    } else if (what < 10) {
+                        text = "";
+                    } else if (what < 12) {
+                        text = std::string(150 + rng() % 200, (char)('a' + step % 26));
+                    } else if (what < 13) {
+                        text = std::string(1200 + rng() % 9000, 'M');
+                    } else if (what < 16) {
+                        // an item of the same column, maybe a changed one
+                        const int from = (int)(rng() % (unsigned)n);
+                        pS(v[r]) = (const char*)pS(v[from]);
+                        model[(size_t)r] = model[(size_t)from];
+                        continue;
+                    } else if (what < 17) {
+                        ASSERT_EQ(std::string(pS(v[r])), model[(size_t)r]) << "a read, patching " << patching;
+                        continue;
+                    } else if (what < 18 && session % 3 == 2) {
+                        v.InsertAt(r, pS["inserted"] + pN[1]);
+                        model.insert(model.begin() + r, "inserted");
+                        continue;
+                    } else if (what < 19 && session % 3 == 2) {
+                        v.RemoveAt(r);
+                        model.erase(model.begin() + r);
+                        continue;
+                    } else {
+                        text = "again " + std::to_string(step);
+                    }
+                    pS(v[r]) = text.c_str();
+                    model[(size_t)r] = text;
+                }
+                expect(v, "changed");
+                expect(v.Duplicate(), "a duplicate");
+                StringStream out;
+                ASSERT_TRUE(s.SaveTo(out)) << s.ErrorText();
+                StringStream in(out.Bytes());
+                c4_Storage loaded;
+                ASSERT_TRUE(loaded.LoadFrom(in)) << loaded.ErrorText();
+                expect(loaded.View("v"), "a stream");
+                if (session % 2 == 0) {
+                    ASSERT_TRUE(s.Commit()) << s.ErrorText();
+                    expect(v, "committed");
+                    kept = model;
+                } else {
+                    model = kept;   // a session not committed leaves the file as it was
+                }
+            }
+            mk4test::SetPatching(true);
+            written[patching] = ReadFile(path);
+            c4_Storage back(path.c_str(), 0);
+            expect(back.View("v"), "reopened");
+            EXPECT_STREQ(back.ErrorText(), "");
+        }
+        EXPECT_TRUE(written[0] == written[1]) << "seed " << seed << ": the files differ";
     }
 }
