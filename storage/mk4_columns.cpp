@@ -997,21 +997,13 @@ void StringColumn::Prepare() const
             PodVector<uint32_t> off;
             off.resize((size_t)m_Rows + 1);
             uint32_t* o = off.data();
-            uint32_t largest = 0, count = 0;
             ok = WalkSizes(items.sizes, w, m_Ctx->bigEndian, (uint32_t)m_Rows, items.data, m_Loc[0].size,
-                           m_Kind == 'S', [o, &largest, &count](uint32_t i, uint32_t at, uint32_t n) {
-                               o[i] = at;
-                               if (n >= largest) {
-                                   count = n > largest ? 1 : count + 1;
-                                   largest = n;
-                               }
-                           });
+                           m_Kind == 'S', [o](uint32_t i, uint32_t at, uint32_t) { o[i] = at; });
             if (ok) {
                 o[m_Rows] = m_Loc[0].size;
                 m_Off.swap(off);
                 m_Data = items.data;
-                m_StoredLargest = largest;
-                m_StoredLargestRows = count;
+                m_StoredLargestRows = 0;   // not yet known
             }
         }
     }
@@ -1142,9 +1134,30 @@ void StringColumn::DropPatches()
     m_PatchBits.Release();
 }
 
+void StringColumn::FindStoredLargest() const
+{
+    // once for the stored form, at its first write with changed items:
+    // readers need not pay for it
+    uint32_t largest = 0, count = 0;
+    for (uint32_t i = 0; i < (uint32_t)m_Rows; ++i) {
+        const uint32_t n = m_Off[i + 1] - m_Off[i];
+        if (n > largest) {
+            largest = n;
+            count = 0;
+        }
+        count += n == largest;
+    }
+    m_StoredLargest = largest;
+    m_StoredLargestRows = count;
+}
+
 bool StringColumn::StoredRunsWritable() const
 {
-    return m_Patched && m_Data && m_MemoAt.empty() && !MemoRule(m_StoredLargest, (uint32_t)m_Rows);
+    if (!m_Patched || !m_Data || !m_MemoAt.empty())
+        return false;
+    if (m_StoredLargestRows == 0)
+        FindStoredLargest();
+    return !MemoRule(m_StoredLargest, (uint32_t)m_Rows);
 }
 
 uint32_t StringColumn::LargestKept() const

@@ -953,6 +953,7 @@ private:
     bool StoredRunsWritable() const;
     // The largest stored item of the rows not changed.
     uint32_t LargestKept() const;
+    void FindStoredLargest() const;
 
     // Lazily decoded file form. The flags that every read looks at lie
     // together.
@@ -965,7 +966,7 @@ private:
     mutable PodVector<Loc> m_MemoAt;            // per row: its memo, if any
     mutable const uint8_t* m_MemoBase = nullptr;
     mutable uint32_t m_StoredLargest = 0;       // of the items in m_Data
-    mutable uint32_t m_StoredLargestRows = 0;   // the rows of that size
+    mutable uint32_t m_StoredLargestRows = 0;   // the rows of that size, 0 until found
     // Changed items over the stored form: (row, arena reference) in row
     // order, and a bit for each row.
     std::vector<std::pair<uint32_t, uint32_t>> m_Patches;
