@@ -1105,7 +1105,7 @@ void StringColumn::Patch(uint32_t row, const uint8_t* data, uint32_t size)
     const uint32_t ref = m_Arena.Add(data, size);
     if (!m_Patched) {
         m_PatchBits.assign(((size_t)m_Rows + 63) / 64, 0);
-        m_Patched = true;
+        m_Patched = m_Apart = true;
     }
     m_Dirty = true;
     if (IsPatched(row)) {
@@ -1129,6 +1129,7 @@ void StringColumn::Patch(uint32_t row, const uint8_t* data, uint32_t size)
 void StringColumn::DropPatches()
 {
     m_Patched = false;
+    m_Apart = m_Owned;
     m_Patches.clear();
     m_Patches.shrink_to_fit();
     m_PatchBits.Release();
@@ -1230,7 +1231,7 @@ void StringColumn::MakeOwned()
     else
         m_Ref.assign((size_t)m_Rows);
     DropPatches();
-    m_Owned = true;
+    m_Owned = m_Apart = true;
     m_Off.Release();
     m_MemoAt.Release();
     m_Data = nullptr;
@@ -1267,7 +1268,7 @@ bool StringColumn::OwnStored()
     m_Ref.swap(ref);
     m_Arena = std::move(arena);
     m_Garbage = 0;
-    m_Owned = true;
+    m_Owned = m_Apart = true;
     m_Ready.store(true, std::memory_order_release);
     return true;
 }
@@ -1429,7 +1430,7 @@ std::unique_ptr<Column> StringColumn::Detached() const
 {
     auto col = std::make_unique<StringColumn>(m_Kind);
     col->m_Rows = m_Rows;
-    col->m_Owned = true;
+    col->m_Owned = col->m_Apart = true;
     if (m_Owned && m_Garbage == 0) {
         col->m_Arena = ItemArena(m_Arena);
         col->m_Ref = m_Ref;

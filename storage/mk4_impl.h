@@ -837,7 +837,7 @@ public:
         }
         if (!m_Ready.load(std::memory_order_acquire))
             Prepare();
-        if (m_Owned | m_Patched) {
+        if (m_Apart) {
             // kept apart, so that reading the stored form stays inline
             ChangedItem(row, data, size);
             return;
@@ -961,6 +961,7 @@ private:
     mutable bool m_Damaged = false;             // found so by Prepare
     bool m_Owned = false;                       // the owned form below
     bool m_Patched = false;                     // the changed items below
+    bool m_Apart = false;                       // either: read through ChangedItem
     mutable const uint8_t* m_Data = nullptr;
     mutable PodVector<uint32_t> m_Off;          // rows + 1 offsets into m_Data
     mutable PodVector<Loc> m_MemoAt;            // per row: its memo, if any
