@@ -35,6 +35,14 @@ namespace {
 
 // Chains shorter than this are walked link by link to their end.
 constexpr int kStretchesFrom = 1 << 15;
+// In the copy of the links, the link of a row that starts a stretch carries
+// this bit: the first walk learns that the row it goes to starts another
+// stretch from the link it reads next anyway (its memory asked for a round
+// ahead), rather than from a table of the starts, whose reads at random
+// miss the caches as often as the links' once the chain is large.
+constexpr uint32_t kStartBit = 0x80000000u;
+constexpr int32_t kLinkBits = 0x7fffffff;
+
 // Rows walked link by link before the stretches: more than a first page of
 // the largest grid.
 constexpr int kHeadRows = 8192;
@@ -232,8 +240,20 @@ private:
         m_Start.back() = m_Id;
         m_Leads.assign(static_cast<size_t>(m_Stretches), -1);
         m_Length.assign(static_cast<size_t>(m_Stretches), 0);
+        // A start's link out of the view is damage (its mark would hide it).
+        for (int s = 0; s < m_Stretches; ++s) {
+            const int start = m_Start[static_cast<size_t>(s)];
+            if (start == 0)
+                continue;
+            if (m_Next[start] < 0)
+                return false;
+            m_Next[start] = static_cast<int32_t>(static_cast<uint32_t>(m_Next[start]) | kStartBit);
+        }
 
-        int row[kWalkers], stretch[kWalkers], length[kWalkers];
+        // Each walker's last row counted, and the row it goes to, which is
+        // the stretch's when its link carries no start mark (-1 while the
+        // walker has only its stretch's start).
+        int row[kWalkers], stretch[kWalkers], length[kWalkers], ahead[kWalkers];
         int active = 0, taken = 0;
         // A loop without a start in it would keep a walker going: the walks
         // together meet no row twice in a sound chain, rows off the chain
@@ -246,10 +266,27 @@ private:
                 return false;
             stretch[w] = taken;
             row[w] = m_Start[static_cast<size_t>(taken++)];
+            ahead[w] = -1;
+            __builtin_prefetch(&m_Next[row[w]]);
             length[w] = 1;
             if constexpr (KeepsFew<Sink>::value)
                 Note(stretch[w], row[w]);
             return true;
+        };
+        // The stretch of walker w ends, leading to `lead`; false when the
+        // walker has no more stretches (the last walker took its place).
+        auto end = [&](int w, int lead) {
+            const int s = stretch[w];
+            m_Leads[static_cast<size_t>(s)] = lead;
+            m_Length[static_cast<size_t>(s)] = length[w];
+            if (take(w))
+                return true;
+            --active;
+            row[w] = row[active];
+            stretch[w] = stretch[active];
+            length[w] = length[active];
+            ahead[w] = ahead[active];
+            return false;
         };
         while (active < kWalkers && take(active))
             ++active;
@@ -260,26 +297,33 @@ private:
             if (budget < 0)
                 return false;
             for (int w = 0; w < active;) {
-                const int next = m_Next[row[w]];
-                if (next == 0 || (next > 0 && next < m_Size && m_Starts.Test(next))) {
-                    const int s = stretch[w];
-                    m_Leads[static_cast<size_t>(s)] = next == 0 ? -1 : StretchAt(next);
-                    m_Length[static_cast<size_t>(s)] = length[w];
-                    if (!take(w)) {
-                        --active;
-                        row[w] = row[active];
-                        stretch[w] = stretch[active];
-                        length[w] = length[active];
+                if (ahead[w] >= 0) {
+                    const uint32_t link = static_cast<uint32_t>(m_Next[ahead[w]]);
+                    if (link & kStartBit) {
+                        // another stretch begins (or a link out of the view
+                        // was read as the mark)
+                        const int lead = StretchAt(ahead[w]);
+                        if (lead < 0)
+                            return false;
+                        if (!end(w, lead))
+                            continue;
+                        ++w;
                         continue;
                     }
-                } else if (!InRange(next, m_Size)) {
-                    return false;
-                } else {
-                    row[w] = next;
-                    __builtin_prefetch(&m_Next[next]);
+                    row[w] = ahead[w];
                     ++length[w];
                     if constexpr (KeepsFew<Sink>::value)
-                        Note(stretch[w], next);
+                        Note(stretch[w], row[w]);
+                }
+                const int next = m_Next[row[w]] & kLinkBits;
+                if (next == 0) {
+                    if (!end(w, -1))
+                        continue;
+                } else if (next >= m_Size) {
+                    return false;
+                } else {
+                    ahead[w] = next;
+                    __builtin_prefetch(&m_Next[next]);
                 }
                 ++w;
             }
@@ -393,7 +437,7 @@ private:
                 ring[static_cast<size_t>(at[w] & (ringSize - 1))] = row[w];
                 ++at[w];
                 if (--left[w] > 0) {
-                    row[w] = m_Next[row[w]];
+                    row[w] = m_Next[row[w]] & kLinkBits;
                     // A link of the chain: the first walk checked them all.
                     __builtin_prefetch(&m_Next[row[w]]);
                     ++w;

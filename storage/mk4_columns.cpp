@@ -922,6 +922,29 @@ void RefList::Widen()
 
 // ---------------------------------------------------------------- StringColumn
 
+} // namespace mk4
+
+namespace mk4test {
+namespace {
+std::atomic<bool> PatchingOn{true};
+}
+void SetPatching(bool on)
+{
+    PatchingOn.store(on);
+}
+bool Patching()
+{
+    return PatchingOn.load(std::memory_order_relaxed);
+}
+} // namespace mk4test
+
+namespace mk4 {
+
+namespace {
+// Columns of fewer rows go into memory whole at their first change.
+const int kPatchFrom = 256;
+} // namespace
+
 void StringColumn::Init(const CtxPtr& ctx, const Loc* locs, bool inFile)
 {
     m_Ctx = ctx;
@@ -980,6 +1003,7 @@ void StringColumn::Prepare() const
                 o[m_Rows] = m_Loc[0].size;
                 m_Off.swap(off);
                 m_Data = items.data;
+                m_StoredLargestRows = 0;   // not yet known
             }
         }
     }
@@ -1040,17 +1064,149 @@ void StringColumn::OwnedItem(int row, const uint8_t*& data, uint32_t& size) cons
     }
 }
 
+void StringColumn::ChangedItem(int row, const uint8_t*& data, uint32_t& size) const
+{
+    if (m_Owned)
+        OwnedItem(row, data, size);
+    else if (IsPatched((uint32_t)row))
+        PatchItem((uint32_t)row, data, size);
+    else
+        StoredItem(row, data, size);
+}
+
+void StringColumn::PatchItem(uint32_t row, const uint8_t*& data, uint32_t& size) const
+{
+    const uint32_t ref = m_Patches[PatchAt(row)].second;
+    if (ref) {
+        data = m_Arena.Item(ref, size);
+    } else {
+        data = nullptr;
+        size = 0;
+    }
+}
+
+size_t StringColumn::PatchAt(uint32_t row) const
+{
+    auto it = std::lower_bound(m_Patches.begin(), m_Patches.end(), row,
+                               [](const std::pair<uint32_t, uint32_t>& p, uint32_t r) { return p.first < r; });
+    return (size_t)(it - m_Patches.begin());
+}
+
+bool StringColumn::CanPatch() const
+{
+    return ::mk4test::Patching() && m_Rows >= kPatchFrom && m_Ready.load(std::memory_order_acquire) && !m_Damaged
+           && m_Data && m_MemoAt.empty() && m_Ctx;
+}
+
+void StringColumn::Patch(uint32_t row, const uint8_t* data, uint32_t size)
+{
+    // The source may be an item of this column: the arena copies it first
+    // when its chunk would move.
+    const uint32_t ref = m_Arena.Add(data, size);
+    if (!m_Patched) {
+        m_PatchBits.assign(((size_t)m_Rows + 63) / 64, 0);
+        m_Patched = m_Apart = true;
+    }
+    m_Dirty = true;
+    if (IsPatched(row)) {
+        auto& p = m_Patches[PatchAt(row)];
+        uint32_t n = 0;
+        if (p.second)
+            m_Arena.Item(p.second, n);
+        m_Garbage += n;
+        p.second = ref;
+    } else {
+        m_Patches.insert(m_Patches.begin() + (long)PatchAt(row), {row, ref});
+        m_PatchBits[row >> 6] |= (uint64_t)1 << (row & 63);
+    }
+    // Past a few changed rows (or a changed row changed again and again),
+    // reading every row's item from memory is as cheap as looking each one
+    // up among the changed.
+    if (m_Patches.size() > std::max<size_t>(64, (size_t)m_Rows / 64) || m_Garbage > (1u << 20))
+        MakeOwned();
+}
+
+void StringColumn::DropPatches()
+{
+    m_Patched = false;
+    m_Apart = m_Owned;
+    m_Patches.clear();
+    m_Patches.shrink_to_fit();
+    m_PatchBits.Release();
+}
+
+void StringColumn::FindStoredLargest() const
+{
+    // once for the stored form, at its first write with changed items:
+    // readers need not pay for it
+    uint32_t largest = 0, count = 0;
+    for (uint32_t i = 0; i < (uint32_t)m_Rows; ++i) {
+        const uint32_t n = m_Off[i + 1] - m_Off[i];
+        if (n > largest) {
+            largest = n;
+            count = 0;
+        }
+        count += n == largest;
+    }
+    m_StoredLargest = largest;
+    m_StoredLargestRows = count;
+}
+
+bool StringColumn::StoredRunsWritable() const
+{
+    if (!m_Patched || !m_Data || !m_MemoAt.empty())
+        return false;
+    if (m_StoredLargestRows == 0)
+        FindStoredLargest();
+    return !MemoRule(m_StoredLargest, (uint32_t)m_Rows);
+}
+
+uint32_t StringColumn::LargestKept() const
+{
+    uint32_t changed = 0;
+    for (const auto& p : m_Patches)
+        changed += m_Off[p.first + 1] - m_Off[p.first] == m_StoredLargest;
+    if (changed < m_StoredLargestRows)
+        return m_StoredLargest;
+    uint32_t largest = 0, from = 0;
+    auto scan = [&](uint32_t to) {
+        for (uint32_t i = from; i < to; ++i)
+            largest = std::max(largest, m_Off[i + 1] - m_Off[i]);
+    };
+    for (const auto& p : m_Patches) {
+        scan(p.first);
+        from = p.first + 1;
+    }
+    scan((uint32_t)m_Rows);
+    return largest;
+}
+
 void StringColumn::AppendAll(ItemArena& arena, RefList& ref) const
 {
     ref.assign((size_t)m_Rows);
     if (!m_Owned && m_Data && m_MemoAt.empty() && m_Ready.load(std::memory_order_acquire)) {
-        // the stored form, read straight from its offsets
-        arena.Reserve((uint64_t)m_Off[m_Rows] + (uint64_t)m_Rows);
-        for (int i = 0; i < m_Rows; ++i) {
-            const uint32_t a = m_Off[i], b = m_Off[i + 1];
-            if (b > a)
-                ref.Set((size_t)i, arena.Add(m_Data + a, b - a));
+        // the stored form, read straight from its offsets, with the changed
+        // items in their places
+        arena.Reserve((uint64_t)m_Off[m_Rows] + (uint64_t)m_Rows + (m_Patched ? m_Arena.Bytes() : 0));
+        uint32_t from = 0;
+        auto stored = [&](uint32_t to) {
+            for (uint32_t i = from; i < to; ++i) {
+                const uint32_t a = m_Off[i], b = m_Off[i + 1];
+                if (b > a)
+                    ref.Set((size_t)i, arena.Add(m_Data + a, b - a));
+            }
+        };
+        if (m_Patched) {
+            for (const auto& p : m_Patches) {
+                stored(p.first);
+                uint32_t n = 0;
+                const uint8_t* d = p.second ? m_Arena.Item(p.second, n) : nullptr;
+                if (n)
+                    ref.Set((size_t)p.first, arena.Add(d, n));
+                from = p.first + 1;
+            }
         }
+        stored((uint32_t)m_Rows);
         return;
     }
     for (int i = 0; i < m_Rows; ++i) {
@@ -1074,7 +1230,8 @@ void StringColumn::MakeOwned()
         Compact();
     else
         m_Ref.assign((size_t)m_Rows);
-    m_Owned = true;
+    DropPatches();
+    m_Owned = m_Apart = true;
     m_Off.Release();
     m_MemoAt.Release();
     m_Data = nullptr;
@@ -1111,7 +1268,7 @@ bool StringColumn::OwnStored()
     m_Ref.swap(ref);
     m_Arena = std::move(arena);
     m_Garbage = 0;
-    m_Owned = true;
+    m_Owned = m_Apart = true;
     m_Ready.store(true, std::memory_order_release);
     return true;
 }
@@ -1143,9 +1300,10 @@ void StringColumn::SetItem(int row, const uint8_t* data, uint32_t size)
         return;
     const uint8_t* cur;
     uint32_t curSize;
-    // A column not yet read is taken into memory before its item is
-    // compared: reading it first would decode every row's place for nothing.
-    if (!m_Owned && !m_Ready.load(std::memory_order_acquire))
+    // A column not yet read that cannot hold a changed item over its stored
+    // form is taken into memory before its item is compared: reading it
+    // first would decode every row's place for nothing.
+    if (!m_Owned && !m_Ready.load(std::memory_order_acquire) && !(::mk4test::Patching() && m_Rows >= kPatchFrom))
         OwnStored();
     if (m_Owned)
         OwnedItem(row, cur, curSize);   // the usual case, without the checks of GetItem
@@ -1153,6 +1311,10 @@ void StringColumn::SetItem(int row, const uint8_t* data, uint32_t size)
         GetItem(row, cur, curSize);
     if (curSize == size && (size == 0 || memcmp(cur, data, size) == 0))
         return;
+    if (!m_Owned && CanPatch()) {
+        Patch((uint32_t)row, data, size);
+        return;
+    }
     // The source may be an item of this column: the arena copies it first
     // when its chunk would move, and compaction comes after.
     if (!m_Owned)
@@ -1268,7 +1430,7 @@ std::unique_ptr<Column> StringColumn::Detached() const
 {
     auto col = std::make_unique<StringColumn>(m_Kind);
     col->m_Rows = m_Rows;
-    col->m_Owned = true;
+    col->m_Owned = col->m_Apart = true;
     if (m_Owned && m_Garbage == 0) {
         col->m_Arena = ItemArena(m_Arena);
         col->m_Ref = m_Ref;
@@ -1292,6 +1454,24 @@ bool StringColumn::ProduceData(const std::function<bool(const uint8_t*, size_t)>
     // Gathered into blocks, so that the writer is called once a block
     // rather than once an item.
     const uint32_t rows = (uint32_t)m_Rows;
+    if (StoredRunsWritable()) {
+        // the stored bytes between the changed items as they are
+        uint32_t from = 0;
+        auto stored = [&](uint32_t to) {
+            const uint32_t a = m_Off[from], b = m_Off[to];
+            return b == a || out(m_Data + a, b - a);
+        };
+        for (const auto& p : m_Patches) {
+            if (!stored(p.first))
+                return false;
+            uint32_t n = 0;
+            const uint8_t* d = p.second ? m_Arena.Item(p.second, n) : nullptr;
+            if (n && !MemoRule(n, rows) && !out(d, n))
+                return false;
+            from = p.first + 1;
+        }
+        return stored(rows);
+    }
     uint8_t block[32768];
     size_t used = 0;
     bool ok = true;
@@ -1337,36 +1517,66 @@ struct StringSizes : Producer {
     StringSizes(const StringColumn* c, int w, bool big) : column(c), width(w), bigEndian(big) {}
     bool Produce(const std::function<bool(const uint8_t*, size_t)>& out) const override
     {
-        const size_t rows = (size_t)column->Rows();
-        if (!width || !rows)
-            return true;
-        // whole bytes of rows at a time
-        const size_t perBlock = 65536 * 8 / (size_t)width;
-        std::vector<uint8_t> block(65536);
-        for (size_t at = 0; at < rows; at += perBlock) {
-            const size_t n = std::min(perBlock, rows - at);
-            std::fill(block.begin(), block.end(), 0);
-            uint8_t* packed = block.data();
-            const int w = width;
-            column->EachItem((uint32_t)at, (uint32_t)(at + n), [&](uint32_t row, const uint8_t*, uint32_t size) {
-                if (size && MemoRule(size, (uint32_t)rows))
-                    size = 0;
-                PutPacked(packed, w, row - at, (int32_t)size);
-            });
-            const size_t bytes = (n * (size_t)width + 7) / 8;
-            if (bigEndian != NativeBigEndian() && width >= 16) {
-                const size_t w = (size_t)width / 8;
-                for (size_t b = 0; b + w <= bytes; b += w)
-                    std::reverse(block.begin() + (long)b, block.begin() + (long)(b + w));
-            }
-            if (!out(block.data(), bytes))
-                return false;
-        }
-        return true;
+        return column->ProduceSizes(width, bigEndian, out);
     }
 };
 
 } // namespace
+
+bool StringColumn::ProduceSizes(int width, bool bigEndian, const std::function<bool(const uint8_t*, size_t)>& out) const
+{
+    const size_t rows = (size_t)m_Rows;
+    if (!width || !rows)
+        return true;
+    // The stored sizes as they are, the changed rows' put over them, when
+    // they are packed as these are to be.
+    const bool swap = bigEndian != NativeBigEndian() && width >= 16;
+    const bool stored = StoredRunsWritable() && m_Loc[1].size == SizeFor(width, (uint32_t)rows)
+                        && WidthOf((uint32_t)rows, m_Loc[1].size) == width && (width == 8 || m_Ctx->bigEndian == bigEndian);
+    // whole bytes of rows at a time
+    const size_t perBlock = 65536 * 8 / (size_t)width;
+    std::vector<uint8_t> block(65536);
+    auto patch = m_Patches.begin();
+    for (size_t at = 0; at < rows; at += perBlock) {
+        const size_t n = std::min(perBlock, rows - at);
+        const size_t bytes = (n * (size_t)width + 7) / 8;
+        uint8_t* packed = block.data();
+        const int w = width;
+        if (stored) {
+            memcpy(packed, m_Ctx->At(m_Loc[1].pos) + at * (size_t)w / 8, bytes);
+            // the bits past the last row are zero, as they are written
+            const unsigned tail = (unsigned)((n * (size_t)w) % 8);
+            if (tail)
+                packed[bytes - 1] &= (uint8_t)((1u << tail) - 1);
+            for (; patch != m_Patches.end() && patch->first < at + n; ++patch) {
+                uint32_t size = 0;
+                if (patch->second)
+                    m_Arena.Item(patch->second, size);
+                if (size && MemoRule(size, (uint32_t)rows))
+                    size = 0;
+                const size_t row = patch->first - at;
+                PutPacked(packed, w, row, (int32_t)size);
+                if (swap)
+                    std::reverse(packed + row * (size_t)w / 8, packed + (row + 1) * (size_t)w / 8);
+            }
+        } else {
+            std::fill(block.begin(), block.end(), 0);
+            EachItem((uint32_t)at, (uint32_t)(at + n), [&](uint32_t row, const uint8_t*, uint32_t size) {
+                if (size && MemoRule(size, (uint32_t)rows))
+                    size = 0;
+                PutPacked(packed, w, row - at, (int32_t)size);
+            });
+            if (swap) {
+                const size_t wb = (size_t)width / 8;
+                for (size_t b = 0; b + wb <= bytes; b += wb)
+                    std::reverse(block.begin() + (long)b, block.begin() + (long)(b + wb));
+            }
+        }
+        if (!out(block.data(), bytes))
+            return false;
+    }
+    return true;
+}
 
 void StringColumn::Encode(Sink& sink, std::string& entry)
 {
@@ -1415,7 +1625,7 @@ void StringColumn::Encode(Sink& sink, std::string& entry)
     }
     if (m_Damaged && !m_Owned)
         m_Ctx->file->lost = true;
-    if (m_Owned && m_Arena.Full()) {
+    if ((m_Owned || m_Patched) && m_Arena.Full()) {
         sink.failed = true;
         sink.error = "storage would exceed 2 GB";
     }
@@ -1444,7 +1654,7 @@ void StringColumn::Encode(Sink& sink, std::string& entry)
         uint64_t total = 0;
         int width = 0;
         std::shared_ptr<const void> keep = m_Owned || !m_Ctx ? nullptr : m_Ctx->file;
-        EachItem(0, (uint32_t)m_Rows, [&](uint32_t i, const uint8_t* d, uint32_t n) {
+        auto each = [&](uint32_t i, const uint8_t* d, uint32_t n) {
             if (n && MemoRule(n, (uint32_t)m_Rows)) {
                 uint32_t pos = sink.Place(d, n, keep);
                 m_NewMemo.push_back(Loc{n, pos});
@@ -1456,7 +1666,21 @@ void StringColumn::Encode(Sink& sink, std::string& entry)
             }
             width = Wider(width, (int32_t)n);
             total += n;
-        });
+        };
+        if (StoredRunsWritable()) {
+            // Only the changed items can be memos; the stored ones count by
+            // their total and the largest of those kept.
+            total = m_Off[m_Rows];
+            for (const auto& p : m_Patches) {
+                total -= m_Off[p.first + 1] - m_Off[p.first];
+                uint32_t n = 0;
+                const uint8_t* d = p.second ? m_Arena.Item(p.second, n) : nullptr;
+                each(p.first, d, n);
+            }
+            width = Wider(width, (int32_t)LargestKept());
+        } else {
+            EachItem(0, (uint32_t)m_Rows, each);
+        }
         if (total > 0x7fffffffu) {
             sink.failed = true;
             sink.error = "storage would exceed 2 GB";
@@ -1464,7 +1688,7 @@ void StringColumn::Encode(Sink& sink, std::string& entry)
         }
         if (total > 0) {
             data.size = (uint32_t)total;
-            if (m_Owned) {
+            if (m_Owned || m_Patched) {
                 data.pos = sink.PlaceProduced(data.size, std::make_shared<StringData>(this));
             } else {
                 // items read from other stored bytes: gathered now
@@ -1478,7 +1702,7 @@ void StringColumn::Encode(Sink& sink, std::string& entry)
             }
             sizes.size = SizeFor(width, (uint32_t)m_Rows);
             auto sizesOf = std::make_shared<StringSizes>(this, width, sink.bigEndian);
-            if (m_Owned && sizes.size >= (1u << 16)) {
+            if ((m_Owned || m_Patched) && sizes.size >= (1u << 16)) {
                 sizes.pos = sink.PlaceProduced(sizes.size, sizesOf);
             } else {
                 std::string enc;

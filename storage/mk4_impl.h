@@ -837,11 +837,16 @@ public:
         }
         if (!m_Ready.load(std::memory_order_acquire))
             Prepare();
-        if (m_Owned) {
+        if (m_Apart) {
             // kept apart, so that reading the stored form stays inline
-            OwnedItem(row, data, size);
+            ChangedItem(row, data, size);
             return;
         }
+        StoredItem(row, data, size);
+    }
+    // The item of the stored form.
+    void StoredItem(int row, const uint8_t*& data, uint32_t& size) const
+    {
         if (m_Data) {
             uint32_t a = m_Off[row], b = m_Off[row + 1];
             if (b > a) {
@@ -903,6 +908,9 @@ public:
     void SetString(int row, const char* text);
     // Passes the bytes of the items that are not memos, in row order.
     bool ProduceData(const std::function<bool(const uint8_t*, size_t)>& out) const;
+    // Passes the sizes of the items that are not memos (0 for memos),
+    // packed at `width` in the given byte order.
+    bool ProduceSizes(int width, bool bigEndian, const std::function<bool(const uint8_t*, size_t)>& out) const;
 
     void InsertRows(int at, int count) override;
     void RemoveRows(int at, int count) override;
@@ -918,6 +926,8 @@ public:
 private:
     void Prepare() const;
     void OwnedItem(int row, const uint8_t*& data, uint32_t& size) const;
+    // GetItem of an owned or patched column.
+    void ChangedItem(int row, const uint8_t*& data, uint32_t& size) const;
     void MakeOwned();
     // MakeOwned for a column not yet read, false when it cannot be so.
     bool OwnStored();
@@ -926,16 +936,43 @@ private:
     void Compact();     // every item into a fresh arena, leaving the garbage behind
     // Every row's item into the arena, the references into `ref`.
     void AppendAll(ItemArena& arena, RefList& ref) const;
+    // A change of a few rows of a stored column keeps the stored form and
+    // holds only the changed items (in the arena, by row): copying every
+    // item of a large column for the change of one would cost far more than
+    // the change. Rows inserted or removed, or many rows changed, take the
+    // column into memory whole.
+    bool IsPatched(uint32_t row) const { return (m_PatchBits[row >> 6] >> (row & 63)) & 1; }
+    void PatchItem(uint32_t row, const uint8_t*& data, uint32_t& size) const;
+    // The changed item's place in m_Patches (the row is patched).
+    size_t PatchAt(uint32_t row) const;
+    bool CanPatch() const;
+    void Patch(uint32_t row, const uint8_t* data, uint32_t size);
+    void DropPatches();
+    // Whether the writer may copy the stored items between the changed
+    // ones as they are: none of them is written as a memo.
+    bool StoredRunsWritable() const;
+    // The largest stored item of the rows not changed.
+    uint32_t LargestKept() const;
+    void FindStoredLargest() const;
 
-    // Lazily decoded file form.
+    // Lazily decoded file form. The flags that every read looks at lie
+    // together.
     mutable std::atomic<bool> m_Ready{false};
     mutable bool m_Damaged = false;             // found so by Prepare
+    bool m_Owned = false;                       // the owned form below
+    bool m_Patched = false;                     // the changed items below
+    bool m_Apart = false;                       // either: read through ChangedItem
     mutable const uint8_t* m_Data = nullptr;
     mutable PodVector<uint32_t> m_Off;          // rows + 1 offsets into m_Data
     mutable PodVector<Loc> m_MemoAt;            // per row: its memo, if any
     mutable const uint8_t* m_MemoBase = nullptr;
+    mutable uint32_t m_StoredLargest = 0;       // of the items in m_Data
+    mutable uint32_t m_StoredLargestRows = 0;   // the rows of that size, 0 until found
+    // Changed items over the stored form: (row, arena reference) in row
+    // order, and a bit for each row.
+    std::vector<std::pair<uint32_t, uint32_t>> m_Patches;
+    PodVector<uint64_t> m_PatchBits;
     // Owned form after a change.
-    bool m_Owned = false;
     RefList m_Ref;
     ItemArena m_Arena;
     uint64_t m_Garbage = 0;
@@ -1198,4 +1235,9 @@ void SetWriteBudget(long long bytes);
 long long WritesDone();
 // Benchmarks measure commits with and without the flushes.
 void SetSyncEnabled(bool on);
+// Whether changes of a few rows of a stored string column are held over
+// its stored form (on by default); off, every change takes the column into
+// memory whole, which must write the same bytes.
+void SetPatching(bool on);
+bool Patching();
 } // namespace mk4test

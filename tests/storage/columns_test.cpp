@@ -988,3 +988,215 @@ TEST(StorageColumns, string_columns_read_from_copies_of_their_stored_bytes_keep_
     }
     EXPECT_STREQ(back.ErrorText(), "");
 }
+
+// Holding changed items over the stored form is on again when the test ends,
+// however it ends.
+struct PatchingRestored {
+    ~PatchingRestored() { mk4test::SetPatching(true); }
+};
+
+TEST(StorageColumns, a_change_of_a_few_stored_rows_writes_what_a_change_of_the_whole_column_writes)
+{
+    PatchingRestored restored;
+    // A change of a few rows of a stored string column keeps the stored
+    // form and holds only the changed items; a change of the column taken
+    // into memory whole must write the very same bytes, whatever the change
+    // does to the sizes' width, the memos or the empty items. Each case
+    // changes its rows in two sessions of two commits each, reading every
+    // row back after each change.
+    struct Change {
+        int row;
+        std::string text;
+    };
+    struct Case {
+        const char* name;
+        int rows;
+        std::function<std::string(int)> stored;
+        std::vector<Change> changes;
+    };
+    auto shortText = [](int r) { return "row " + std::to_string(r); };
+    // row 500 holds the largest item: changing it narrows the sizes
+    auto oneLong = [](int r) { return r == 500 ? std::string(120, 'L') : "t" + std::to_string(r % 97); };
+    auto withEmpty = [](int r) { return r % 3 ? "e" + std::to_string(r) : std::string(); };
+    auto wide = [](int r) { return std::string(130 + (size_t)(r % 50), (char)('a' + r % 26)); };
+    auto withMemos = [](int r) { return r % 100 == 7 ? std::string(1500, 'm') : "w" + std::to_string(r); };
+    const std::string memo(1200, 'M');
+    const std::string huge(40000, 'H');
+    std::vector<Change> many;
+    for (int r = 0; r < 3000; r += 7)
+        many.push_back({r, "many " + std::to_string(r)});
+    const Case cases[] = {
+        {"a few short", 2000, shortText, {{0, "first"}, {1999, "last"}, {700, "middle"}, {700, "middle again"}}},
+        {"the same value", 2000, shortText, {{5, "row 5"}, {6, "row 6"}}},
+        {"wider sizes", 2000, shortText, {{10, std::string(200, 'w')}, {11, std::string(70000, 'x')}}},
+        {"the largest item changed", 1000, oneLong, {{500, "short now"}, {3, "three"}}},
+        {"the largest item kept", 1000, oneLong, {{499, "next to it"}, {501, std::string(110, 'n')}}},
+        {"empty items", 900, withEmpty, {{0, "was empty"}, {1, ""}, {2, "x"}, {899, ""}}},
+        {"memos set", 1000, shortText, {{20, memo}, {21, huge}, {22, memo}, {20, "not a memo now"}}},
+        {"sixteen-bit sizes", 600, wide, {{0, "a"}, {599, std::string(300, 'z')}, {300, ""}}},
+        {"stored memos", 1000, withMemos, {{7, "was a memo"}, {8, memo}, {9, "nine"}}},
+        {"many rows", 3000, shortText, many},
+        {"a small column", 40, shortText, {{3, "small"}}},
+        {"four-bit sizes of an odd count of rows", 1001, [](int r) { return std::to_string(r % 1000); },
+         {{1000, "x"}, {0, "12345678901234"}, {999, ""}}},
+        {"two-bit sizes", 777, [](int r) { return std::string(r % 3 ? 1 : 0, 'q'); }, {{776, "a"}, {5, ""}, {6, "b"}}},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        const std::string base = dir.file("base.mk");
+        {
+            c4_Storage s(base.c_str(), 1);
+            c4_View v = s.GetAs("v[s:S,n:I]");
+            v.SetSize(c.rows);
+            for (int r = 0; r < c.rows; ++r) {
+                pS(v[r]) = c.stored(r).c_str();
+                pN(v[r]) = r;
+            }
+            ASSERT_TRUE(s.Commit()) << s.ErrorText();
+        }
+        const std::string bytes = ReadFile(base);
+        std::string written[2];
+        for (int patching = 0; patching < 2; ++patching) {
+            const std::string path = dir.file(patching ? "patched.mk" : "whole.mk");
+            WriteFile(path, bytes);
+            std::vector<std::string> model;
+            for (int r = 0; r < c.rows; ++r)
+                model.push_back(c.stored(r));
+            mk4test::SetPatching(patching != 0);
+            for (int session = 0; session < 2; ++session) {
+                c4_Storage s(path.c_str(), 1);
+                c4_View v = s.View("v");
+                for (int commit = 0; commit < 2; ++commit) {
+                    for (size_t k = 0; k < c.changes.size(); ++k) {
+                        const Change& ch = c.changes[k];
+                        // every session and commit sets texts of its own
+                        const std::string text = session + commit == 0 ? ch.text : ch.text + " " + std::to_string(session * 2 + commit);
+                        pS(v[ch.row]) = text.c_str();
+                        model[(size_t)ch.row] = text;
+                        if (k == 0 || k + 1 == c.changes.size()) {
+                            for (int r = 0; r < c.rows; ++r)
+                                ASSERT_EQ(std::string(pS(v[r])), model[(size_t)r])
+                                    << c.name << ", patching " << patching << ", row " << r;
+                        }
+                    }
+                    ASSERT_TRUE(s.Commit()) << s.ErrorText();
+                }
+            }
+            mk4test::SetPatching(true);
+            written[patching] = ReadFile(path);
+            c4_Storage back(path.c_str(), 0);
+            c4_View v = back.View("v");
+            ASSERT_EQ(v.GetSize(), c.rows) << c.name;
+            for (int r = 0; r < c.rows; ++r) {
+                ASSERT_EQ(std::string(pS(v[r])), model[(size_t)r]) << c.name << ", patching " << patching << ", row " << r;
+                ASSERT_EQ((int)pN(v[r]), r) << c.name;
+            }
+            EXPECT_STREQ(back.ErrorText(), "") << c.name;
+        }
+        EXPECT_TRUE(written[0] == written[1]) << c.name << ": the files differ";
+    }
+}
+
+TEST(StorageColumns, random_changes_of_a_few_stored_rows_read_copy_stream_and_commit_as_a_model_says)
+{
+    PatchingRestored restored;
+    // Rows of a stored column changed a few at a time (to short, empty,
+    // long and memo-sized texts, and to other rows' items of the same
+    // column), mixed with reads, rows inserted and removed, duplicates,
+    // streams and commits, with the column's changed items held over its
+    // stored form and, in a second run, taken into memory whole: both read
+    // as the model says, and both write the same bytes.
+    const int kRows = 700;
+    auto stored = [](int r) { return "stored " + std::to_string(r * 7); };
+    TempDir dir;
+    const std::string base = dir.file("base.mk");
+    {
+        c4_Storage s(base.c_str(), 1);
+        c4_View v = s.GetAs("v[s:S,n:I]");
+        v.SetSize(kRows);
+        for (int r = 0; r < kRows; ++r)
+            pS(v[r]) = stored(r).c_str();
+        ASSERT_TRUE(s.Commit()) << s.ErrorText();
+    }
+    const std::string bytes = ReadFile(base);
+    for (unsigned seed = 1; seed <= 4; ++seed) {
+        std::string written[2];
+        for (int patching = 0; patching < 2; ++patching) {
+            const std::string path = dir.file(patching ? "patched.mk" : "whole.mk");
+            WriteFile(path, bytes);
+            std::vector<std::string> model;
+            for (int r = 0; r < kRows; ++r)
+                model.push_back(stored(r));
+            std::vector<std::string> kept = model;
+            mk4test::SetPatching(patching != 0);
+            std::mt19937 rng(seed);
+            auto expect = [&](c4_View v, const std::string& tag) {
+                ASSERT_EQ(v.GetSize(), (int)model.size()) << tag;
+                for (size_t r = 0; r < model.size(); ++r)
+                    ASSERT_EQ(std::string(pS(v[(int)r])), model[r]) << tag << ", patching " << patching << ", row " << r;
+            };
+            for (int session = 0; session < 18; ++session) {
+                c4_Storage s(path.c_str(), 1);
+                c4_View v = s.View("v");
+                const int steps = 5 + (int)(rng() % 40);
+                for (int step = 0; step < steps; ++step) {
+                    const int n = (int)model.size();
+                    const int r = (int)(rng() % (unsigned)n);
+                    const unsigned what = rng() % 20;
+                    std::string text;
+                    if (what < 8) {
+                        text = "set " + std::to_string(session) + "." + std::to_string(step);
+                    } else if (what < 10) {
+                        text = "";
+                    } else if (what < 12) {
+                        text = std::string(150 + rng() % 200, (char)('a' + step % 26));
+                    } else if (what < 13) {
+                        text = std::string(1200 + rng() % 9000, 'M');
+                    } else if (what < 16) {
+                        // an item of the same column, maybe a changed one
+                        const int from = (int)(rng() % (unsigned)n);
+                        pS(v[r]) = (const char*)pS(v[from]);
+                        model[(size_t)r] = model[(size_t)from];
+                        continue;
+                    } else if (what < 17) {
+                        ASSERT_EQ(std::string(pS(v[r])), model[(size_t)r]) << "a read, patching " << patching;
+                        continue;
+                    } else if (what < 18 && session % 3 == 2) {
+                        v.InsertAt(r, pS["inserted"] + pN[1]);
+                        model.insert(model.begin() + r, "inserted");
+                        continue;
+                    } else if (what < 19 && session % 3 == 2) {
+                        v.RemoveAt(r);
+                        model.erase(model.begin() + r);
+                        continue;
+                    } else {
+                        text = "again " + std::to_string(step);
+                    }
+                    pS(v[r]) = text.c_str();
+                    model[(size_t)r] = text;
+                }
+                expect(v, "changed");
+                expect(v.Duplicate(), "a duplicate");
+                StringStream out;
+                ASSERT_TRUE(s.SaveTo(out)) << s.ErrorText();
+                StringStream in(out.Bytes());
+                c4_Storage loaded;
+                ASSERT_TRUE(loaded.LoadFrom(in)) << loaded.ErrorText();
+                expect(loaded.View("v"), "a stream");
+                if (session % 2 == 0) {
+                    ASSERT_TRUE(s.Commit()) << s.ErrorText();
+                    expect(v, "committed");
+                    kept = model;
+                } else {
+                    model = kept;   // a session not committed leaves the file as it was
+                }
+            }
+            mk4test::SetPatching(true);
+            written[patching] = ReadFile(path);
+            c4_Storage back(path.c_str(), 0);
+            expect(back.View("v"), "reopened");
+            EXPECT_STREQ(back.ErrorText(), "");
+        }
+        EXPECT_TRUE(written[0] == written[1]) << "seed " << seed << ": the files differ";
+    }
+}

@@ -4,6 +4,7 @@
 #include "tests/workers/worker_fixture.h"
 
 #include <algorithm>
+#include <climits>
 #include <atomic>
 #include <string>
 #include <thread>
@@ -81,6 +82,15 @@ TEST_F(ListPass, a_long_chain_lists_what_a_walk_link_by_link_meets_sound_or_dama
         std::vector<std::pair<int, int>> links;   // (index in the order, new link), after the sound chain
     };
     const auto at = [&](int i) { return order[static_cast<size_t>(i)]; };
+    // The first place from `i` on whose row starts a stretch (a multiple of
+    // the spacing of 64), or does not.
+    const auto place = [&](int i, bool start) {
+        while ((at(i) % 64 == 0) != start)
+            ++i;
+        return i;
+    };
+    // Negative links whose other bits name a row of the view.
+    const int hidden = INT_MIN + at(n / 2);
     const Case cases[] = {
         {"a sound chain", {}},
         {"a chain in row order", {}},
@@ -95,6 +105,9 @@ TEST_F(ListPass, a_long_chain_lists_what_a_walk_link_by_link_meets_sound_or_dama
         {"a loop back to the middle", {{n - 1, at(n / 2)}}},
         {"a link past the view far along", {{n - 5000, n + 7}}},
         {"a negative link far along", {{n / 3, -1}}},
+        {"a negative link naming a row far along", {{place(n / 3, false), hidden}}},
+        {"a negative link at a stretch's start", {{place(n / 3, true), -1}}},
+        {"a negative link naming a row at a stretch's start", {{place(n / 3, true), hidden}}},
         {"a row linking to itself far along", {{n / 2, at(n / 2)}}},
         {"an early end leaves rows off the chain", {{n / 4, 0}}},
         {"an early end, and the rows off the chain loop", {{n / 4, 0}, {n - 1, at(n / 4 + 1)}}},
