@@ -234,6 +234,7 @@ if [ -n "$ONE_PROCESS_DISPLAY" ]; then
   # they depend on is found. Any other dependence fails the run.
   ONE_PROCESS_LEFT_OUT="GridPicturesTest.a_pause_over_a_cached_picture_zooms_it_and_leaving_hides_the_zoom"
   ONE_PROCESS_LEFT_OUT="$ONE_PROCESS_LEFT_OUT:GridTest.the_texts_of_a_list_row_stand_on_the_baseline_tahoma_gave_them"
+  ONE_PROCESS_LEFT_OUT="$ONE_PROCESS_LEFT_OUT:PictureContributionTest.the_contribute_tooltip_goes_when_the_posters_zoom_opens"
   echo "== GUI tests in one process, shuffled with seed $GUI_SEED, on display :$ONE_PROCESS_DISPLAY"
   set -m
   (

@@ -18,7 +18,8 @@
 #include <cmath>
 #include <dlfcn.h>
 #include <map>
-#include <utility>
+#include <string>
+#include <tuple>
 
 std::atomic<CFrameMainBase*> MainFrame{nullptr};
 CContextMenu* ContextMenu = nullptr;
@@ -181,14 +182,18 @@ wxFont ProgramFont(int points, bool bold)
     // One font object a size and weight: a window given the font that its
     // parent has (or had) finds it the same at once, where two objects of
     // one description are compared by their measures, through a screen
-    // context each (some 60 microseconds a control). GUI thread only.
-    static std::map<std::pair<int, bool>, wxFont> made;
-    auto it = made.find({points, bold});
+    // context each (some 60 microseconds a control). The face and the
+    // text's dots an inch, which decide the font as well, are of the key:
+    // a change of either makes fonts anew. GUI thread only.
+    using Key = std::tuple<std::string, double, int, bool>;
+    static std::map<Key, wxFont> made;
+    const Key key{ProgramFontFace().utf8_string(), DisplayTextDpi(), points, bold};
+    auto it = made.find(key);
     if (it != made.end())
         return it->second;
     wxFont font = bold && ProgramFontFace() != FallbackFontFace && !BoldRendersBold(points)
                       ? FontOf(FallbackFontFace, points, true)
                       : FontOf(ProgramFontFace(), points, bold);
-    made.emplace(std::make_pair(points, bold), font);
+    made.emplace(key, font);
     return font;
 }
