@@ -249,6 +249,12 @@ class TextScalePictures : public ScreenPicturesTest, public ::testing::WithParam
 // edge of its box, no text grown into the one beside it.
 TEST_P(TextScalePictures, the_main_window_and_a_filter_list_are_drawn_as_at_96_dpi)
 {
+    // Fonts of every size made at 96 dots an inch, before the desktop's text
+    // grows (as a user changes the scale while the program runs): none of
+    // them is taken for the larger text.
+    for (int points = 6; points <= 14; ++points)
+        for (bool bold : {false, true})
+            ProgramFont(points, bold);
     ScopedTextDpi scale(GetParam());
     CFrameMain* main = Start();
     ExpectReferencePicture(WindowPicture(main), "main_window_start");
