@@ -235,6 +235,10 @@ if [ -n "$ONE_PROCESS_DISPLAY" ]; then
   ONE_PROCESS_LEFT_OUT="GridPicturesTest.a_pause_over_a_cached_picture_zooms_it_and_leaving_hides_the_zoom"
   ONE_PROCESS_LEFT_OUT="$ONE_PROCESS_LEFT_OUT:GridTest.the_texts_of_a_list_row_stand_on_the_baseline_tahoma_gave_them"
   ONE_PROCESS_LEFT_OUT="$ONE_PROCESS_LEFT_OUT:PictureContributionTest.the_contribute_tooltip_goes_when_the_posters_zoom_opens"
+  # These start the built program and read its files in this process as
+  # well, and leave something of that behind: the screen pictures drawn
+  # after them differ. Until it is found they run only one in a process.
+  ONE_PROCESS_LEFT_OUT="$ONE_PROCESS_LEFT_OUT:PictureContributionProcess.*:ScanMainRoad.*"
   echo "== GUI tests in one process, shuffled with seed $GUI_SEED, on display :$ONE_PROCESS_DISPLAY"
   set -m
   (
