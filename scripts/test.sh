@@ -239,6 +239,9 @@ if [ -n "$ONE_PROCESS_DISPLAY" ]; then
   # well, and leave something of that behind: the screen pictures drawn
   # after them differ. Until it is found they run only one in a process.
   ONE_PROCESS_LEFT_OUT="$ONE_PROCESS_LEFT_OUT:PictureContributionProcess.*:ScanMainRoad.*"
+  # The text-scale pictures: the filter list drawn at 120 dots an inch
+  # differs after some of the tests before it (its open list's rows).
+  ONE_PROCESS_LEFT_OUT="$ONE_PROCESS_LEFT_OUT:Dpi/TextScalePictures.*"
   echo "== GUI tests in one process, shuffled with seed $GUI_SEED, on display :$ONE_PROCESS_DISPLAY"
   set -m
   (
