@@ -90,7 +90,6 @@ TEST_F(MediaEditorRoad, a_video_added_from_the_movie_page_shows_on_it_and_stays_
     const int rightSlotX = w.width - slotWidth - 10;
     // The movie page's video boxes under its header (whose icons stay dim
     // after a start until the pointer comes).
-    auto page = [&] { return Grab(w.x + rightSlotX, w.y + 26 + 215, slotWidth, 55); };
     auto stillPage = [&] { return road::Settled(w.x + rightSlotX, w.y + 26 + 215, slotWidth, 55); };
     Xdotool("mousemove " + std::to_string(w.x + 300) + " " + std::to_string(w.y + 5));
     const std::vector<unsigned long> before = stillPage();
@@ -117,9 +116,12 @@ TEST_F(MediaEditorRoad, a_video_added_from_the_movie_page_shows_on_it_and_stays_
     ASSERT_TRUE(Eventually([editorId] { return !xwindow::Viewable(editorId); }, 10)) << "the editor stayed";
 
     Xdotool("mousemove " + std::to_string(w.x + 300) + " " + std::to_string(w.y + 5));
-    std::vector<unsigned long> after;
-    EXPECT_TRUE(Eventually([&] { return Changed(before, after = page()) > 0.01; }, 5))
-        << "the movie page does not show the new video";
+    // The page once it holds still with the new video on it, not a grab
+    // between two of its paints.
+    const std::vector<unsigned long> after =
+        road::Settled(w.x + rightSlotX, w.y + 26 + 215, slotWidth, 55,
+                      [&before](const std::vector<unsigned long>& shown) { return Changed(before, shown) > 0.01; });
+    EXPECT_GT(Changed(before, after), 0.01) << "the movie page does not show the new video";
     EXPECT_NE(ExportedLocations(w).find("shelf nine"), std::string::npos)
         << "the stored video's location is not in the collection";
     CloseProgram(w);
