@@ -330,7 +330,9 @@ std::vector<std::string> ToolkitMessageLines(const std::string& text)
         if (end == std::string::npos)
             end = text.size();
         const std::string line = text.substr(start, end - start);
-        for (const char* mark : {"Gtk-WARNING", "Gtk-CRITICAL", "GLib-"})
+        // A warning or critical of any of the toolkit's libraries (Gtk, Gdk,
+        // Pango, GdkPixbuf, GLib and its parts) as GLib prints it.
+        for (const char* mark : {"-WARNING **", "-CRITICAL **", "GLib-"})
             if (line.find(mark) != std::string::npos) {
                 lines.push_back(line);
                 break;

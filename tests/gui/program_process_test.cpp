@@ -182,6 +182,11 @@ TEST(ProgramProcess, toolkit_messages_are_picked_from_a_program_s_stderr)
         {"GLib's messages of any domain",
          "(r:1): GLib-GObject-WARNING **: invalid cast\n(r:1): GLib-CRITICAL **: g_source_remove\n",
          {"(r:1): GLib-GObject-WARNING **: invalid cast", "(r:1): GLib-CRITICAL **: g_source_remove"}},
+        {"the other toolkit libraries: a seatless display's pointer, a font's",
+         "(reelkeeper:7): Gdk-CRITICAL **: 01:02:03.456: gdk_seat_get_pointer: assertion 'GDK_IS_SEAT (seat)' "
+         "failed\n(reelkeeper:7): Pango-WARNING **: 01:02:03.457: failed to choose a font\n",
+         {"(reelkeeper:7): Gdk-CRITICAL **: 01:02:03.456: gdk_seat_get_pointer: assertion 'GDK_IS_SEAT (seat)' failed",
+          "(reelkeeper:7): Pango-WARNING **: 01:02:03.457: failed to choose a font"}},
         {"a word that only looks like one", "Gtk is fine; GLib too\n", {}},
     };
     for (const Case& c : cases)
