@@ -148,12 +148,12 @@ protected:
         return UpdatePanel;
     }
     // The window opened on a newer program (version 127) whose signed
-    // installer of 400 KB comes slowly (8 KB pieces every 20 ms), its check
-    // started.
-    CPanelUpdate* OpenOnSlowProgramDownload()
+    // installer of 400 KB comes slowly (by default 8 KB pieces every 20 ms),
+    // its check started.
+    CPanelUpdate* OpenOnSlowProgramDownload(size_t piece = 8192, std::chrono::milliseconds every = 20ms)
     {
         const std::string body(400000, 'z');
-        m_Server.Serve("/m1/303", HttpResponse::Slow(body, 8192, 20ms));
+        m_Server.Serve("/m1/303", HttpResponse::Slow(body, piece, every));
         m_Server.Serve("/m1/303.sig", Sign("303", 127, body));
         m_Server.Serve("/m1/up.txt", "127 400000\n0 0\n");
         CPanelUpdate* panel = Open();
@@ -992,12 +992,7 @@ TEST_F(UpdateWindowTest, tab_repaints_retry_and_close_on_the_screen)
 TEST_F(UpdateWindowTest, the_download_progress_shows_on_the_screen_as_it_grows)
 {
     // 400 KB in 4 KB pieces every 40 ms: about four seconds of steps.
-    const std::string body(400000, 'z');
-    m_Server.Serve("/m1/303", HttpResponse::Slow(body, 4096, 40ms));
-    m_Server.Serve("/m1/303.sig", Sign("303", 127, body));
-    m_Server.Serve("/m1/up.txt", "127 400000\n0 0\n");
-    CPanelUpdate* panel = Open();
-    panel->Step();
+    CPanelUpdate* panel = OpenOnSlowProgramDownload(4096, 40ms);
     ASSERT_TRUE(RunUntil([panel] { return panel->m_Downloading; }, 20));
     panel->m_Timer.Stop();
     wxImage before = ScreenImage(panel);
