@@ -14,9 +14,11 @@
 #include "pages/panel_item.h"
 #include "search/grid.h"
 #include "search/input.h"
+#include "search/input_popdown.h"
 #include "search/nb_results.h"
 #include "search/panel_item_string_search.h"
 #include "services/panel_settings.h"
+#include "services/thread.h"
 #include "tests/gui/check_box_pixels.h"
 #include "tests/gui/cut_ink.h"
 #include "tests/gui/scrollbar_pixels.h"
@@ -405,6 +407,28 @@ TEST_F(GridTest, a_count_sentence_on_two_lines_shows_its_second_line_below_the_f
                                      {"the second line", wxRect(4, 13, 60, 14), 11, 8}});
     sentence->m_Sentence = kept;
     sentence->Layout();
+}
+
+// A step that changes the count of the results and little else: the
+// sentence repaints itself, with no layout of its panel to repaint it.
+TEST_F(GridTest, the_count_sentence_shows_a_new_count_on_the_screen_at_once)
+{
+    ResumeWorkers();
+    ShowEncyclopedia();
+    ItemStringSearchPanel->StartSearch('m');
+    CInputPopdown* list = ItemStringSearchPanel->m_Popdown;
+    CNbResults* sentence = ItemStringSearchPanel->m_Sentence;
+    ASSERT_TRUE(RunUntil([list] { return !list->IsWaiting() && TitleSuggestionLevel0.IsFinished(); }));
+    list->ShowSuggestions("matrix");
+    ASSERT_TRUE(RunUntil([list] { return !list->IsWaiting(); }));
+    ASSERT_TRUE(RunUntil([sentence] { return sentence->IsShownOnScreen(); }));
+    Settle();
+    const int before = sentence->m_Count;
+    // The word chosen: the grid narrows to its movies, and the count with it.
+    list->Choose(list->Selected());
+    Settle();
+    ASSERT_NE(sentence->m_Count, before);
+    EXPECT_TRUE(CheckScreenAsRepainted("a word chosen"));
 }
 
 // The columns of a search box's image, besides its two edges, that are of
