@@ -2,6 +2,8 @@
 // the clicks, hovers and menu and list tab actions driven by mouse events.
 #include "ui/button.h"
 
+#include "app/shell_layout.h"
+
 #include "tests/gui/gui_fixture.h"
 
 #include <gtest/gtest.h>
@@ -226,29 +228,40 @@ TEST_F(ButtonWindow, face_button_draws_its_two_tone_frame_and_caption_by_state)
     EXPECT_LT(At(sunken, 6, 0).Red(), At(sunken, 6, 17).Red());
 }
 
+// Every menu tab of the main window, hovered, draws its framed face and
+// its down triangle.
 TEST_F(ButtonWindow, menu_tab_hover_draws_a_framed_face_and_a_down_triangle)
 {
-    auto* b = new CButton(m_Panel, 5, "Tools", true);
-    const int w = b->m_Width;
-    const wxColour line(102, 102, 126);
-    wxImage normal = Paint(b);
-    EXPECT_EQ(At(normal, 0, 0), wxColour(240, 240, 240));
-    EXPECT_EQ(At(normal, w - 8, 12), line);
-    Send(b, wxEVT_ENTER_WINDOW);
-    ASSERT_EQ(b->m_State, ButtonHover);
-    wxImage hover = Paint(b);
-    EXPECT_EQ(At(hover, 0, 0), line);
-    EXPECT_EQ(At(hover, w - 1, 19), line);
-    EXPECT_EQ(At(hover, 3, 15), wxColour(193, 215, 240));
-    // Triangle rows of 7, 5, 3 and 1 pixels ending before w - 4.
-    EXPECT_EQ(At(hover, w - 11, 9), line);
-    EXPECT_EQ(At(hover, w - 5, 9), line);
-    EXPECT_EQ(At(hover, w - 4, 9), wxColour(193, 215, 240));
-    EXPECT_EQ(At(hover, w - 10, 10), line);
-    EXPECT_EQ(At(hover, w - 11, 10), wxColour(193, 215, 240));
-    EXPECT_EQ(At(hover, w - 8, 12), line);
-    EXPECT_EQ(At(hover, w - 7, 12), wxColour(193, 215, 240));
-    EXPECT_GT(InkPixels(hover, *wxBLACK), 5);
+    int tabs = 0;
+    for (const TabInfo& tab : MainTabs()) {
+        if (LookOfButton(tab.id) != ButtonLook::MenuTab)
+            continue;
+        ++tabs;
+        SCOPED_TRACE(tab.caption);
+        auto* b = new CButton(m_Panel, tab.id, tab.caption, true);
+        const int w = b->m_Width;
+        const wxColour line(102, 102, 126);
+        wxImage normal = Paint(b);
+        EXPECT_EQ(At(normal, 0, 0), wxColour(240, 240, 240));
+        EXPECT_EQ(At(normal, w - 8, 12), line);
+        Send(b, wxEVT_ENTER_WINDOW);
+        ASSERT_EQ(b->m_State, ButtonHover);
+        wxImage hover = Paint(b);
+        EXPECT_EQ(At(hover, 0, 0), line);
+        EXPECT_EQ(At(hover, w - 1, 19), line);
+        EXPECT_EQ(At(hover, 3, 15), wxColour(193, 215, 240));
+        // Triangle rows of 7, 5, 3 and 1 pixels ending before w - 4.
+        EXPECT_EQ(At(hover, w - 11, 9), line);
+        EXPECT_EQ(At(hover, w - 5, 9), line);
+        EXPECT_EQ(At(hover, w - 4, 9), wxColour(193, 215, 240));
+        EXPECT_EQ(At(hover, w - 10, 10), line);
+        EXPECT_EQ(At(hover, w - 11, 10), wxColour(193, 215, 240));
+        EXPECT_EQ(At(hover, w - 8, 12), line);
+        EXPECT_EQ(At(hover, w - 7, 12), wxColour(193, 215, 240));
+        EXPECT_GT(InkPixels(hover, *wxBLACK), 5);
+        b->Destroy();
+    }
+    EXPECT_EQ(tabs, 4) << "Movie Search, Person Search, Tools and Help";
 }
 
 TEST_F(ButtonWindow, hovering_another_list_tab_moves_the_red_to_it)

@@ -14,9 +14,11 @@
 #include "pages/panel_item.h"
 #include "search/grid.h"
 #include "search/input.h"
+#include "search/input_popdown.h"
 #include "search/nb_results.h"
 #include "search/panel_item_string_search.h"
 #include "services/panel_settings.h"
+#include "services/thread.h"
 #include "tests/gui/check_box_pixels.h"
 #include "tests/gui/cut_ink.h"
 #include "tests/gui/scrollbar_pixels.h"
@@ -313,6 +315,39 @@ TEST_F(ShellTest, a_long_attribute_text_is_drawn_on_two_lines_in_the_movie_heade
     header->Refresh(false);
 }
 
+// A long description of a movie with a cast (which leaves the description
+// a few lines), its box at its top.
+CScrolledWindow* ShowLongDescription()
+{
+    int casablanca = MovieTable.GetSize() - 1;
+    while (casablanca > 0 && !(std::string(static_cast<const char*>(col::Title(MovieTable[casablanca]))) ==
+                                   "Casablanca" &&
+                               col::Year(MovieTable[casablanca]) == 1942))
+        --casablanca;
+    EXPECT_GT(casablanca, 0);
+    ItemPanel->ShowMovie(casablanca);
+    CItemDescription* box = ItemPanel->m_Description;
+    box->m_Text.clear();
+    for (int i = 0; i < 12; ++i)
+        box->m_Text += wxString::Format("Paragraph %d of a long account of the film, its making and its fame.\n", i);
+    ItemPanel->LayoutMedias();
+    EXPECT_TRUE(RunUntil([box] { return box->IsShownOnScreen() && box->IsScrollbarShown(); }));
+    return box;
+}
+
+// The title search's suggestions for "m", a list longer than its page.
+CScrolledWindow* ShowLongSuggestionList()
+{
+    ResumeWorkers();
+    ItemStringSearchPanel->StartSearch('m');
+    CInputPopdown* list = ItemStringSearchPanel->m_Popdown;
+    EXPECT_TRUE(RunUntil([list] { return !list->IsWaiting() && TitleSuggestionLevel0.IsFinished(); }));
+    EXPECT_TRUE(RunUntil([list] { return list->IsShownOnScreen() && list->IsScrollbarShown(); }));
+    list->m_DrawnFirstRow = -999;
+    list->Draw();
+    return list;
+}
+
 // A description too long for its box is parted from its scroll bar by a
 // line of the frame and scrolls on the screen: a line down moves the shown
 // lines up by a line and brings a new one in below; back up, the box shows
@@ -320,18 +355,8 @@ TEST_F(ShellTest, a_long_attribute_text_is_drawn_on_two_lines_in_the_movie_heade
 TEST_F(GridTest, a_long_description_scrolls_its_lines_on_the_screen)
 {
     ShowEncyclopedia(1000, 600);
-    // A movie with a cast, which leaves the description a few lines.
-    const int casablanca = FindMovie([](c4_RowRef m) {
-        return std::string(static_cast<const char*>(col::Title(m))) == "Casablanca" && col::Year(m) == 1942;
-    });
-    ASSERT_GT(casablanca, 0);
-    ItemPanel->ShowMovie(casablanca);
-    CItemDescription* box = ItemPanel->m_Description;
-    box->m_Text.clear();
-    for (int i = 0; i < 12; ++i)
-        box->m_Text += wxString::Format("Paragraph %d of a long account of the film, its making and its fame.\n", i);
-    ItemPanel->LayoutMedias();
-    ASSERT_TRUE(RunUntil([box] { return box->IsShownOnScreen() && box->IsScrollbarShown(); }));
+    auto* box = static_cast<CItemDescription*>(ShowLongDescription());
+    ASSERT_TRUE(box->IsShownOnScreen() && box->IsScrollbarShown());
     const int h = box->m_RowHeight, rows = box->m_RowsPerPage;
     ASSERT_GE(rows, 3);
     // The text column of the shown lines, as the screen shows it.
@@ -368,21 +393,57 @@ TEST_F(GridTest, a_long_description_scrolls_its_lines_on_the_screen)
     ASSERT_TRUE(RunUntil([box] { return box->m_FirstRow == 0 && ScrollRequestQueue.IsIdle(); }));
     EXPECT_TRUE(RunUntil([&] { return DifferingPixels(lines(0, rows), first) == 0; }, 5))
         << "back at the top, the box shows other pixels than at first";
+}
 
-    // Scrolled part of a line (as the thumb, dragged, leaves it), the lines
-    // stand as many pixels higher as the box has scrolled into its first.
+struct MidScrollCase {
+    const char* name;
+    CScrolledWindow* (*show)();
+    int width; // of the rows' column judged, from the buffer's left
+};
+
+class MidScroll : public GridTest, public ::testing::WithParamInterface<MidScrollCase> {};
+
+// Scrolled part of a row (as the thumb, dragged, leaves it, or a smooth
+// scroll between two of its steps), the rows stand as many pixels higher
+// as the window has scrolled into its first.
+TEST_P(MidScroll, rows_scrolled_part_of_a_row_stand_as_many_pixels_higher)
+{
+    ShowEncyclopedia(1000, 600);
+    CScrolledWindow* window = GetParam().show();
+    ASSERT_TRUE(window && window->m_FirstRow == 0 && window->m_PixelOffset == 0);
+    Settle();
+    const int h = window->m_RowHeight, rows = window->m_RowsPerPage;
+    ASSERT_GE(rows, 3);
+    // Right of the window's frame, which stands still.
+    const int left = std::max(window->m_BufferLeft, 1);
+    const int W = std::min(GetParam().width, window->m_ContentWidth - 1);
+    auto lines = [window, h, rows, left, W] {
+        return ScreenImage(window, false).GetSubImage(wxRect(left, window->m_BufferTop, W, rows * h));
+    };
+    const wxImage first = lines();
     const int p = h / 2 - 1;
-    box->m_Scrollbar->SetThumbPosition(p);
-    ASSERT_EQ(box->m_FirstRow, 0);
-    ASSERT_EQ(box->m_PixelOffset, -p);
+    window->m_Scrollbar->SetThumbPosition(p);
+    ASSERT_EQ(window->m_FirstRow, 0);
+    ASSERT_EQ(window->m_PixelOffset, -p);
     auto raised = [&] {
-        const wxImage shown = lines(0, rows);
-        return DifferingPixels(shown.GetSubImage(wxRect(0, 0, shown.GetWidth(), rows * h - p)),
-                               first.GetSubImage(wxRect(0, p, first.GetWidth(), rows * h - p)));
+        const wxImage shown = lines();
+        return DifferingPixels(shown.GetSubImage(wxRect(0, 0, W, rows * h - p)),
+                               first.GetSubImage(wxRect(0, p, W, rows * h - p)));
     };
     EXPECT_TRUE(RunUntil([&raised] { return raised() == 0; }, 5))
-        << raised() << " pixels of the lines do not stand " << p << " pixels higher mid-scroll";
+        << raised() << " pixels of the rows do not stand " << p << " pixels higher mid-scroll";
+    window->m_Scrollbar->SetThumbPosition(0);
+    Settle();
 }
+
+void PrintTo(const MidScrollCase& c, std::ostream* out) { *out << c.name; }
+
+INSTANTIATE_TEST_SUITE_P(Windows, MidScroll,
+                         ::testing::Values(MidScrollCase{"description", ShowLongDescription, 10000},
+                                           MidScrollCase{"suggestion_list", ShowLongSuggestionList, 120}),
+                         [](const ::testing::TestParamInfo<MidScrollCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // A count sentence too long for one line, even at 8 points, takes two: the
 // second stands below the first, each on its own baseline, as the screen
@@ -405,6 +466,28 @@ TEST_F(GridTest, a_count_sentence_on_two_lines_shows_its_second_line_below_the_f
                                      {"the second line", wxRect(4, 13, 60, 14), 11, 8}});
     sentence->m_Sentence = kept;
     sentence->Layout();
+}
+
+// A step that changes the count of the results and little else: the
+// sentence repaints itself, with no layout of its panel to repaint it.
+TEST_F(GridTest, the_count_sentence_shows_a_new_count_on_the_screen_at_once)
+{
+    ResumeWorkers();
+    ShowEncyclopedia();
+    ItemStringSearchPanel->StartSearch('m');
+    CInputPopdown* list = ItemStringSearchPanel->m_Popdown;
+    CNbResults* sentence = ItemStringSearchPanel->m_Sentence;
+    ASSERT_TRUE(RunUntil([list] { return !list->IsWaiting() && TitleSuggestionLevel0.IsFinished(); }));
+    list->ShowSuggestions("matrix");
+    ASSERT_TRUE(RunUntil([list] { return !list->IsWaiting(); }));
+    ASSERT_TRUE(RunUntil([sentence] { return sentence->IsShownOnScreen(); }));
+    Settle();
+    const int before = sentence->m_Count;
+    // The word chosen: the grid narrows to its movies, and the count with it.
+    list->Choose(list->Selected());
+    Settle();
+    ASSERT_NE(sentence->m_Count, before);
+    EXPECT_TRUE(CheckScreenAsRepainted("a word chosen"));
 }
 
 // The columns of a search box's image, besides its two edges, that are of

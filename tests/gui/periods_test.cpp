@@ -5,19 +5,27 @@
 // machine. Beside it, the navigation keys held and released: no move comes
 // after the key is up.
 #include "grid_fixture.h"
+#include "picture_state.h"
 #include "test_clock.h"
 
 #include "app/row_list.h"
 #include "search/grid.h"
 #include "search/grid_moves.h"
+#include "search/input.h"
+#include "search/input_popdown.h"
+#include "search/panel_item_string_search.h"
 #include "search/panel_item_filtered_search.h"
 #include "search/search_globals.h"
 #include "services/panel_scan_hdd.h"
 #include "services/panel_update.h"
 #include "services/scan_panel_logic.h"
 #include "services/thread.h"
+#include "ui/button.h"
+#include "ui/context_menu.h"
 #include "ui/frame.h"
+#include "ui/menu_rows.h"
 #include "ui/picture_queue.h"
+#include "ui/picture_zoom.h"
 
 #include <wx/event.h>
 
@@ -63,7 +71,9 @@ struct Armed {
 
 struct TimedBehaviour {
     const char* name;
-    int period; // milliseconds on the clock from the arming to the step
+    // Milliseconds on the clock from the arming to the step, written out
+    // here: a wrong constant of the program must not move the table with it.
+    int period;
     std::function<Armed(PeriodsTest&, ManualTimerClock&)> arm;
 };
 
@@ -71,6 +81,7 @@ class PeriodsTable : public PeriodsTest, public ::testing::WithParamInterface<Ti
 public:
     // The fixture's helpers, for the rows.
     using PeriodsTest::Encyclopedia;
+    using PeriodsTest::FindMovie;
     using PeriodsTest::MakeMain;
     wxEvtHandler& QueueSink() { return m_QueueSink; }
     int& QueueTicks() { return m_QueueTicks; }
@@ -92,6 +103,54 @@ int DrawnCells(CGrid* grid)
         drawn += ink;
     }
     return drawn;
+}
+
+// The pointer come to rest on a row of the existing videos' menu whose
+// picture is in the cache: what fires is the enlarged picture shown.
+Armed RestOnMenuRowPicture(PeriodsTable& test)
+{
+    PreparePictureDrawing();
+    CFrameMain* main = test.MakeMain(1000, 760);
+    CurrentMovie =
+        test.FindMovie([](c4_RowRef m) { return InRange(col::FirstVideo(m), ExistingVideoChain.GetSize()); });
+    EXPECT_GT(CurrentMovie, 0) << "no movie with a store video";
+    CContextMenu* menu = ContextMenu;
+    const wxPoint at = OnScreen(main, wxPoint(500, 300));
+    MovePointer(at);
+    const auto popup = [menu, at] {
+        menu->m_Kind = MenuExistingVideos;
+        menu->Popup(at.x, at.y);
+        EXPECT_TRUE(RunUntil([menu] { return menu->IsShownOnScreen(); }));
+        Settle();
+    };
+    popup();
+    int row = 0;
+    while (row < menu->m_RowCount && menu->m_Items[row].m_State == MenuItemHeading)
+        ++row;
+    EXPECT_LT(row, menu->m_RowCount) << "no video row";
+    // Its picture in the cache, 120 x 160, and the menu opened again.
+    const wxString path =
+        GetPictureFileName(PictureId(menu->m_Items[row].m_RecordId),
+                           row >= menu->m_FirstPackRow ? PictureTablePacks : PictureTableVideos, PictureSmall,
+                           wxString());
+    std::filesystem::create_directories(std::filesystem::path(path.utf8_string()).parent_path());
+    wxImage picture(120, 160);
+    picture.SetRGB(wxRect(0, 0, 120, 160), 200, 40, 40);
+    EXPECT_TRUE(picture.SaveFile(path, wxBITMAP_TYPE_JPEG));
+    popup();
+    // From off the menu onto the row: the row is taken afresh.
+    MovePointer(OnScreen(main, wxPoint(100, 600)));
+    MovePointer(
+        OnScreen(menu, wxPoint(150, 1 + menu->m_ScrollOffset + row * menu->m_RowHeight + menu->m_RowHeight / 2)));
+    EXPECT_EQ(menu->m_Selection, row);
+    EXPECT_EQ(menu->m_PictureStates[row], 's') << path.utf8_string();
+    EXPECT_TRUE(menu->m_Timer.IsRunning());
+    return Armed{[] { return PictureZoom && PictureZoom->IsShown(); }, -1, [menu, path] {
+                     HidePictureZoom();
+                     menu->Hide();
+                     wxRemoveFile(path);
+                     PictureQueue.Clear();
+                 }};
 }
 
 const std::vector<TimedBehaviour>& Table()
@@ -133,7 +192,7 @@ const std::vector<TimedBehaviour>& Table()
          }},
         // A held arrow in a grid of several columns, away from the first
         // column, waits 400 ms before its next move.
-        {"held_arrow_pause", HeldMovePause,
+        {"held_arrow_pause", 400,
          [](PeriodsTest& t, ManualTimerClock& clock) {
              auto& test = static_cast<PeriodsTable&>(t);
              CGrid* grid = test.Encyclopedia();
@@ -175,6 +234,88 @@ const std::vector<TimedBehaviour>& Table()
                               std::copy(kept->begin(), kept->begin() + 3, std::begin(UpdateMirrors));
                               UpdatePublicPage = kept->back();
                           }};
+         }},
+        // The suggestion list looks again for the entries its pass has not
+        // published yet 20 ms after the typed text found none of them, and
+        // takes the match then.
+        {"suggestions_look", 20,
+         [](PeriodsTest& t, ManualTimerClock&) {
+             auto& test = static_cast<PeriodsTable&>(t);
+             ResumeWorkers();
+             test.Encyclopedia();
+             ItemStringSearchPanel->StartSearch('m');
+             CInputPopdown* list = ItemStringSearchPanel->m_Popdown;
+             CInput* box = ItemStringSearchPanel->m_Input;
+             // The first words come at once, the rest from the pass.
+             EXPECT_TRUE(RunUntil([list] { return !list->IsWaiting() && TitleSuggestionLevel0.IsFinished(); }));
+             EXPECT_EQ(box->m_Typed, "m");
+             // The pass begun again and nothing of it published: "ma" waits.
+             std::vector<int> words;
+             for (int i = 0; i < TitleSuggestionLevel0.Count(); ++i)
+                 words.push_back(TitleSuggestionLevel0.At(i));
+             RowList::Ticket ticket = TitleSuggestionLevel0.Restart(static_cast<int>(words.size()));
+             list->ShowSuggestions("ma");
+             EXPECT_TRUE(list->IsWaiting());
+             // Its words come while the list waits.
+             TitleSuggestionLevel0.Append(ticket, words.data(), static_cast<int>(words.size()));
+             TitleSuggestionLevel0.Finish(ticket);
+             return Armed{[box] { return box->m_Typed == "ma"; }, -1, nullptr};
+         }},
+        // A menu row's enlarged picture grows 200 ms after the pointer came
+        // to rest on a row whose picture is in the cache.
+        {"menu_row_picture", 200,
+         [](PeriodsTest& t, ManualTimerClock&) { return RestOnMenuRowPicture(static_cast<PeriodsTable&>(t)); }},
+        // The enlarged picture, once shown, takes its next step 20 ms later.
+        {"zoom_growth_step", 20,
+         [](PeriodsTest& t, ManualTimerClock& clock) {
+             Armed rest = RestOnMenuRowPicture(static_cast<PeriodsTable&>(t));
+             clock.Advance(200);
+             Settle();
+             EXPECT_TRUE(rest.fired()) << "no enlarged picture";
+             EXPECT_GT(ZoomLastStep, ZoomCurrentStep + 1) << "no steps to grow by";
+             const int first = ZoomCurrentStep;
+             return Armed{[first] { return ZoomCurrentStep == first + 1; }, -1, rest.after};
+         }},
+        // A menu the pointer has left closes 500 ms later.
+        {"menu_closing", 500,
+         [](PeriodsTest& t, ManualTimerClock&) {
+             auto& test = static_cast<PeriodsTable&>(t);
+             CFrameMain* main = test.MakeMain(1000, 760);
+             CContextMenu* menu = ContextMenu;
+             MovePointer(OnScreen(main->m_TabButtons[ButtonTabTools], wxPoint(10, 10)));
+             PressButton();
+             ReleaseButton();
+             EXPECT_TRUE(RunUntil([menu] { return menu->IsShownOnScreen(); })) << "the tools menu";
+             Settle();
+             MovePointer(OnScreen(main, wxPoint(700, 500)));
+             return Armed{[menu] { return !menu->IsShown(); }, -1, nullptr};
+         }},
+        // The search box's caret turns 500 ms after its timer started.
+        {"caret_blink", 500,
+         [](PeriodsTest& t, ManualTimerClock&) {
+             auto& test = static_cast<PeriodsTable&>(t);
+             test.Encyclopedia();
+             ItemStringSearchPanel->StartSearch('\n');
+             CInput* box = ItemStringSearchPanel->m_Input;
+             EXPECT_TRUE(RunUntil([box] { return box->IsShownOnScreen() && box->m_CaretTimer.IsRunning(); }));
+             const bool shown = box->m_CaretShown;
+             return Armed{[box, shown] { return box->m_CaretShown != shown; }, -1, nullptr};
+         }},
+        // A main window opened maximized where no maximized size comes (no
+        // window manager, as here) waits 300 ms with its slots laid out for
+        // the work area, then lays them out for the size it has.
+        {"maximize_wait", 300,
+         [](PeriodsTest&, ManualTimerClock&) {
+             auto* main = new CFrameMain("Reelkeeper Movie Database  v2.99.4", 0, 0, 900, 650, true);
+             MainFrame = main;
+             main->Show();
+             EXPECT_TRUE(RunUntil([main] { return main->IsShownOnScreen(); }));
+             Settle();
+             const auto laidOut = [main] {
+                 return ItemPanel->GetSize().GetWidth() == (main->GetClientSize().GetWidth() - 30) / 2;
+             };
+             EXPECT_FALSE(laidOut()) << "the slots followed the restored size at once";
+             return Armed{laidOut, -1, nullptr};
          }},
         // The scan window takes in what its worker found at its next step,
         // a millisecond after the last, and shows the counts then.
