@@ -421,12 +421,6 @@ bool CComboPopDown::KeyDown(int keyCode)
     return true;
 }
 
-void CComboPopDown::KeyUp(int keyCode)
-{
-    if (const int code = ScrollCodeForKey(keyCode, false))
-        ReleaseKeyScroll(code);
-}
-
 void CComboPopDown::Seek(const wxString& text)
 {
     const PopDownSeek seek =

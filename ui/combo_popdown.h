@@ -54,7 +54,6 @@ public:
     // A navigation key for this list: a keyboard scroll request that moves
     // the highlight. False for any other key.
     bool KeyDown(int keyCode);
-    void KeyUp(int keyCode);
 
     // The open list as the hit test sees it.
     PopDownGeometry Geometry() const;
