@@ -104,11 +104,13 @@ protected:
 class c4_IntRef {
 public:
     c4_IntRef(c4_ViewImpl* view, int row, int prop) : m_View(view), m_Row(row), m_Prop(prop) {}
-    operator t4_i32() const;
+    // The reference's parts go to the read in registers.
+    operator t4_i32() const { return Read(m_View, m_Row, m_Prop); }
     c4_IntRef& operator=(t4_i32 value);
     c4_IntRef& operator=(const c4_IntRef& other) { return *this = (t4_i32)other; }
 
 private:
+    static t4_i32 Read(c4_ViewImpl* view, int row, int prop);
     c4_ViewImpl* m_View;
     int m_Row;
     int m_Prop;
@@ -160,7 +162,8 @@ private:
 class c4_StringRef {
 public:
     c4_StringRef(c4_ViewImpl* view, int row, int prop) : m_View(view), m_Row(row), m_Prop(prop) {}
-    operator const char*() const;
+    // The reference's parts go to the read in registers.
+    operator const char*() const { return Read(m_View, m_Row, m_Prop); }
     c4_StringRef& operator=(const char* value);
     c4_StringRef& operator=(const std::string& value) { return *this = value.c_str(); }
     c4_StringRef& operator=(const c4_StringRef& other);
@@ -171,6 +174,7 @@ public:
     void SetData(const c4_Bytes& value);
 
 private:
+    static const char* Read(c4_ViewImpl* view, int row, int prop);
     c4_ViewImpl* m_View;
     int m_Row;
     int m_Prop;

@@ -120,14 +120,23 @@ int ReadColumn(c4_ViewImpl* v, int prop, char kind)
     return v->m_Pending >= 0 && c >= v->m_Pending ? -1 : c;
 }
 
-template <class C>
-C* ColumnFor(c4_ViewImpl* v, int prop, char kind)
+// The column of a property to read when the view's table does not answer.
+mk4::Column* SlowColumnFor(c4_ViewImpl* v, int prop, char kind)
 {
     int c = ReadColumn(v, prop, kind);
-    if (c < 0)
+    return c < 0 ? nullptr : v->Col(c);
+}
+
+// Inline in every read: the table answers nearly always.
+template <class C>
+inline __attribute__((always_inline)) C* ColumnFor(c4_ViewImpl* v, int prop, char kind)
+{
+    if (!v)
         return nullptr;
-    mk4::Column* col = v->Col(c);
-    return col->Kind() == kind ? static_cast<C*>(col) : nullptr;
+    mk4::Column* col = v->ReadCol(prop);
+    if (!col)
+        col = SlowColumnFor(v, prop, kind);
+    return col && col->Kind() == kind ? static_cast<C*>(col) : nullptr;
 }
 
 template <class C>
@@ -171,15 +180,10 @@ c4_Row OneValueRow(const Prop& prop, const Value& value)
 
 } // namespace
 
-c4_IntRef::operator t4_i32() const
+t4_i32 c4_IntRef::Read(c4_ViewImpl* view, int row, int prop)
 {
-    int c = ReadColumn(m_View, m_Prop, 'I');
-    if (c < 0)
-        return 0;
-    mk4::Column* col = m_View->Col(c);
-    if (col->Kind() != 'I')
-        return 0;
-    return static_cast<IntColumn*>(col)->Get(m_Row);
+    const IntColumn* col = ColumnFor<IntColumn>(view, prop, 'I');
+    return col ? col->Get(row) : 0;
 }
 
 void c4_View::ReadInts(const c4_IntProp& prop, int first, int count, t4_i32* out) const
@@ -241,15 +245,25 @@ c4_DoubleRef& c4_DoubleRef::operator=(double value)
     return *this;
 }
 
-c4_StringRef::operator const char*() const
+namespace {
+
+__attribute__((noinline)) const char* ReadString(c4_ViewImpl* view, int row, int prop)
 {
-    int c = ReadColumn(m_View, m_Prop, 'S');
-    if (c < 0)
-        return "";
-    mk4::Column* col = m_View->Col(c);
-    if (col->Kind() != 'S')
-        return "";
-    return static_cast<StringColumn*>(col)->GetString(m_Row);
+    const StringColumn* col = ColumnFor<StringColumn>(view, prop, 'S');
+    return col ? col->GetString(row) : "";
+}
+
+} // namespace
+
+const char* c4_StringRef::Read(c4_ViewImpl* view, int row, int prop)
+{
+    // The common case calls nothing, so it saves no registers either.
+    const mk4::Column* col;
+    const char* text;
+    if (view && (col = view->ReadCol(prop)) && col->Kind() == 'S'
+        && static_cast<const StringColumn*>(col)->StoredString(row, text))
+        return text;
+    return ReadString(view, row, prop);
 }
 
 c4_StringRef& c4_StringRef::operator=(const char* value)

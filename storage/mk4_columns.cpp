@@ -973,6 +973,43 @@ void ReleaseMappedPages(const FileData& file, const uint8_t* at, size_t length)
         madvise((void*)from, to - from, MADV_DONTNEED);
 }
 
+// The check that every memo of a string column ends in a zero byte, read
+// from the mapped file with pread a stretch at a time into a buffer of its
+// own: the pages of the mapping stay as they are, unmapped, rather than
+// each being mapped for one byte and given back again (see
+// ReleaseMappedPages), which costs the system more than copying the page.
+// 1 when they all do, 0 when one does not, -1 when this way does not serve
+// (no mapped file, a read failed, or memos not in the order of their
+// places, for which the stretches would be read again and again): then
+// the mapping is read.
+int MemoEndsRead(const Ctx& ctx, const Loc* memo, uint32_t rows)
+{
+    const FileData& file = *ctx.file;
+    if (!file.map || file.fd < 0)
+        return -1;
+    const size_t stretch = (size_t)256 << 10;
+    std::unique_ptr<uint8_t[]> buf(new uint8_t[stretch]);
+    uint64_t from = 0, to = 0;      // the stretch in the buffer, from the state's base
+    for (uint32_t r = 0; r < rows; ++r) {
+        if (memo[r].size == 0)
+            continue;
+        const uint64_t last = (uint64_t)memo[r].pos + memo[r].size - 1;
+        if (last >= to) {
+            if (last < from)
+                return -1;
+            from = last & ~(uint64_t)4095;
+            to = std::min<uint64_t>(from + stretch, ctx.length);
+            if (!ReadMapped(file, ctx.At(0) + from, (size_t)(to - from), buf.get()))
+                return -1;
+        } else if (last < from) {
+            return -1;
+        }
+        if (buf[last - from] != 0)
+            return 0;
+    }
+    return 1;
+}
+
 } // namespace
 
 void StringColumn::Prepare() const
@@ -995,7 +1032,7 @@ void StringColumn::Prepare() const
         } else {
             StoredItems items = ReadStoredItems(*m_Ctx, m_Loc[0], sizes, nullptr);
             PodVector<uint32_t> off;
-            off.resize((size_t)m_Rows + 1);
+            off.resize_for_overwrite((size_t)m_Rows + 1);    // every one is set, or it goes
             uint32_t* o = off.data();
             ok = WalkSizes(items.sizes, w, m_Ctx->bigEndian, (uint32_t)m_Rows, items.data, m_Loc[0].size,
                            m_Kind == 'S', [o](uint32_t i, uint32_t at, uint32_t) { o[i] = at; });
@@ -1026,15 +1063,20 @@ void StringColumn::Prepare() const
             }
         }, false);
         const uint8_t* base = m_Ctx->At(0);
-        // A commit writes a column's memos one after another: their pages
-        // are mapped in one call, as its other items' are.
-        if (ok && bytes > 0 && (uint64_t)(end - first) <= bytes + bytes / 8 + 65536)
-            PrefaultRead(base + first, end - first);
-        if (ok && m_Kind == 'S') {
-            for (uint32_t r = 0; r < (uint32_t)m_Rows && ok; ++r)
-                ok = a[r].size == 0 || base[a[r].pos + a[r].size - 1] == 0;
-            if (ok && bytes > 0)
-                ReleaseMappedPages(*m_Ctx->file, m_Ctx->At(first), end - first);
+        const int read = ok && m_Kind == 'S' && bytes > 0 ? MemoEndsRead(*m_Ctx, a, (uint32_t)m_Rows) : -1;
+        if (read >= 0) {
+            ok = read == 1;
+        } else {
+            // A commit writes a column's memos one after another: their
+            // pages are mapped in one call, as its other items' are.
+            if (ok && bytes > 0 && (uint64_t)(end - first) <= bytes + bytes / 8 + 65536)
+                PrefaultRead(base + first, end - first);
+            if (ok && m_Kind == 'S') {
+                for (uint32_t r = 0; r < (uint32_t)m_Rows && ok; ++r)
+                    ok = a[r].size == 0 || base[a[r].pos + a[r].size - 1] == 0;
+                if (ok && bytes > 0)
+                    ReleaseMappedPages(*m_Ctx->file, m_Ctx->At(first), end - first);
+            }
         }
         if (ok && any) {
             m_MemoAt.swap(at);

@@ -150,6 +150,18 @@ struct Reader {
                 p += 2;
                 return v;
             }
+            // and of three or four (file positions)
+            if (p[0] != 0 && end - p >= 4 && p[1] < 0x80) {
+                const uint32_t v = (uint32_t)p[0] << 14 | (uint32_t)p[1] << 7;
+                if (p[2] >= 0x80) {
+                    p += 3;
+                    return v | (p[-1] & 0x7f);
+                }
+                if (p[3] >= 0x80) {
+                    p += 4;
+                    return v << 7 | (uint32_t)p[-2] << 7 | (p[-1] & 0x7f);
+                }
+            }
         }
         return SlowVarint();
     }
@@ -235,9 +247,21 @@ public:
     void resize(size_t n)
     {
         if (n > m_Size) {
+            // the first room of an array, mapped, is zero already
+            const bool fresh = m_Room == 0;
             Reserve(n);
             Fault(n);
-            memset((void*)(m_Data + m_Size), 0, (n - m_Size) * sizeof(T));
+            if (!(fresh && m_Mapped))
+                memset((void*)(m_Data + m_Size), 0, (n - m_Size) * sizeof(T));
+        }
+        m_Size = n;
+    }
+    // As resize, the values left as they are: the caller sets every one.
+    void resize_for_overwrite(size_t n)
+    {
+        if (n > m_Size) {
+            Reserve(n);
+            Fault(n);
         }
         m_Size = n;
     }
@@ -871,6 +895,29 @@ public:
             }
         }
     }
+    // GetString's common case, a text read in place from a stored form
+    // decoded already and not changed: false for the others.
+    bool StoredString(int row, const char*& text) const
+    {
+        if ((unsigned)row >= (unsigned)m_Rows || !m_Ready.load(std::memory_order_acquire) || m_Apart)
+            return false;
+        if (m_Data) {
+            const uint32_t a = m_Off[(size_t)row], b = m_Off[(size_t)row + 1];
+            if (b > a) {
+                text = (const char*)m_Data + a;
+                return true;
+            }
+        }
+        text = "";
+        if (!m_MemoAt.empty()) {
+            const Loc& item = m_MemoAt[(size_t)row];
+            if (item.size) {
+                text = (const char*)m_MemoBase + item.pos;
+                __builtin_prefetch(text + 4096);    // see StoredItem
+            }
+        }
+        return true;
+    }
     const char* GetString(int row) const
     {
         const uint8_t* d;
@@ -1112,6 +1159,21 @@ struct c4_ViewImpl {
         return c >= 0 ? c : AddCol(prop, kind);
     }
     mk4::Column* Col(int c) const { return m_Cols[c].get(); }
+    // The column a read of the property looks at, when the table of the
+    // columns by property has it; null when the table is not built, has no
+    // column for that property, or the view holds fields left from the row
+    // built before (the way through ColOf answers those). One load of the
+    // table and one of its entry give the column, where the way through
+    // the column's index takes two more that wait on each other, which a
+    // read of a short value waits for after each mispredicted branch of
+    // its caller.
+    mk4::Column* ReadCol(int prop) const
+    {
+        const uintptr_t* t = m_Table.load(std::memory_order_acquire);
+        if (!t || (unsigned)prop >= t[0] || m_Pending >= 0)
+            return nullptr;
+        return reinterpret_cast<mk4::Column*>(t[1 + (unsigned)prop]);
+    }
 
     void SetStruct(const mk4::StructPtr& st);   // restructure in place
     void StructChanged();                       // invalidates the property map
@@ -1181,10 +1243,18 @@ private:
     struct Map {
         int count;
         std::vector<int16_t> col;
+        // The count, then each property's column (0 for none).
+        std::vector<uintptr_t> table;
+        void Set(int prop, int c, const mk4::Column* column)
+        {
+            col[(size_t)prop] = (int16_t)c;
+            table[1 + (size_t)prop] = reinterpret_cast<uintptr_t>(column);
+        }
     };
     int SlowColOf(int prop) const;
     int AddCol(int prop, char kind);
     mutable std::atomic<const Map*> m_Map{nullptr};
+    mutable std::atomic<const uintptr_t*> m_Table{nullptr};   // m_Map's table
     mutable std::vector<std::unique_ptr<Map>> m_Maps;
     mutable std::mutex m_MapLock;
 };

@@ -310,6 +310,7 @@ void SubColumn::SetView(int row, const c4_ViewImpl& src)
         // follows the stored bytes and not the row count (rows of zeros
         // take no bytes, and a few bytes can declare a billion of them).
         view->m_Cols = std::move(copy->m_Cols);
+        view->StructChanged();     // the same fields, other columns
         for (auto& c : view->m_Cols)
             if (c->Kind() == 'V')
                 static_cast<SubColumn*>(c.get())->m_Owner = view.get();
@@ -581,19 +582,23 @@ int c4_ViewImpl::SlowColOf(int prop) const
     auto m = std::make_unique<Map>();
     m->count = std::max(PropertyCount(), prop + 1);
     m->col.assign((size_t)m->count, (int16_t)-1);
+    m->table.assign((size_t)m->count + 1, 0);
+    m->table[0] = (uintptr_t)m->count;
     for (size_t i = 0; i < m_Struct->fields.size(); ++i) {
         int id = m_Struct->fields[i].id;
         if (id >= 0 && id < m->count)
-            m->col[id] = (int16_t)i;
+            m->Set(id, (int)i, i < m_Cols.size() ? m_Cols[i].get() : nullptr);
     }
     int result = m->col[prop];
     m_Map.store(m.get(), std::memory_order_release);
+    m_Table.store(m->table.data(), std::memory_order_release);
     m_Maps.push_back(std::move(m));
     return result;
 }
 
 void c4_ViewImpl::StructChanged()
 {
+    m_Table.store(nullptr, std::memory_order_release);
     m_Map.store(nullptr, std::memory_order_release);
 }
 
@@ -629,7 +634,7 @@ int c4_ViewImpl::AddCol(int prop, char kind)
         const int at = (int)st->fields.size() - 1;
         const Map* m = m_Map.load(std::memory_order_acquire);
         if (m && prop < m->count)
-            const_cast<Map*>(m)->col[prop] = (int16_t)at;
+            const_cast<Map*>(m)->Set(prop, at, m_Cols[(size_t)at].get());
         else
             StructChanged();
         return at;
@@ -866,7 +871,7 @@ void c4_ViewImpl::SettleNow()
     for (size_t i = keep; i < fields.size(); ++i) {
         const int id = fields[i].id;
         if (m && id >= 0 && id < m->count)
-            const_cast<Map*>(m)->col[id] = -1;
+            const_cast<Map*>(m)->Set(id, -1, nullptr);
         spare.fields.push_back(std::move(fields[i]));
         spare.cols.push_back(std::move(m_Cols[i]));
     }

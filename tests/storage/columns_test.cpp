@@ -351,6 +351,31 @@ TEST(StorageColumns, a_row_built_after_another_holds_only_its_own_properties)
     EXPECT_EQ((int)pN(outer[0]), 3);
 }
 
+TEST(StorageColumns, a_sub_view_read_before_a_view_is_set_into_its_row_reads_the_rows_set)
+{
+    // A view set into a sub-view's row of one structure hands its columns
+    // over whole: a handle of the sub-view read before reads them after,
+    // by number and by text, not the columns it read before.
+    c4_Storage s;
+    c4_View o = s.GetAs("o[n:I,sub[n:I,s:S]]");
+    o.Add(pN[1]);
+    c4_View held = pSub(o[0]);
+    held.Add(pN[5] + pS["five"]);
+    ASSERT_EQ((int)pN(held[0]), 5);
+    ASSERT_STREQ(pS(held[0]), "five");
+    c4_View source;
+    source.Add(pN[7] + pS["seven"]);
+    source.Add(pN[8] + pS["eight"]);
+    pSub(o[0]) = source;
+    ASSERT_EQ(held.GetSize(), 2);
+    EXPECT_EQ((int)pN(held[0]), 7);
+    EXPECT_STREQ(pS(held[0]), "seven");
+    EXPECT_EQ((int)pN(held[1]), 8);
+    EXPECT_STREQ(pS(held[1]), "eight");
+    pS(source[1]) = "changed";
+    EXPECT_STREQ(pS(held[1]), "eight");
+}
+
 TEST(StorageColumns, a_copied_row_takes_its_sub_views_whole_and_apart_from_the_source)
 {
     // A row copied into a sub-view column takes the sub-view's columns

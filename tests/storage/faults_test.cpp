@@ -175,6 +175,62 @@ TEST(StorageFaults, a_damaged_column_keeps_its_stored_bytes_and_a_commit_that_wo
     }
 }
 
+TEST(StorageFaults, a_memo_without_its_final_zero_anywhere_in_the_column_makes_it_read_empty)
+{
+    // The final zeros of a column's memos are checked a stretch of 256 KB
+    // of the file at a time: the first memo, the last, and those whose
+    // zero lies around the edges of the stretches (from the first memo's
+    // page on) are each found damaged, and the mended file reads in full.
+    TempDir dir;
+    const std::string path = dir.file("m.mk");
+    const size_t length = 1199;     // memos in a view of 1000 rows
+    {
+        c4_Storage s(path.c_str(), 1);
+        c4_View big = s.GetAs("big[a:S,b:S]");
+        big.SetSize(1000);
+        for (int r = 0; r < 1000; ++r) {
+            c4_StringProp("a")(big[r]) = std::string(length, (char)('A' + r % 26)).c_str();
+            c4_StringProp("b")(big[r]) = "b";
+        }
+        ASSERT_TRUE(s.Commit());
+    }
+    const std::string good = ReadFile(path);
+    // the final zero of each memo, in row order
+    std::vector<size_t> zeros;
+    for (size_t at = good.find(std::string(length, 'A') + '\0') + length; at < good.size() && zeros.size() < 1000;
+         at = good.find('\0', at + 1)) {
+        if (good[at - 1] >= 'A' && good[at - 1] <= 'Z' && good[at - length] == good[at - 1])
+            zeros.push_back(at);
+    }
+    ASSERT_EQ(zeros.size(), 1000u);
+    const size_t stretch = 256 << 10, first = zeros[0] & ~(size_t)4095;
+    std::vector<size_t> rows = {0, 1, 998, 999};
+    for (size_t r = 0; r < zeros.size(); ++r) {
+        const size_t into = (zeros[r] - first) % stretch;
+        if (zeros[r] - first >= stretch && (into < 2000 || into > stretch - 2000))
+            rows.push_back(r);
+    }
+    ASSERT_GE(rows.size(), 8u);
+    for (size_t r : rows) {
+        std::string bad = good;
+        bad[zeros[r]] = 'Q';
+        WriteFile(path, bad);
+        c4_Storage s(path.c_str(), 0);
+        ASSERT_TRUE(s.IsValid()) << r << ": " << s.ErrorText();
+        c4_View big = s.View("big");
+        EXPECT_STREQ(c4_StringProp("a")(big[(int)r]), "") << r;
+        EXPECT_STREQ(c4_StringProp("a")(big[(int)(r ^ 1)]), "") << r;
+        EXPECT_NE(std::string(s.ErrorText()).find("damaged"), std::string::npos) << r << ": " << s.ErrorText();
+        EXPECT_STREQ(c4_StringProp("b")(big[(int)r]), "b") << r;
+    }
+    WriteFile(path, good);
+    c4_Storage s(path.c_str(), 0);
+    c4_View big = s.View("big");
+    for (int r = 0; r < 1000; ++r)
+        ASSERT_EQ(std::string(c4_StringProp("a")(big[r])), std::string(length, (char)('A' + r % 26))) << r;
+    EXPECT_STREQ(s.ErrorText(), "");
+}
+
 TEST(StorageFaults, failed_writes_and_flushes_give_the_systems_reason)
 {
     TempDir dir;
