@@ -197,6 +197,9 @@ void CPanelPerson::WarmUp()
     // display server makes room for a picture as large as the window.
     if (wxWindow* window = wxGetTopLevelParent(this))
         m_PicturesWarmedUp = WarmUpPictureUploads(window, window->GetClientSize());
+    // The grids' texts from then on come from glyphs kept once: the first
+    // page of a movie's cast makes a hundred of them.
+    LearnGridTexts();
     // A page that is shown has met it already. A hidden one is laid out at
     // the size its slot has now.
     if (IsShown())

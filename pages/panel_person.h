@@ -69,7 +69,8 @@ public:
     // page shown by then is left as it is. Once only; the timer goes with
     // the page. The same tick has the display set up what a picture of the
     // main window's size needs, as the first page shown of any kind would
-    // (WarmUpPictureUploads).
+    // (WarmUpPictureUploads), and has the grids' fonts learn what drawing
+    // their texts from kept glyphs needs (LearnGridTexts).
     void BeginWarmUp();
     // Begun and not ended; begun and ended; that picture sent.
     bool WarmingUp() const { return m_WarmUpTimer.IsRunning(); }
