@@ -17,6 +17,7 @@
 #include "pages/page_switch.h"
 #include "search/grid.h"
 #include "search/grid_controls.h"
+#include "search/input.h"
 #include "search/panel_person_filtered_search.h"
 #include "ui/context_menu.h"
 #include "ui/display_warm_up.h"
@@ -200,6 +201,9 @@ void CPanelPerson::WarmUp()
     // The grids' texts from then on come from glyphs kept once: the first
     // page of a movie's cast makes a hundred of them.
     LearnGridTexts();
+    // The first letter typed opens the title search, whose box would meet
+    // its fonts and pictures first.
+    m_SearchBoxWarmedUp = WarmUpSearchBox(wxGetTopLevelParent(this));
     // A page that is shown has met it already. A hidden one is laid out at
     // the size its slot has now.
     if (IsShown())

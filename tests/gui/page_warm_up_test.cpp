@@ -145,6 +145,7 @@ TEST_F(PageWarmUpTest, begins_with_the_first_paint_lays_the_hidden_page_out_once
     // Nothing before the window is painted.
     EXPECT_FALSE(PersonPanel->WarmingUp());
     EXPECT_FALSE(PersonPanel->WarmedUp());
+    EXPECT_FALSE(PersonPanel->SearchBoxWarmedUp());
     const Pages before = Now();
     const int drawn = FilmographyGrid->m_PagesDrawn;
     // Begun once the window is painted; a slow turn of the loop (the first
@@ -157,6 +158,8 @@ TEST_F(PageWarmUpTest, begins_with_the_first_paint_lays_the_hidden_page_out_once
     // The window-sized picture reached the display server (not a picture in
     // memory, which would set nothing up).
     EXPECT_TRUE(PersonPanel->PicturesWarmedUp());
+    // The title search box's fonts were measured on the shown window.
+    EXPECT_TRUE(PersonPanel->SearchBoxWarmedUp());
 
     // Once: a later paint begins nothing.
     main->Refresh();
