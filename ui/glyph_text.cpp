@@ -425,8 +425,21 @@ struct GlyphText::Face {
                 LearnLine(cr, wxfont, {c});
     }
 
-    // Learn with the characters as UTF-8.
-    bool LearnLine(cairo_t* cr, const wxFont& wxfont, const std::vector<int>& chars)
+    // Learn with the characters as UTF-8, in pieces of a few hundred that
+    // overlap by one character, so that every pair of the line is learnt
+    // while no layout grows the memory for thousands of characters.
+    void LearnLine(cairo_t* cr, const wxFont& wxfont, const std::vector<int>& chars)
+    {
+        constexpr size_t Piece = 400;
+        for (size_t from = 0; from + 1 < chars.size() || from == 0; from += Piece - 1) {
+            const size_t to = std::min(chars.size(), from + Piece);
+            LearnPiece(cr, wxfont, std::vector<int>(chars.begin() + from, chars.begin() + to));
+            if (to == chars.size())
+                break;
+        }
+    }
+
+    bool LearnPiece(cairo_t* cr, const wxFont& wxfont, const std::vector<int>& chars)
     {
         std::string text;
         for (int c : chars) {
