@@ -15,6 +15,8 @@
 // Without a scale database the sample's longest cast is measured instead.
 // The movie has a poster in the picture cache, or, in the runs named
 // uncached_poster, none (the picture index is not loaded: the empty box).
+// TypeFirstLetter times the first letter typed into the same main window
+// (the title search it opens) in the same way.
 #include "shell/app.h"
 #include "ui/bitmaps.h"
 #include "app/paths.h"
@@ -29,7 +31,9 @@
 #include "search/grid_controls.h"
 #include "search/panel_item_filtered_search.h"
 #include "search/search_globals.h"
+#include "search/panel_item_string_search.h"
 #include "shell/frame_main.h"
+#include "ui/frame.h"
 #include "ui/globals.h"
 #include "ui/picture.h"
 #include "ui/scrollbar.h"
@@ -44,6 +48,7 @@
 #include <wx/filefn.h>
 #include <wx/image.h>
 #include <wx/init.h>
+#include <wx/uiaction.h>
 
 #include <algorithm>
 #include <climits>
@@ -193,6 +198,58 @@ BENCHMARK_CAPTURE(ShowLongestCast, name, static_cast<int>(SortName), true)
 BENCHMARK_CAPTURE(ShowLongestCast, personal_rating, static_cast<int>(SortPersonalRating), true)
     ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(6));
 BENCHMARK_CAPTURE(ShowLongestCast, profession_uncached_poster, static_cast<int>(SortProfession), false)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(6));
+
+// The first letter typed into the main window, which opens the title search
+// panel with the words that begin so (target: 16 ms to its last paint), as
+// a hand types it with the movie list current: the key pressed and released
+// through the X server's test extension, followed to the last paint of any
+// window. The first run is reported apart (first_click_ms and
+// first_click_cpu_ms: the first letter of the run, and of the process when
+// first_of_process is 1); between runs the movie filter panel comes back.
+void TypeFirstLetter(benchmark::State& state, int letter)
+{
+    // The keys of every window go to the main window's handlers, as the
+    // program routes them from its start.
+    CKeyRouter::Install();
+    PageFixture f;
+    if (!f.Open()) {
+        state.SkipWithError("no database");
+        return;
+    }
+    wxUIActionSimulator sim;
+    // The keyboard's characters go to the main window, with the movie list
+    // current as at start.
+    sim.MouseMove(f.grid->ClientToScreen(wxPoint(f.grid->GetSize().GetWidth() / 2, -20)));
+    f.main->SetFocus();
+    SettleEvents();
+    const bool firstOfProcess = FollowedInputs() == 0;
+    std::vector<FeltInput> runs;
+    for (auto _ : state) {
+        if (!runs.empty()) {
+            state.PauseTiming();
+            // The filter panel back, as its tab brings it.
+            ItemFilteredSearchPanel->Activate();
+            SettleEventsUntil([] { return !ItemStringSearchPanel->IsShown() && !ActiveSearchInput; });
+            SettleEvents();
+            state.ResumeTiming();
+        }
+        const FeltInput felt = FollowInput(f.paints, [&] { sim.Char(letter); });
+        state.SetIterationTime(felt.lastPaintMs / 1000);
+        if (!ItemStringSearchPanel->IsShown() || !ActiveSearchInput) {
+            state.SkipWithError("the letter opened no title search");
+            break;
+        }
+        runs.push_back(felt);
+    }
+    if (runs.empty())
+        return;
+    ReportFirstAndLater(state, runs, firstOfProcess);
+    state.counters["warm_up_ms"] = ProgramWarmUpMs();
+    state.counters["scale"] = f.database == ScaleDatabase() ? 1 : 0;
+}
+
+BENCHMARK_CAPTURE(TypeFirstLetter, c, static_cast<int>('c'))
     ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(6));
 
 } // namespace

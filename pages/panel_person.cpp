@@ -17,6 +17,7 @@
 #include "pages/page_switch.h"
 #include "search/grid.h"
 #include "search/grid_controls.h"
+#include "search/input.h"
 #include "search/panel_person_filtered_search.h"
 #include "ui/context_menu.h"
 #include "ui/display_warm_up.h"
@@ -197,6 +198,12 @@ void CPanelPerson::WarmUp()
     // display server makes room for a picture as large as the window.
     if (wxWindow* window = wxGetTopLevelParent(this))
         m_PicturesWarmedUp = WarmUpPictureUploads(window, window->GetClientSize());
+    // The grids' texts from then on come from glyphs kept once: the first
+    // page of a movie's cast makes a hundred of them.
+    LearnGridTexts();
+    // The first letter typed opens the title search, whose box would meet
+    // its fonts and pictures first.
+    m_SearchBoxWarmedUp = WarmUpSearchBox(wxGetTopLevelParent(this));
     // A page that is shown has met it already. A hidden one is laid out at
     // the size its slot has now.
     if (IsShown())

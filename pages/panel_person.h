@@ -69,12 +69,16 @@ public:
     // page shown by then is left as it is. Once only; the timer goes with
     // the page. The same tick has the display set up what a picture of the
     // main window's size needs, as the first page shown of any kind would
-    // (WarmUpPictureUploads).
+    // (WarmUpPictureUploads), has the grids' fonts learn what drawing
+    // their texts from kept glyphs needs (LearnGridTexts) and sets the
+    // title search box's fonts and pictures up (WarmUpSearchBox).
     void BeginWarmUp();
-    // Begun and not ended; begun and ended; that picture sent.
+    // Begun and not ended; begun and ended; that picture sent; the search
+    // box's fonts measured on the window.
     bool WarmingUp() const { return m_WarmUpTimer.IsRunning(); }
     bool WarmedUp() const { return m_WarmedUp; }
     bool PicturesWarmedUp() const { return m_PicturesWarmedUp; }
+    bool SearchBoxWarmedUp() const { return m_SearchBoxWarmedUp; }
     // The pointer moved over the cast: on the next timer tick the person
     // under it, when another than the last, has read what showing them
     // reads (a hand rests on a name a moment before the click; reading the
@@ -109,6 +113,7 @@ private:
     CTimer m_WarmUpTimer;
     bool m_WarmedUp = false;
     bool m_PicturesWarmedUp = false;
+    bool m_SearchBoxWarmedUp = false;
     CTimer m_ReadAheadTimer;
     int m_ReadAheadPerson = 0;
     int m_ReadAheadSum = 0; // what was read, kept so that the reads are made

@@ -223,10 +223,17 @@ public:
         if (old != g.m_Old.end()) {
             extent = old->second;
         } else {
+            // From the advances kept, once the font has learnt the common
+            // pairs (LearnGridTexts), where they suit: the toolkit lays the
+            // text out for it.
             const wxFont& f = font == 2 ? OwnedFont() : font == 1 ? BoldFont() : NormalFont();
-            if (!dc.GetFont().IsSameAs(f))
-                dc.SetFont(f);
-            extent = dc.GetTextExtent(text);
+            GlyphText& glyphs = TheGlyphText();
+            extent = glyphs.Learnt(f) ? glyphs.Extent(dc, f, text) : wxSize(-1, -1);
+            if (extent.GetWidth() < 0) {
+                if (!dc.GetFont().IsSameAs(f))
+                    dc.SetFont(f);
+                extent = dc.GetTextExtent(text);
+            }
         }
         // Two generations: an extent not asked for while the newer one filled up goes.
         if (g.m_New.size() >= Generation) {
@@ -235,6 +242,12 @@ public:
         }
         g.m_New.emplace(text, extent);
         return extent;
+    }
+
+    void Clear()
+    {
+        for (Generations& g : m_Fonts)
+            g = Generations();
     }
 
 private:
@@ -274,22 +287,38 @@ public:
         stamp.m_Bitmap.UseAlpha();
         {
             wxMemoryDC m(stamp.m_Bitmap);
-            // The first colour before the font: each of the two makes the
-            // context's font anew.
-            m.SetTextForeground(Colour(look == Shadowed ? gridcolours::TitleShadow : colour));
-            m.SetFont(f);
-            m.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
-            if (look == Outlined) {
-                DrawOutlined(m, text, 1, 1, gridcolours::SeriesOutline, colour);
-            } else {
-                if (look == Shadowed)
-                    DrawRowText(m, text, 1, 1);
-                m.SetTextForeground(Colour(colour));
-                DrawRowText(m, text, 0, 0);
+            // From the glyphs kept, as the extent, where they suit: a stamp
+            // made the toolkit's way lays its text out once for each
+            // colour, which made up most of the cost of the first show of a
+            // page's texts (a movie's cast).
+            GlyphText& glyphs = TheGlyphText();
+            const bool byGlyphs = look != Outlined && glyphs.Learnt(f);
+            const bool shadowDrawn =
+                byGlyphs && (look == Plain || glyphs.Draw(m, f, text, Colour(gridcolours::TitleShadow), 1, 1));
+            if (!shadowDrawn || !glyphs.Draw(m, f, text, Colour(colour), 0, 0)) {
+                // The first colour before the font: each of the two makes
+                // the context's font anew.
+                m.SetTextForeground(Colour(look == Shadowed && !shadowDrawn ? gridcolours::TitleShadow : colour));
+                m.SetFont(f);
+                m.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+                if (look == Outlined) {
+                    DrawOutlined(m, text, 1, 1, gridcolours::SeriesOutline, colour);
+                } else {
+                    if (look == Shadowed && !shadowDrawn)
+                        DrawRowText(m, text, 1, 1);
+                    m.SetTextForeground(Colour(colour));
+                    DrawRowText(m, text, 0, 0);
+                }
             }
             CopyPixels(m, stamp.m_Pixels);
         }
         return Keep(key, std::move(stamp));
+    }
+
+    void Clear()
+    {
+        m_New.clear();
+        m_Old.clear();
     }
 
 private:
@@ -357,6 +386,23 @@ void FillRect(wxDC& dc, int x, int y, int w, int h, const wxColour& colour, bool
 }
 
 } // namespace
+
+void LearnGridTexts()
+{
+    wxBitmap probe(1, 1, 32);
+    wxMemoryDC dc(probe);
+    TheGlyphText().Learn(dc, NormalFont());
+    TheGlyphText().Learn(dc, BoldFont());
+}
+
+void ForgetGridTexts()
+{
+    TheGlyphText().Forget();
+    TheStamps.Clear();
+    TheExtents.Clear();
+}
+
+bool GridTextsLearnt() { return TheGlyphText().Learnt(NormalFont()) && TheGlyphText().Learnt(BoldFont()); }
 
 wxBitmap OutlinedTextForTest(const wxString& text, bool bold, const GridRgb& outline, const GridRgb& colour,
                              const GridRgb* background, bool byCopies)

@@ -318,6 +318,18 @@ extern int PriceColumnX;
 wxBitmap OutlinedTextForTest(const wxString& text, bool bold, const GridRgb& outline, const GridRgb& colour,
                              const GridRgb* background, bool byCopies);
 
+// The grids draw and measure their texts from glyphs kept once (see
+// GlyphText) in the fonts that have learnt the pairs of characters most
+// texts are made of, which takes a few layouts of long lines a font (some
+// milliseconds); until then they lay each text out. LearnGridTexts has
+// their fonts learn them (the start's warm-up calls it); GridTextsLearnt
+// tells whether the normal and the bold font have (the owned one,
+// underlined, is always laid out). ForgetGridTexts drops what was learnt
+// and every text kept drawn or measured, as a new process has none.
+void LearnGridTexts();
+bool GridTextsLearnt();
+void ForgetGridTexts();
+
 // The main window's navigation keys (arrows, Home, End, Page Up, Page
 // Down) on the current list: a key down makes one repeating keyboard
 // request (the toolkit's auto-repeat adds none while the key is held), its

@@ -74,6 +74,21 @@ const wxBitmap& EraserIdleBitmap()
     return bitmap;
 }
 
+bool WarmUpSearchBox(wxWindow* window)
+{
+    EraserBitmap();
+    EraserIdleBitmap();
+    if (!window || !window->IsShownOnScreen())
+        return false;
+    wxClientDC dc(window);
+    bool measured = true;
+    for (bool bold : {false, true}) {
+        dc.SetFont(BoxFont(bold));
+        measured = dc.GetTextExtent("Casablanca").GetWidth() > 0 && measured;
+    }
+    return measured;
+}
+
 CInput::CInput(wxWindow* panel, bool listsMovies)
     : wxWindow(panel, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, "panel"), m_ListsMovies(listsMovies)
 {

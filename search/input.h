@@ -65,3 +65,9 @@ private:
 // drawn without a mask on white. Made on first use (GUI thread).
 const wxBitmap& EraserBitmap();
 const wxBitmap& EraserIdleBitmap();
+
+// What the search box's first paint would meet, made ahead on the window
+// (the start's warm-up): its eraser pictures, decoded once, and its two
+// fonts, which the text drawing sets up on their first measure. False when
+// the window is not on the screen (the pictures are made even so).
+bool WarmUpSearchBox(wxWindow* window);

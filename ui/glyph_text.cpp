@@ -249,13 +249,15 @@ struct GlyphText::Placed {
 struct GlyphText::Face {
     PangoFont* font = nullptr; // every glyph learnt comes from it
     int baseline = -1;         // Pango units below the line's top
+    int height = -1;           // the line's height in pixels, as the toolkit measures it
     bool unusable = false;     // the font's glyphs cannot be kept as masks
     bool warmed = false;       // the common pairs were learnt
     bool known[Chars] = {};
     uint32_t glyph[Chars] = {};
     // The advance of a character's glyph, in Pango units, by the character
-    // that follows it (LineEnd after the last).
-    std::vector<int16_t> advance = std::vector<int16_t>(static_cast<size_t>(Chars) * (Chars + 1), Unknown);
+    // that follows it (LineEnd after the last): a row for each character
+    // learnt, made when its first pair is (most lines use a few dozen).
+    std::unique_ptr<int16_t[]> advance[Chars];
     std::unordered_map<uint32_t, Mask> masks;
     std::vector<uint8_t> line; // the summed masks of the line being drawn
 
@@ -265,7 +267,15 @@ struct GlyphText::Face {
             g_object_unref(font);
     }
 
-    int16_t& Advance(int c, int next) { return advance[static_cast<size_t>(c) * (Chars + 1) + next]; }
+    int16_t Advance(int c, int next) const { return advance[c] ? advance[c][next] : Unknown; }
+    int16_t& SetAdvance(int c, int next)
+    {
+        if (!advance[c]) {
+            advance[c].reset(new int16_t[Chars + 1]);
+            std::fill(advance[c].get(), advance[c].get() + Chars + 1, Unknown);
+        }
+        return advance[c][next];
+    }
 
     // Lays the line out as the toolkit's text drawing does on this context
     // and keeps what it shows: each glyph Pango gives a character of, in
@@ -324,6 +334,10 @@ struct GlyphText::Face {
         const int baselineNow = pango_layout_get_baseline(layout);
         if (ok && baseline >= 0 && baselineNow != baseline)
             ok = false;
+        int heightNow = 0;
+        pango_layout_get_pixel_size(layout, nullptr, &heightNow);
+        if (ok && height >= 0 && heightNow != height)
+            ok = false;
         const int n = static_cast<int>(chars.size());
         for (size_t g = 0; ok && g < seen.size(); ++g) {
             const int c = chars[seen[g].first];
@@ -338,11 +352,12 @@ struct GlyphText::Face {
         bool ligature = false;
         if (ok) {
             baseline = baselineNow;
+            height = heightNow;
             for (size_t g = 0; g < seen.size(); ++g) {
                 const int k = seen[g].first;
                 const int nextStart = g + 1 < seen.size() ? seen[g + 1].first : n;
                 if (nextStart - k > 1) {
-                    Advance(chars[k], chars[k + 1]) = Ligature;
+                    SetAdvance(chars[k], chars[k + 1]) = Ligature;
                     ligature = true;
                     continue;
                 }
@@ -353,7 +368,7 @@ struct GlyphText::Face {
                 const bool nextSingle = g + 1 >= seen.size() ||
                                         (g + 2 < seen.size() ? seen[g + 2].first : n) - nextStart == 1;
                 if (nextSingle)
-                    Advance(chars[k], k + 1 < n ? chars[k + 1] : LineEnd) = static_cast<int16_t>(seen[g].width);
+                    SetAdvance(chars[k], k + 1 < n ? chars[k + 1] : LineEnd) = static_cast<int16_t>(seen[g].width);
             }
         }
         g_object_unref(layout);
@@ -388,12 +403,54 @@ struct GlyphText::Face {
         build(1, 1);
         sequence.push_back(sequence.front()); // the pair that closes the cycle
         std::vector<int> chars;
-        std::string text;
-        for (int index : sequence) {
+        for (int index : sequence)
             chars.push_back(static_cast<unsigned char>(alphabet[index]));
-            text += alphabet[index];
+        LearnLine(cr, wxfont, chars);
+        // The accented letters most frequent in names, each beside every
+        // character of the alphabet on either side, in a second line.
+        chars.clear();
+        for (int accented : {0xE0, 0xE1, 0xE2, 0xE3, 0xE4, 0xE5, 0xE7, 0xE8, 0xE9, 0xEA, 0xEB, 0xED, 0xEF, 0xF1, 0xF3,
+                             0xF6, 0xF8, 0xFA, 0xFC}) {
+            for (char c : alphabet) {
+                chars.push_back(accented);
+                chars.push_back(static_cast<unsigned char>(c));
+            }
+            chars.push_back(accented);
         }
-        Learn(cr, wxfont, chars, wxScopedCharBuffer::CreateNonOwned(text.c_str(), text.size()));
+        LearnLine(cr, wxfont, chars);
+        // And each of them at a line's end, where its advance has no
+        // neighbour to be kerned against: a line of its own.
+        for (int c = 0x20; c < Chars; ++c)
+            if (known[c] && Advance(c, LineEnd) == Unknown)
+                LearnLine(cr, wxfont, {c});
+    }
+
+    // Learn with the characters as UTF-8, in pieces of a few hundred that
+    // overlap by one character, so that every pair of the line is learnt
+    // while no layout grows the memory for thousands of characters.
+    void LearnLine(cairo_t* cr, const wxFont& wxfont, const std::vector<int>& chars)
+    {
+        constexpr size_t Piece = 400;
+        for (size_t from = 0; from + 1 < chars.size() || from == 0; from += Piece - 1) {
+            const size_t to = std::min(chars.size(), from + Piece);
+            LearnPiece(cr, wxfont, std::vector<int>(chars.begin() + from, chars.begin() + to));
+            if (to == chars.size())
+                break;
+        }
+    }
+
+    bool LearnPiece(cairo_t* cr, const wxFont& wxfont, const std::vector<int>& chars)
+    {
+        std::string text;
+        for (int c : chars) {
+            if (c < 0x80) {
+                text += static_cast<char>(c);
+            } else {
+                text += static_cast<char>(0xC0 | (c >> 6));
+                text += static_cast<char>(0x80 | (c & 0x3F));
+            }
+        }
+        return Learn(cr, wxfont, chars, wxScopedCharBuffer::CreateNonOwned(text.c_str(), text.size()));
     }
 
     const Mask* MaskOf(uint32_t id)
@@ -420,13 +477,8 @@ GlyphText::Face* GlyphText::FaceOf(const wxFont& font)
     // description comes to the same face through the text.
     // A face's glyphs are of one text resolution: a changed one starts anew.
     if (m_Generation != TextResolutionGeneration()) {
+        Forget();
         m_Generation = TextResolutionGeneration();
-        for (int i = 0; i < m_FaceCount; ++i) {
-            m_Faces[i].reset();
-            m_Fonts[i] = wxFont();
-            m_Keys[i].clear();
-        }
-        m_FaceCount = 0;
     }
     const void* data = font.GetRefData();
     for (int i = 0; i < m_FaceCount; ++i)
@@ -487,14 +539,56 @@ int GlyphText::Width(wxDC& dc, const wxFont& font, const wxString& text)
 {
     Target t;
     Face* face = ImageTarget(dc, t, false) ? Ready(t.cr, font, text) : nullptr;
-    if (!face)
-        return -1;
+    return face ? LineWidth(*face) : -1;
+}
+
+wxSize GlyphText::Extent(wxDC& dc, const wxFont& font, const wxString& text)
+{
+    if (text.empty())
+        return font.IsOk() ? wxSize(0, 0) : wxSize(-1, -1); // as the toolkit measures nothing
+    Target t;
+    Face* face = ImageTarget(dc, t, false) ? Ready(t.cr, font, text) : nullptr;
+    if (!face || face->height < 0)
+        return wxSize(-1, -1);
+    return wxSize(LineWidth(*face), face->height);
+}
+
+int GlyphText::LineWidth(const Face& face) const
+{
     long pen = 0;
     const size_t n = m_Chars.size();
     for (size_t k = 0; k < n; ++k)
-        pen += face->Advance(m_Chars[k], k + 1 < n ? m_Chars[k + 1] : LineEnd);
+        pen += face.Advance(m_Chars[k], k + 1 < n ? m_Chars[k + 1] : LineEnd);
     // The logical width, rounded as the DC rounds its extents.
     return static_cast<int>(std::lround(pen / static_cast<double>(PANGO_SCALE)));
+}
+
+void GlyphText::Learn(wxDC& dc, const wxFont& font)
+{
+    Target t;
+    if (ImageTarget(dc, t, false))
+        Ready(t.cr, font, wxString());
+}
+
+void GlyphText::Forget()
+{
+    for (int i = 0; i < m_FaceCount; ++i) {
+        m_Faces[i].reset();
+        m_Fonts[i] = wxFont();
+        m_Keys[i].clear();
+    }
+    m_FaceCount = 0;
+}
+
+bool GlyphText::Learnt(const wxFont& font)
+{
+    if (!font.IsOk() || m_Generation != TextResolutionGeneration())
+        return false;
+    const void* data = font.GetRefData();
+    for (int i = 0; i < m_FaceCount; ++i)
+        if (m_Fonts[i].GetRefData() == data)
+            return m_Faces[i]->warmed && !m_Faces[i]->unusable;
+    return false;
 }
 
 bool GlyphText::Draw(wxDC& dc, const wxFont& font, const wxString& text, const wxColour& colour, int x, int y)

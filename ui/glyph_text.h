@@ -19,6 +19,7 @@
 
 #include <wx/colour.h>
 #include <wx/font.h>
+#include <wx/gdicmn.h>
 #include <wx/string.h>
 
 #include <cstdint>
@@ -48,6 +49,18 @@ public:
     // advances kept (a line whose pairs are not known yet is laid out once
     // to learn them); -1 where Draw would refuse the text.
     int Width(wxDC& dc, const wxFont& font, const wxString& text);
+    // The same with the height, as wxDC::GetTextExtent gives both; -1, -1
+    // where Draw would refuse the text.
+    wxSize Extent(wxDC& dc, const wxFont& font, const wxString& text);
+
+    // Learns, on the DC (a cairo image), the pairs of characters that most
+    // lines are made of in the font, which the font's first line would
+    // otherwise learn: one layout of a long line.
+    void Learn(wxDC& dc, const wxFont& font);
+    // Whether that font (this very one, or a copy of it) has learnt them.
+    bool Learnt(const wxFont& font);
+    // Drops every face learnt.
+    void Forget();
 
     // Lines drawn this way, and lines laid out to learn their glyphs.
     long DrawnLines() const { return m_Drawn; }
@@ -61,6 +74,8 @@ private:
     // cr) and the text's characters in m_Chars; null where the text does
     // not suit.
     Face* Ready(cairo_t* cr, const wxFont& font, const wxString& text);
+    // The width of the text Ready took, in pixels.
+    int LineWidth(const Face& face) const;
 
     static constexpr int MaxFaces = 6;
     std::unique_ptr<Face> m_Faces[MaxFaces];

@@ -121,6 +121,7 @@ TEST_F(GlyphTextTest, lines_come_out_with_the_toolkits_pixels_and_widths)
                 continue;
             }
             EXPECT_EQ(glyphs.Width(measure, font, text), measure.GetTextExtent(text).GetWidth()) << tag;
+            EXPECT_EQ(glyphs.Extent(measure, font, text), measure.GetTextExtent(text)) << tag;
             ++checked;
         }
     }

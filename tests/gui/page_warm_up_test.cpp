@@ -4,7 +4,8 @@
 // copy of it), changes nothing that is shown or remembered, leaves a page
 // shown before it alone and goes with the window; the cast person under the pointer is read ahead; and a
 // click on a cast person beside the movie list paints the window in one
-// pass, the slot it changes and not the page beside it.
+// pass, the slot it changes and not the page beside it. The grids' fonts
+// learn in the warm-up what drawing their texts from kept glyphs needs.
 #include "tests/gui/gui_fixture.h"
 
 #include "app/schema.h"
@@ -144,6 +145,7 @@ TEST_F(PageWarmUpTest, begins_with_the_first_paint_lays_the_hidden_page_out_once
     // Nothing before the window is painted.
     EXPECT_FALSE(PersonPanel->WarmingUp());
     EXPECT_FALSE(PersonPanel->WarmedUp());
+    EXPECT_FALSE(PersonPanel->SearchBoxWarmedUp());
     const Pages before = Now();
     const int drawn = FilmographyGrid->m_PagesDrawn;
     // Begun once the window is painted; a slow turn of the loop (the first
@@ -156,6 +158,8 @@ TEST_F(PageWarmUpTest, begins_with_the_first_paint_lays_the_hidden_page_out_once
     // The window-sized picture reached the display server (not a picture in
     // memory, which would set nothing up).
     EXPECT_TRUE(PersonPanel->PicturesWarmedUp());
+    // The title search box's fonts were measured on the shown window.
+    EXPECT_TRUE(PersonPanel->SearchBoxWarmedUp());
 
     // Once: a later paint begins nothing.
     main->Refresh();
@@ -163,6 +167,45 @@ TEST_F(PageWarmUpTest, begins_with_the_first_paint_lays_the_hidden_page_out_once
     Pump(10);
     EXPECT_FALSE(PersonPanel->WarmingUp());
     EXPECT_EQ(FilmographyGrid->m_PagesDrawn, drawn + 1);
+}
+
+// The grids' fonts learn their common pairs in the warm-up, not before it
+// (nor in the first click that shows a cast); the movie list and the cast
+// drawn from the glyphs then kept come out with the pixels of their texts
+// laid out by the toolkit, wraps and all.
+TEST_F(PageWarmUpTest, has_the_grids_fonts_learn_their_texts_and_the_pages_drawn_from_them_look_the_same)
+{
+    const bool learntBefore = GridTextsLearnt();
+    ForgetGridTexts();
+    CFrameMain* main = OpenMainWindow();
+    ASSERT_GT(CastGrid->m_RowCount, 0);
+    EXPECT_FALSE(GridTextsLearnt());
+    ASSERT_TRUE(RunUntil([] { return PersonPanel->WarmedUp(); }, 5));
+    EXPECT_TRUE(GridTextsLearnt());
+    Pump(10);
+
+    // Both grids drawn anew from stamps: the toolkit's way, then by glyphs.
+    auto drawn = [](CGrid* grid) {
+        grid->m_DrawnBase = grid->m_DrawnFirstRow = -999;
+        grid->Draw();
+        return grid->m_BackBuffer.ConvertToImage();
+    };
+    ForgetGridTexts();
+    const wxImage castByToolkit = drawn(CastGrid), listByToolkit = drawn(MovieFilterGrid);
+    EXPECT_FALSE(GridTextsLearnt());
+    ForgetGridTexts();
+    LearnGridTexts();
+    ASSERT_TRUE(GridTextsLearnt());
+    const wxImage castByGlyphs = drawn(CastGrid), listByGlyphs = drawn(MovieFilterGrid);
+    ASSERT_EQ(castByGlyphs.GetSize(), castByToolkit.GetSize());
+    ASSERT_EQ(listByGlyphs.GetSize(), listByToolkit.GetSize());
+    EXPECT_EQ(DifferingPixels(castByGlyphs, castByToolkit), 0);
+    EXPECT_EQ(DifferingPixels(listByGlyphs, listByToolkit), 0);
+    if (!learntBefore)
+        ForgetGridTexts();
+    MainFrame = nullptr;
+    main->Destroy();
+    Pump(20);
 }
 
 TEST_F(PageWarmUpTest, a_person_page_shown_before_its_warm_up_ends_is_left_as_it_is)
