@@ -447,6 +447,8 @@ TEST(PictureContributionProcess, a_refused_contrib_txt_is_told_over_the_main_win
 {
     ContributingProgram program;
     testsupport::WriteFile((program.dir() / "contrib.txt").string(), "https://x.example/caf\xe9?q=the+abyss\n");
+    // This process shows a window of its own under the manager below.
+    ManagersFramesForgotten framesForgotten;
     testprocess::WindowManager wm;
     // Title bars in a bold face of the size of the desktop's text.
     wm.SetTitleFont("Sans", 10);
