@@ -231,17 +231,12 @@ if [ -n "$ONE_PROCESS_DISPLAY" ]; then
   if [ "$GUI_SEED" = random ]; then GUI_SEED=$(( (RANDOM * 32768 + RANDOM) % 99999 + 1 )); fi
   # These still fail after some of the tests before them, and pass alone
   # (ctest runs them so above): they are left out of this run until what
-  # they depend on is found. Any other dependence fails the run.
+  # they depend on is found. Any other dependence fails the run. The two
+  # have passed in every order drawn since this process gives a test's
+  # window the keyboard whoever moved it before (seeds 48669, 12, 13), but
+  # the tests they failed after have not been found again.
   ONE_PROCESS_LEFT_OUT="GridPicturesTest.a_pause_over_a_cached_picture_zooms_it_and_leaving_hides_the_zoom"
   ONE_PROCESS_LEFT_OUT="$ONE_PROCESS_LEFT_OUT:GridTest.the_texts_of_a_list_row_stand_on_the_baseline_tahoma_gave_them"
-  ONE_PROCESS_LEFT_OUT="$ONE_PROCESS_LEFT_OUT:PictureContributionTest.the_contribute_tooltip_goes_when_the_posters_zoom_opens"
-  # These start the built program and read its files in this process as
-  # well, and leave something of that behind: the screen pictures drawn
-  # after them differ. Until it is found they run only one in a process.
-  ONE_PROCESS_LEFT_OUT="$ONE_PROCESS_LEFT_OUT:PictureContributionProcess.*:ScanMainRoad.*"
-  # The text-scale pictures: the filter list drawn at 120 dots an inch
-  # differs after some of the tests before it (its open list's rows).
-  ONE_PROCESS_LEFT_OUT="$ONE_PROCESS_LEFT_OUT:Dpi/TextScalePictures.*"
   echo "== GUI tests in one process, shuffled with seed $GUI_SEED, on display :$ONE_PROCESS_DISPLAY"
   set -m
   (
