@@ -229,19 +229,14 @@ rm -f "$ONE_PROCESS_STATUS"
 if [ -n "$ONE_PROCESS_DISPLAY" ]; then
   GUI_SEED=${REELKEEPER_GUI_SEED:-48669}
   if [ "$GUI_SEED" = random ]; then GUI_SEED=$(( (RANDOM * 32768 + RANDOM) % 99999 + 1 )); fi
-  # These still fail after some of the tests before them, and pass alone
-  # (ctest runs them so above): they are left out of this run until what
-  # they depend on is found. Any other dependence fails the run.
-  ONE_PROCESS_LEFT_OUT="GridPicturesTest.a_pause_over_a_cached_picture_zooms_it_and_leaving_hides_the_zoom"
-  ONE_PROCESS_LEFT_OUT="$ONE_PROCESS_LEFT_OUT:GridTest.the_texts_of_a_list_row_stand_on_the_baseline_tahoma_gave_them"
-  ONE_PROCESS_LEFT_OUT="$ONE_PROCESS_LEFT_OUT:PictureContributionTest.the_contribute_tooltip_goes_when_the_posters_zoom_opens"
-  # These start the built program and read its files in this process as
-  # well, and leave something of that behind: the screen pictures drawn
-  # after them differ. Until it is found they run only one in a process.
-  ONE_PROCESS_LEFT_OUT="$ONE_PROCESS_LEFT_OUT:PictureContributionProcess.*:ScanMainRoad.*"
-  # The text-scale pictures: the filter list drawn at 120 dots an inch
-  # differs after some of the tests before it (its open list's rows).
-  ONE_PROCESS_LEFT_OUT="$ONE_PROCESS_LEFT_OUT:Dpi/TextScalePictures.*"
+  # This one still failed after some of the tests before it, and passes
+  # alone (ctest runs it so above): it is left out of this run until what it
+  # depends on is found. Any other dependence fails the run. It has passed
+  # in every order drawn since the fixtures give back the keyboard's focus
+  # and the window manager's frames (seeds 48669, 12, 65367); the one
+  # failure seen since (its first row's scores 3 pixels low, seed 13) came
+  # in a run whose font configuration file another run had deleted under it.
+  ONE_PROCESS_LEFT_OUT="GridTest.the_texts_of_a_list_row_stand_on_the_baseline_tahoma_gave_them"
   echo "== GUI tests in one process, shuffled with seed $GUI_SEED, on display :$ONE_PROCESS_DISPLAY"
   set -m
   (

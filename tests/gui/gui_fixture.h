@@ -20,6 +20,7 @@
 #include "shell/frame_main.h"
 #include "ui/globals.h"
 #include "tests/gui/repaint_check.h"
+#include "tests/gui/x_window.h"
 #include "tests/support/collection_state.h"
 #include "tests/support/test_support.h"
 #include "tests/support/window_place.h"
@@ -526,6 +527,47 @@ private:
     bool m_PortableMode;
 };
 
+// The toolkit keeps what a window manager told this process's windows of
+// their frames (a title bar of 21 pixels, borders of 1) for the whole
+// process, and every window made later is measured and placed as framed: a
+// test after one that showed a window of its own under a manager would find
+// its windows' pictures shifted and a title bar's height short. Once the
+// manager has gone, a window of each kind the program makes is told, as a
+// manager would tell it, that it has no frame, which the toolkit then keeps
+// instead.
+inline void ForgetTheManagersFrames()
+{
+    const long styles[] = {wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxMAXIMIZE_BOX | wxCLOSE_BOX | wxRESIZE_BORDER,
+                           wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX};
+    for (const long style : styles) {
+        const wxString title = wxString::Format("frame extents %ld", style);
+        auto* frame = new wxFrame(nullptr, wxID_ANY, title, wxPoint(0, 0), wxSize(200, 100), style);
+        frame->Show();
+        // Its X window, mapped or not: for a while after the manager's end
+        // the toolkit still waits for a manager's word before it maps a new
+        // window.
+        unsigned long id = 0;
+        EXPECT_TRUE(RunUntil([&] { return (id = xwindow::WidgetWindow(frame->GetHandle())) != 0; }));
+        if (id != 0 && xwindow::SetFrameExtents(id, 0, 0, 0, 0)) {
+            EXPECT_TRUE(RunUntil([frame] { return frame->GetSize() == frame->GetClientSize(); }))
+                << "the toolkit still measures its windows as framed";
+        }
+        frame->Destroy();
+    }
+    Pump(3);
+}
+
+// Held before a window manager (declared before it, so that it ends after
+// it) by a test that shows windows of this process under the manager: at
+// its end the toolkit forgets the manager's frames.
+class ManagersFramesForgotten {
+public:
+    ManagersFramesForgotten() = default;
+    ~ManagersFramesForgotten() { ForgetTheManagersFrames(); }
+    ManagersFramesForgotten(const ManagersFramesForgotten&) = delete;
+    ManagersFramesForgotten& operator=(const ManagersFramesForgotten&) = delete;
+};
+
 // Every test starts from a fresh main window over the small database.
 class ShellTest : public ::testing::Test {
 protected:
@@ -559,6 +601,9 @@ protected:
         if (!ProgramPaths::IsInitialized())
             ProgramPaths::Init(scratch.path() + "/", scratch.path() + "/");
         UseLoopbackServers();
+        // The main window a test opens takes the keyboard as in a fresh
+        // process, whoever moved it since this process's last input.
+        EXPECT_TRUE(xwindow::TakeServerTimeAsInputTime());
         // No collection, whatever a test before this one in the process left.
         testsupport::ReleaseCollection();
         MakeSmallDatabase();

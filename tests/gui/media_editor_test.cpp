@@ -1264,34 +1264,6 @@ protected:
         ForgetTheManagersFrames();
     }
 
-    // The toolkit keeps what a manager told its windows of their frames (a
-    // title bar of 21 pixels, borders of 1) for the whole process, and every
-    // window made later is measured and placed as framed: a test after this
-    // one in the process would find its windows' pictures shifted. A window
-    // of each kind the program makes is told, as a manager would tell it,
-    // that it has no frame, which the toolkit then keeps instead.
-    static void ForgetTheManagersFrames()
-    {
-        const long styles[] = {wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxMAXIMIZE_BOX | wxCLOSE_BOX |
-                                   wxRESIZE_BORDER,
-                               wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX};
-        for (const long style : styles) {
-            const wxString title = wxString::Format("frame extents %ld", style);
-            auto* frame = new wxFrame(nullptr, wxID_ANY, title, wxPoint(0, 0), wxSize(200, 100), style);
-            frame->Show();
-            // Its X window, mapped or not: for a while after the manager's
-            // end the toolkit still waits for a manager's word before it
-            // maps a new window.
-            unsigned long id = 0;
-            EXPECT_TRUE(RunUntil([&] { return (id = xwindow::WidgetWindow(frame->GetHandle())) != 0; }));
-            if (id != 0 && xwindow::SetFrameExtents(id, 0, 0, 0, 0)) {
-                EXPECT_TRUE(RunUntil([frame] { return frame->GetSize() == frame->GetClientSize(); }))
-                    << "the toolkit still measures its windows as framed";
-            }
-            frame->Destroy();
-        }
-        Pump(3);
-    }
     // The client windows from the bottom to the top, as the manager stacks them.
     static std::vector<unsigned long> Stacking()
     {

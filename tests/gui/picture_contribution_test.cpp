@@ -35,6 +35,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -246,7 +247,13 @@ TEST_F(PictureContributionTest, the_character_message_searches_the_role_once_and
 }
 
 // With Control held over a poster that zooms, the contribute tooltip shows;
-// when the zoom opens over the poster the tooltip goes.
+// when the zoom opens over the poster the tooltip goes. The pause that opens
+// the zoom waits on the test's clock until the tooltip has come: on the
+// toolkit's clock its 200 ms would open the zoom, which takes the tooltip
+// away, before the tooltip's own delay has passed whenever the poster has had
+// a motion of the pointer after it took the mouse (the toolkit hands the
+// first move into a window as a motion or not, after what came before in the
+// process).
 TEST_F(PictureContributionTest, the_contribute_tooltip_goes_when_the_posters_zoom_opens)
 {
     CFakePlatformScope fake;
@@ -257,9 +264,13 @@ TEST_F(PictureContributionTest, the_contribute_tooltip_goes_when_the_posters_zoo
     Pump(5);
     CPicture* poster = ItemPanel->m_Poster;
     ASSERT_EQ(poster->m_State, CPicture::BigShown);
+    std::optional<ManualTimerClock> clock(std::in_place);
+    // The poster takes the mouse at a motion over it and waits for the
+    // pointer's pause from the next one on.
     const wxPoint at = guitest::OnScreen(poster, wxPoint(poster->GetSize().x / 2, poster->GetSize().y / 2));
-    MovePointer(at);
-    MovePointer(at + wxPoint(1, 1));
+    for (int moves = 0; moves < 3 && !poster->m_ZoomTimer.IsRunning(); ++moves)
+        MovePointer(at + wxPoint(moves % 2, moves % 2));
+    ASSERT_TRUE(poster->m_ZoomTimer.IsRunning()) << "the poster does not wait for the pointer's pause";
     Xdotool("keydown ctrl");
     ASSERT_TRUE(RunUntil([poster] { return poster->GetToolTipText() == "Click to contribute a picture for this movie"; }));
     // As a resting hand does, the pointer moves a pixel and back after each
@@ -272,8 +283,11 @@ TEST_F(PictureContributionTest, the_contribute_tooltip_goes_when_the_posters_zoo
     }
     EXPECT_TRUE(tipped) << "no contribute tooltip came";
 
-    poster->StartHoverZoom(0); // as the pause of the pointer does
+    // The pointer's pause over the poster has passed; the zoom grows on the
+    // toolkit's clock.
+    clock->Advance(200);
     ASSERT_TRUE(PictureZoom->IsShown());
+    clock.reset();
     EXPECT_TRUE(RunUntil([] { return !xwindow::TooltipShown(); }, 5)) << "the tooltip stands over the zoom";
     EXPECT_TRUE(poster->GetToolTipText().empty());
     Xdotool("keyup ctrl");
@@ -447,6 +461,8 @@ TEST(PictureContributionProcess, a_refused_contrib_txt_is_told_over_the_main_win
 {
     ContributingProgram program;
     testsupport::WriteFile((program.dir() / "contrib.txt").string(), "https://x.example/caf\xe9?q=the+abyss\n");
+    // This process shows a window of its own under the manager below.
+    ManagersFramesForgotten framesForgotten;
     testprocess::WindowManager wm;
     // Title bars in a bold face of the size of the desktop's text.
     wm.SetTitleFont("Sans", 10);

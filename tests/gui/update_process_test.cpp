@@ -76,8 +76,14 @@ protected:
         unsigned long window = 0;
         Eventually([&window] { return (window = xwindow::Find("^Downloading updates$")) != 0; }, 10);
         EXPECT_NE(window, 0u) << m_Install.Messages();
-        // The next tick of the window's timer judges the download.
-        Sleep(1500);
+        // The installer came whole before its signature was asked for. A
+        // tick of the window's timer judges the download, and the verified
+        // installer's file leaves Tmp as the install button takes the place
+        // of "Abort"; the window answers a ping once that tick is over.
+        const fs::path downloaded = m_Install.dir() / "Tmp" / "ReelkeeperUpdater.exe";
+        EXPECT_TRUE(Eventually([&downloaded] { return !fs::exists(fs::symlink_status(downloaded)); }, 30))
+            << "the downloaded installer was never judged\n" << m_Install.Messages();
+        EXPECT_GE(xwindow::Ping(window, 10), 0) << "the update window does not answer";
         return window;
     }
     bool SignatureServed()

@@ -347,6 +347,50 @@ bool HasState(unsigned long window, const std::string& state)
 
 bool Maximized(unsigned long window) { return HasState(window, "MAXIMIZED_VERT") && HasState(window, "MAXIMIZED_HORZ"); }
 
+unsigned long ServerTime()
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return 0;
+    // A property changed on a window of this connection comes back as an
+    // event stamped with the server's time.
+    XSetWindowAttributes attributes{};
+    attributes.event_mask = PropertyChangeMask;
+    const Window window = XCreateWindow(display, DefaultRootWindow(display), -10, -10, 1, 1, 0, CopyFromParent,
+                                        InputOnly, CopyFromParent, CWEventMask, &attributes);
+    const Atom property = XInternAtom(display, "REELKEEPER_TEST_TIME", False);
+    const unsigned char none = 0;
+    XChangeProperty(display, window, property, XA_STRING, 8, PropModeReplace, &none, 0);
+    XEvent event{};
+    XWindowEvent(display, window, PropertyChangeMask, &event);
+    const unsigned long time = event.xproperty.time;
+    XDestroyWindow(display, window);
+    XCloseDisplay(display);
+    return time;
+}
+
+bool TakeServerTimeAsInputTime()
+{
+    // The toolkit's display keeps the time of the last input it was handed;
+    // it is set through one of its top-level windows: the group leader,
+    // which it makes (never mapped) as it opens the display.
+    using DefaultDisplay = void* (*)();
+    using DefaultGroup = void* (*)(void*);
+    using SetUserTime = void (*)(void*, unsigned int);
+    static const auto defaultDisplay = reinterpret_cast<DefaultDisplay>(dlsym(RTLD_DEFAULT, "gdk_display_get_default"));
+    static const auto defaultGroup = reinterpret_cast<DefaultGroup>(dlsym(RTLD_DEFAULT, "gdk_display_get_default_group"));
+    static const auto setUserTime = reinterpret_cast<SetUserTime>(dlsym(RTLD_DEFAULT, "gdk_x11_window_set_user_time"));
+    if (!defaultDisplay || !defaultGroup || !setUserTime)
+        return false;
+    void* const display = defaultDisplay();
+    void* const leader = display ? defaultGroup(display) : nullptr;
+    const unsigned long time = ServerTime();
+    if (!leader || time == 0)
+        return false;
+    setUserTime(leader, static_cast<unsigned int>(time));
+    return true;
+}
+
 unsigned long WidgetWindow(void* widget)
 {
     using WidgetGdkWindow = void* (*)(void*);

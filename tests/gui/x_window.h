@@ -50,6 +50,19 @@ int ReleaseHeldInput();
 // Whether a tooltip shows: a top-level window on the screen whose
 // _NET_WM_WINDOW_TYPE is the tooltip type, as GTK marks its tooltips.
 bool TooltipShown();
+// The X server's time now (its clock of milliseconds that stamps events), 0
+// when the display cannot be opened.
+unsigned long ServerTime();
+// Takes the X server's time now as that of the last input this process's
+// toolkit was handed. The toolkit asks for the keyboard with that time
+// (when a window is raised), and the server refuses a request older than
+// its last change of the keyboard's window: a client that moved the
+// keyboard since this process's last input (a test's window manager, a
+// program a test started) would otherwise leave a window this process
+// raises without the keyboard, where a fresh process, which has had no
+// input and asks without a time, gets it. False when the toolkit's display
+// is not open or the time cannot be read.
+bool TakeServerTimeAsInputTime();
 // The X window of a toolkit widget (a top-level window's handle), 0 while
 // it has none. The toolkit's own functions are looked up in the process,
 // which has them loaded: the tests are built without the toolkit's headers.
