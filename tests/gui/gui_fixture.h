@@ -502,29 +502,54 @@ private:
 // The program's process-wide settings a test may change, given back as they
 // were once the test (its TearDown included) is over: the tests after it
 // in the process start from the same (a video file chosen in one test
-// would otherwise preset the next test's new-video editor).
+// would otherwise preset the next test's new-video editor, a price box
+// cleared in the settings window would take the prices off the next test's
+// filmography). Every value the settings file gives is kept.
 class ProgramStateKept {
 public:
     ProgramStateKept()
-        : m_EditLocation(EditLocation), m_EditMediaType(EditMediaType), m_LastScanFolder(LastScanFolder),
-          m_SettingsText(SettingsText), m_ProgramFolder(ProgramFolder), m_PortableMode(PortableMode)
     {
+        Keep(EditLocation);
+        Keep(EditMediaType);
+        Keep(LastScanFolder);
+        Keep(SettingsText);
+        Keep(ProgramFolder);
+        Keep(PortableMode);
+        Keep(PriceMediaFilter);
+        Keep(MovieListMode);
+        Keep(ExportFileName);
+        Keep(PriceChangeDays);
+        Keep(ShowPriceOnMoviePage);
+        Keep(ShowPriceInFilmography);
+        Keep(ShowPriceInResults);
+        Keep(ShowPriceInPacks);
+        Keep(AutoUpdateCheck);
+        Keep(CurrentMovie);
+        Keep(CurrentPerson);
+        Keep(ProxyAddress);
+        Keep(WebSiteAddress);
+        for (wxString& mirror : UpdateMirrors)
+            Keep(mirror);
+        Keep(UpdatePublicPage);
+        Keep(UpdatePublicKey);
+        Keep(StartWindowGeometry);
+        Keep(GridSettings);
     }
     ~ProgramStateKept()
     {
-        EditLocation = m_EditLocation;
-        EditMediaType = m_EditMediaType;
-        LastScanFolder = m_LastScanFolder;
-        SettingsText = m_SettingsText;
-        ProgramFolder = m_ProgramFolder;
-        PortableMode = m_PortableMode;
+        for (auto it = m_GiveBack.rbegin(); it != m_GiveBack.rend(); ++it)
+            (*it)();
     }
     ProgramStateKept(const ProgramStateKept&) = delete;
     ProgramStateKept& operator=(const ProgramStateKept&) = delete;
 
 private:
-    wxString m_EditLocation, m_EditMediaType, m_LastScanFolder, m_SettingsText, m_ProgramFolder;
-    bool m_PortableMode;
+    template <typename T>
+    void Keep(T& value)
+    {
+        m_GiveBack.push_back([&value, was = value] { value = was; });
+    }
+    std::vector<std::function<void()>> m_GiveBack;
 };
 
 // The toolkit keeps what a window manager told this process's windows of
