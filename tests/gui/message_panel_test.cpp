@@ -38,6 +38,8 @@ protected:
         });
     }
     CFrame* m_Frame = nullptr;
+    // The main window's close requests that a test vetoed.
+    int m_MainCloses = 0;
 };
 
 TEST_F(MessagePanelTest, kind_zero_takes_the_callers_lines_and_size)
@@ -180,6 +182,12 @@ TEST_F(MessagePanelTest, tab_cycles_the_highlight_through_all_buttons)
 TEST_F(MessagePanelTest, enter_presses_the_highlighted_button)
 {
     CFrameMain* main = MakeMain();
+    // The restart closes the main window as the message goes; the test
+    // keeps it, or the lines below would reach a deleted window.
+    main->Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& e) {
+        ++m_MainCloses;
+        e.Veto();
+    });
     // Kind 11's OK asks for the restart; after one Tab Enter would cancel,
     // but a one-button message keeps its highlight.
     CPanelMessage* eleven = Open(11, "Changes could not be saved");
@@ -188,6 +196,7 @@ TEST_F(MessagePanelTest, enter_presses_the_highlighted_button)
     eleven->OnChar(13);
     EXPECT_TRUE(main->m_RestartOnExit);
     EXPECT_TRUE(FrameGone());
+    EXPECT_EQ(m_MainCloses, 1) << "the restart closes the main window";
     main->m_RestartOnExit = false;
 
     // A fresh two-button message: one Tab, then Enter cancels.
