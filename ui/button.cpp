@@ -184,6 +184,12 @@ CButton::CButton(wxWindow* parent, int id, int x, int y)
     SetCursor(HandCursor());
 }
 
+CButton::~CButton()
+{
+    if (MenuOpener == this)
+        MenuOpener = nullptr;
+}
+
 bool CButton::Enable(bool enable)
 {
     // The toolkit window stays enabled, so that a disabled button keeps

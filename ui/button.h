@@ -74,6 +74,9 @@ public:
             const wxString& secondCaption = wxString());
     // Picture form (plus or minus by id) at (x, y), 16 x 16.
     CButton(wxWindow* parent, int id, int x, int y);
+    // A menu tab that goes while its menu is open is no longer the menu's
+    // opener: the menu would put a deleted window back to normal.
+    ~CButton() override;
 
     // Enabling a disabled button makes it normal, disabling makes it state 3;
     // either change repaints. The toolkit window stays enabled. Returns true.

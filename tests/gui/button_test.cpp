@@ -422,6 +422,18 @@ TEST_F(ButtonWindow, menu_tab_press_pops_its_menu_below_and_keeps_the_hover_look
     EXPECT_EQ(m_Calls.size(), 2u);  // never a command for a tab
 }
 
+TEST_F(ButtonWindow, a_menu_tab_that_goes_while_its_menu_is_open_leaves_no_opener_behind)
+{
+    // The main window closing with a tab's menu open destroys the tab; the
+    // next menu row run would otherwise put the deleted tab back to normal.
+    auto* tools = new CButton(m_Panel, 5, "Tools", true);
+    TheButtonLinks.m_PopupMenu = [](int, int, int) {};
+    Send(tools, wxEVT_LEFT_DOWN);
+    ASSERT_EQ(MenuOpener, tools);
+    tools->Destroy();
+    EXPECT_EQ(MenuOpener, nullptr);
+}
+
 TEST_F(ButtonWindow, list_tab_press_ends_the_combo_edit_then_presets_the_list)
 {
     auto* owned = new CButton(m_Panel, 1, "Owned Videos", true);

@@ -711,6 +711,27 @@ TEST_F(MenuTest, the_sort_box_draws_its_frame_on_white_with_its_label_centred)
     EXPECT_NEAR((left + right) / 2.0, 46.0, 2.5) << left << ".." << right;
 }
 
+TEST_F(MenuTest, a_main_window_that_goes_with_a_tab_menu_open_leaves_the_next_ones_menu_working)
+{
+    PressTab(ButtonTabTools);
+    ASSERT_EQ(MenuOpener, m_Main->m_TabButtons[ButtonTabTools]);
+    // The window goes with the menu open, its tab with it.
+    MainFrame = nullptr;
+    m_Main->Destroy();
+    ASSERT_TRUE(PumpUntil([] { return ContextMenu == nullptr; }));
+    EXPECT_EQ(MenuOpener, nullptr) << "a deleted tab left as the opener";
+    m_Main = MakeMain(1000, 760);
+    m_Main->m_QueueTimer.SetOwner(&m_Sink);
+    m_Main->Raise();
+    m_Menu = ContextMenu;
+    ASSERT_NE(m_Menu, nullptr);
+    // A row run in the fresh window's menu touches no tab of the old one.
+    Open(MenuMoreFilters);
+    ClickRow(2);
+    EXPECT_FALSE(m_Menu->IsShown());
+    EXPECT_EQ(m_Log, (std::vector<std::string>{"add Edition"}));
+}
+
 // ---- Filter, add-video and video-file menus (test triggers) --------------------
 
 TEST_F(MenuTest, the_filter_menus_list_hidden_or_shown_filters_and_choose_one)
