@@ -181,10 +181,8 @@ void ShowLongestCast(benchmark::State& state, int order, bool cachedPoster)
         }
         runs.push_back(felt);
     }
-    if (runs.empty())
+    if (!ReportFirstUse(state, runs, firstOfProcess))
         return;
-    ReportFirstAndLater(state, runs, firstOfProcess);
-    state.counters["warm_up_ms"] = ProgramWarmUpMs();
     state.counters["credits"] = f.credits;
     state.counters["poster"] = ItemPanel->m_Poster->m_State == (cachedPoster ? CPicture::SmallShown : CPicture::Undecided);
     state.counters["shown"] = CurrentMovie == f.movie ? 1 : 0;
@@ -242,10 +240,8 @@ void TypeFirstLetter(benchmark::State& state, int letter)
         }
         runs.push_back(felt);
     }
-    if (runs.empty())
+    if (!ReportFirstUse(state, runs, firstOfProcess))
         return;
-    ReportFirstAndLater(state, runs, firstOfProcess);
-    state.counters["warm_up_ms"] = ProgramWarmUpMs();
     state.counters["scale"] = f.database == ScaleDatabase() ? 1 : 0;
 }
 

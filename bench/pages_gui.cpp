@@ -198,10 +198,8 @@ void ShowBusiestPerson(benchmark::State& state, int order)
         }
         runs.push_back(felt);
     }
-    if (runs.empty())
+    if (!ReportFirstUse(state, runs, firstOfProcess))
         return;
-    ReportFirstAndLater(state, runs, firstOfProcess);
-    state.counters["warm_up_ms"] = ProgramWarmUpMs();
     state.counters["credits"] = (double)f.credits;
     state.counters["shown"] = CurrentPerson == f.busiest ? 1 : 0;
     state.counters["portrait"] = f.person->m_Picture->m_State == CPicture::SmallShown ? 1 : 0;

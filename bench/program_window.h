@@ -18,6 +18,17 @@ inline double& ProgramWarmUpMs()
     return ms;
 }
 
+// A first-use benchmark's figures (ReportFirstAndLater) with the warm-up's
+// time beside them; false when no run was measured.
+inline bool ReportFirstUse(benchmark::State& state, const std::vector<FeltInput>& runs, bool firstOfProcess)
+{
+    if (runs.empty())
+        return false;
+    ReportFirstAndLater(state, runs, firstOfProcess);
+    state.counters["warm_up_ms"] = ProgramWarmUpMs();
+    return true;
+}
+
 // Start-up's last steps on the bound database, as the program takes them:
 // the warm-up of its first-read columns, waited for as start-up waits for
 // it; the main window maximized, as the installed settings open it (1100 x
