@@ -131,10 +131,13 @@ template <typename Sink>
 class ChainWalk {
 public:
     ChainWalk(const c4_View& chain, const c4_IntProp& link, int first, Sink& writer,
-              const std::atomic<bool>* stop)
+              const std::atomic<bool>* stop, const std::vector<int>& walked = {})
         : m_Chain(chain), m_Link(link), m_Size(chain.GetSize()), m_Seen(std::max(m_Size, 0)), m_Writer(writer),
           m_Stop(stop), m_Id(first)
     {
+        for (int row : walked)
+            if (InRange(row, m_Size))
+                m_Seen.Set(row);
     }
 
     PassResult Run()
@@ -499,9 +502,33 @@ private:
 } // namespace
 
 PassResult WalkChain(const c4_View& chain, const c4_IntProp& link, int first, RowList::Writer& writer,
-                     const std::atomic<bool>* stop)
+                     const std::atomic<bool>* stop, const std::vector<int>& walked)
 {
-    return ChainWalk<RowList::Writer>(chain, link, first, writer, stop).Run();
+    return ChainWalk<RowList::Writer>(chain, link, first, writer, stop, walked).Run();
+}
+
+PassHead WalkHead(const c4_View& chain, const c4_IntProp& link, int first, int limit, RowList::Writer& writer)
+{
+    // The rows of a head are few: a sorted copy tells a loop back into them.
+    PassHead head;
+    const int size = chain.GetSize();
+    std::vector<int> met;
+    int id = first;
+    while (id != 0 && static_cast<int>(head.m_Walked.size()) < limit) {
+        if (!InRange(id, size) || std::binary_search(met.begin(), met.end(), id) || !writer.Add(id)) {
+            // The damage (or the full list) ends the walk here, as the walk
+            // link by link ends it.
+            id = 0;
+            break;
+        }
+        head.m_Walked.push_back(id);
+        met.insert(std::upper_bound(met.begin(), met.end(), id), id);
+        id = link(chain[id]);
+    }
+    if (!writer.Flush())
+        id = 0;
+    head.m_Next = id;
+    return head;
 }
 
 PassResult WalkChainMarked(const c4_View& chain, const c4_IntProp& link, int first,
