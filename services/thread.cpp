@@ -5,6 +5,10 @@
 #include "services/list_passes.h"
 #include "services/update_download.h"
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -112,6 +116,11 @@ void CThread::RunJob()
     switch (m_Kind) {
     case MovieListPass:
     case PersonListPass:
+        // Below the GUI thread: the grid that started the pass has its first
+        // page from the pass's head already, and its paints come first on a
+        // busy core; the rest of the list takes what is left.
+        setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 5);
+        [[fallthrough]];
     case MovieSuggestionPass:
     case PersonSuggestionPass:
         if (m_Writer)
