@@ -9,7 +9,10 @@
 //
 // The walks read views that nobody changes after start-up and hold no lock
 // while they follow the chain; they publish through a RowList::Writer, in
-// batches, so the first page of a list is readable at once.
+// batches, so the first page of a list is readable at once. A long chain's
+// rows after its first pages are published in large blocks once its walk
+// has found them all; until then the walk keeps them in the list's slots
+// not yet published.
 #pragma once
 
 #include "app/row_list.h"

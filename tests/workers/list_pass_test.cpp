@@ -108,6 +108,10 @@ TEST_F(ListPass, a_long_chain_lists_what_a_walk_link_by_link_meets_sound_or_dama
     const Case cases[] = {
         {"a sound chain", {}},
         {"a chain in row order", {}},
+        // Every row id that starts a stretch comes last: the stretch the walk
+        // goes on from holds nearly the whole chain, many times what a
+        // walker keeps before it logs its rows.
+        {"a chain that meets the stretches' starts only at its end", {}},
         {"a loop back to the head's part", {{n - 1, at(100)}}},
         {"a loop back to the row the stretches start from", {{n - 1, at(8192)}}},
         // The last link walked one by one leads to the row the stretches
@@ -132,6 +136,8 @@ TEST_F(ListPass, a_long_chain_lists_what_a_walk_link_by_link_meets_sound_or_dama
         std::vector<int> rows = order;
         if (std::string(c.tag) == "a chain in row order")
             std::sort(rows.begin(), rows.end());
+        if (std::string(c.tag) == "a chain that meets the stretches' starts only at its end")
+            std::stable_partition(rows.begin(), rows.end(), [](int r) { return r % 64 != 0; });
         c4_View chain = MakeChain(n, rows);
         for (auto [index, link] : c.links)
             col::Next(chain[rows[static_cast<size_t>(index)]]) = link;
