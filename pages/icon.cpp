@@ -15,6 +15,7 @@
 #include "ui/frame.h"
 #include "ui/frame_main_base.h"
 #include "ui/globals.h"
+#include "ui/glyph_text.h"
 #include "pages/page_globals.h"
 
 #include <wx/bitmap.h>
@@ -127,13 +128,8 @@ const wxBitmap* PictureOf(const IconDraw& d)
 void DrawOutlined(wxDC& dc, const IconScoreText& t, int topShift)
 {
     const int y = t.m_Y + topShift;
-    dc.SetTextForeground(wxColour(t.m_Outline[0], t.m_Outline[1], t.m_Outline[2]));
-    for (int dx = -1; dx <= 1; ++dx)
-        for (int dy = -1; dy <= 1; ++dy)
-            if (dx != 0 || dy != 0)
-                dc.DrawText(t.m_Text, t.m_X + dx, y + dy);
-    dc.SetTextForeground(wxColour(t.m_Colour[0], t.m_Colour[1], t.m_Colour[2]));
-    dc.DrawText(t.m_Text, t.m_X, y);
+    DrawOutlinedText(dc, t.m_Text, t.m_X, y, wxColour(t.m_Outline[0], t.m_Outline[1], t.m_Outline[2]),
+                     wxColour(t.m_Colour[0], t.m_Colour[1], t.m_Colour[2]));
 }
 
 } // namespace

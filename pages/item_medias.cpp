@@ -12,6 +12,7 @@
 #include "app/textkeys.h"
 #include "ui/context_menu.h"
 #include "ui/globals.h"
+#include "ui/glyph_text.h"
 
 #include <wx/dcbuffer.h>
 #include <wx/dcclient.h>
@@ -55,17 +56,6 @@ const wxBitmap& AddBitmap(bool pressed)
 wxString TypeName(const c4_View& types, int key)
 {
     return InRange(key, types.GetSize()) ? latin1::ToWx(col::Text(types[key])) : wxString();
-}
-
-void DrawOutlined(wxDC& dc, const wxString& text, int x, int y, const wxColour& outline, const wxColour& main)
-{
-    dc.SetTextForeground(outline);
-    for (int dy = -1; dy <= 1; ++dy)
-        for (int dx = -1; dx <= 1; ++dx)
-            if (dx || dy)
-                dc.DrawText(text, x + dx, y + dy);
-    dc.SetTextForeground(main);
-    dc.DrawText(text, x, y);
 }
 
 } // namespace
@@ -274,7 +264,7 @@ void CItemMedias::Draw(wxDC& dc)
     dc.SetFont(bold);
     // The texts keep the baseline Tahoma gave them (see TextTopShift): the
     // title's outline would otherwise stand on the frame's top line.
-    DrawOutlined(dc, m_Title, 5, 1 + TextTopShift(dc), wxColour(150, 150, 40), wxColour(255, 255, 200));
+    DrawOutlinedText(dc, m_Title, 5, 1 + TextTopShift(dc), wxColour(150, 150, 40), wxColour(255, 255, 200));
     dc.SetFont(m_Font);
     const int shift = TextTopShift(dc);
     dc.SetTextForeground(wxColour(140, 140, 140));

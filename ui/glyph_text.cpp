@@ -4,7 +4,9 @@
 
 #include "ui/globals.h"
 
+#include <wx/bitmap.h>
 #include <wx/dc.h>
+#include <wx/dcmemory.h>
 #include <wx/fontutil.h>
 #include <wx/graphics.h>
 
@@ -588,6 +590,14 @@ bool GlyphText::Learnt(const wxFont& font)
     for (int i = 0; i < m_FaceCount; ++i)
         if (m_Fonts[i].GetRefData() == data)
             return m_Faces[i]->warmed && !m_Faces[i]->unusable;
+    // A font made anew for each paint (a bold of a window's font) comes to
+    // its face through its description, as FaceOf finds it.
+    if (m_FaceCount == 0)
+        return false;
+    const wxString key = font.GetNativeFontInfoDesc();
+    for (int i = 0; i < m_FaceCount; ++i)
+        if (m_Keys[i] == key)
+            return m_Faces[i]->warmed && !m_Faces[i]->unusable;
     return false;
 }
 
@@ -778,4 +788,53 @@ GlyphText& TheGlyphText()
 {
     static GlyphText glyphs;
     return glyphs;
+}
+
+namespace {
+
+// The text in the font and colour on a clear ground, the size of its
+// extent, and its pixels for the copies.
+void TextOnClear(const wxFont& font, bool fromGlyphs, const wxSize& extent, const wxString& text,
+                 const wxColour& colour, wxBitmap& bitmap, PixelCopy& pixels)
+{
+    bitmap = wxBitmap(std::max(1, extent.GetWidth()), std::max(1, extent.GetHeight()), 32);
+    bitmap.UseAlpha();
+    wxMemoryDC m(bitmap);
+    if (!fromGlyphs || !TheGlyphText().Draw(m, font, text, colour, 0, 0)) {
+        // The colour before the font: each of the two makes the context's font anew.
+        m.SetTextForeground(colour);
+        m.SetFont(font);
+        m.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+        m.DrawText(text, 0, 0);
+    }
+    CopyPixels(m, pixels);
+}
+
+} // namespace
+
+void DrawOutlinedText(wxDC& dc, const wxString& text, int x, int y, const wxColour& outline, const wxColour& colour)
+{
+    if (text.empty())
+        return;
+    const wxFont font = dc.GetFont();
+    GlyphText& glyphs = TheGlyphText();
+    // A font that has not learnt its glyphs is not taught them here: that
+    // costs more layouts than the nine drawings of one line.
+    const bool fromGlyphs = glyphs.Learnt(font);
+    wxSize extent = fromGlyphs ? glyphs.Extent(dc, font, text) : wxSize(-1, -1);
+    if (extent.GetWidth() < 0)
+        extent = dc.GetTextExtent(text);
+    wxBitmap bitmap;
+    PixelCopy pixels;
+    const auto copy = [&](int at, int down) {
+        if (!BlitPixels(dc, pixels, at, down))
+            dc.DrawBitmap(bitmap, at, down, true);
+    };
+    TextOnClear(font, fromGlyphs, extent, text, outline, bitmap, pixels);
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+            if (dx || dy)
+                copy(x + dx, y + dy);
+    TextOnClear(font, fromGlyphs, extent, text, colour, bitmap, pixels);
+    copy(x, y);
 }

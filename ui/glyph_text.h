@@ -57,7 +57,8 @@ public:
     // lines are made of in the font, which the font's first line would
     // otherwise learn: one layout of a long line.
     void Learn(wxDC& dc, const wxFont& font);
-    // Whether that font (this very one, or a copy of it) has learnt them.
+    // Whether that font (this very one, a copy of it, or one of the same
+    // description) has learnt them.
     bool Learnt(const wxFont& font);
     // Drops every face learnt.
     void Forget();
@@ -124,3 +125,11 @@ bool CopyPixels(wxDC& dc, PixelCopy& copy);
 // the ground by its alpha); false, with nothing drawn, where the DC is not
 // a cairo image that allows it (see FillPixels).
 bool BlitPixels(wxDC& dc, const PixelCopy& copy, int x, int y);
+
+// Draws the one-line text in the DC's font at (x, y) with a one-pixel
+// outline: the text in the outline colour at the eight places around it,
+// then in its colour at its own, with the pixels of those nine drawings.
+// The text is rendered once in each colour (from the glyphs kept, where
+// the font has learnt them) and copied into place: a window's first paint
+// would otherwise lay the line out nine times.
+void DrawOutlinedText(wxDC& dc, const wxString& text, int x, int y, const wxColour& outline, const wxColour& colour);
