@@ -48,7 +48,7 @@ TEST_F(KeyboardGroupRoad, ctrl_with_the_p_key_lists_the_locations_and_typed_cyri
     m_Install.WriteSettings("auto = N\n");
     testdisplay::BellCounter bells;
     ASSERT_TRUE(bells.Watching());
-    const road::Placed w = road::Place(StartMainWindow());
+    const road::Placed w = road::PlaceMaximized(StartMainWindow());
     ASSERT_NE(w.id, 0u);
     ASSERT_TRUE(Eventually([&w] { return road::ActiveWindow() == w.id; }, 10)) << "the main window has no keyboard";
     ASSERT_EQ(testdisplay::KeyboardGroup(), 1) << "the Russian group is still the one in effect";

@@ -83,7 +83,7 @@ protected:
     // otherwise, until the main window is the only one.
     MainWindow StartProgram(bool untilAlone = true)
     {
-        MainWindow w = road::Place(StartMainWindow());
+        MainWindow w = road::PlaceMaximized(StartMainWindow());
         if (untilAlone) {
             Eventually([] { return !OtherWindowShown(); }, 10);
             xwindow::Ping(w.id, 10); // it has handled the start's events

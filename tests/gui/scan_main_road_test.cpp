@@ -53,7 +53,7 @@ protected:
             return road::Placed();
         // Until the window has been laid out and answers.
         EXPECT_GE(xwindow::Ping(main, 20), 0) << "the main window does not answer";
-        return road::Place(main);
+        return road::PlaceMaximized(main);
     }
 
     // Tools, then "Scan my video files": the folder dialog, 0 when none came.
