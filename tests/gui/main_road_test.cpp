@@ -252,7 +252,9 @@ TEST_F(MainRoad, the_window_managers_close_of_the_main_window_under_the_update_w
              // the main window the active one, before the key goes to it.
              EXPECT_GE(xwindow::Ping(w.id, 10), 0);
              EXPECT_TRUE(Eventually([&w] { return road::ActiveWindow() == w.id; }, 10))
-                 << "the click did not activate the main window";
+                 << "the click did not activate the main window: active " << road::ActiveWindow() << ", main " << w.id
+                 << " at " << w.x << "," << w.y << " " << w.width << "x" << w.height << "; "
+                 << road::Run("xdotool getactivewindow getwindowgeometry getwindowname 2>&1");
              Xdotool("key alt+F4");
          }},
     };
