@@ -1092,6 +1092,8 @@ void StringColumn::Prepare() const
     }
     if (m_Off.empty())
         m_Data = nullptr;
+    if (m_Data && !m_Apart && m_Kind == 'S')
+        m_InPlaceRows.store(m_Rows, std::memory_order_release);
     m_Ready.store(true, std::memory_order_release);
 }
 
@@ -1148,6 +1150,7 @@ void StringColumn::Patch(uint32_t row, const uint8_t* data, uint32_t size)
     if (!m_Patched) {
         m_PatchBits.assign(((size_t)m_Rows + 63) / 64, 0);
         m_Patched = m_Apart = true;
+        m_InPlaceRows.store(0, std::memory_order_relaxed);
     }
     m_Dirty = true;
     if (IsPatched(row)) {
@@ -1263,6 +1266,7 @@ void StringColumn::MakeOwned()
 {
     if (m_Owned)
         return;
+    m_InPlaceRows.store(0, std::memory_order_relaxed);
     if (!m_Ready.load(std::memory_order_acquire)) {
         if (OwnStored())
             return;
