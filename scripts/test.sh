@@ -229,21 +229,13 @@ rm -f "$ONE_PROCESS_STATUS"
 if [ -n "$ONE_PROCESS_DISPLAY" ]; then
   GUI_SEED=${REELKEEPER_GUI_SEED:-48669}
   if [ "$GUI_SEED" = random ]; then GUI_SEED=$(( (RANDOM * 32768 + RANDOM) % 99999 + 1 )); fi
-  # This one still failed after some of the tests before it, and passes
-  # alone (ctest runs it so above): it is left out of this run until what it
-  # depends on is found. Any other dependence fails the run. It has passed
-  # in every order drawn since the fixtures give back the keyboard's focus
-  # and the window manager's frames (seeds 48669, 12, 65367); the one
-  # failure seen since (its first row's scores 3 pixels low, seed 13) came
-  # in a run whose font configuration file another run had deleted under it.
-  ONE_PROCESS_LEFT_OUT="GridTest.the_texts_of_a_list_row_stand_on_the_baseline_tahoma_gave_them"
   echo "== GUI tests in one process, shuffled with seed $GUI_SEED, on display :$ONE_PROCESS_DISPLAY"
   set -m
   (
     cd "$BUILD/tests"
     status=0
     DISPLAY=":$ONE_PROCESS_DISPLAY" "$REAP" "${GUARDED[@]}" timeout -k 10 3000 ./tests_gui --gtest_shuffle \
-      --gtest_random_seed="$GUI_SEED" --gtest_filter="-$ONE_PROCESS_LEFT_OUT" >"$ONE_PROCESS_LOG" 2>&1 || status=$?
+      --gtest_random_seed="$GUI_SEED" >"$ONE_PROCESS_LOG" 2>&1 || status=$?
     echo "$status" >"$ONE_PROCESS_STATUS"
   ) &
   ONE_PROCESS_PID=$!

@@ -203,7 +203,7 @@ TEST_F(GridTest, the_texts_of_a_list_row_stand_on_the_baseline_tahoma_gave_them)
     grid->m_Style = 0;
     grid->m_ThumbHeight = 25;
     grid->UpdateLayout(true);
-    Pump(5);
+    ASSERT_TRUE(RunUntil([] { return Idle(); })) << "the grid's scroll request never ended";
     ASSERT_EQ(grid->m_RowHeight, 27) << "size 25 in style 0 is a list of one-line rows";
     // A row's texts are placed 6 below its top: the popularity and rating
     // from the left, the year and the title from 150 on.

@@ -395,6 +395,9 @@ inline bool TypeTextWithSpareKeys(const std::string& utf8, const std::function<b
 {
     const pid_t pid = fork();
     if (pid == 0) {
+        // xdotool reads the text in the locale's encoding: UTF-8 whatever
+        // the machine's (a fresh root sets no locale at all).
+        setenv("LC_ALL", "C.UTF-8", 1);
         execlp("xdotool", "xdotool", "type", "--delay", "250", utf8.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -48,14 +49,20 @@ TEST_F(KeyboardGroupRoad, ctrl_with_the_p_key_lists_the_locations_and_typed_cyri
     m_Install.WriteSettings("auto = N\n");
     testdisplay::BellCounter bells;
     ASSERT_TRUE(bells.Watching());
-    const road::Placed w = road::Place(StartMainWindow());
+    const road::Placed w = road::PlaceMaximized(StartMainWindow());
     ASSERT_NE(w.id, 0u);
     ASSERT_TRUE(Eventually([&w] { return road::ActiveWindow() == w.id; }, 10)) << "the main window has no keyboard";
     ASSERT_EQ(testdisplay::KeyboardGroup(), 1) << "the Russian group is still the one in effect";
 
-    // The left slot shows the movie filter panel of the start, drawn.
+    // The left slot shows the movie filter panel of the start, drawn: its
+    // boxes and texts, not the plain background of a window not yet
+    // painted, which holds as still.
     const int slotWidth = (w.width - 30) / 2;
-    const std::vector<unsigned long> before = Settled(w.x + 10, w.y + 26, slotWidth, 200);
+    const auto drawn = [](const std::vector<unsigned long>& grab) {
+        return !grab.empty() && std::count(grab.begin(), grab.end(), grab.front()) * 10 < static_cast<long>(grab.size()) * 9;
+    };
+    const std::vector<unsigned long> before = Settled(w.x + 10, w.y + 26, slotWidth, 200, drawn);
+    ASSERT_TRUE(drawn(before)) << "the movie filter panel was never drawn";
 
     // The P and A keys alone type "з" and "ф": letters the search has no
     // letter for. Each is refused with the desktop's bell (no ding sound
@@ -82,8 +89,13 @@ TEST_F(KeyboardGroupRoad, ctrl_with_the_p_key_lists_the_locations_and_typed_cyri
 
     // The letters typed before went where they go: nowhere, the filter
     // panel stays.
-    EXPECT_LT(Changed(before, Settled(w.x + 10, w.y + 26, slotWidth, 200)), 0.02)
-        << "a Cyrillic letter was read as a Latin one";
+    const std::vector<unsigned long> after = Settled(w.x + 10, w.y + 26, slotWidth, 200);
+    const auto plain = [](const std::vector<unsigned long>& grab) {
+        return grab.empty() ? 0.0 : static_cast<double>(std::count(grab.begin(), grab.end(), grab.front())) / grab.size();
+    };
+    EXPECT_LT(Changed(before, after), 0.02) << "a Cyrillic letter was read as a Latin one (the share of the first "
+                                            << "pixel's colour before " << plain(before) << ", after " << plain(after)
+                                            << ")";
     EXPECT_EQ(testdisplay::KeyboardGroup(), 1);
 
     // In the US group the same keys list them as ever.

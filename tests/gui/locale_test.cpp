@@ -90,8 +90,9 @@ TEST_F(LatinLocaleRoad, an_export_under_a_latin1_locale_is_written_and_opened_un
     const unsigned long id = StartMainWindow(options);
     ASSERT_NE(id, 0u);
     road::Eventually([id] { return road::ActiveWindow() == id; }, 10);
-    road::Sleep(800);
-    const road::Placed w = road::Place(id);
+    const road::Placed w = road::PlaceMaximized(id);
+    // Laid out for that size before the click comes.
+    ASSERT_GE(xwindow::Ping(id, 10), 0) << "the main window does not answer";
     // "Print List" under the movie filter's boxes opens the export panel;
     // Enter exports the list as a text file and opens it.
     road::QuickClick(w.x + 360, w.y + 182);

@@ -83,7 +83,7 @@ protected:
     // otherwise, until the main window is the only one.
     MainWindow StartProgram(bool untilAlone = true)
     {
-        MainWindow w = road::Place(StartMainWindow());
+        MainWindow w = road::PlaceMaximized(StartMainWindow());
         if (untilAlone) {
             Eventually([] { return !OtherWindowShown(); }, 10);
             xwindow::Ping(w.id, 10); // it has handled the start's events
@@ -248,9 +248,13 @@ TEST_F(MainRoad, the_window_managers_close_of_the_main_window_under_the_update_w
         {"Alt+F4 after a click on the main window",
          [](const MainWindow& w) {
              road::QuickClick(w.x + 300, w.y + 700);
-             // The click has been handled, and what it asked of the window
-             // manager has reached it before the key does.
+             // The click has been handled, and the window manager has made
+             // the main window the active one, before the key goes to it.
              EXPECT_GE(xwindow::Ping(w.id, 10), 0);
+             EXPECT_TRUE(Eventually([&w] { return road::ActiveWindow() == w.id; }, 10))
+                 << "the click did not activate the main window: active " << road::ActiveWindow() << ", main " << w.id
+                 << " at " << w.x << "," << w.y << " " << w.width << "x" << w.height << "; "
+                 << road::Run("xdotool getactivewindow getwindowgeometry getwindowname 2>&1");
              Xdotool("key alt+F4");
          }},
     };

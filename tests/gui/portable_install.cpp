@@ -214,7 +214,11 @@ std::vector<std::string> PortableInstall::Opened() const
     std::vector<std::string> lines;
     if (!fs::exists(OpenedLog()))
         return lines;
-    std::istringstream in(testsupport::ReadFile(OpenedLog().string()));
+    // Whole lines only: the opener may be between its write's start and end.
+    std::string text = testsupport::ReadFile(OpenedLog().string());
+    const size_t end = text.rfind('\n');
+    text.resize(end == std::string::npos ? 0 : end + 1);
+    std::istringstream in(text);
     std::string line;
     while (std::getline(in, line))
         if (!line.empty())

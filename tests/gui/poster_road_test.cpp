@@ -93,7 +93,7 @@ TEST_F(PosterRoad, a_tall_poster_arriving_on_the_maximized_start_page_is_fitted_
     // The pointer rests where the poster will come to lie, as a collector's
     // may after starting the program, and does not move.
     road::Xdotool("mousemove 700 120");
-    const road::Placed w = road::Place(StartMainWindow());
+    const road::Placed w = road::PlaceMaximized(StartMainWindow());
     ASSERT_NE(w.id, 0u);
     ASSERT_GE(w.width, 1200) << "maximized";
 

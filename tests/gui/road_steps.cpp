@@ -110,6 +110,25 @@ Placed PlaceSized(unsigned long id, int width, int height, double seconds)
     return p;
 }
 
+Placed PlaceMaximized(unsigned long id, double seconds)
+{
+    Placed p = Place(id);
+    if (!id)
+        return p;
+    int screenWidth = 0;
+    if (Display* d = XOpenDisplay(nullptr)) {
+        screenWidth = DisplayWidth(d, DefaultScreen(d));
+        XCloseDisplay(d);
+    }
+    Eventually(
+        [&] {
+            p = Place(id);
+            return xwindow::Maximized(id) && p.width == screenWidth;
+        },
+        seconds);
+    return p;
+}
+
 unsigned long ActiveWindow()
 {
     const std::string out = Run("xdotool getactivewindow 2>/dev/null");

@@ -55,6 +55,11 @@ Placed Place(unsigned long id);
 // window found by its title may still be on its way to its size): as last
 // read when it does not come to it.
 Placed PlaceSized(unsigned long id, int width, int height, double seconds = 10);
+// Where a main window is once the window manager has maximized it (its
+// client area as wide as the screen), at most the seconds: the window is
+// found by its title as soon as it maps, before the manager has sized it.
+// As last read when it does not come to it.
+Placed PlaceMaximized(unsigned long id, double seconds = 20);
 // The window that has the keyboard, 0 none.
 unsigned long ActiveWindow();
 // '+' typed on the main window: the editor of a new video, once it has the

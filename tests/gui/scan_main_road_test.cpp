@@ -53,7 +53,7 @@ protected:
             return road::Placed();
         // Until the window has been laid out and answers.
         EXPECT_GE(xwindow::Ping(main, 20), 0) << "the main window does not answer";
-        return road::Place(main);
+        return road::PlaceMaximized(main);
     }
 
     // Tools, then "Scan my video files": the folder dialog, 0 when none came.
@@ -249,7 +249,7 @@ TEST_F(ScanMainRoad, tools_scan_my_video_files_records_a_folder_trees_videos_and
     EXPECT_TRUE(Eventually([&] { return xwindow::Find("^Real scan$") == 0; }, 10)) << "the scan window stayed";
 
     const fs::path report = m_Install.dir() / "Tmp" / "Scan Report.txt";
-    ASSERT_TRUE(Eventually([&] { return fs::exists(m_Install.OpenedLog()); }, 5)) << m_Install.Messages();
+    ASSERT_TRUE(Eventually([&] { return !m_Install.Opened().empty(); }, 5)) << m_Install.Messages();
     const std::vector<std::string> opened = m_Install.Opened();
     ASSERT_FALSE(opened.empty());
     EXPECT_EQ(opened.back(), report.string());
@@ -335,7 +335,7 @@ TEST_F(ScanMainRoad, a_typed_folder_chosen_with_enter_is_the_one_scanned_and_nam
     Xdotool("key Return"); // "Finished": the report, then the window closes
     EXPECT_TRUE(Eventually([&] { return xwindow::Find("^Real scan$") == 0; }, 10)) << "the scan window stayed";
     const fs::path report = m_Install.dir() / "Tmp" / "Scan Report.txt";
-    ASSERT_TRUE(Eventually([&] { return fs::exists(m_Install.OpenedLog()); }, 5)) << m_Install.Messages();
+    ASSERT_TRUE(Eventually([&] { return !m_Install.Opened().empty(); }, 5)) << m_Install.Messages();
     const std::string text = testsupport::ReadFile(report.string());
     EXPECT_NE(text.find((folder / "Jaws 2 (1978).mkv").string() + "\n=> Jaws 2"), std::string::npos) << text;
 
