@@ -42,6 +42,7 @@
 #include <wx/uiaction.h>
 
 #include <climits>
+#include <functional>
 #include <string>
 #include <unistd.h>
 
@@ -364,6 +365,59 @@ TEST_F(MoviePageTest, the_outlined_popularity_and_rating_stand_whole_inside_the_
         EXPECT_GT(inked(shot, pop.m_Colour), 10) << "the popularity is not drawn";
         EXPECT_EQ(cut(shot, pop.m_Colour), 0) << "the popularity is cut at the icon's edge";
         EXPECT_EQ(cut(shot, score.m_Colour), 0) << "the rating is cut at the icon's edge";
+    }
+    ItemPanel->ShowMovie(CurrentMovie);
+}
+
+// The window's picture on the screen against its drawing into a bitmap: the
+// outlined texts are copied onto the window through the toolkit, and into a
+// bitmap straight into its pixels; the two come out the same.
+std::string ScreenDiffersFromDrawing(wxWindow* window, const std::function<void(wxDC&)>& draw, wxRect within = wxRect())
+{
+    const wxImage shot = ScreenImage(window, Shot::Repainted);
+    // On the screen's own picture as the ground: the frame's corners blend
+    // with what lies below them.
+    if (!shot.IsOk() || shot.GetSize() != window->GetClientSize())
+        return "no screen picture of the window's size";
+    wxBitmap bitmap(shot, 24);
+    {
+        wxMemoryDC dc(bitmap);
+        draw(dc);
+    }
+    const wxImage drawn = bitmap.ConvertToImage();
+    if (within.IsEmpty())
+        within = wxRect(drawn.GetSize());
+    for (int y = within.GetTop(); y <= within.GetBottom(); ++y)
+        for (int x = within.GetLeft(); x <= within.GetRight(); ++x)
+            if (shot.GetRed(x, y) != drawn.GetRed(x, y) || shot.GetGreen(x, y) != drawn.GetGreen(x, y) ||
+                shot.GetBlue(x, y) != drawn.GetBlue(x, y))
+                return "pixel " + std::to_string(x) + "," + std::to_string(y) + ": " +
+                       std::to_string(shot.GetRed(x, y)) + "," + std::to_string(shot.GetGreen(x, y)) + "," +
+                       std::to_string(shot.GetBlue(x, y)) + " on the screen, " + std::to_string(drawn.GetRed(x, y)) +
+                       "," + std::to_string(drawn.GetGreen(x, y)) + "," + std::to_string(drawn.GetBlue(x, y)) +
+                       " drawn";
+    return std::string();
+}
+
+TEST_F(MoviePageTest, the_outlined_scores_and_box_titles_show_on_screen_as_drawn_into_a_picture)
+{
+    ShowMain();
+    CIcon* imdb = ItemPanel->Icon(IconKindImdb);
+    ASSERT_TRUE(imdb && imdb->IsShownOnScreen() && imdb->m_ShowsScores);
+    for (auto [popularity, rating] : {std::pair<int, int>{0, 0}, {9, 35}, {42, 61}, {90, 88}, {100, 100}}) {
+        imdb->m_Popularity = popularity;
+        imdb->m_ImdbRating = rating;
+        EXPECT_EQ(ScreenDiffersFromDrawing(imdb, [imdb](wxDC& dc) { imdb->Draw(dc); }), "")
+            << "the IMDb icon with " << popularity << "% and " << rating;
+    }
+    for (CItemMedias* box : {ItemPanel->m_OwnedBox, ItemPanel->m_ExistingBox}) {
+        ASSERT_TRUE(box && box->IsShownOnScreen());
+        // The title's band inside the frame: the frame's line comes out a
+        // shade apart on the window and on a bitmap.
+        EXPECT_EQ(ScreenDiffersFromDrawing(box, [box](wxDC& dc) { box->Draw(dc); },
+                                           wxRect(1, 1, box->m_TitleWidth - 1, 18)),
+                  "")
+            << "the box " << box->m_Title.utf8_string();
     }
     ItemPanel->ShowMovie(CurrentMovie);
 }
