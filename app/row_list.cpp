@@ -33,9 +33,12 @@ RowList::Ticket RowList::Restart(int capacity)
     RowListState& s = *m_State;
     std::lock_guard<std::mutex> guard(s.m_Lock);
     capacity = std::max(capacity, 0);
-    if (capacity != s.m_Capacity || !s.m_Rows) {
-        s.m_Rows.reset(new int[static_cast<size_t>(std::max(capacity, 1))]);
+    // A filler of an older generation may still write into slots it was
+    // lent, so those are never handed to the new one.
+    if (capacity != s.m_Capacity || !s.m_Rows || s.m_Lent) {
+        s.m_Rows = std::shared_ptr<int[]>(new int[static_cast<size_t>(std::max(capacity, 1))]);
         s.m_Capacity = capacity;
+        s.m_Lent = false;
     }
     s.m_Count.store(0, std::memory_order_release);
     Ticket ticket{s.m_Generation.load(std::memory_order_relaxed) + 1};
@@ -90,6 +93,21 @@ bool RowListState::Append(const RowListTicket& ticket, const int* rows, int coun
     return fit == count;
 }
 
+std::shared_ptr<int[]> RowListState::Lend(const RowListTicket& ticket, int*& slots, int& room)
+{
+    std::lock_guard<std::mutex> guard(m_Lock);
+    slots = nullptr;
+    room = 0;
+    if (!ticket || ticket.m_Generation != m_Generation.load(std::memory_order_relaxed)
+        || !m_Filling.load(std::memory_order_relaxed))
+        return nullptr;
+    const int have = m_Count.load(std::memory_order_relaxed);
+    m_Lent = true;
+    slots = m_Rows.get() + have;
+    room = m_Capacity - have;
+    return m_Rows;
+}
+
 void RowListState::Finish(const RowListTicket& ticket)
 {
     std::lock_guard<std::mutex> guard(m_Lock);
@@ -103,6 +121,27 @@ RowList::Writer::~Writer()
 {
     Flush();
     m_State->Finish(m_Ticket);
+}
+
+bool RowList::Writer::Add(const int* rows, int count)
+{
+    if (!Flush())
+        return false;
+    if (count > 0 && !m_State->Append(m_Ticket, rows, count))
+        m_Stopped = true;
+    return !m_Stopped;
+}
+
+int* RowList::Writer::Room(int& room)
+{
+    room = 0;
+    if (!Flush())
+        return nullptr;
+    int* slots = nullptr;
+    m_Lent = m_State->Lend(m_Ticket, slots, room);
+    if (!m_Lent)
+        m_Stopped = true;
+    return slots;
 }
 
 bool RowList::Writer::Flush()

@@ -49,14 +49,16 @@ struct RowListTicket {
 // The state behind a RowList (shared by the list and its writers).
 struct RowListState {
     std::mutex m_Lock;                       // appends, restarts
-    std::unique_ptr<int[]> m_Rows;           // m_Capacity slots
+    std::shared_ptr<int[]> m_Rows;           // m_Capacity slots
     int m_Capacity = 0;
+    bool m_Lent = false;                     // m_Rows lent to a filler: never reused
     std::atomic<int> m_Count{0};             // published rows
     std::atomic<uint64_t> m_Generation{0};
     std::atomic<bool> m_Filling{false};      // current generation not finished
 
     bool Append(const RowListTicket& ticket, const int* rows, int count);
     void Finish(const RowListTicket& ticket);
+    std::shared_ptr<int[]> Lend(const RowListTicket& ticket, int*& slots, int& room);
 };
 
 class RowList {
@@ -122,12 +124,23 @@ public:
             m_Batch[m_Pending++] = row;
             return m_Pending < kBatch || Flush();
         }
+        // Appends `count` rows at once, after those added so far.
+        bool Add(const int* rows, int count);
         // Publishes the rows added so far.
         bool Flush();
+        // Publishes the rows added so far and lends the filler the slots
+        // after them (`room` of them, up to the capacity), to keep rows in
+        // until it appends them, in whatever order it finds them: no reader
+        // reads there, and what the filler appends later overwrites them.
+        // The slots stay the filler's for as long as the writer lives, even
+        // when a newer generation begins (that one gets slots of its own).
+        // Null with a room of 0 when the filler should stop.
+        int* Room(int& room);
 
     private:
         static constexpr int kBatch = 512;
         std::shared_ptr<RowListState> m_State;
+        std::shared_ptr<int[]> m_Lent;
         Ticket m_Ticket;
         int m_Batch[kBatch];
         int m_Pending = 0;

@@ -267,6 +267,17 @@ inline FeltInput FollowClick(PaintCounter& counter, const wxPoint& screen, const
         counter, [&] { sim.MouseDown(); }, idle, kClickHoldMs, [&] { sim.MouseUp(); });
 }
 
+// A key as a quick hand types it: the press, and the release kClickHoldMs
+// later from the loop, followed as FollowInput follows it from the press on.
+// The toolkit's own Char sleeps 20 ms between the two on this thread, where
+// the press waits in the queue that long before the program's loop takes it.
+inline FeltInput FollowKey(PaintCounter& counter, int key, const std::function<bool()>& idle = {})
+{
+    wxUIActionSimulator sim;
+    return FollowInput(
+        counter, [&] { sim.KeyDown(key); }, idle, kClickHoldMs, [&] { sim.KeyUp(key); });
+}
+
 // Shows the line of the grid's cell `g` (a cell of its whole list) below
 // the top line, and clicks the cell as FollowClick does, until the scroll
 // requests are served too. The cell is aimed at once the scroll has been

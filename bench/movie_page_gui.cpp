@@ -201,8 +201,8 @@ BENCHMARK_CAPTURE(ShowLongestCast, profession_uncached_poster, static_cast<int>(
 // The first letter typed into the main window, which opens the title search
 // panel with the words that begin so (target: 16 ms to its last paint), as
 // a hand types it with the movie list current: the key pressed and released
-// through the X server's test extension, followed to the last paint of any
-// window. The first run is reported apart (first_click_ms and
+// through the X server's test extension (FollowKey), followed from the press
+// to the last paint of any window. The first run is reported apart (first_click_ms and
 // first_click_cpu_ms: the first letter of the run, and of the process when
 // first_of_process is 1); between runs the movie filter panel comes back.
 void TypeFirstLetter(benchmark::State& state, int letter)
@@ -232,7 +232,7 @@ void TypeFirstLetter(benchmark::State& state, int letter)
             SettleEvents();
             state.ResumeTiming();
         }
-        const FeltInput felt = FollowInput(f.paints, [&] { sim.Char(letter); });
+        const FeltInput felt = FollowKey(f.paints, letter);
         state.SetIterationTime(felt.lastPaintMs / 1000);
         if (!ItemStringSearchPanel->IsShown() || !ActiveSearchInput) {
             state.SkipWithError("the letter opened no title search");

@@ -125,75 +125,6 @@ void DrawOutlinedByText(wxDC& dc, const wxString& text, int x, int y, const Grid
     DrawRowText(dc, text, x, y);
 }
 
-// The text in the font and colour on a clear ground, the size of its extent.
-wxBitmap TextOnClear(const wxFont& font, const wxSize& extent, const wxString& text, const GridRgb& colour)
-{
-    wxBitmap bitmap(std::max(1, extent.GetWidth()), std::max(1, extent.GetHeight()), 32);
-    bitmap.UseAlpha();
-    wxMemoryDC m(bitmap);
-    // The colour before the font: each of the two makes the context's font anew.
-    m.SetTextForeground(Colour(colour));
-    m.SetFont(font);
-    m.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
-    DrawRowText(m, text, 0, 0);
-    return bitmap;
-}
-
-// The same with the text laid out and rendered once in each colour and
-// copied into place: a copy lands on the ground as the text drawn there
-// would (the tests compare the two), and nine text drawings made up most of
-// the cost of a page's first drawing.
-void DrawOutlined(wxDC& dc, const wxString& text, int x, int y, const GridRgb& outline, const GridRgb& colour)
-{
-    if (text.empty())
-        return;
-    const wxFont font = dc.GetFont();
-    const wxSize extent = dc.GetTextExtent(text);
-    const wxBitmap around = TextOnClear(font, extent, text, outline);
-    for (const auto& d : kAround)
-        dc.DrawBitmap(around, x + d[0], y + d[1], true);
-    dc.DrawBitmap(TextOnClear(font, extent, text, colour), x, y, true);
-}
-
-// The same in the normal font on a flat background, drawn once into a small
-// bitmap and then copied: popularity and rating repeat over every page, and
-// nine text drawings a number would make up most of a page's time.
-void DrawOutlinedOn(wxDC& dc, const wxString& text, int x, int y, const OutlinedColours& c, const GridRgb& background)
-{
-    struct Outlined {
-        wxBitmap m_Bitmap;
-        PixelCopy m_Pixels;
-    };
-    static std::map<std::string, Outlined> cache;
-    std::string key = text.utf8_string();
-    for (const GridRgb* rgb : {&c.m_Outline, &c.m_Text, &background})
-        key += {'|', static_cast<char>(rgb->r), static_cast<char>(rgb->g), static_cast<char>(rgb->b)};
-    auto it = cache.find(key);
-    if (it == cache.end()) {
-        if (cache.size() > 4000)
-            cache.clear();
-        dc.SetFont(NormalFont());
-        const wxSize extent = dc.GetTextExtent(text);
-        wxBitmap bitmap(extent.GetWidth() + 2, extent.GetHeight() + 2);
-        {
-            wxMemoryDC m(bitmap);
-            m.SetBackground(wxBrush(Colour(background)));
-            m.Clear();
-            m.SetFont(NormalFont());
-            m.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
-            DrawOutlined(m, text, 1, 1, c.m_Outline, c.m_Text);
-        }
-        Outlined entry{bitmap, {}};
-        {
-            wxMemoryDC m(entry.m_Bitmap);
-            CopyPixels(m, entry.m_Pixels);
-        }
-        it = cache.emplace(key, std::move(entry)).first;
-    }
-    if (!BlitPixels(dc, it->second.m_Pixels, x - 1, y - 1))
-        dc.DrawBitmap(it->second.m_Bitmap, x - 1, y - 1, false);
-}
-
 // A line of text of a cell in one of the grid's fonts (0 normal, 1 bold, 2
 // owned) and a colour, with its shadow one pixel down and right when asked,
 // drawn once on a transparent ground and then copied: a DrawText lays the
@@ -260,6 +191,84 @@ private:
 
 TextExtents TheExtents;
 
+// A stamp into a page straight as pixels, where the DC allows it: a page of
+// new cells copies several stamps a cell.
+void DrawStamp(wxDC& dc, const TextStamp& stamp, int x, int y)
+{
+    if (!BlitPixels(dc, stamp.m_Pixels, x, y))
+        dc.DrawBitmap(stamp.m_Bitmap, x, y, true);
+}
+
+// The text in the font (as TextStamps numbers them) and colour on a clear
+// ground, the size of its extent, with its pixels for the copies: from the
+// glyphs kept, where the font has learnt them, as a stamp is made.
+TextStamp TextOnClear(int font, const wxSize& extent, const wxString& text, const GridRgb& colour)
+{
+    const wxFont& f = font == 2 ? OwnedFont() : font == 1 ? BoldFont() : NormalFont();
+    TextStamp stamp;
+    stamp.m_Width = extent.GetWidth();
+    stamp.m_Bitmap = wxBitmap(std::max(1, extent.GetWidth()), std::max(1, extent.GetHeight()), 32);
+    stamp.m_Bitmap.UseAlpha();
+    wxMemoryDC m(stamp.m_Bitmap);
+    GlyphText& glyphs = TheGlyphText();
+    if (!glyphs.Learnt(f) || !glyphs.Draw(m, f, text, Colour(colour), 0, 0)) {
+        // The colour before the font: each of the two makes the context's font anew.
+        m.SetTextForeground(Colour(colour));
+        m.SetFont(f);
+        m.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+        DrawRowText(m, text, 0, 0);
+    }
+    CopyPixels(m, stamp.m_Pixels);
+    return stamp;
+}
+
+// The same with the text rendered once in each colour and copied into
+// place: a copy lands on the ground as the text drawn there would (the
+// tests compare the two), and nine text drawings made up most of the cost
+// of a page's first drawing.
+void DrawOutlined(wxDC& dc, const wxString& text, int x, int y, int font, const GridRgb& outline, const GridRgb& colour)
+{
+    if (text.empty())
+        return;
+    const wxSize extent = TheExtents.Get(dc, font, text);
+    const TextStamp around = TextOnClear(font, extent, text, outline);
+    for (const auto& d : kAround)
+        DrawStamp(dc, around, x + d[0], y + d[1]);
+    DrawStamp(dc, TextOnClear(font, extent, text, colour), x, y);
+}
+
+// The same in the normal font on a flat background, drawn once into a small
+// bitmap and then copied: popularity and rating repeat over every page, and
+// nine text drawings a number would make up most of a page's time.
+void DrawOutlinedOn(wxDC& dc, const wxString& text, int x, int y, const OutlinedColours& c, const GridRgb& background)
+{
+    struct Outlined {
+        wxBitmap m_Bitmap;
+        PixelCopy m_Pixels;
+    };
+    static std::map<std::string, Outlined> cache;
+    std::string key = text.utf8_string();
+    for (const GridRgb* rgb : {&c.m_Outline, &c.m_Text, &background})
+        key += {'|', static_cast<char>(rgb->r), static_cast<char>(rgb->g), static_cast<char>(rgb->b)};
+    auto it = cache.find(key);
+    if (it == cache.end()) {
+        if (cache.size() > 4000)
+            cache.clear();
+        const wxSize extent = TheExtents.Get(dc, 0, text);
+        Outlined entry{wxBitmap(extent.GetWidth() + 2, extent.GetHeight() + 2), {}};
+        {
+            wxMemoryDC m(entry.m_Bitmap);
+            m.SetBackground(wxBrush(Colour(background)));
+            m.Clear();
+            DrawOutlined(m, text, 1, 1, 0, c.m_Outline, c.m_Text);
+            CopyPixels(m, entry.m_Pixels);
+        }
+        it = cache.emplace(key, std::move(entry)).first;
+    }
+    if (!BlitPixels(dc, it->second.m_Pixels, x - 1, y - 1))
+        dc.DrawBitmap(it->second.m_Bitmap, x - 1, y - 1, false);
+}
+
 class TextStamps {
 public:
     // The looks of a stamp: plain, with the title shadow, or with the white
@@ -302,7 +311,7 @@ public:
                 m.SetFont(f);
                 m.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
                 if (look == Outlined) {
-                    DrawOutlined(m, text, 1, 1, gridcolours::SeriesOutline, colour);
+                    DrawOutlined(m, text, 1, 1, font, gridcolours::SeriesOutline, colour);
                 } else {
                     if (look == Shadowed && !shadowDrawn)
                         DrawRowText(m, text, 1, 1);
@@ -336,14 +345,6 @@ private:
 };
 
 TextStamps TheStamps;
-
-// A stamp into a page straight as pixels, where the DC allows it: a page of
-// new cells copies several stamps a cell.
-void DrawStamp(wxDC& dc, const TextStamp& stamp, int x, int y)
-{
-    if (!BlitPixels(dc, stamp.m_Pixels, x, y))
-        dc.DrawBitmap(stamp.m_Bitmap, x, y, true);
-}
 
 // A title or name line drawn where its stamp would go, straight onto the
 // page: in the passing frames of a long scroll every line is new and shown
@@ -427,7 +428,7 @@ wxBitmap OutlinedTextForTest(const wxString& text, bool bold, const GridRgb& out
         m.SetFont(font);
         m.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
         if (byCopies)
-            DrawOutlined(m, text, 1, 1, outline, colour);
+            DrawOutlined(m, text, 1, 1, bold ? 1 : 0, outline, colour);
         else
             DrawOutlinedByText(m, text, 1, 1, outline, colour);
     }

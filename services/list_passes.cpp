@@ -7,17 +7,22 @@
 // once) the pass copies the links into memory of its own and cuts the rest
 // of the chain into stretches that start at every 64th row id. Many
 // stretches are then walked side by side, whose reads do not wait for each
-// other: once to learn where each stretch leads and how long it is, which
-// gives the stretches' order, and once more in that order to publish the
-// rows. Each walker asks for its next link's memory as soon as it knows the
-// row (a prefetch) and reads it a round of all the walkers later, so that
-// the reads wait side by side for as many walkers as there are: the
-// processor's own look-ahead reaches only some sixteen of them, and with no
-// more than that a chain of twice the rows that no longer fit the caches
-// took nearly three times as long. Anything a sound chain cannot hold (a
-// link out of range, a loop, two stretches leading into one) sends the pass
-// back to the walk link by link, which ends it at the damage with exactly
-// the rows met before it.
+// other, once: each walker keeps the rows of its stretch in a small buffer
+// of its own and, when the stretch ends, moves them into the list's slots
+// not yet published (a log, one piece a stretch), noting where the stretch
+// leads and how long it is. The stretches' order then says in which order
+// the pieces are gathered, by plain copies, into the link copy (no longer
+// needed by then), whence the rows are published. Each walker asks for its
+// next link's memory as soon as it knows the row (a prefetch) and reads it a
+// round of all the walkers later, so that the reads wait side by side for as
+// many walkers as there are: the processor's own look-ahead reaches only
+// some sixteen of them. The links are read at random only once: a second
+// walk in the chain's order, reading them all at random again, took more
+// than twice as long for twice the rows once the links no longer fit the
+// shared cache. Anything a sound chain cannot hold (a link out of range, a
+// loop, two stretches leading into one, more rows than the list has room
+// for) sends the pass back to the walk link by link, which ends it at the
+// damage with exactly the rows met before it.
 #include "services/list_passes.h"
 
 #include "app/schema.h"
@@ -29,6 +34,7 @@
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -53,6 +59,14 @@ constexpr int kSpacing = 64;
 constexpr int kWalkers = 64;
 // The stop request is looked at once per this many rows.
 constexpr int kStopCheck = 4096;
+// The rows a walker keeps before it moves them into the log (a stretch
+// longer than that goes there in several pieces); the buffers lie this far
+// apart, so that the walkers' writes at the same place of their buffers do
+// not compete for the same few cache sets.
+constexpr int kWalkerRows = 1024;
+constexpr int kWalkerStride = kWalkerRows + 16;
+// Rows published at once from the gathered chain.
+constexpr int kPublishRows = 1 << 16;
 
 class Bits {
 public:
@@ -116,10 +130,9 @@ private:
     std::vector<int>& m_Out;
 };
 
-// A sink that keeps few of the rows has them noted as the first walk of the
+// A sink that keeps few of the rows has them noted as the walk of the
 // stretches meets them, and put in the chain's order from the stretches'
-// order: the second walk, whose every read waits on memory once the chain
-// no longer fits the caches, is left out.
+// order; a row list's writer has every row logged instead.
 template <typename Sink>
 struct KeepsFew : std::false_type {};
 template <>
@@ -131,10 +144,13 @@ template <typename Sink>
 class ChainWalk {
 public:
     ChainWalk(const c4_View& chain, const c4_IntProp& link, int first, Sink& writer,
-              const std::atomic<bool>* stop)
+              const std::atomic<bool>* stop, const std::vector<int>& walked = {})
         : m_Chain(chain), m_Link(link), m_Size(chain.GetSize()), m_Seen(std::max(m_Size, 0)), m_Writer(writer),
           m_Stop(stop), m_Id(first)
     {
+        for (int row : walked)
+            if (InRange(row, m_Size))
+                m_Seen.Set(row);
     }
 
     PassResult Run()
@@ -197,6 +213,14 @@ private:
         // of the view or met before is damage, which that walk ends at.
         if (!InRange(m_Id, m_Size) || m_Seen.Test(m_Id))
             return false;
+        if constexpr (!KeepsFew<Sink>::value) {
+            // The log holds every row the walkers meet: at most those the
+            // walk one by one has not met.
+            m_Log = m_Writer.Room(m_LogRoom);
+            if (!m_Log || m_LogRoom < m_Size - 1 - m_Result.m_Rows)
+                return false;
+            m_Buffers.assign(static_cast<size_t>(kWalkers) * kWalkerStride, 0);
+        }
         LinkCopy copy(static_cast<size_t>(m_Size));
         m_Next = copy.Links();
         if (!m_Next)
@@ -207,7 +231,7 @@ private:
         if constexpr (KeepsFew<Sink>::value)
             PublishNoted();
         else
-            PublishStretches();
+            PublishLogged();
         return true;
     }
 
@@ -240,6 +264,10 @@ private:
         m_Start.back() = m_Id;
         m_Leads.assign(static_cast<size_t>(m_Stretches), -1);
         m_Length.assign(static_cast<size_t>(m_Stretches), 0);
+        if constexpr (!KeepsFew<Sink>::value) {
+            m_LogAt.assign(static_cast<size_t>(m_Stretches), -1);
+            m_MorePieces.clear();
+        }
         // A start's link out of the view is damage (its mark would hide it).
         for (int s = 0; s < m_Stretches; ++s) {
             const int start = m_Start[static_cast<size_t>(s)];
@@ -254,7 +282,40 @@ private:
         // the stretch's when its link carries no start mark (-1 while the
         // walker has only its stretch's start).
         int row[kWalkers], stretch[kWalkers], length[kWalkers], ahead[kWalkers];
+        // Each walker's buffer (moved with the walker) and the rows in it.
+        int buffer[kWalkers], kept[kWalkers];
+        for (int w = 0; w < kWalkers; ++w)
+            buffer[w] = w * kWalkerStride;
         int active = 0, taken = 0;
+        bool logFull = false;
+        // Moves walker w's rows into the log as the next piece of its stretch.
+        auto log = [&](int w) {
+            if (kept[w] > m_LogRoom - m_LogUsed) {
+                // more rows than a sound chain has: the walk ends at the round
+                logFull = true;
+                kept[w] = 0;
+                return;
+            }
+            std::memcpy(m_Log + m_LogUsed, &m_Buffers[static_cast<size_t>(buffer[w])],
+                        sizeof(int) * static_cast<size_t>(kept[w]));
+            const int s = stretch[w];
+            if (m_LogAt[static_cast<size_t>(s)] < 0)
+                m_LogAt[static_cast<size_t>(s)] = m_LogUsed;
+            else
+                m_MorePieces.push_back({s, m_LogUsed});
+            m_LogUsed += kept[w];
+            kept[w] = 0;
+        };
+        // Walker w's stretch has row `r` next.
+        auto keep = [&](int w, int r) {
+            if constexpr (KeepsFew<Sink>::value) {
+                Note(stretch[w], r);
+            } else {
+                if (kept[w] == kWalkerRows)
+                    log(w);
+                m_Buffers[static_cast<size_t>(buffer[w] + kept[w]++)] = r;
+            }
+        };
         // A loop without a start in it would keep a walker going: the walks
         // together meet no row twice in a sound chain, rows off the chain
         // that lead into it aside.
@@ -269,8 +330,8 @@ private:
             ahead[w] = -1;
             __builtin_prefetch(&m_Next[row[w]]);
             length[w] = 1;
-            if constexpr (KeepsFew<Sink>::value)
-                Note(stretch[w], row[w]);
+            kept[w] = 0;
+            keep(w, row[w]);
             return true;
         };
         // The stretch of walker w ends, leading to `lead`; false when the
@@ -279,6 +340,8 @@ private:
             const int s = stretch[w];
             m_Leads[static_cast<size_t>(s)] = lead;
             m_Length[static_cast<size_t>(s)] = length[w];
+            if constexpr (!KeepsFew<Sink>::value)
+                log(w);
             if (take(w))
                 return true;
             --active;
@@ -286,12 +349,14 @@ private:
             stretch[w] = stretch[active];
             length[w] = length[active];
             ahead[w] = ahead[active];
+            std::swap(buffer[w], buffer[active]);
+            kept[w] = kept[active];
             return false;
         };
         while (active < kWalkers && take(active))
             ++active;
         while (active > 0) {
-            if (StopAsked())
+            if (StopAsked() || logFull)
                 return false;
             budget -= active;
             if (budget < 0)
@@ -312,8 +377,7 @@ private:
                     }
                     row[w] = ahead[w];
                     ++length[w];
-                    if constexpr (KeepsFew<Sink>::value)
-                        Note(stretch[w], row[w]);
+                    keep(w, row[w]);
                 }
                 const int next = m_Next[row[w]] & kLinkBits;
                 if (next == 0) {
@@ -328,7 +392,7 @@ private:
                 ++w;
             }
         }
-        return true;
+        return !logFull;
     }
 
     // The stretches in the chain's order from m_Id's.
@@ -393,81 +457,41 @@ private:
             m_Result.m_End = PassEnd::Stale;
     }
 
-    // Walks the stretches side by side again, now in order, into a ring of
-    // rows, and publishes the ring's rows as soon as every stretch before
-    // them is done.
-    void PublishStretches()
+    // Gathers the logged pieces of the stretches in the chain's order into
+    // the link copy, which the walk no longer reads, and publishes them from
+    // there: the log lies in the list's own slots, which the published rows
+    // overwrite.
+    void PublishLogged()
     {
-        const int stretches = static_cast<int>(m_Order.size());
-        // The ring holds the longest stretch, so that the first one not yet
-        // published can always be walked.
-        int longest = 0;
-        for (int s : m_Order)
-            longest = std::max(longest, m_Length[static_cast<size_t>(s)]);
-        long long ringSize = 1 << 16;
-        while (ringSize < longest)
-            ringSize *= 2;
-        std::vector<int> ring(static_cast<size_t>(ringSize));
-        // For each walker: its row, where its next row goes, how many are left.
-        long long at[kWalkers], left[kWalkers];
-        int row[kWalkers], order[kWalkers];
-        std::vector<bool> done(static_cast<size_t>(stretches), false);
-        std::vector<long long> offset(static_cast<size_t>(stretches) + 1, 0);
-        for (int k = 0; k < stretches; ++k)
-            offset[static_cast<size_t>(k) + 1] =
-                offset[static_cast<size_t>(k)] + m_Length[static_cast<size_t>(m_Order[static_cast<size_t>(k)])];
-        int active = 0, taken = 0, published = 0;
-        long long publishedRows = 0;
-        auto take = [&](int w) {
-            // A stretch far ahead of the first one not yet done waits, so
-            // that the ring never wraps over unpublished rows.
-            if (taken == stretches || offset[static_cast<size_t>(taken) + 1] - publishedRows > ringSize)
-                return false;
-            order[w] = taken;
-            row[w] = m_Start[static_cast<size_t>(m_Order[static_cast<size_t>(taken)])];
-            at[w] = offset[static_cast<size_t>(taken)];
-            left[w] = offset[static_cast<size_t>(taken) + 1] - at[w];
-            ++taken;
-            return true;
-        };
-        while (published < stretches) {
-            while (active < kWalkers && take(active))
-                ++active;
-            for (int w = 0; w < active;) {
-                ring[static_cast<size_t>(at[w] & (ringSize - 1))] = row[w];
-                ++at[w];
-                if (--left[w] > 0) {
-                    row[w] = m_Next[row[w]] & kLinkBits;
-                    // A link of the chain: the first walk checked them all.
-                    __builtin_prefetch(&m_Next[row[w]]);
-                    ++w;
-                    continue;
-                }
-                done[static_cast<size_t>(order[w])] = true;
-                if (!take(w)) {
-                    --active;
-                    row[w] = row[active];
-                    order[w] = order[active];
-                    at[w] = at[active];
-                    left[w] = left[active];
-                    continue;
-                }
-                ++w;
+        int32_t* rows = m_Next;
+        // Every piece of a stretch but its last holds a full buffer; the
+        // pieces after the first are rare (a stretch longer than a buffer).
+        std::stable_sort(m_MorePieces.begin(), m_MorePieces.end(),
+                         [](const std::pair<int, int>& a, const std::pair<int, int>& b) { return a.first < b.first; });
+        long long gathered = 0;
+        for (int s : m_Order) {
+            int left = m_Length[static_cast<size_t>(s)];
+            int at = m_LogAt[static_cast<size_t>(s)];
+            auto more = std::lower_bound(m_MorePieces.begin(), m_MorePieces.end(), std::make_pair(s, INT_MIN));
+            for (;;) {
+                const int piece = std::min(left, kWalkerRows);
+                std::memcpy(rows + gathered, m_Log + at, sizeof(int) * static_cast<size_t>(piece));
+                gathered += piece;
+                left -= piece;
+                if (left == 0)
+                    break;
+                at = (more++)->second;
             }
-            // Every stretch done from the first one not yet published on.
-            const long long from = publishedRows;
-            while (published < stretches && done[static_cast<size_t>(published)])
-                ++published;
-            publishedRows = offset[static_cast<size_t>(published)];
-            for (long long i = from; i < publishedRows; ++i) {
-                if (!m_Writer.Add(ring[static_cast<size_t>(i & (ringSize - 1))])) {
-                    m_Result.m_End = PassEnd::Stale;
-                    return;
-                }
-                ++m_Result.m_Rows;
+        }
+        for (long long from = 0; from < gathered; from += kPublishRows) {
+            const int count = static_cast<int>(std::min<long long>(kPublishRows, gathered - from));
+            if (!m_Writer.Add(rows + from, count)) {
+                m_Result.m_End = PassEnd::Stale;
+                return;
             }
-            if (Stopping(static_cast<int>(publishedRows - from)))
-                break;
+            m_Result.m_Rows += count;
+            if (Stopping(count))
+                return;
         }
         if (!m_Writer.Flush() && m_Result.m_End == PassEnd::Done)
             m_Result.m_End = PassEnd::Stale;
@@ -489,6 +513,16 @@ private:
     int m_Stretches = 0;
     Bits m_Starts{0};
     std::vector<int> m_Start, m_Leads, m_Length, m_Order;
+    // The log of a row list's writer: its slots, how many it has, how many
+    // are used, and the pieces of each stretch in it, in their order.
+    int* m_Log = nullptr;
+    int m_LogRoom = 0, m_LogUsed = 0;
+    // Where each stretch's first piece lies, and the later pieces (stretch,
+    // where) in the order they were logged.
+    std::vector<int> m_LogAt;
+    std::vector<std::pair<int, int>> m_MorePieces;
+    // The walkers' buffers.
+    std::vector<int> m_Buffers;
     // The rows a sink that keeps few wants, with their stretches.
     struct NotedRow {
         int stretch, row;
@@ -499,9 +533,33 @@ private:
 } // namespace
 
 PassResult WalkChain(const c4_View& chain, const c4_IntProp& link, int first, RowList::Writer& writer,
-                     const std::atomic<bool>* stop)
+                     const std::atomic<bool>* stop, const std::vector<int>& walked)
 {
-    return ChainWalk<RowList::Writer>(chain, link, first, writer, stop).Run();
+    return ChainWalk<RowList::Writer>(chain, link, first, writer, stop, walked).Run();
+}
+
+PassHead WalkHead(const c4_View& chain, const c4_IntProp& link, int first, int limit, RowList::Writer& writer)
+{
+    // The rows of a head are few: a sorted copy tells a loop back into them.
+    PassHead head;
+    const int size = chain.GetSize();
+    std::vector<int> met;
+    int id = first;
+    while (id != 0 && static_cast<int>(head.m_Walked.size()) < limit) {
+        if (!InRange(id, size) || std::binary_search(met.begin(), met.end(), id) || !writer.Add(id)) {
+            // The damage (or the full list) ends the walk here, as the walk
+            // link by link ends it.
+            id = 0;
+            break;
+        }
+        head.m_Walked.push_back(id);
+        met.insert(std::upper_bound(met.begin(), met.end(), id), id);
+        id = link(chain[id]);
+    }
+    if (!writer.Flush())
+        id = 0;
+    head.m_Next = id;
+    return head;
 }
 
 PassResult WalkChainMarked(const c4_View& chain, const c4_IntProp& link, int first,

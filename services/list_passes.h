@@ -9,7 +9,10 @@
 //
 // The walks read views that nobody changes after start-up and hold no lock
 // while they follow the chain; they publish through a RowList::Writer, in
-// batches, so the first page of a list is readable at once.
+// batches, so the first page of a list is readable at once. A long chain's
+// rows after its first pages are published in large blocks once its walk
+// has found them all; until then the walk keeps them in the list's slots
+// not yet published.
 #pragma once
 
 #include "app/row_list.h"
@@ -47,8 +50,23 @@ PassResult RunSuggestionPass(const c4_View& words, int firstRow, RowList& list, 
 
 // The walk both passes make: from `first` along `link`, through a writer
 // that holds the list's generation (and finishes it when it goes away).
+// `walked` are the rows a head of the walk met before (WalkHead): the walk
+// goes on as the one walk from the head's start would, a link back into
+// them being damage.
 PassResult WalkChain(const c4_View& chain, const c4_IntProp& link, int first, RowList::Writer& writer,
-                     const std::atomic<bool>* stop);
+                     const std::atomic<bool>* stop, const std::vector<int>& walked = {});
+
+// The first rows of a walk, taken on the calling thread before a worker
+// walks the rest, so that a list's first page is there as soon as its pass
+// starts: at most `limit` rows from `first`, link by link, published through
+// the writer at once. m_Next is the row the rest of the walk starts from (0
+// when nothing is left to walk: the chain ended, it is damaged there or the
+// list is stale or full), m_Walked the rows met.
+struct PassHead {
+    int m_Next = 0;
+    std::vector<int> m_Walked;
+};
+PassHead WalkHead(const c4_View& chain, const c4_IntProp& link, int first, int limit, RowList::Writer& writer);
 
 // The same walk, appending to `rows` only the rows whose bit is set in
 // `marked` (bit r%64 of word r/64), in the chain's order; a damaged chain

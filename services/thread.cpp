@@ -5,6 +5,10 @@
 #include "services/list_passes.h"
 #include "services/update_download.h"
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -22,6 +26,10 @@ std::mutex HookLock;
 PictureProbeWork ProbeWork;
 WorkerEventPoster EventPoster;
 bool EventsClosed = false;
+
+// The rows a pass walks on the thread that starts it, before its worker:
+// more than the first page of any grid shows, a few hundred links read.
+constexpr int kPassHeadRows = 512;
 
 // The chain and link that fill one of the four ordered lists.
 bool ChainOfList(const RowList& list, c4_View& chain, const c4_IntProp*& link, int& kind)
@@ -56,8 +64,9 @@ void LaunchPass(CThread* thread)
     c4_View chain = thread->m_Chain;
     const c4_IntProp* link = thread->m_Link;
     const int first = thread->m_FirstRow;
+    const std::vector<int> walked = std::move(thread->m_Walked);
     delete thread;
-    WalkChain(chain, *link, first, *writer, &WorkersStopping);
+    WalkChain(chain, *link, first, *writer, &WorkersStopping, walked);
 }
 
 } // namespace
@@ -107,10 +116,15 @@ void CThread::RunJob()
     switch (m_Kind) {
     case MovieListPass:
     case PersonListPass:
+        // Below the GUI thread: the grid that started the pass has its first
+        // page from the pass's head already, and its paints come first on a
+        // busy core; the rest of the list takes what is left.
+        setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 5);
+        [[fallthrough]];
     case MovieSuggestionPass:
     case PersonSuggestionPass:
         if (m_Writer)
-            WalkChain(m_Chain, *m_Link, m_FirstRow, *m_Writer, &WorkersStopping);
+            WalkChain(m_Chain, *m_Link, m_FirstRow, *m_Writer, &WorkersStopping, m_Walked);
         break;
     case UpdateDownload:
         if (m_Download)
@@ -123,6 +137,7 @@ void CThread::RunJob()
     // Finish the list's generation and drop the shared state before the
     // count goes down.
     m_Writer.reset();
+    m_Walked = std::vector<int>();
     m_Chain = c4_View();
     m_Download.reset();
 }
@@ -154,11 +169,21 @@ bool StartChainPass(const c4_View& chain, const c4_IntProp& link, RowList& list,
     RowList::Ticket ticket = list.Claim(chain.GetSize() > 0 ? chain.GetSize() - 1 : 0);
     if (!ticket)
         return false;
+    auto writer = std::make_unique<RowList::Writer>(list, ticket);
+    // The first page's rows from here: the grid that started the pass draws
+    // its page at once with them, where it would otherwise draw it empty
+    // and wait for the worker, and the screen's next frame (a frame's time
+    // later) for the rows.
+    const int first = chain.GetSize() > 0 ? static_cast<int>(link(chain[0])) : 0;
+    PassHead head = WalkHead(chain, link, first, kPassHeadRows, *writer);
+    if (head.m_Next == 0)
+        return true; // the writer, going, finishes the generation
     auto* thread = new CThread(kind, 0);
     thread->m_Chain = chain;
     thread->m_Link = &link;
-    thread->m_FirstRow = chain.GetSize() > 0 ? static_cast<int>(link(chain[0])) : 0;
-    thread->m_Writer = std::make_unique<RowList::Writer>(list, ticket);
+    thread->m_FirstRow = head.m_Next;
+    thread->m_Walked = std::move(head.m_Walked);
+    thread->m_Writer = std::move(writer);
     LaunchPass(thread);
     return true;
 }

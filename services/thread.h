@@ -37,6 +37,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class CThreadPictures;
 class UpdateDownloadJob;
@@ -85,12 +86,14 @@ public:
     // The first word row of a suggestion pass; 0 for every other kind.
     const int m_Param;
 
-    // Passes: the chain walked from its first row along its link, and the
-    // writer of the list's generation (it finishes the generation when the
-    // job ends, whatever way).
+    // Passes: the chain walked from its first row along its link (after the
+    // rows of its head, walked by its starter), and the writer of the list's
+    // generation (it finishes the generation when the job ends, whatever
+    // way).
     c4_View m_Chain;
     const c4_IntProp* m_Link = nullptr;
     int m_FirstRow = 0;
+    std::vector<int> m_Walked;
     std::unique_ptr<RowList::Writer> m_Writer;
     // The update download's job.
     std::shared_ptr<UpdateDownloadJob> m_Download;
@@ -114,7 +117,9 @@ bool StartListPass(RowList& list);
 
 // Starts a pass that walks `link` of `chain` from the row that row 0 names
 // into `list`, when the list is untouched (StartListPass names the chain of
-// each ordered list); false when the list is already claimed.
+// each ordered list); false when the list is already claimed. The first
+// rows (more than a first page of any grid) are published before it
+// returns; a worker walks the rest.
 bool StartChainPass(const c4_View& chain, const c4_IntProp& link, RowList& list, int kind = MovieListPass);
 
 // Builds level 0 of a word search for the first typed character's bucket:

@@ -257,12 +257,19 @@ __attribute__((noinline)) const char* ReadString(c4_ViewImpl* view, int row, int
 
 const char* c4_StringRef::Read(c4_ViewImpl* view, int row, int prop)
 {
-    // The common case calls nothing, so it saves no registers either.
+    // The common case calls nothing, so it saves no registers either. Its
+    // few instructions are what a loop over short texts waits for after
+    // each mispredicted branch of its own: the text read in place takes one
+    // comparison for the column's kind, rows and state.
     const mk4::Column* col;
     const char* text;
-    if (view && (col = view->ReadCol(prop)) && col->Kind() == 'S'
-        && static_cast<const StringColumn*>(col)->StoredString(row, text))
-        return text;
+    if (view && (col = view->ReadCol(prop))) {
+        // only a string column's rows are ever in place
+        if ((unsigned)row < (unsigned)col->InPlaceRows() && static_cast<const StringColumn*>(col)->InPlaceText(row, text))
+            return text;
+        if (col->Kind() == 'S' && static_cast<const StringColumn*>(col)->StoredString(row, text))
+            return text;
+    }
     return ReadString(view, row, prop);
 }
 

@@ -224,10 +224,17 @@ bool ReadMapped(const FileData& file, const uint8_t* at, size_t length, uint8_t*
 // Spans of stored bytes needed only for a while, of this many bytes and up
 // to kScratchBelow, are read into a scratch buffer rather than touched in
 // the mapping: a few pages' faults cost more than the call. Larger ones are
-// read in place, their pages mapped in one call: copying them would cost
-// fresh pages as large as the span, each zeroed by the system before the
-// copy fills it, far more than mapping pages that are in the page cache
-// already. A scratch buffer as large would also stay with its thread.
+// read in place: copying them would cost fresh pages as large as the span,
+// each zeroed by the system before the copy fills it, far more than mapping
+// pages that are in the page cache already. A scratch buffer as large would
+// also stay with its thread.
+//
+// Their pages are left to the faults of the pass that reads them: each
+// fault maps the pages around it that are in the page cache, in a batch,
+// while asking for the span's pages in one call (MADV_POPULATE_READ) takes
+// the kernel's way for one page at a time, which on this kind of machine
+// costs more than the faults it spares (a first pass over 500,000 titles
+// took some 5% longer with it).
 const size_t kScratchAtLeast = 16384;
 const size_t kScratchBelow = (size_t)1 << 20;
 
@@ -257,10 +264,8 @@ StoredItems ReadStoredItems(const Ctx& ctx, const Loc& data, const Loc& sizes, s
         if (ReadMapped(*ctx.file, from, length, scratch->data()))
             into = scratch->data();
     }
-    if (!into) {
-        PrefaultRead(out.data, data.size);
+    if (!into)
         return out;
-    }
     out.data = into + (out.data - from);
     if (together)
         out.sizes = into + (out.sizes - from);
@@ -1092,6 +1097,8 @@ void StringColumn::Prepare() const
     }
     if (m_Off.empty())
         m_Data = nullptr;
+    if (m_Data && !m_Apart && m_Kind == 'S')
+        m_InPlaceRows.store(m_Rows, std::memory_order_release);
     m_Ready.store(true, std::memory_order_release);
 }
 
@@ -1148,6 +1155,7 @@ void StringColumn::Patch(uint32_t row, const uint8_t* data, uint32_t size)
     if (!m_Patched) {
         m_PatchBits.assign(((size_t)m_Rows + 63) / 64, 0);
         m_Patched = m_Apart = true;
+        m_InPlaceRows.store(0, std::memory_order_relaxed);
     }
     m_Dirty = true;
     if (IsPatched(row)) {
@@ -1263,6 +1271,7 @@ void StringColumn::MakeOwned()
 {
     if (m_Owned)
         return;
+    m_InPlaceRows.store(0, std::memory_order_relaxed);
     if (!m_Ready.load(std::memory_order_acquire)) {
         if (OwnStored())
             return;

@@ -425,9 +425,15 @@ public:
     // From a stored group; the caller has validated the locations.
     static std::unique_ptr<Column> FromFile(const Field& field, int rows, const CtxPtr& ctx, const Loc* locs, bool inFile);
 
+    // The rows a read of a text takes in place from a string column's stored
+    // form (StringColumn::InPlaceText), 0 when it cannot: one comparison
+    // answers for the column's kind, its row count and its state.
+    int InPlaceRows() const { return m_InPlaceRows.load(std::memory_order_acquire); }
+
 protected:
     char m_Kind;
     int m_Rows = 0;
+    mutable std::atomic<int> m_InPlaceRows{0};   // set by StringColumn alone
     bool m_Dirty = false;
     bool m_InFile = false;      // current bytes are those at m_Loc in the storage file
     CtxPtr m_Ctx;
@@ -916,6 +922,16 @@ public:
                 __builtin_prefetch(text + 4096);    // see StoredItem
             }
         }
+        return true;
+    }
+    // StoredString's usual case, for a row below InPlaceRows(): false when
+    // the row's item is not in the stored bytes (it is empty, or a memo).
+    bool InPlaceText(int row, const char*& text) const
+    {
+        const uint32_t a = m_Off[(size_t)row];
+        if (m_Off[(size_t)row + 1] <= a)
+            return false;
+        text = (const char*)m_Data + a;
         return true;
     }
     const char* GetString(int row) const

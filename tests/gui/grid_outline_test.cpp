@@ -1,10 +1,13 @@
 // The outlined numbers and labels of the grid cells: drawn as two renderings
 // of the text copied around, they must give the pixels of the text drawn
-// nine times, on every cell ground and on a clear one.
+// nine times, on every cell ground and on a clear one, whether the grid's
+// fonts have learnt their glyphs (the renderings then come from the glyphs
+// kept) or not yet.
 #include "gui_fixture.h"
 
 #include "search/cell_texts.h"
 #include "search/grid.h"
+#include "ui/glyph_text.h"
 
 #include <wx/image.h>
 
@@ -46,22 +49,41 @@ TEST_F(ShellTest, outlined_texts_drawn_by_copies_match_the_texts_drawn_nine_time
     samples.push_back({"series", true, {gridcolours::SeriesOutline, gridcolours::SeriesRed}});
 
     const GridRgb grounds[] = {gridcolours::Plain, gridcolours::Shaded, gridcolours::Hover, gridcolours::Placeholder};
+    const bool learntBefore = GridTextsLearnt();
     int compared = 0;
-    for (const Sample& s : samples) {
-        for (const GridRgb& ground : grounds) {
-            const wxBitmap copies = OutlinedTextForTest(s.text, s.bold, s.colours.m_Outline, s.colours.m_Text, &ground, true);
-            const wxBitmap texts = OutlinedTextForTest(s.text, s.bold, s.colours.m_Outline, s.colours.m_Text, &ground, false);
+    for (const bool learnt : {true, false}) {
+        ForgetGridTexts();
+        if (learnt)
+            LearnGridTexts();
+        ASSERT_EQ(GridTextsLearnt(), learnt);
+        const char* fonts = learnt ? " (glyphs learnt)" : " (glyphs not learnt)";
+        const long drawnBefore = TheGlyphText().DrawnLines();
+        for (const Sample& s : samples) {
+            for (const GridRgb& ground : grounds) {
+                const wxBitmap copies =
+                    OutlinedTextForTest(s.text, s.bold, s.colours.m_Outline, s.colours.m_Text, &ground, true);
+                const wxBitmap texts =
+                    OutlinedTextForTest(s.text, s.bold, s.colours.m_Outline, s.colours.m_Text, &ground, false);
+                const std::string diff = Difference(copies, texts);
+                EXPECT_TRUE(diff.empty()) << s.text << " on " << int(ground.r) << "," << int(ground.g) << ","
+                                          << int(ground.b) << fonts << ": " << diff;
+                ++compared;
+            }
+            const wxBitmap copies = OutlinedTextForTest(s.text, s.bold, s.colours.m_Outline, s.colours.m_Text, nullptr, true);
+            const wxBitmap texts = OutlinedTextForTest(s.text, s.bold, s.colours.m_Outline, s.colours.m_Text, nullptr, false);
             const std::string diff = Difference(copies, texts);
-            EXPECT_TRUE(diff.empty()) << s.text << " on " << int(ground.r) << "," << int(ground.g) << "," << int(ground.b)
-                                      << ": " << diff;
-            ++compared;
+            EXPECT_TRUE(diff.empty()) << s.text << " on a clear ground" << fonts << ": " << diff;
         }
-        const wxBitmap copies = OutlinedTextForTest(s.text, s.bold, s.colours.m_Outline, s.colours.m_Text, nullptr, true);
-        const wxBitmap texts = OutlinedTextForTest(s.text, s.bold, s.colours.m_Outline, s.colours.m_Text, nullptr, false);
-        const std::string diff = Difference(copies, texts);
-        EXPECT_TRUE(diff.empty()) << s.text << " on a clear ground: " << diff;
+        // Learnt, the renderings come from the glyphs kept, not from the toolkit.
+        if (learnt) {
+            EXPECT_GT(TheGlyphText().DrawnLines() - drawnBefore, static_cast<long>(samples.size()));
+        }
     }
-    EXPECT_GT(compared, 800);
+    // The fonts as they were.
+    ForgetGridTexts();
+    if (learntBefore)
+        LearnGridTexts();
+    EXPECT_GT(compared, 1600);
 }
 
 } // namespace

@@ -68,6 +68,20 @@ TEST_F(ListPass, damaged_chains_end_the_pass_with_the_rows_met_so_far)
         EXPECT_EQ(result.m_End, row.end) << row.tag;
         EXPECT_EQ(Rows(list), row.listed) << row.tag;
         EXPECT_TRUE(list.IsFinished()) << row.tag;
+        // The same walk with its head of a row or two taken first, as a
+        // pass's starter takes it, and the rest after it.
+        for (int limit : {1, 2}) {
+            RowList split;
+            {
+                RowList::Writer writer(split, split.Restart(std::max(row.rows, 0)));
+                const int first = chain.GetSize() > 0 ? static_cast<int>(col::Next(chain[0])) : 0;
+                const PassHead head = WalkHead(chain, col::Next, first, limit, writer);
+                if (head.m_Next != 0)
+                    WalkChain(chain, col::Next, head.m_Next, writer, nullptr, head.m_Walked);
+            }
+            EXPECT_EQ(Rows(split), row.listed) << row.tag << ", a head of " << limit;
+            EXPECT_TRUE(split.IsFinished()) << row.tag << ", a head of " << limit;
+        }
     }
 }
 
@@ -94,6 +108,10 @@ TEST_F(ListPass, a_long_chain_lists_what_a_walk_link_by_link_meets_sound_or_dama
     const Case cases[] = {
         {"a sound chain", {}},
         {"a chain in row order", {}},
+        // Every row id that starts a stretch comes last: the stretch the walk
+        // goes on from holds nearly the whole chain, many times what a
+        // walker keeps before it logs its rows.
+        {"a chain that meets the stretches' starts only at its end", {}},
         {"a loop back to the head's part", {{n - 1, at(100)}}},
         {"a loop back to the row the stretches start from", {{n - 1, at(8192)}}},
         // The last link walked one by one leads to the row the stretches
@@ -118,6 +136,8 @@ TEST_F(ListPass, a_long_chain_lists_what_a_walk_link_by_link_meets_sound_or_dama
         std::vector<int> rows = order;
         if (std::string(c.tag) == "a chain in row order")
             std::sort(rows.begin(), rows.end());
+        if (std::string(c.tag) == "a chain that meets the stretches' starts only at its end")
+            std::stable_partition(rows.begin(), rows.end(), [](int r) { return r % 64 != 0; });
         c4_View chain = MakeChain(n, rows);
         for (auto [index, link] : c.links)
             col::Next(chain[rows[static_cast<size_t>(index)]]) = link;
@@ -140,6 +160,18 @@ TEST_F(ListPass, a_long_chain_lists_what_a_walk_link_by_link_meets_sound_or_dama
         EXPECT_TRUE(Rows(list) == expected) << c.tag << ": " << list.Count() << " rows, " << expected.size()
                                             << " expected";
         EXPECT_TRUE(list.IsFinished()) << c.tag;
+        // With the head a pass's starter walks taken first, and the rest
+        // after it: a link back into the head is damage all the same.
+        RowList split;
+        {
+            RowList::Writer writer(split, split.Restart(n));
+            const PassHead head = WalkHead(chain, col::Next, col::Next(chain[0]), 512, writer);
+            EXPECT_EQ(split.Count(), std::min<int>(512, static_cast<int>(expected.size()))) << c.tag;
+            if (head.m_Next != 0)
+                WalkChain(chain, col::Next, head.m_Next, writer, nullptr, head.m_Walked);
+        }
+        EXPECT_TRUE(Rows(split) == expected) << c.tag << " (head first): " << split.Count() << " rows, "
+                                             << expected.size() << " expected";
     }
 }
 
@@ -194,6 +226,32 @@ TEST_F(ListPass, each_ordered_list_gets_one_pass_on_a_worker)
     }
     RowList notOrdered;
     EXPECT_FALSE(StartListPass(notOrdered));
+}
+
+// A pass's starter walks its head itself: the first page's rows are there
+// when the start returns, before its worker has run; a chain no longer than
+// the head needs no worker at all.
+TEST_F(ListPass, a_started_pass_has_its_first_rows_published_at_once)
+{
+    const int n = 3000;
+    const std::vector<int> order = ShuffledRows(n, 6);
+    c4_View chain = MakeChain(n, order);
+    RowList list;
+    ASSERT_TRUE(StartChainPass(chain, col::Next, list));
+    ASSERT_GE(list.Count(), 512);
+    for (int i = 0; i < 512; ++i)
+        ASSERT_EQ(list.At(i), order[static_cast<size_t>(i)]) << i;
+    ASSERT_TRUE(WaitForWorkers(10s));
+    EXPECT_TRUE(list.IsFinished());
+    EXPECT_EQ(Rows(list), order);
+
+    const std::vector<int> few = ShuffledRows(100, 7);
+    c4_View shortChain = MakeChain(100, few);
+    RowList small;
+    ASSERT_TRUE(StartChainPass(shortChain, col::Next, small));
+    EXPECT_TRUE(small.IsFinished());
+    EXPECT_EQ(RunningWorkers.load(), 0);
+    EXPECT_EQ(Rows(small), few);
 }
 
 // Under ThreadSanitizer this is the check of the publishing rules: a reader

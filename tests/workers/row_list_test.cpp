@@ -126,6 +126,52 @@ TEST(RowList, a_writer_publishes_in_batches_and_finishes_when_it_goes)
     EXPECT_TRUE(list.IsCurrent(newer));
 }
 
+// A filler keeps rows in the slots past the published ones before it
+// appends them in their order; a newer generation of the same size must get
+// slots of its own, or the older filler would write into its rows.
+TEST(RowList, lent_slots_stay_the_fillers_and_a_newer_generation_gets_its_own)
+{
+    RowList list;
+    int room = 0;
+    int* lent = nullptr;
+    {
+        RowList::Writer writer(list, list.Restart(1000));
+        for (int i = 1; i <= 10; ++i)
+            ASSERT_TRUE(writer.Add(i));
+        lent = writer.Room(room);
+        // The added rows are published first; the room is what is left.
+        ASSERT_NE(lent, nullptr);
+        EXPECT_EQ(list.Count(), 10);
+        EXPECT_EQ(room, 990);
+        for (int i = 0; i < room; ++i)
+            lent[i] = 5000 + i;
+        const int rows[] = {11, 12, 13};
+        EXPECT_TRUE(writer.Add(rows, 3));
+        EXPECT_EQ(list.Count(), 13);
+        EXPECT_EQ(list.At(12), 13);
+
+        // A newer generation of the same size while the filler still holds its
+        // slots: what the older filler writes there stays out of the new rows.
+        RowList::Writer newer(list, list.Restart(1000));
+        for (int i = 1; i <= 40; ++i)
+            ASSERT_TRUE(newer.Add(i));
+        ASSERT_TRUE(newer.Flush());
+        for (int i = 0; i < room; ++i)
+            lent[i] = -1;
+        ASSERT_EQ(list.Count(), 40);
+        for (int i = 0; i < 40; ++i)
+            ASSERT_EQ(list.At(i), i + 1) << "row " << i;
+        // The stale filler gets no more room and appends nothing.
+        int staleRoom = -1;
+        EXPECT_EQ(writer.Room(staleRoom), nullptr);
+        EXPECT_EQ(staleRoom, 0);
+        EXPECT_FALSE(writer.Add(rows, 3));
+        EXPECT_EQ(list.Count(), 40);
+    }
+    EXPECT_TRUE(list.IsFinished());
+    EXPECT_EQ(list.At(39), 40);
+}
+
 TEST(RowList, movie_list_follows_the_last_search_and_the_filter_order)
 {
     struct Row {
