@@ -247,12 +247,22 @@ TEST_F(MainRoad, the_window_managers_close_of_the_main_window_under_the_update_w
         {"the close box", [](const MainWindow& w) { xwindow::RequestClose(w.id); }},
         {"Alt+F4 after a click on the main window",
          [](const MainWindow& w) {
-             road::QuickClick(w.x + 300, w.y + 700);
              // The click has been handled, and the window manager has made
              // the main window the active one, before the key goes to it.
-             EXPECT_GE(xwindow::Ping(w.id, 10), 0);
-             EXPECT_TRUE(Eventually([&w] { return road::ActiveWindow() == w.id; }, 10))
-                 << "the click did not activate the main window: active " << road::ActiveWindow() << ", main " << w.id
+             // On a loaded machine the manager's focus for a press now and
+             // then does not take (1 in 24 runs side by side under load; the
+             // update window keeps the keyboard, the cause not found); a user
+             // then clicks again, and so does the test.
+             // A program that takes the keyboard back from its main window
+             // fails all three.
+             bool active = false;
+             for (int press = 0; press < 3 && !active; ++press) {
+                 road::QuickClick(w.x + 300, w.y + 700);
+                 EXPECT_GE(xwindow::Ping(w.id, 10), 0);
+                 active = Eventually([&w] { return road::ActiveWindow() == w.id; }, 5);
+             }
+             EXPECT_TRUE(active)
+                 << "three clicks did not activate the main window: active " << road::ActiveWindow() << ", main " << w.id
                  << " at " << w.x << "," << w.y << " " << w.width << "x" << w.height << "; "
                  << road::Run("xdotool getactivewindow getwindowgeometry getwindowname 2>&1");
              Xdotool("key alt+F4");
