@@ -192,14 +192,17 @@ TSAN_LOG="$BUILD/tsan-run.log"
 # background_check NAME DIR-VARIABLE: builds and then runs scripts/NAME.sh
 # with its folder in $BUILD/NAME; NAME.status gets 0 (passed), 1 (failed) or
 # 2 (did not build), and BACKGROUND_PID the job's process group.
+# While it builds, NAME.building stands: a build still niced when the GUI
+# tests are done is taken over at normal priority (below).
 background_check() {
   rm -f "$BUILD/$1.status"
+  touch "$BUILD/$1.building"
   (
     status=0
-    if ! env "$2=$BUILD/$1" REELKEEPER_JOBS="$JOBS" \
-      nice -n 19 bash "$ROOT/scripts/$1.sh" --build-only >"$BUILD/$1-build.log" 2>&1; then
-      status=2
-    elif ! "$REAP" env "$2=$BUILD/$1" bash "$ROOT/scripts/$1.sh" --run-only >"$BUILD/$1-run.log" 2>&1; then
+    env "$2=$BUILD/$1" REELKEEPER_JOBS="$JOBS" \
+      nice -n 19 bash "$ROOT/scripts/$1.sh" --build-only >"$BUILD/$1-build.log" 2>&1 || status=2
+    rm -f "$BUILD/$1.building"
+    if [ "$status" = 0 ] && ! "$REAP" env "$2=$BUILD/$1" bash "$ROOT/scripts/$1.sh" --run-only >"$BUILD/$1-run.log" 2>&1; then
       status=1
     fi
     echo "$status" >"$BUILD/$1.status"
@@ -313,9 +316,26 @@ fi
 
 # The background jobs' results, once they end: the build's last lines when
 # it failed, else the run's output.
-background_result() { # name pid build-log run-log status-file what
+# A job still building at lowest priority could wait for hours behind other
+# work of the machine at normal priority: its build is ended and made again
+# here at normal priority, going on from what it had built, then run.
+background_result() { # name pid build-log run-log status-file what dir-variable
   local status=""
-  wait "$2" || true
+  if [ -e "$BUILD/$1.building" ]; then
+    kill -- "-$2" 2>/dev/null || true
+    wait "$2" 2>/dev/null || true
+    rm -f "$BUILD/$1.building"
+    echo "== $6: its build goes on at normal priority"
+    if ! env "$7=$BUILD/$1" REELKEEPER_JOBS="$JOBS" bash "$ROOT/scripts/$1.sh" --build-only >>"$3" 2>&1; then
+      echo 2 >"$5"
+    elif "$REAP" env "$7=$BUILD/$1" bash "$ROOT/scripts/$1.sh" --run-only >"$4" 2>&1; then
+      echo 0 >"$5"
+    else
+      echo 1 >"$5"
+    fi
+  else
+    wait "$2" || true
+  fi
   status=$(cat "$5" 2>/dev/null || true)
   case "$status" in
     0) cat "$4" ;;
@@ -326,11 +346,12 @@ background_result() { # name pid build-log run-log status-file what
 }
 if [ -n "$TSAN_PID" ]; then
   background_result tsan "$TSAN_PID" "$BUILD/tsan-build.log" "$TSAN_LOG" "$BUILD/tsan.status" \
-    "the worker tests with ThreadSanitizer"
+    "the worker tests with ThreadSanitizer" REELKEEPER_TSAN_DIR
   TSAN_PID=""
 fi
 if [ -n "$FUZZ_PID" ]; then
-  background_result fuzz "$FUZZ_PID" "$BUILD/fuzz-build.log" "$FUZZ_LOG" "$BUILD/fuzz.status" "the storage fuzzer"
+  background_result fuzz "$FUZZ_PID" "$BUILD/fuzz-build.log" "$FUZZ_LOG" "$BUILD/fuzz.status" "the storage fuzzer" \
+    REELKEEPER_FUZZ_DIR
   FUZZ_PID=""
 fi
 
