@@ -114,7 +114,10 @@ TEST_F(PosterRoad, a_tall_poster_arriving_on_the_maximized_start_page_is_fitted_
         << "the fitted poster keeps its shape";
 
     // The pointer moved off the poster and onto it again: now a hover, it
-    // opens the zoom, which shows the poster at its own size.
+    // opens the zoom, which shows the poster at its own size. The window
+    // has the keyboard by then, as a user's has: the activation hides a zoom
+    // that opened before it came.
+    ASSERT_TRUE(road::Eventually([&w] { return road::ActiveWindow() == w.id; }, 10)) << "the main window is not active";
     const int posterX = pageX + (box.left + box.right) / 2, posterY = pageY + (box.top + box.bottom) / 2;
     road::Xdotool("mousemove " + std::to_string(posterX) + " " + std::to_string(pageY + 300));
     for (int step = 5; step >= 0; --step)
