@@ -58,9 +58,11 @@ TEST_F(KeyboardGroupRoad, ctrl_with_the_p_key_lists_the_locations_and_typed_cyri
     // boxes and texts, not the plain background of a window not yet
     // painted, which holds as still.
     const int slotWidth = (w.width - 30) / 2;
-    const auto drawn = [](const std::vector<unsigned long>& grab) {
-        return !grab.empty() && std::count(grab.begin(), grab.end(), grab.front()) * 10 < static_cast<long>(grab.size()) * 9;
+    // The share of a grab in its first pixel's colour.
+    const auto plain = [](const std::vector<unsigned long>& grab) {
+        return grab.empty() ? 1.0 : static_cast<double>(std::count(grab.begin(), grab.end(), grab.front())) / grab.size();
     };
+    const auto drawn = [&plain](const std::vector<unsigned long>& grab) { return plain(grab) < 0.9; };
     const std::vector<unsigned long> before = Settled(w.x + 10, w.y + 26, slotWidth, 200, drawn);
     ASSERT_TRUE(drawn(before)) << "the movie filter panel was never drawn";
 
@@ -90,9 +92,6 @@ TEST_F(KeyboardGroupRoad, ctrl_with_the_p_key_lists_the_locations_and_typed_cyri
     // The letters typed before went where they go: nowhere, the filter
     // panel stays.
     const std::vector<unsigned long> after = Settled(w.x + 10, w.y + 26, slotWidth, 200);
-    const auto plain = [](const std::vector<unsigned long>& grab) {
-        return grab.empty() ? 0.0 : static_cast<double>(std::count(grab.begin(), grab.end(), grab.front())) / grab.size();
-    };
     EXPECT_LT(Changed(before, after), 0.02) << "a Cyrillic letter was read as a Latin one (the share of the first "
                                             << "pixel's colour before " << plain(before) << ", after " << plain(after)
                                             << ")";
