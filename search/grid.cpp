@@ -199,42 +199,17 @@ void DrawStamp(wxDC& dc, const TextStamp& stamp, int x, int y)
         dc.DrawBitmap(stamp.m_Bitmap, x, y, true);
 }
 
-// The text in the font (as TextStamps numbers them) and colour on a clear
-// ground, the size of its extent, with its pixels for the copies: from the
-// glyphs kept, where the font has learnt them, as a stamp is made.
-TextStamp TextOnClear(int font, const wxSize& extent, const wxString& text, const GridRgb& colour)
-{
-    const wxFont& f = font == 2 ? OwnedFont() : font == 1 ? BoldFont() : NormalFont();
-    TextStamp stamp;
-    stamp.m_Width = extent.GetWidth();
-    stamp.m_Bitmap = wxBitmap(std::max(1, extent.GetWidth()), std::max(1, extent.GetHeight()), 32);
-    stamp.m_Bitmap.UseAlpha();
-    wxMemoryDC m(stamp.m_Bitmap);
-    GlyphText& glyphs = TheGlyphText();
-    if (!glyphs.Learnt(f) || !glyphs.Draw(m, f, text, Colour(colour), 0, 0)) {
-        // The colour before the font: each of the two makes the context's font anew.
-        m.SetTextForeground(Colour(colour));
-        m.SetFont(f);
-        m.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
-        DrawRowText(m, text, 0, 0);
-    }
-    CopyPixels(m, stamp.m_Pixels);
-    return stamp;
-}
-
-// The same with the text rendered once in each colour and copied into
-// place: a copy lands on the ground as the text drawn there would (the
-// tests compare the two), and nine text drawings made up most of the cost
-// of a page's first drawing.
+// The text in the font (as TextStamps numbers them) rendered once in each
+// colour and copied into place, measured from the extents kept: a copy
+// lands on the ground as the text drawn there would (the tests compare the
+// two), and nine text drawings made up most of the cost of a page's first
+// drawing.
 void DrawOutlined(wxDC& dc, const wxString& text, int x, int y, int font, const GridRgb& outline, const GridRgb& colour)
 {
     if (text.empty())
         return;
-    const wxSize extent = TheExtents.Get(dc, font, text);
-    const TextStamp around = TextOnClear(font, extent, text, outline);
-    for (const auto& d : kAround)
-        DrawStamp(dc, around, x + d[0], y + d[1]);
-    DrawStamp(dc, TextOnClear(font, extent, text, colour), x, y);
+    const wxFont& f = font == 2 ? OwnedFont() : font == 1 ? BoldFont() : NormalFont();
+    DrawOutlinedText(dc, f, TheExtents.Get(dc, font, text), text, x, y, Colour(outline), Colour(colour));
 }
 
 // The same in the normal font on a flat background, drawn once into a small

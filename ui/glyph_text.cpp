@@ -3,6 +3,7 @@
 #include "ui/glyph_text.h"
 
 #include "ui/globals.h"
+#include "ui/scrolled_window.h"
 
 #include <wx/bitmap.h>
 #include <wx/dc.h>
@@ -805,25 +806,21 @@ void TextOnClear(const wxFont& font, bool fromGlyphs, const wxSize& extent, cons
         m.SetTextForeground(colour);
         m.SetFont(font);
         m.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
-        m.DrawText(text, 0, 0);
+        DrawRowText(m, text, 0, 0);
     }
     CopyPixels(m, pixels);
 }
 
 } // namespace
 
-void DrawOutlinedText(wxDC& dc, const wxString& text, int x, int y, const wxColour& outline, const wxColour& colour)
+void DrawOutlinedText(wxDC& dc, const wxFont& font, const wxSize& extent, const wxString& text, int x, int y,
+                      const wxColour& outline, const wxColour& colour)
 {
     if (text.empty())
         return;
-    const wxFont font = dc.GetFont();
-    GlyphText& glyphs = TheGlyphText();
     // A font that has not learnt its glyphs is not taught them here: that
     // costs more layouts than the nine drawings of one line.
-    const bool fromGlyphs = glyphs.Learnt(font);
-    wxSize extent = fromGlyphs ? glyphs.Extent(dc, font, text) : wxSize(-1, -1);
-    if (extent.GetWidth() < 0)
-        extent = dc.GetTextExtent(text);
+    const bool fromGlyphs = TheGlyphText().Learnt(font);
     wxBitmap bitmap;
     PixelCopy pixels;
     const auto copy = [&](int at, int down) {
@@ -837,4 +834,16 @@ void DrawOutlinedText(wxDC& dc, const wxString& text, int x, int y, const wxColo
                 copy(x + dx, y + dy);
     TextOnClear(font, fromGlyphs, extent, text, colour, bitmap, pixels);
     copy(x, y);
+}
+
+void DrawOutlinedText(wxDC& dc, const wxString& text, int x, int y, const wxColour& outline, const wxColour& colour)
+{
+    if (text.empty())
+        return;
+    const wxFont font = dc.GetFont();
+    GlyphText& glyphs = TheGlyphText();
+    wxSize extent = glyphs.Learnt(font) ? glyphs.Extent(dc, font, text) : wxSize(-1, -1);
+    if (extent.GetWidth() < 0)
+        extent = dc.GetTextExtent(text);
+    DrawOutlinedText(dc, font, extent, text, x, y, outline, colour);
 }

@@ -133,3 +133,8 @@ bool BlitPixels(wxDC& dc, const PixelCopy& copy, int x, int y);
 // the font has learnt them) and copied into place: a window's first paint
 // would otherwise lay the line out nine times.
 void DrawOutlinedText(wxDC& dc, const wxString& text, int x, int y, const wxColour& outline, const wxColour& colour);
+// The same in the font given, whose extent of the text (as
+// wxDC::GetTextExtent gives it) the caller knows already: the grids keep
+// the extents of their texts, and measuring a line lays it out.
+void DrawOutlinedText(wxDC& dc, const wxFont& font, const wxSize& extent, const wxString& text, int x, int y,
+                      const wxColour& outline, const wxColour& colour);
