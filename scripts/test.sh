@@ -187,26 +187,32 @@ junit_count() { sed -n "s/^[[:space:]]*$2=\"\([0-9]*\)\".*/\1/p" "$1" | head -n 
 # server. Each job runs in a process group of its own, so that the cleanup
 # ends it whole; its status lands in a file, since its output is shown only
 # at the end.
-FUZZ_LOG="$BUILD/fuzz-run.log"
-TSAN_LOG="$BUILD/tsan-run.log"
-# background_check NAME DIR-VARIABLE: builds and then runs scripts/NAME.sh
-# with its folder in $BUILD/NAME; NAME.status gets 0 (passed), 1 (failed) or
-# 2 (did not build), and BACKGROUND_PID the job's process group.
+# build_and_run NAME DIR-VARIABLE [COMMAND...]: builds scripts/NAME.sh's
+# job with its folder in $BUILD/NAME (the build run through COMMAND, e.g.
+# nice, where given), its output added to NAME-build.log, then runs it into
+# NAME-run.log; NAME.status gets 0 (passed), 1 (failed) or 2 (did not
+# build). NAME.building goes once the build has ended.
+build_and_run() {
+  local name=$1 dir=$2 status=0
+  shift 2
+  env "$dir=$BUILD/$name" REELKEEPER_JOBS="$JOBS" "$@" bash "$ROOT/scripts/$name.sh" --build-only \
+    >>"$BUILD/$name-build.log" 2>&1 || status=2
+  rm -f "$BUILD/$name.building"
+  if [ "$status" = 0 ] && ! "$REAP" env "$dir=$BUILD/$name" bash "$ROOT/scripts/$name.sh" --run-only \
+    >"$BUILD/$name-run.log" 2>&1; then
+    status=1
+  fi
+  echo "$status" >"$BUILD/$name.status"
+}
+# background_check NAME DIR-VARIABLE: build_and_run at the lowest priority
+# in the background, BACKGROUND_PID the job's process group.
 # While it builds, NAME.building stands: a build still niced when the GUI
 # tests are done is taken over at normal priority (below).
 background_check() {
   rm -f "$BUILD/$1.status"
+  : >"$BUILD/$1-build.log"
   touch "$BUILD/$1.building"
-  (
-    status=0
-    env "$2=$BUILD/$1" REELKEEPER_JOBS="$JOBS" \
-      nice -n 19 bash "$ROOT/scripts/$1.sh" --build-only >"$BUILD/$1-build.log" 2>&1 || status=2
-    rm -f "$BUILD/$1.building"
-    if [ "$status" = 0 ] && ! "$REAP" env "$2=$BUILD/$1" bash "$ROOT/scripts/$1.sh" --run-only >"$BUILD/$1-run.log" 2>&1; then
-      status=1
-    fi
-    echo "$status" >"$BUILD/$1.status"
-  ) &
+  build_and_run "$1" "$2" nice -n 19 &
   BACKGROUND_PID=$!
 }
 set -m
@@ -319,39 +325,31 @@ fi
 # A job still building at lowest priority could wait for hours behind other
 # work of the machine at normal priority: its build is ended and made again
 # here at normal priority, going on from what it had built, then run.
-background_result() { # name pid build-log run-log status-file what dir-variable
+background_result() { # name pid what dir-variable
   local status=""
   if [ -e "$BUILD/$1.building" ]; then
     kill -- "-$2" 2>/dev/null || true
     wait "$2" 2>/dev/null || true
     rm -f "$BUILD/$1.building"
-    echo "== $6: its build goes on at normal priority"
-    if ! env "$7=$BUILD/$1" REELKEEPER_JOBS="$JOBS" bash "$ROOT/scripts/$1.sh" --build-only >>"$3" 2>&1; then
-      echo 2 >"$5"
-    elif "$REAP" env "$7=$BUILD/$1" bash "$ROOT/scripts/$1.sh" --run-only >"$4" 2>&1; then
-      echo 0 >"$5"
-    else
-      echo 1 >"$5"
-    fi
+    echo "== $3: its build goes on at normal priority"
+    build_and_run "$1" "$4"
   else
     wait "$2" || true
   fi
-  status=$(cat "$5" 2>/dev/null || true)
+  status=$(cat "$BUILD/$1.status" 2>/dev/null || true)
   case "$status" in
-    0) cat "$4" ;;
-    1) cat "$4"; rc=1 ;;
-    2) tail -n 40 "$3" >&2; echo "error: $6 did not build" >&2; rc=1 ;;
+    0) cat "$BUILD/$1-run.log" ;;
+    1) cat "$BUILD/$1-run.log"; rc=1 ;;
+    2) tail -n 40 "$BUILD/$1-build.log" >&2; echo "error: $3 did not build" >&2; rc=1 ;;
     *) echo "error: $1 ended without a result" >&2; rc=1 ;;
   esac
 }
 if [ -n "$TSAN_PID" ]; then
-  background_result tsan "$TSAN_PID" "$BUILD/tsan-build.log" "$TSAN_LOG" "$BUILD/tsan.status" \
-    "the worker tests with ThreadSanitizer" REELKEEPER_TSAN_DIR
+  background_result tsan "$TSAN_PID" "the worker tests with ThreadSanitizer" REELKEEPER_TSAN_DIR
   TSAN_PID=""
 fi
 if [ -n "$FUZZ_PID" ]; then
-  background_result fuzz "$FUZZ_PID" "$BUILD/fuzz-build.log" "$FUZZ_LOG" "$BUILD/fuzz.status" "the storage fuzzer" \
-    REELKEEPER_FUZZ_DIR
+  background_result fuzz "$FUZZ_PID" "the storage fuzzer" REELKEEPER_FUZZ_DIR
   FUZZ_PID=""
 fi
 
