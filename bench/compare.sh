@@ -91,6 +91,9 @@ while IFS= read -r line; do
 done < <(grep -E '^REELKEEPER_[A-Z_]+:BOOL=' "$BUILD/CMakeCache.txt" | grep -v '^REELKEEPER_WERROR:')
 CMAKE_ARGS+=(-DREELKEEPER_WERROR=OFF)
 
+# Many benchmarks open the sample database (some only when no other is
+# named), so both builds make it too.
+TARGETS=("$TARGET" sample_database)
 if [ "$DO_BUILD" = 1 ]; then
   if [ ! -f "$SRC/CMakeLists.txt" ]; then
     rm -rf "$SRC"
@@ -104,10 +107,10 @@ if [ "$DO_BUILD" = 1 ]; then
   echo "== building $TARGET of $BASE ($SHORT) in $BASE_BUILD" >&2
   cmake -S "$SRC" -B "$BASE_BUILD" "${CMAKE_ARGS[@]}" >"$SCRATCH/configure.log" 2>&1 ||
     { tail -n 30 "$SCRATCH/configure.log" >&2; exit 1; }
-  cmake --build "$BASE_BUILD" -j "$JOBS" --target "$TARGET" >"$SCRATCH/build.log" 2>&1 ||
+  cmake --build "$BASE_BUILD" -j "$JOBS" --target "${TARGETS[@]}" >"$SCRATCH/build.log" 2>&1 ||
     { tail -n 30 "$SCRATCH/build.log" >&2; exit 1; }
   echo "== building $TARGET of this tree in $BUILD" >&2
-  cmake --build "$BUILD" -j "$JOBS" --target "$TARGET" >"$SCRATCH/build-here.log" 2>&1 ||
+  cmake --build "$BUILD" -j "$JOBS" --target "${TARGETS[@]}" >"$SCRATCH/build-here.log" 2>&1 ||
     { tail -n 30 "$SCRATCH/build-here.log" >&2; exit 1; }
 fi
 find_program() { find "$1" -type f -name "$TARGET" -perm -u+x -print -quit; }
