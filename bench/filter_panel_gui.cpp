@@ -5,6 +5,15 @@
 //   reelkeeper_build_db --scale --out /tmp/reelkeeper-scale
 //   DISPLAY=:99 REELKEEPER_SCALE_DATABASE=/tmp/reelkeeper-scale/english.movies.dat filter_panel_gui
 // Target: under 150 ms for every filter. found= the grid's rows.
+// ChooseInProgramWindow chooses a genre in the main window as the program
+// opens it at start (its warm-up waited for), by a click on the entry of the
+// combo's open list (through the X server's test extension), from the press
+// to the end of the last paint of any window: the first choice of the run
+// (and of the process when first_of_process is 1) apart, as first_click_ms
+// and first_click_cpu_ms, the later ones as ms_to_last_paint and gui_cpu_ms.
+// Each run chooses the other of two genres, as a person goes from one to the
+// next. ChooseDetailInProgramWindow does the same for a profession's detail
+// in the person filter.
 #include "shell/app.h"
 #include "bench/bench_short.h"
 #include "app/collection.h"
@@ -19,22 +28,30 @@
 #include "bench/scale_database.h"
 #include "search/grid.h"
 #include "search/panel_item_filtered_search.h"
+#include "search/panel_person_filtered_search.h"
 #include "ui/combo.h"
+#include "ui/combo_logic.h"
+#include "ui/combo_popdown.h"
 #include "shell/frame_main.h"
 #include "ui/globals.h"
 
 #include "bench/gui_bench_main.h"
+#include "bench/program_window.h"
+#include "tests/support/window_place.h"
 #include "search/search_globals.h"
 
 #include <benchmark/benchmark.h>
 #include <wx/app.h>
 #include <wx/display.h>
 #include <wx/filename.h>
+#include <wx/uiaction.h>
 #include <wx/utils.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -127,6 +144,148 @@ void ChooseInCombo(benchmark::State& state, Choice c)
     state.SetLabel(text.utf8_string());
 }
 
+// Opens the combo's list, as a click on the combo does, and gives the point
+// of the screen where its entry at that position (or, with a position below
+// 0, of that value) is shown and the entry's value; false when the list did
+// not open with the entry in view in time.
+bool OpenListAt(CCombo* combo, int position, int value, wxPoint& at, int& chosen)
+{
+    combo->StartEdit();
+    CComboPopDown* list = combo->m_PopDown;
+    const bool shown = SettleEventsUntil([&] {
+        if (!list || !list->IsOpen() || !testsupport::IsPlaced(list))
+            return false;
+        for (int i = 0; i < list->EntryCount() && position < 0; ++i)
+            if (list->EntryValue(i) == value)
+                position = i;
+        return true;
+    });
+    if (!shown || position < 0 || position >= list->EntryCount() || position >= list->Geometry().m_RowsPerPage)
+        return false;
+    chosen = list->EntryValue(position);
+    at = list->ClientToScreen(wxPoint(20, position * PopDownRowHeight + PopDownRowHeight / 2));
+    return true;
+}
+
+// A click there that is not timed, as FollowClick gives it; true once
+// `done` holds.
+bool ClickAndWait(const wxPoint& at, const std::function<bool()>& done)
+{
+    wxUIActionSimulator sim;
+    sim.MouseMove(at);
+    const double until = BenchWallMs() + 100;
+    SettleEventsUntil([&] { return BenchWallMs() >= until; });
+    sim.MouseClick();
+    const bool held = SettleEventsUntil(done);
+    SettleEvents();
+    return held;
+}
+
+void ChooseInProgramWindow(benchmark::State& state, int kind, int value, int other)
+{
+    if (!OpenScaleCollection(state))
+        return;
+    PaintCounter paints;
+    CFrameMain* main = OpenProgramWindow(paints);
+    if (!main) {
+        state.SkipWithError("the main window was never painted");
+        CloseScaleCollection();
+        return;
+    }
+    CPanelItemFilteredSearch* panel = ItemFilteredSearchPanel;
+    SettleEventsUntil([] { return !MovieFilterGrid->WaitingForRows(); });
+    SettleEvents();
+    CCombo* combo = panel->FilterCombo(kind);
+    const int values[2] = {value, other};
+    const bool firstOfProcess = FollowedInputs() == 0;
+    std::vector<FeltInput> runs;
+    for (auto _ : state) {
+        state.PauseTiming();
+        wxPoint at;
+        int chosen = 0;
+        const bool opened = OpenListAt(combo, -1, values[runs.size() % 2], at, chosen);
+        SettleEvents();
+        state.ResumeTiming();
+        if (!opened) {
+            state.SkipWithError("the combo's list did not open with the entry in view");
+            break;
+        }
+        const FeltInput felt = FollowClick(paints, at, [] { return !MovieFilterGrid->WaitingForRows(); });
+        state.SetIterationTime(felt.lastPaintMs / 1000);
+        if (combo->Value() != chosen || felt.paints == 0) {
+            state.SkipWithError("the click on the entry did not choose it");
+            break;
+        }
+        runs.push_back(felt);
+    }
+    if (ReportFirstUse(state, runs, firstOfProcess))
+        state.counters["found"] = MovieFilterGrid->m_RowCount;
+    MainFrame = nullptr;
+    main->Destroy();
+    SettleEvents();
+    CloseScaleCollection();
+}
+
+// The person filter as space opens it over both pages, with a profession
+// chosen in it by a click on its list's entry at that position (not timed),
+// and then a detail of it chosen in the same way, timed as
+// ChooseInProgramWindow times its choice; between the runs the detail
+// list's first entry (every detail) is chosen again, not timed.
+void ChooseDetailInProgramWindow(benchmark::State& state, int profession, int detail)
+{
+    if (!OpenScaleCollection(state))
+        return;
+    PaintCounter paints;
+    CFrameMain* main = OpenProgramWindow(paints);
+    if (!main) {
+        state.SkipWithError("the main window was never painted");
+        CloseScaleCollection();
+        return;
+    }
+    const auto searched = [] { return !PersonFilterGrid->WaitingForRows() && CurrentScrollRequest == -1; };
+    CPanelPersonFilteredSearch* panel = PersonFilteredSearchPanel;
+    panel->Search(true);
+    SettleEventsUntil([&] { return panel->IsShown() && searched(); });
+    SettleEvents();
+    wxPoint at;
+    int chosen = 0;
+    const bool ready = OpenListAt(panel->m_ProfessionCombo, profession, 0, at, chosen) && ClickAndWait(at, [&] {
+        return panel->m_ProfessionCombo->Value() == chosen && panel->m_DetailCombo->IsShown() &&
+               testsupport::IsPlaced(panel->m_DetailCombo) && searched();
+    });
+    if (!ready)
+        state.SkipWithError("the profession's click did not show its details");
+    const bool firstOfProcess = FollowedInputs() == 0;
+    std::vector<FeltInput> runs;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // Every detail again between the runs: each run narrows the
+        // profession's persons anew.
+        const auto cleared = [&] { return panel->m_DetailCombo->Value() == chosen && searched(); };
+        bool opened = runs.empty() || (OpenListAt(panel->m_DetailCombo, 0, 0, at, chosen) && ClickAndWait(at, cleared));
+        opened = opened && OpenListAt(panel->m_DetailCombo, detail, 0, at, chosen);
+        SettleEvents();
+        state.ResumeTiming();
+        if (!opened) {
+            state.SkipWithError("the detail's list did not open with the entry in view");
+            break;
+        }
+        const FeltInput felt = FollowClick(paints, at, searched);
+        state.SetIterationTime(felt.lastPaintMs / 1000);
+        if (panel->m_DetailCombo->Value() != chosen || felt.paints == 0) {
+            state.SkipWithError("the click on the detail did not choose it");
+            break;
+        }
+        runs.push_back(felt);
+    }
+    if (ReportFirstUse(state, runs, firstOfProcess))
+        state.counters["found"] = PersonFilterGrid->m_RowCount;
+    MainFrame = nullptr;
+    main->Destroy();
+    SettleEvents();
+    CloseScaleCollection();
+}
+
 #define CHOICE(name, ...) \
     BENCHMARK_CAPTURE(ChooseInCombo, name, Choice{__VA_ARGS__})->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5))
 
@@ -142,6 +301,12 @@ CHOICE(mpaa, 12, 6, "MPAA rating");
 CHOICE(studio, 60, 1, "studio");
 CHOICE(language, 57, 1, "language");
 CHOICE(not_rated_then_language, 57, 1, "language", 5, 1);
+
+BENCHMARK_CAPTURE(ChooseInProgramWindow, genre, 53, 1, 2)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(6));
+// "actor", then "uncredited"
+BENCHMARK_CAPTURE(ChooseDetailInProgramWindow, actor_uncredited, 2, 1)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(6));
 
 } // namespace
 
