@@ -148,9 +148,12 @@ public:
         : m_Chain(chain), m_Link(link), m_Size(chain.GetSize()), m_Seen(std::max(m_Size, 0)), m_Writer(writer),
           m_Stop(stop), m_Id(first)
     {
-        for (int row : walked)
-            if (InRange(row, m_Size))
+        for (int row : walked) {
+            if (InRange(row, m_Size) && !m_Seen.Test(row)) {
                 m_Seen.Set(row);
+                ++m_HeadRows;
+            }
+        }
     }
 
     PassResult Run()
@@ -214,10 +217,10 @@ private:
         if (!InRange(m_Id, m_Size) || m_Seen.Test(m_Id))
             return false;
         if constexpr (!KeepsFew<Sink>::value) {
-            // The log holds every row the walkers meet: at most those the
-            // walk one by one has not met.
+            // The log holds every row the walkers meet: at most those that
+            // neither the head nor the walk one by one has met.
             m_Log = m_Writer.Room(m_LogRoom);
-            if (!m_Log || m_LogRoom < m_Size - 1 - m_Result.m_Rows)
+            if (!m_Log || m_LogRoom < m_Size - 1 - m_HeadRows - m_Result.m_Rows)
                 return false;
             m_Buffers.assign(static_cast<size_t>(kWalkers) * kWalkerStride, 0);
         }
@@ -453,6 +456,7 @@ private:
         for (int stretch : m_Order)
             walked += m_Length[static_cast<size_t>(stretch)];
         m_Result.m_Rows += static_cast<int>(walked);
+        m_Result.m_Stretched += static_cast<int>(walked);
         if (!m_Writer.Flush() && m_Result.m_End == PassEnd::Done)
             m_Result.m_End = PassEnd::Stale;
     }
@@ -490,6 +494,7 @@ private:
                 return;
             }
             m_Result.m_Rows += count;
+            m_Result.m_Stretched += count;
             if (Stopping(count))
                 return;
         }
@@ -504,6 +509,7 @@ private:
     Sink& m_Writer;
     const std::atomic<bool>* m_Stop;
     int m_Id;
+    int m_HeadRows = 0;   // the rows of `walked` (a head walked before)
     int m_SinceCheck = 0;
     PassResult m_Result;
 

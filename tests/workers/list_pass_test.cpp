@@ -175,6 +175,38 @@ TEST_F(ListPass, a_long_chain_lists_what_a_walk_link_by_link_meets_sound_or_dama
     }
 }
 
+// A sound long chain is walked in stretches after its first rows, also when
+// a pass's starter walked a head of it before and published those rows: the
+// list's room left for the stretches is then smaller by the head, and so are
+// the rows still to meet. Falling back to the walk link by link there lists
+// the same rows, only several times slower on a large chain.
+TEST_F(ListPass, a_sound_long_chain_is_walked_in_stretches_after_a_head_or_none)
+{
+    const int n = 120000;
+    const std::vector<int> order = ShuffledRows(n, 13);
+    c4_View chain = MakeChain(n, order);
+    for (int headRows : {0, 1, 512, 5000}) {
+        RowList list;
+        PassResult result;
+        {
+            RowList::Writer writer(list, list.Restart(n));
+            std::vector<int> walked;
+            int first = col::Next(chain[0]);
+            if (headRows > 0) {
+                const PassHead head = WalkHead(chain, col::Next, first, headRows, writer);
+                ASSERT_EQ(list.Count(), headRows);
+                first = head.m_Next;
+                walked = head.m_Walked;
+            }
+            result = WalkChain(chain, col::Next, first, writer, nullptr, walked);
+        }
+        EXPECT_EQ(result.m_End, PassEnd::Done) << "a head of " << headRows;
+        EXPECT_EQ(result.m_Rows, n - headRows) << "a head of " << headRows;
+        EXPECT_GT(result.m_Stretched, n / 2) << "a head of " << headRows;
+        EXPECT_TRUE(Rows(list) == order) << "a head of " << headRows << ": " << list.Count() << " rows";
+    }
+}
+
 TEST_F(ListPass, a_long_pass_into_a_list_made_stale_or_too_short_stops)
 {
     const int n = 100000;
