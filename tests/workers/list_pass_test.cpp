@@ -103,6 +103,17 @@ TEST_F(ListPass, a_long_chain_lists_what_a_walk_link_by_link_meets_sound_or_dama
             ++i;
         return i;
     };
+    // The first place from `i` on whose row is no start's, while the start's
+    // place just below that row id comes later in the chain: a link read as
+    // a start's mark there must not be taken for that start's.
+    std::vector<int> placeOf(static_cast<size_t>(n) + 1);
+    for (int k = 0; k < n; ++k)
+        placeOf[static_cast<size_t>(at(k))] = k;
+    const auto beforeItsStart = [&](int i) {
+        while (at(i) % 64 == 0 || at(i) < 64 || placeOf[static_cast<size_t>(at(i) / 64 * 64)] <= i)
+            ++i;
+        return i;
+    };
     // Negative links whose other bits name a row of the view.
     const int hidden = INT_MIN + at(n / 2);
     const Case cases[] = {
@@ -125,6 +136,7 @@ TEST_F(ListPass, a_long_chain_lists_what_a_walk_link_by_link_meets_sound_or_dama
         {"a negative link far along", {{n / 3, -1}}},
         {"a negative link naming a row far along", {{place(n / 3, false), hidden}}},
         {"a negative link at a stretch's start", {{place(n / 3, true), -1}}},
+        {"a negative link before the start's place below its row", {{beforeItsStart(n / 3), -1}}},
         {"a negative link naming a row at a stretch's start", {{place(n / 3, true), hidden}}},
         {"a row linking to itself far along", {{n / 2, at(n / 2)}}},
         {"an early end leaves rows off the chain", {{n / 4, 0}}},
