@@ -148,9 +148,12 @@ public:
         : m_Chain(chain), m_Link(link), m_Size(chain.GetSize()), m_Seen(std::max(m_Size, 0)), m_Writer(writer),
           m_Stop(stop), m_Id(first)
     {
-        for (int row : walked)
-            if (InRange(row, m_Size))
+        for (int row : walked) {
+            if (InRange(row, m_Size) && !m_Seen.Test(row)) {
                 m_Seen.Set(row);
+                ++m_HeadRows;
+            }
+        }
     }
 
     PassResult Run()
@@ -214,10 +217,10 @@ private:
         if (!InRange(m_Id, m_Size) || m_Seen.Test(m_Id))
             return false;
         if constexpr (!KeepsFew<Sink>::value) {
-            // The log holds every row the walkers meet: at most those the
-            // walk one by one has not met.
+            // The log holds every row the walkers meet: at most those that
+            // neither the head nor the walk one by one has met.
             m_Log = m_Writer.Room(m_LogRoom);
-            if (!m_Log || m_LogRoom < m_Size - 1 - m_Result.m_Rows)
+            if (!m_Log || m_LogRoom < m_Size - 1 - m_HeadRows - m_Result.m_Rows)
                 return false;
             m_Buffers.assign(static_cast<size_t>(kWalkers) * kWalkerStride, 0);
         }
@@ -235,13 +238,17 @@ private:
         return true;
     }
 
-    // The stretch that a row starts, or -1; the row the walk goes on from
-    // has the last one whatever its id.
+    // The stretch that a row whose link carries the start mark starts, or
+    // -1 when it starts none (the mark was a link out of the view); the row
+    // the walk goes on from has the last one whatever its id. Every row at
+    // a start's place but those met before starts a stretch, and those carry
+    // no mark (the walk followed their links to rows of the view), so a
+    // marked row there is a start: no table of the starts is looked at.
     int StretchAt(int row) const
     {
         if (row == m_Id)
             return m_Stretches - 1;
-        return row % kSpacing == 0 && m_Starts.Test(row) ? row / kSpacing : -1;
+        return row % kSpacing == 0 ? row / kSpacing : -1;
     }
 
     // Where each stretch leads (the stretch after it, or -1 at the chain's
@@ -249,18 +256,13 @@ private:
     bool FindStretches()
     {
         m_Stretches = m_Size / kSpacing + 2;
-        m_Starts = Bits(m_Size);
         m_Start.assign(static_cast<size_t>(m_Stretches), 0);
-        for (int row = kSpacing; row < m_Size; row += kSpacing) {
-            if (!m_Seen.Test(row)) {
-                m_Starts.Set(row);
+        for (int row = kSpacing; row < m_Size; row += kSpacing)
+            if (!m_Seen.Test(row))
                 m_Start[static_cast<size_t>(row / kSpacing)] = row;
-            }
-        }
         // The row the walk goes on from starts the last stretch only.
         if (m_Id % kSpacing == 0)
             m_Start[static_cast<size_t>(m_Id / kSpacing)] = 0;
-        m_Starts.Set(m_Id);
         m_Start.back() = m_Id;
         m_Leads.assign(static_cast<size_t>(m_Stretches), -1);
         m_Length.assign(static_cast<size_t>(m_Stretches), 0);
@@ -453,6 +455,7 @@ private:
         for (int stretch : m_Order)
             walked += m_Length[static_cast<size_t>(stretch)];
         m_Result.m_Rows += static_cast<int>(walked);
+        m_Result.m_Stretched += static_cast<int>(walked);
         if (!m_Writer.Flush() && m_Result.m_End == PassEnd::Done)
             m_Result.m_End = PassEnd::Stale;
     }
@@ -490,6 +493,7 @@ private:
                 return;
             }
             m_Result.m_Rows += count;
+            m_Result.m_Stretched += count;
             if (Stopping(count))
                 return;
         }
@@ -504,6 +508,7 @@ private:
     Sink& m_Writer;
     const std::atomic<bool>* m_Stop;
     int m_Id;
+    int m_HeadRows = 0;   // the rows of `walked` (a head walked before)
     int m_SinceCheck = 0;
     PassResult m_Result;
 
@@ -511,7 +516,6 @@ private:
     // their lengths, and their order along the chain.
     int32_t* m_Next = nullptr;
     int m_Stretches = 0;
-    Bits m_Starts{0};
     std::vector<int> m_Start, m_Leads, m_Length, m_Order;
     // The log of a row list's writer: its slots, how many it has, how many
     // are used, and the pieces of each stretch in it, in their order.

@@ -33,7 +33,8 @@ enum class PassEnd {
 
 struct PassResult {
     PassEnd m_End = PassEnd::Done;
-    int m_Rows = 0;   // rows the pass walked
+    int m_Rows = 0;        // rows the pass walked
+    int m_Stretched = 0;   // of them, those its stretches walked side by side
 };
 
 // Appends the rows of the chain `link` of `chain`, from the row that row 0

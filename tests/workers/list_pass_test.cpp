@@ -103,6 +103,17 @@ TEST_F(ListPass, a_long_chain_lists_what_a_walk_link_by_link_meets_sound_or_dama
             ++i;
         return i;
     };
+    // The first place from `i` on whose row is no start's, while the start's
+    // place just below that row id comes later in the chain: a link read as
+    // a start's mark there must not be taken for that start's.
+    std::vector<int> placeOf(static_cast<size_t>(n) + 1);
+    for (int k = 0; k < n; ++k)
+        placeOf[static_cast<size_t>(at(k))] = k;
+    const auto beforeItsStart = [&](int i) {
+        while (at(i) % 64 == 0 || at(i) < 64 || placeOf[static_cast<size_t>(at(i) / 64 * 64)] <= i)
+            ++i;
+        return i;
+    };
     // Negative links whose other bits name a row of the view.
     const int hidden = INT_MIN + at(n / 2);
     const Case cases[] = {
@@ -125,6 +136,7 @@ TEST_F(ListPass, a_long_chain_lists_what_a_walk_link_by_link_meets_sound_or_dama
         {"a negative link far along", {{n / 3, -1}}},
         {"a negative link naming a row far along", {{place(n / 3, false), hidden}}},
         {"a negative link at a stretch's start", {{place(n / 3, true), -1}}},
+        {"a negative link before the start's place below its row", {{beforeItsStart(n / 3), -1}}},
         {"a negative link naming a row at a stretch's start", {{place(n / 3, true), hidden}}},
         {"a row linking to itself far along", {{n / 2, at(n / 2)}}},
         {"an early end leaves rows off the chain", {{n / 4, 0}}},
@@ -172,6 +184,38 @@ TEST_F(ListPass, a_long_chain_lists_what_a_walk_link_by_link_meets_sound_or_dama
         }
         EXPECT_TRUE(Rows(split) == expected) << c.tag << " (head first): " << split.Count() << " rows, "
                                              << expected.size() << " expected";
+    }
+}
+
+// A sound long chain is walked in stretches after its first rows, also when
+// a pass's starter walked a head of it before and published those rows: the
+// list's room left for the stretches is then smaller by the head, and so are
+// the rows still to meet. Falling back to the walk link by link there lists
+// the same rows, only several times slower on a large chain.
+TEST_F(ListPass, a_sound_long_chain_is_walked_in_stretches_after_a_head_or_none)
+{
+    const int n = 120000;
+    const std::vector<int> order = ShuffledRows(n, 13);
+    c4_View chain = MakeChain(n, order);
+    for (int headRows : {0, 1, 512, 5000}) {
+        RowList list;
+        PassResult result;
+        {
+            RowList::Writer writer(list, list.Restart(n));
+            std::vector<int> walked;
+            int first = col::Next(chain[0]);
+            if (headRows > 0) {
+                const PassHead head = WalkHead(chain, col::Next, first, headRows, writer);
+                ASSERT_EQ(list.Count(), headRows);
+                first = head.m_Next;
+                walked = head.m_Walked;
+            }
+            result = WalkChain(chain, col::Next, first, writer, nullptr, walked);
+        }
+        EXPECT_EQ(result.m_End, PassEnd::Done) << "a head of " << headRows;
+        EXPECT_EQ(result.m_Rows, n - headRows) << "a head of " << headRows;
+        EXPECT_GT(result.m_Stretched, n / 2) << "a head of " << headRows;
+        EXPECT_TRUE(Rows(list) == order) << "a head of " << headRows << ": " << list.Count() << " rows";
     }
 }
 
