@@ -200,22 +200,19 @@ int StartSuggestions(bool movies, int bucket)
     const int size = words.GetSize();
     const int count = size > 0 ? size - 1 : 0;
     RowList::Ticket ticket = list.Restart(count);
-    // The first six words at once, so the list can be shown without waiting.
-    int row = size > 0 ? static_cast<int>(col::Next(words[0])) : 0;
-    int appended = 0;
-    for (; appended < 6 && InRange(row, size); ++appended) {
-        list.Append(ticket, row);
-        row = col::Next(words[row]);
-    }
-    if (count <= 6 || !InRange(row, size)) {
-        list.Finish(ticket);
-        return count;
-    }
-    auto* thread = new CThread(movies ? MovieSuggestionPass : PersonSuggestionPass, row);
+    // The first six words at once, so the list can be shown without waiting;
+    // the pass walks on from there, knowing them as met.
+    auto writer = std::make_unique<RowList::Writer>(list, ticket);
+    const int first = size > 0 ? static_cast<int>(col::Next(words[0])) : 0;
+    PassHead head = WalkHead(words, col::Next, first, 6, *writer);
+    if (head.m_Next == 0)
+        return count; // the writer, going, finishes the generation
+    auto* thread = new CThread(movies ? MovieSuggestionPass : PersonSuggestionPass, head.m_Next);
     thread->m_Chain = words;
     thread->m_Link = &col::Next;
-    thread->m_FirstRow = row;
-    thread->m_Writer = std::make_unique<RowList::Writer>(list, ticket);
+    thread->m_FirstRow = head.m_Next;
+    thread->m_Walked = std::move(head.m_Walked);
+    thread->m_Writer = std::move(writer);
     LaunchPass(thread);
     return count;
 }

@@ -82,14 +82,35 @@ TEST_F(SuggestionPass, a_newer_search_makes_the_older_pass_stop)
 
 TEST_F(SuggestionPass, a_damaged_bucket_ends_short_and_the_wait_still_ends)
 {
-    c4_View words = MakeChain(10, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
-    col::Next(words[8]) = 3;   // a loop after the first six
-    TitleWordIndex = c4_View();
-    TitleWordIndex.SetSize(36);
-    col::Block(TitleWordIndex[0]) = words;
-    EXPECT_EQ(StartSuggestions(true, 0), 10);
-    ASSERT_TRUE(WaitForWorkers(10s));
-    // The reader waiting for all ten is released: the list is finished.
-    EXPECT_TRUE(TitleSuggestionLevel0.Ready(10));
-    EXPECT_LE(TitleSuggestionLevel0.Count(), 10);
+    // A link back to a word met before ends the bucket's words there, each
+    // word listed once, whether the loop goes back into the first six (shown
+    // at once, before the pass) or to a word the pass met itself; a bucket
+    // large enough is walked in stretches.
+    struct Row {
+        const char* tag;
+        int words;
+        int from;   // the word (by its place in the bucket's order) whose link is damaged
+        int to;     // the word it links back to
+    };
+    const Row rows[] = {
+        {"a loop among the first six", 10, 4, 1},
+        {"a loop after the first six back into them", 10, 7, 2},
+        {"a loop after the first six back to the seventh", 10, 8, 6},
+        {"a long bucket looping back into the first six", 70000, 69990, 3},
+        {"a long bucket looping back to a word of its own", 70000, 69990, 50000},
+    };
+    for (const Row& row : rows) {
+        std::vector<int> order = ShuffledRows(row.words, 11);
+        c4_View words = MakeChain(row.words, order);
+        col::Next(words[order[static_cast<size_t>(row.from)]]) = order[static_cast<size_t>(row.to)];
+        TitleWordIndex = c4_View();
+        TitleWordIndex.SetSize(36);
+        col::Block(TitleWordIndex[0]) = words;
+        EXPECT_EQ(StartSuggestions(true, 0), row.words) << row.tag;
+        ASSERT_TRUE(WaitForWorkers(10s)) << row.tag;
+        // The reader waiting for all the words is released: the list is finished.
+        EXPECT_TRUE(TitleSuggestionLevel0.Ready(row.words)) << row.tag;
+        order.resize(static_cast<size_t>(row.from) + 1);
+        EXPECT_EQ(Rows(TitleSuggestionLevel0), order) << row.tag;
+    }
 }
