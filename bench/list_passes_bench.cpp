@@ -4,8 +4,9 @@
 //   REELKEEPER_SCALE_DATABASE=/tmp/reelkeeper-scale/english.movies.dat list_passes_bench
 // Each iteration opens the database afresh, so the passes pay for decoding
 // the chain columns as they do at the program's first ShowAll. Figures:
-//  - four_passes: the four passes on their workers, at once, from their
-//    start until every list is finished (target: under 0.5 s);
+//  - four_passes_ms: the four passes on their workers, at once (or one
+//    after another), from their start until every list is finished, in
+//    real time (target: under 0.5 s at once);
 //  - first_page_ms: from the start of the passes until the first page (200
 //    rows) of the title list is readable, with all four running (target:
 //    under 20 ms);
@@ -20,6 +21,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -35,6 +37,7 @@ void FourListPasses(benchmark::State& state, bool concurrent)
 {
     double firstPageTotal = 0, firstPageWorst = 0;
     double passMs[4] = {0, 0, 0, 0};
+    double allMs = 0;
     long long rows = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -63,7 +66,10 @@ void FourListPasses(benchmark::State& state, bool concurrent)
                 }
                 if (done)
                     return;
-                std::this_thread::yield();
+                // A look now and then, as the program's thread looks between
+                // its events: a thread spinning here would take a core from
+                // the passes it waits for.
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
             }
         };
         for (int i = 0; i < 4; ++i) {
@@ -74,6 +80,7 @@ void FourListPasses(benchmark::State& state, bool concurrent)
         watch(4);
         for (int i = 0; i < 4; ++i)
             passMs[i] += finished[i] - (concurrent || i == 0 ? 0 : finished[i - 1]);
+        allMs += *std::max_element(finished, finished + 4);
         if (firstPage < 0)
             firstPage = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 
@@ -89,6 +96,7 @@ void FourListPasses(benchmark::State& state, bool concurrent)
         state.ResumeTiming();
     }
     if (state.iterations() > 0) {
+        state.counters["four_passes_ms"] = allMs / static_cast<double>(state.iterations());
         state.counters["first_page_ms"] = firstPageTotal / static_cast<double>(state.iterations());
         state.counters["first_page_worst_ms"] = firstPageWorst;
         state.counters["rows"] = static_cast<double>(rows);
