@@ -7,7 +7,11 @@
 // is reported apart (first_click_ms: a process's first, when
 // first_of_process is 1), the five later ones as ms_to_first_paint,
 // ms_to_last_paint, paints, gui_cpu_ms; target: 20 ms to the last paint,
-// the first click's too. A
+// the first click's too. Those later clicks show the same movie again, whose
+// cast's texts the grid has drawn before; after them, clicks on five other
+// movies of as long a cast, each shown for the first time (with a poster
+// cached as the first one has), give a warm process's figures for a new
+// movie as new_movie_ms (to the last paint) and new_movie_cpu_ms. A
 // process's first click alone: --benchmark_filter=<one run>. Needs a display
 // (Xvfb) and the scale database:
 //   reelkeeper_build_db --scale --out /tmp/reelkeeper-scale
@@ -83,6 +87,8 @@ struct PageFixture {
     int place = -1;   // the movie's cell in the grid's list
     int movie = 0;
     int credits = 0;
+    // Other movies with as many credits, and their cells.
+    std::vector<int> others, otherPlaces;
     std::string database;
 
     bool Open()
@@ -106,21 +112,35 @@ struct PageFixture {
             DatabaseInfoView.GetSize() > 3 ? static_cast<int>(col::InfoValue(DatabaseInfoView[3])) : 0);
         // The movie with the longest cast.
         const int creditRows = std::min(CreditTable.GetSize(), CreditChains.GetSize());
+        std::vector<int> counts(static_cast<size_t>(std::max(0, MovieTable.GetSize())), 0);
         for (int m = 1; m < MovieTable.GetSize(); ++m) {
             int n = 0;
             for (int c = col::FirstCredit(MovieTable[m]); InRange(c, creditRows) && n < creditRows; ++n)
                 c = col::NextCreditOfMovie(CreditChains[c]);
+            counts[static_cast<size_t>(m)] = n;
             if (n > credits) {
                 credits = n;
                 movie = m;
             }
         }
+        // Spread over the table, apart from the movie and from the two the
+        // program starts on.
+        const int movies = MovieTable.GetSize();
+        for (int k = 1; k <= 5; ++k)
+            for (int m = std::max(3, k * movies / 6); m < movies; ++m)
+                if (m != movie && counts[static_cast<size_t>(m)] == credits) {
+                    others.push_back(m);
+                    break;
+                }
         const wxRect area = wxGetClientDisplayRect();
         WorkAreaWidth = area.GetWidth();
         WorkAreaHeight = area.GetHeight();
         // The page shows a cached poster, decoded on each show.
         if (!CacheSmallPicture(PictureTableMovies, movie))
             return false;
+        for (int m : others)
+            if (!CacheSmallPicture(PictureTableMovies, m))
+                return false;
         // The program starts on another movie, with the encyclopedia in
         // the movie filter grid; the grid's list is awaited whole.
         CurrentMovie = movie == 1 ? 2 : 1;
@@ -132,9 +152,15 @@ struct PageFixture {
         SettleEventsUntil(
             [this] { return !grid->WaitingForRows() && (!grid->m_BoundList || grid->m_BoundList->IsFinished()); });
         SettleEvents();
-        for (int g = 0; g < grid->m_RowCount && place < 0; ++g)
-            if (grid->ItemAt(g) == movie)
+        otherPlaces.assign(others.size(), -1);
+        for (int g = 0; g < grid->m_RowCount; ++g) {
+            const int item = grid->ItemAt(g);
+            if (item == movie)
                 place = g;
+            for (size_t i = 0; i < others.size(); ++i)
+                if (item == others[i])
+                    otherPlaces[i] = g;
+        }
         return place >= 0;
     }
 
@@ -157,8 +183,11 @@ void ShowLongestCast(benchmark::State& state, int order, bool cachedPoster)
         state.SkipWithError("no database");
         return;
     }
-    if (!cachedPoster)
+    if (!cachedPoster) {
         wxRemoveFile(GetPictureFileName(wxString::Format("%07d", f.movie), PictureTableMovies, PictureSmall, wxString()));
+        for (int m : f.others)
+            wxRemoveFile(GetPictureFileName(wxString::Format("%07d", m), PictureTableMovies, PictureSmall, wxString()));
+    }
     CGridControls* bar = ItemPanel->m_CastControls;
     bar->m_OrderBox->m_SortOrder = order;
     // Another movie between the runs, so that each run fills the page anew.
@@ -187,6 +216,34 @@ void ShowLongestCast(benchmark::State& state, int order, bool cachedPoster)
     state.counters["poster"] = ItemPanel->m_Poster->m_State == (cachedPoster ? CPicture::SmallShown : CPicture::Undecided);
     state.counters["shown"] = CurrentMovie == f.movie ? 1 : 0;
     state.counters["scale"] = f.database == ScaleDatabase() ? 1 : 0;
+    // The movies shown for the first time in the warm process. A scrolled
+    // cell comes to the same row, so each click lands in another column
+    // than the one before it, where the toolkit would take it for the
+    // second of a double click.
+    std::vector<double> newMs, newCpu;
+    std::vector<int> left;
+    for (int g : f.otherPlaces)
+        if (g >= 0 && g != f.place && g != other)
+            left.push_back(g);
+    const int columns = std::max(1, f.grid->m_Columns);
+    int lastColumn = f.place % columns;
+    while (!left.empty()) {
+        const auto next = std::find_if(left.begin(), left.end(), [&](int g) { return g % columns != lastColumn; });
+        if (next == left.end())
+            break;
+        const int g = *next;
+        left.erase(next);
+        lastColumn = g % columns;
+        bool aimed = false;
+        const FeltInput felt = f.Click(g, &aimed);
+        if (!aimed || CurrentMovie != f.grid->ItemAt(g))
+            continue;
+        newMs.push_back(felt.lastPaintMs);
+        newCpu.push_back(felt.cpuMs);
+    }
+    state.counters["new_movies"] = static_cast<double>(newMs.size());
+    state.counters["new_movie_ms"] = MedianOf(newMs);
+    state.counters["new_movie_cpu_ms"] = MedianOf(newCpu);
 }
 
 BENCHMARK_CAPTURE(ShowLongestCast, profession, static_cast<int>(SortProfession), true)
