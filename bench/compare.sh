@@ -20,6 +20,8 @@
 #                         (for a base whose benchmark lacks the cases wanted)
 #   --no-build            use the programs as they were last built
 #   -k, --keep <file>     also write every round's figures as JSON lines there
+#                         (with every number each benchmark gave, counters
+#                         included, under base_all and here_all)
 #   --counter <name>      compare the median of that counter of each benchmark
 #                         (e.g. gui_cpu_ms, ms_to_last_paint) instead of its time
 #   --gui                 run both programs on an X server of their own with
@@ -173,6 +175,8 @@ rounds = int(rounds)
 scale = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 order, unit = [], {}
 
+every = {}  # (label, round) -> {benchmark: its numbers}, for the keep file
+
 def figures(label, r):
     with open(f"{out}/{label}.{r}.json") as f:
         data = json.load(f)
@@ -181,6 +185,8 @@ def figures(label, r):
         if b.get("run_type", "iteration") != "iteration" or b.get("error_occurred"):
             continue
         name = b.get("run_name", b["name"])
+        every.setdefault((label, r), {}).setdefault(name, []).append(
+            {k: v for k, v in b.items() if isinstance(v, (int, float)) and not isinstance(v, bool)})
         if counter:
             if counter not in b:
                 continue
@@ -200,7 +206,9 @@ runs = [(figures("base", r), figures("here", r)) for r in range(1, rounds + 1)]
 if keep:
     with open(keep, "a") as f:
         for r, (b, h) in enumerate(runs, 1):
-            f.write(json.dumps({"round": r, "base": base, "base_cpu_ns": b, "here_cpu_ns": h}) + "\n")
+            f.write(json.dumps({"round": r, "base": base, "base_cpu_ns": b, "here_cpu_ns": h,
+                                "base_all": every.get(("base", r), {}),
+                                "here_all": every.get(("here", r), {})}) + "\n")
 what = counter or "cpu"
 print(f"{'benchmark':<52} {'base ' + what:>12} {'this ' + what:>12} {'ratio':>8} {'min-max':>13}")
 for name in order:
