@@ -181,17 +181,34 @@ bool ClickAndWait(const wxPoint& at, const std::function<bool()>& done)
     return held;
 }
 
-void ChooseInProgramWindow(benchmark::State& state, int kind, int value, int other)
+// The program's main window over the scale collection, as the program
+// opens it at start; null, the run skipped, when it cannot be.
+CFrameMain* OpenProgramOnScale(benchmark::State& state, PaintCounter& paints)
 {
     if (!OpenScaleCollection(state))
-        return;
-    PaintCounter paints;
+        return nullptr;
     CFrameMain* main = OpenProgramWindow(paints);
     if (!main) {
         state.SkipWithError("the main window was never painted");
         CloseScaleCollection();
-        return;
     }
+    return main;
+}
+
+void CloseProgramOnScale(CFrameMain* main)
+{
+    MainFrame = nullptr;
+    main->Destroy();
+    SettleEvents();
+    CloseScaleCollection();
+}
+
+void ChooseInProgramWindow(benchmark::State& state, int kind, int value, int other)
+{
+    PaintCounter paints;
+    CFrameMain* main = OpenProgramOnScale(state, paints);
+    if (!main)
+        return;
     CPanelItemFilteredSearch* panel = ItemFilteredSearchPanel;
     SettleEventsUntil([] { return !MovieFilterGrid->WaitingForRows(); });
     SettleEvents();
@@ -220,10 +237,7 @@ void ChooseInProgramWindow(benchmark::State& state, int kind, int value, int oth
     }
     if (ReportFirstUse(state, runs, firstOfProcess))
         state.counters["found"] = MovieFilterGrid->m_RowCount;
-    MainFrame = nullptr;
-    main->Destroy();
-    SettleEvents();
-    CloseScaleCollection();
+    CloseProgramOnScale(main);
 }
 
 // The person filter as space opens it over both pages, with a profession
@@ -233,15 +247,10 @@ void ChooseInProgramWindow(benchmark::State& state, int kind, int value, int oth
 // list's first entry (every detail) is chosen again, not timed.
 void ChooseDetailInProgramWindow(benchmark::State& state, int profession, int detail)
 {
-    if (!OpenScaleCollection(state))
-        return;
     PaintCounter paints;
-    CFrameMain* main = OpenProgramWindow(paints);
-    if (!main) {
-        state.SkipWithError("the main window was never painted");
-        CloseScaleCollection();
+    CFrameMain* main = OpenProgramOnScale(state, paints);
+    if (!main)
         return;
-    }
     const auto searched = [] { return !PersonFilterGrid->WaitingForRows() && CurrentScrollRequest == -1; };
     CPanelPersonFilteredSearch* panel = PersonFilteredSearchPanel;
     panel->Search(true);
@@ -280,10 +289,7 @@ void ChooseDetailInProgramWindow(benchmark::State& state, int profession, int de
     }
     if (ReportFirstUse(state, runs, firstOfProcess))
         state.counters["found"] = PersonFilterGrid->m_RowCount;
-    MainFrame = nullptr;
-    main->Destroy();
-    SettleEvents();
-    CloseScaleCollection();
+    CloseProgramOnScale(main);
 }
 
 #define CHOICE(name, ...) \
