@@ -8,6 +8,8 @@
 # The GUI tests also run once all in one process, in a shuffled order (its
 # seed printed), beside the others on a display of its own: a test that
 # leaves the program's state changed for the tests after it fails there.
+# That run is the longest: the GUI test program is built first, and the run
+# starts beside the rest of the build.
 # Exits non-zero when anything fails, when GUI tests exist but did not all
 # run, and when a program of the tests asked for a name or an address beyond
 # loopback.
@@ -34,7 +36,14 @@ SETUP_DONE=1
 # Includes run one way down the ladder of rooms (README, Source layout): a
 # climbing include fails the run before anything builds.
 python3 "$(dirname "$0")/check_includes.py"
+# The whole command builds in three steps: here only the launchers the runs
+# go through; then, in the tests' own network, the GUI test program and what
+# it runs, so that its one-process run (the longest of the runs, mostly
+# waiting on the display server) starts beside the rest of the build. A run
+# of some tests (-R) builds everything here.
+if [ -z "$ONLY" ]; then BUILD_TARGETS="reelkeeper_isolate reelkeeper_reaper reelkeeper_loopback_guard"; fi
 source "$(dirname "$0")/build.sh"
+BUILD_TARGETS=""
 
 # The tests run in a network of their own with nothing but loopback
 # (tests/support/isolate_main.cpp): this script again, inside it, where the
@@ -50,14 +59,22 @@ if [ "${REELKEEPER_TESTS_ISOLATED:-}" != 1 ]; then
   echo "note: the tests run in this machine's network (${why:-no isolation}); only the guard keeps them on loopback" >&2
 fi
 
+# The GUI test program and what its tests run: the program, its sample
+# database (none of them when the build has no windows).
+if [ -z "$ONLY" ] && ninja -C "$BUILD" -t query tests_gui >/dev/null 2>&1; then
+  cmake --build "$BUILD" -j "$JOBS" --target reelkeeper sample_database tests_gui
+fi
+
 # The GUI tests run on several X displays at once, one test on each at a
 # time: Xvfb servers started here (each takes a free display number itself),
 # REELKEEPER_GUI_DISPLAYS of them, by default as many as the build's jobs, at
-# least 2 and at most 4. The user's own display (DISPLAY) takes one of the
-# slots only when REELKEEPER_GUI_USE_DISPLAY=1: the tests move the pointer
-# and type there for minutes.
+# least 3 (a GUI test keeps about a third of a core busy: the rest of its
+# time it waits on the display server and its own bounds) and at most 4.
+# The user's own display (DISPLAY) takes one of the slots only when
+# REELKEEPER_GUI_USE_DISPLAY=1: the tests move the pointer and type there
+# for minutes.
 GUI_DISPLAYS=${REELKEEPER_GUI_DISPLAYS:-$JOBS}
-if [ "$GUI_DISPLAYS" -lt 2 ] && [ -z "${REELKEEPER_GUI_DISPLAYS:-}" ]; then GUI_DISPLAYS=2; fi
+if [ "$GUI_DISPLAYS" -lt 3 ] && [ -z "${REELKEEPER_GUI_DISPLAYS:-}" ]; then GUI_DISPLAYS=3; fi
 if [ "$GUI_DISPLAYS" -gt 4 ] && [ -z "${REELKEEPER_GUI_DISPLAYS:-}" ]; then GUI_DISPLAYS=4; fi
 XVFB_PIDS=()
 ONE_PROCESS_PID=""
@@ -130,7 +147,10 @@ mkdir -p "$REPORTS"
 rc=0
 # What the tests write to the temporary folder stays in the build folder,
 # emptied at every run, never in the machine's shared /tmp (but for the one
-# folder below, removed at the end).
+# folder below, removed at the end). The build that goes on beside the
+# one-process run keeps the caller's.
+BUILD_TMPDIR=${TMPDIR-}
+BUILD_TMPDIR_SET=${TMPDIR+1}
 export TMPDIR="$BUILD/test-tmp"
 rm -rf "$TMPDIR"
 mkdir -p "$TMPDIR"
@@ -179,6 +199,39 @@ GUARDED=(env "LD_PRELOAD=$GUARD${LD_PRELOAD:+ $LD_PRELOAD}" "REELKEEPER_NETWORK_
 # The count of a testsuite attribute in a ctest JUnit report (0 when absent).
 junit_count() { sed -n "s/^[[:space:]]*$2=\"\([0-9]*\)\".*/\1/p" "$1" | head -n 1 | grep . || echo 0; }
 
+# The GUI tests in one process, shuffled, beside ctest's one test in each
+# process: it is the longest of the runs, so it starts first, beside the
+# rest of the build. The order is that of one seed, so that a run's result does not
+# hang on a draw (in it the tests that change the most of the program's
+# state, the actions', come before those of the editor's looks);
+# REELKEEPER_GUI_SEED=<seed> runs another order, =random a drawn one.
+ONE_PROCESS_LOG="$REPORTS/gui-one-process.log"
+ONE_PROCESS_STATUS="$REPORTS/gui-one-process.status"
+rm -f "$ONE_PROCESS_STATUS"
+if [ -n "$ONE_PROCESS_DISPLAY" ]; then
+  GUI_SEED=${REELKEEPER_GUI_SEED:-48669}
+  if [ "$GUI_SEED" = random ]; then GUI_SEED=$(( (RANDOM * 32768 + RANDOM) % 99999 + 1 )); fi
+  echo "== GUI tests in one process, shuffled with seed $GUI_SEED, on display :$ONE_PROCESS_DISPLAY"
+  set -m
+  (
+    cd "$BUILD/tests"
+    status=0
+    DISPLAY=":$ONE_PROCESS_DISPLAY" "$REAP" "${GUARDED[@]}" timeout -k 10 3000 ./tests_gui --gtest_shuffle \
+      --gtest_random_seed="$GUI_SEED" >"$ONE_PROCESS_LOG" 2>&1 || status=$?
+    echo "$status" >"$ONE_PROCESS_STATUS"
+  ) &
+  ONE_PROCESS_PID=$!
+  set +m
+fi
+# The rest of the build: the headless test programs, the benchmarks, the
+# tools. A failed build ends the run (and the one-process run with it).
+if [ -z "$ONLY" ]; then
+  (
+    if [ -n "$BUILD_TMPDIR_SET" ]; then export TMPDIR="$BUILD_TMPDIR"; else unset TMPDIR; fi
+    cmake --build "$BUILD" -j "$JOBS"
+  )
+fi
+
 # The fuzzer and the ThreadSanitizer build need no display: they build at
 # the lowest priority beside the tests, on what processor time the tests
 # leave, and each runs as soon as its build ends, in the background. The
@@ -226,30 +279,6 @@ if [ -z "$ONLY" ] && [ -x "$ROOT/scripts/tsan.sh" ]; then
 fi
 set +m
 
-# The GUI tests in one process, shuffled, beside ctest's one test in each
-# process: it is the longest of the runs, so it starts with the headless
-# tests. The order is that of one seed, so that a run's result does not
-# hang on a draw (in it the tests that change the most of the program's
-# state, the actions', come before those of the editor's looks);
-# REELKEEPER_GUI_SEED=<seed> runs another order, =random a drawn one.
-ONE_PROCESS_LOG="$REPORTS/gui-one-process.log"
-ONE_PROCESS_STATUS="$REPORTS/gui-one-process.status"
-rm -f "$ONE_PROCESS_STATUS"
-if [ -n "$ONE_PROCESS_DISPLAY" ]; then
-  GUI_SEED=${REELKEEPER_GUI_SEED:-48669}
-  if [ "$GUI_SEED" = random ]; then GUI_SEED=$(( (RANDOM * 32768 + RANDOM) % 99999 + 1 )); fi
-  echo "== GUI tests in one process, shuffled with seed $GUI_SEED, on display :$ONE_PROCESS_DISPLAY"
-  set -m
-  (
-    cd "$BUILD/tests"
-    status=0
-    DISPLAY=":$ONE_PROCESS_DISPLAY" "$REAP" "${GUARDED[@]}" timeout -k 10 3000 ./tests_gui --gtest_shuffle \
-      --gtest_random_seed="$GUI_SEED" >"$ONE_PROCESS_LOG" 2>&1 || status=$?
-    echo "$status" >"$ONE_PROCESS_STATUS"
-  ) &
-  ONE_PROCESS_PID=$!
-  set +m
-fi
 echo "== headless tests"
 "$REAP" "${GUARDED[@]}" ctest -LE gui "${SELECT[@]}" --output-on-failure -j "$JOBS" --timeout 600 --output-junit "$REPORTS/headless.xml" || rc=1
 if [ -f "$REPORTS/headless.xml" ]; then

@@ -398,7 +398,10 @@ TEST_F(MainRoad, an_opened_genre_list_is_drawn_over_the_controls_below_it_and_it
                               : static_cast<double>(std::count(pixels.begin(), pixels.end(), colour)) / pixels.size();
     };
     constexpr unsigned long kBoxFill = 0xC1D7F0, kListBackground = 0xE8E8F8;
-    ASSERT_GT(share(band(), kBoxFill), 0.5) << "the country box is not where it should be";
+    // The window has handled its start; its maximized paint may reach the
+    // screen later on a loaded machine.
+    ASSERT_TRUE(Eventually([&] { return share(band(), kBoxFill) > 0.5; }, 10))
+        << "the country box is not where it should be";
     const std::vector<unsigned long> grid = Grab(w.x + kLeftSlotX + 10, w.y + 400, slotWidth - 40, 300);
     Click(w, boxX + 40, genreY + 9);
     std::vector<unsigned long> opened;
@@ -419,22 +422,31 @@ TEST_F(MainRoad, a_click_on_the_current_order_of_a_sort_menu_closes_it_and_the_n
     MainWindow w = StartProgram();
     ASSERT_NE(w.id, 0u);
     // The sort box of the movie filter results stands at the foot of the
-    // left slot: its outline is the only run of that grey in the band.
+    // left slot: its outline is the only run of that grey in the band. The
+    // window has handled its start, but its maximized paint may reach the
+    // screen later on a loaded machine.
     constexpr unsigned long kBoxOutline = 0x66667E;
     const int bandY = w.height - 80, bandHeight = 80;
-    const std::vector<unsigned long> band = Grab(w.x + kLeftSlotX, w.y + bandY, 300, bandHeight);
     int boxX = -1, boxY = -1;
-    for (int y = 0; y < bandHeight && boxX < 0; ++y) {
-        int run = 0;
-        for (int x = 0; x < 300; ++x) {
-            run = band[static_cast<size_t>(y) * 300 + x] == kBoxOutline ? run + 1 : 0;
-            if (run == 90) {
-                boxX = kLeftSlotX + x - 89;
-                boxY = bandY + y;
-                break;
+    Eventually(
+        [&] {
+            const std::vector<unsigned long> band = Grab(w.x + kLeftSlotX, w.y + bandY, 300, bandHeight);
+            if (band.size() != 300u * bandHeight)
+                return false;
+            for (int y = 0; y < bandHeight && boxX < 0; ++y) {
+                int run = 0;
+                for (int x = 0; x < 300; ++x) {
+                    run = band[static_cast<size_t>(y) * 300 + x] == kBoxOutline ? run + 1 : 0;
+                    if (run == 90) {
+                        boxX = kLeftSlotX + x - 89;
+                        boxY = bandY + y;
+                        break;
+                    }
+                }
             }
-        }
-    }
+            return boxX >= 0;
+        },
+        10);
     ASSERT_GE(boxX, 0) << "no sort box at the foot of the results";
     const std::string onBox = std::to_string(w.x + boxX + 45) + " " + std::to_string(w.y + boxY + 8);
     // The sort menu's other rows stand above the box, its current order
