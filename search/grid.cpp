@@ -138,6 +138,12 @@ struct TextStamp {
     PixelCopy m_Pixels; // what the bitmap holds, for the copies into a page
 };
 
+// The grid's three fonts as the stamps number them.
+const wxFont& StampFont(int font)
+{
+    return font == 2 ? OwnedFont() : font == 1 ? BoldFont() : NormalFont();
+}
+
 // The extents of texts in the grid's three fonts. Wrapping a title measures
 // its candidate lines, and the stamps of the lines it keeps need the same
 // extents again; measuring lays the text out, so each is measured once.
@@ -157,7 +163,7 @@ public:
             // From the advances kept, once the font has learnt the common
             // pairs (LearnGridTexts), where they suit: the toolkit lays the
             // text out for it.
-            const wxFont& f = font == 2 ? OwnedFont() : font == 1 ? BoldFont() : NormalFont();
+            const wxFont& f = StampFont(font);
             GlyphText& glyphs = TheGlyphText();
             extent = glyphs.Learnt(f) ? glyphs.Extent(dc, f, text) : wxSize(-1, -1);
             if (extent.GetWidth() < 0) {
@@ -208,7 +214,7 @@ void DrawOutlined(wxDC& dc, const wxString& text, int x, int y, int font, const 
 {
     if (text.empty())
         return;
-    const wxFont& f = font == 2 ? OwnedFont() : font == 1 ? BoldFont() : NormalFont();
+    const wxFont& f = StampFont(font);
     DrawOutlinedText(dc, f, TheExtents.Get(dc, font, text), text, x, y, Colour(outline), Colour(colour));
 }
 
@@ -262,7 +268,7 @@ public:
         auto old = m_Old.find(key);
         if (old != m_Old.end())
             return Keep(key, std::move(old->second));
-        const wxFont& f = font == 2 ? OwnedFont() : font == 1 ? BoldFont() : NormalFont();
+        const wxFont& f = StampFont(font);
         const wxSize extent = TheExtents.Get(dc, font, text);
         TextStamp stamp;
         stamp.m_Width = extent.GetWidth();
@@ -329,7 +335,7 @@ TextStamps TheStamps;
 // out one step apart; the frame a scroll ends on is drawn from stamps.
 void DrawLineOnPage(wxDC& dc, const wxString& text, int font, const GridRgb& colour, bool shadowed, int x, int y)
 {
-    const wxFont& f = font == 2 ? OwnedFont() : font == 1 ? BoldFont() : NormalFont();
+    const wxFont& f = StampFont(font);
     // From the glyphs kept once, where they suit: a layout a line made up
     // most of a passing frame's time.
     GlyphText& glyphs = TheGlyphText();
